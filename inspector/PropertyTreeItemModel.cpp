@@ -7,7 +7,9 @@
 #include <QSize>
 #include <QStringList>
 
+#include <limits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kesp::ui::common {
@@ -17,9 +19,11 @@ struct PropertyTreeItemModel::Private {
     std::unordered_map<qvtl::QvID, QModelIndex> indexCache;
     int batchDepth = 0;
     bool unreported = false;
-    // Rows that left the tree in the unreported part of a batch, by address: an index still
-    // pointing at one may point at freed memory.
-    std::unordered_map<const TreeItem*, std::weak_ptr<TreeItem>> leaving;
+    // Rows that left the tree in the unreported part of a batch, by address, in the order they
+    // left: an index still pointing at one may point at freed memory. A list, not a map: a
+    // removed layer takes dozens of rows with it, and only the few rows persistent indexes
+    // point at are ever looked for, once, when the batch settles.
+    std::vector<std::pair<const TreeItem*, std::weak_ptr<TreeItem>>> leaving;
 };
 
 PropertyTreeItemModel::PropertyTreeItemModel(QObject* parent)
@@ -97,7 +101,7 @@ void PropertyTreeItemModel::NoteLeaving(const std::shared_ptr<TreeItem>& item)
     while (!pending.empty()) {
         TreeItem* row = pending.back();
         pending.pop_back();
-        d->leaving.emplace(row, row->weak_from_this());
+        d->leaving.emplace_back(row, row->weak_from_this());
         for (const std::shared_ptr<TreeItem>& child : row->Children())
             pending.push_back(child.get());
     }
@@ -112,14 +116,28 @@ void PropertyTreeItemModel::Settle()
     // Every persistent index is found again from its row, once for the whole batch; indexes of
     // rows that left the tree become invalid.
     const QModelIndexList from = persistentIndexList();
+    // The leaving record of each address an index points at. The first record of an address
+    // stands: a later one is the same row leaving again or a new row at a freed row's address.
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::unordered_map<const TreeItem*, std::size_t> recordOf;
+    if (!d->leaving.empty()) {
+        recordOf.reserve(static_cast<std::size_t>(from.size()));
+        for (const QModelIndex& old : from)
+            recordOf.emplace(static_cast<const TreeItem*>(old.internalPointer()), none);
+        for (std::size_t i = 0; i < d->leaving.size(); ++i) {
+            const auto pointed = recordOf.find(d->leaving[i].first);
+            if (pointed != recordOf.end() && pointed->second == none)
+                pointed->second = i;
+        }
+    }
     QModelIndexList to;
     to.reserve(from.size());
     for (const QModelIndex& old : from) {
         auto* raw = static_cast<TreeItem*>(old.internalPointer());
         std::shared_ptr<TreeItem> row;
-        const auto gone = d->leaving.find(raw);
-        if (gone != d->leaving.end())
-            row = gone->second.lock();
+        const auto gone = recordOf.find(raw);
+        if (gone != recordOf.end() && gone->second != none)
+            row = d->leaving[gone->second].second.lock();
         else if (raw)
             row = raw->shared_from_this();
         QModelIndex now = row ? IndexFromItem(row) : QModelIndex();
@@ -127,7 +145,7 @@ void PropertyTreeItemModel::Settle()
             now = now.sibling(now.row(), old.column());
         to.append(now);
     }
-    d->leaving.clear();
+    d->leaving = {};
     changePersistentIndexList(from, to);
     emit layoutChanged();
 }

@@ -7,8 +7,15 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/TreeItem.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QHash>
+#include <QPair>
+#include <QPointer>
+#include <QThread>
 
+#include <cstring>
 #include <set>
 #include <stdexcept>
 
@@ -22,8 +29,68 @@ RowContext::RowContext(const qvtl::QvID& owner, const ledra::PropertyManager* ma
 {
 }
 
+namespace {
+
+/// The labels already translated, by context and source text. Rows are built by the thousand
+/// from a few hundred labels, so each label is looked up in the translators once; a translator
+/// coming or going (the application hears a language change) empties the table.
+class LabelTranslations : public QObject {
+public:
+    using QObject::QObject;
+
+    /// The table of the application's thread, made on first use; none without an application or
+    /// on another thread.
+    static LabelTranslations* OfThisThread()
+    {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application || QThread::currentThread() != application->thread())
+            return nullptr;
+        static QPointer<LabelTranslations> table;
+        if (!table) {
+            table = new LabelTranslations(application);
+            application->installEventFilter(table);
+        }
+        return table;
+    }
+
+    QString Translate(const char* context, const char* text)
+    {
+        // Labels come from tables of literals, so the texts' addresses are the keys; the stored
+        // copies make sure an address seen again still holds the same text.
+        Label& label = labels_[qMakePair(quintptr(context), quintptr(text))];
+        if (label.context.isNull() || std::strcmp(label.context.constData(), context) != 0
+            || std::strcmp(label.text.constData(), text) != 0) {
+            label.context = QByteArray(context);
+            label.text = QByteArray(text);
+            label.translated = QCoreApplication::translate(context, text, nullptr, -1);
+        }
+        return label.translated;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange && watched == parent())
+            labels_.clear();
+        return false;
+    }
+
+private:
+    struct Label {
+        QByteArray context;
+        QByteArray text;
+        QString translated;
+    };
+    QHash<QPair<quintptr, quintptr>, Label> labels_;
+};
+
+} // namespace
+
 QString RowContext::Translate(const char* text) const
 {
+    if (context && text)
+        if (LabelTranslations* table = LabelTranslations::OfThisThread())
+            return table->Translate(context, text);
     return QCoreApplication::translate(context, text, nullptr, -1);
 }
 

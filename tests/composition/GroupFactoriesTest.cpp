@@ -308,6 +308,22 @@ TEST(FactoryConventions, LabelsAreTranslatedInTheirClasssContextAndObjectRowsSho
     QCoreApplication::removeTranslator(&translator);
 }
 
+TEST(FactoryConventions, RowsBuiltAfterATranslatorComesOrGoesShowItsLanguage)
+{
+    const auto clip = std::static_pointer_cast<AssetLayer>(MakeLayer(LayerType_Asset));
+    const auto firstLabel = [&clip] { return CompositionFactory::AssetLayerItem(clip)->Children().front()->Label(); };
+    ASSERT_EQ(firstLabel(), "Layer Properties");
+    ASSERT_EQ(firstLabel(), "Layer Properties") << "built twice, the same text";
+    {
+        MarkingTranslator translator;
+        QCoreApplication::installTranslator(&translator);
+        EXPECT_EQ(firstLabel(), "<Layer Properties>") << "the label shown before the translator came is not kept";
+        EXPECT_EQ(firstLabel(), "<Layer Properties>");
+        QCoreApplication::removeTranslator(&translator);
+    }
+    EXPECT_EQ(firstLabel(), "Layer Properties") << "the translator has gone";
+}
+
 TEST(FactoryConventions, RebuildingGivesTheSameKeysAndFreshIdentifiersBelowTheObjectRow)
 {
     for (int type = 0; type < 8; ++type) {

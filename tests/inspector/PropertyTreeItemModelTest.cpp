@@ -402,3 +402,50 @@ TEST_F(PropertyTreeItemModelTest, ABatchReportsItsRowChangesAsOneLayoutChange)
     EXPECT_STREQ(order.front(), "layout");
     EXPECT_EQ(changed.count(), 2) << "the close had nothing left to report";
 }
+
+// Rows deep below a row that leaves in a batch: indexes on those freed with it turn invalid,
+// one on a row taken out of the removed part and put back elsewhere in the same batch follows
+// it there, and a row that left twice is still found at its last place.
+TEST_F(PropertyTreeItemModelTest, ABatchFindsIndexesBelowARemovedRowAgain)
+{
+    QTreeView view;
+    view.setModel(&model);
+    auto middle = Group("middle");
+    auto gone = Group("gone");
+    auto kept = Group("kept");
+    middle->AppendChild(gone);
+    middle->AppendChild(kept);
+    model.InsertItem(rows[2], 0, middle);
+    view.expandAll();
+    const QPersistentModelIndex thirdIndex = model.IndexFromItem(rows[2]);
+    const QPersistentModelIndex middleIndex = model.IndexFromItem(middle);
+    const QPersistentModelIndex goneIndex = model.IndexFromItem(gone);
+    const QPersistentModelIndex keptValue = model.IndexFromItem(kept).sibling(1, 1);
+    const QPersistentModelIndex leafIndex = model.IndexFromItem(leaf);
+    ASSERT_TRUE(goneIndex.isValid() && keptValue.isValid() && leafIndex.isValid());
+
+    model.BeginBatch();
+    model.RemoveItem(rows[2]);
+    middle->RemoveChild(kept);
+    model.InsertItem(rows[0], 0, kept);
+    model.RemoveItem(leaf);
+    model.InsertItem(root, 0, leaf);
+    model.RemoveItem(leaf);
+    model.InsertItem(rows[1], 0, leaf);
+    rows[2].reset();
+    middle.reset();
+    gone.reset();
+    model.EndBatch();
+
+    EXPECT_FALSE(thirdIndex.isValid());
+    EXPECT_FALSE(middleIndex.isValid());
+    EXPECT_FALSE(goneIndex.isValid()) << "freed with the removed row";
+    ASSERT_TRUE(keptValue.isValid());
+    EXPECT_EQ(keptValue.internalPointer(), kept.get());
+    EXPECT_EQ(keptValue.column(), 1);
+    EXPECT_EQ(keptValue.parent(), model.IndexFromItem(rows[0]));
+    ASSERT_TRUE(leafIndex.isValid());
+    EXPECT_EQ(QModelIndex(leafIndex), model.IndexFromItem(leaf));
+    EXPECT_EQ(leafIndex.parent(), model.IndexFromItem(rows[1]));
+    EXPECT_EQ(model.rowCount(), 2);
+}
