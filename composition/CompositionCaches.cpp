@@ -539,6 +539,16 @@ void CompositionModel::Private::LinkPluginServices(const ledra::EffectInstance& 
         services->SetCurrentObject(pluginServices);
 }
 
+bool CompositionModel::Private::HasCachedRows(int kind, const boost::any& object) const
+{
+    switch (kind) {
+    case common::TypeMask: return maskCache.count(common::DataUtilities::ObjectID(kind, object)) != 0;
+    case common::TypeAnyEffect: return effectInstanceCache.count(common::DataUtilities::ObjectID(kind, object)) != 0;
+    case common::TypeTrackingPoint: return trackingPointCache.count(common::DataUtilities::ObjectID(kind, object)) != 0;
+    default: return true;
+    }
+}
+
 void CompositionModel::Private::RefreshRows(int kind, const boost::any& object)
 {
     common::PluginHost::PropertyIndex& index = Model().Rows();
@@ -547,6 +557,10 @@ void CompositionModel::Private::RefreshRows(int kind, const boost::any& object)
     common::DataUtilities::ForEachChild(
         kind, held,
         [&](common::DataType childKind, boost::any& child, const std::shared_ptr<ledra::PropertyManager>& manager) {
+            // A mask, effect or tracking point below the object that is not cached yet has no
+            // rows: they are built, and refreshed, when it is cached after its parent.
+            if (childKind != kind && !HasCachedRows(childKind, child))
+                return;
             common::PluginHost::PropertyIndex::RefreshTemplateRowFlags(index, publishing, childKind, child, manager);
         });
 }

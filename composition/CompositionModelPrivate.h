@@ -188,6 +188,9 @@ struct CompositionModel::Private {
     /// After registering an object's rows: their animatable, undo and publishing flags for the
     /// object and each of its sub-objects.
     void RefreshRows(int kind, const boost::any& object);
+    /// False for a mask, effect or tracking point the model has not cached: its rows are not
+    /// built yet. True for every other kind.
+    bool HasCachedRows(int kind, const boost::any& object) const;
 
     /// The "AutoExpandControlPanelItems" preference, read once for a whole Reset or while an
     /// `ExpansionChoiceHold` lives (-1: read it on each use).

@@ -359,3 +359,46 @@ TEST_F(PublishedProperties, RemovingAnEffectOrALayerUnpublishesWhatLeavesWithIt)
 }
 
 } // namespace
+
+// Rebuilding the shot's rows, and bringing a removed layer back, flag the rows of the layer's
+// mask and effect as the template and the property managers say: the rows of the objects below
+// a layer are built after the layer's own.
+TEST_F(PublishedProperties, RebuiltRowsOfMasksAndEffectsShowWhatIsPublishedAndAnimatable)
+{
+    const auto effect = MakeEffect(EffectInstance::VisualEffect);
+    Attach(effect, layer);
+    effect->Properties()->SetFlags("size", effect->Properties()->Flags("size") & ~PropertyManager::Flag_CanAnimate);
+    const auto check = std::make_shared<PluginUICheckBox>(nullptr, L"Size", L"size", 0);
+    composition->Template().PublishProperty(Property::ForEffect(*effect, "amount"), check->Clone());
+    composition->Template().PublishProperty(Property::ForMask(*mask, "opacity"), check->Clone());
+
+    struct Expected {
+        qvtl::QvID object;
+        std::string name;
+        bool published;
+    };
+    const Expected rows[] = {
+        {effect->ID(), "amount", true},
+        {effect->ID(), "size", false},
+        {mask->ID(), "opacity", true},
+        {mask->ID(), "feather", false},
+    };
+    const auto expectRows = [&](const char* when) {
+        for (const Expected& expected : rows) {
+            const auto row = Row(expected.object, expected.name);
+            ASSERT_TRUE(row) << when << ": " << expected.name;
+            const auto& properties = expected.object == effect->ID() ? effect->Properties() : mask->Properties();
+            EXPECT_EQ(bool(row->State() & TreeItem::StatePublished), expected.published)
+                << when << ": " << expected.name;
+            EXPECT_EQ(bool(row->ItemFlags() & TreeItem::ItemAnimatable), properties->CanAnimate(expected.name))
+                << when << ": " << expected.name;
+        }
+    };
+    model->Reset();
+    expectRows("after the rebuild");
+    EXPECT_FALSE(Row(effect->ID(), "size")->ItemFlags() & TreeItem::ItemAnimatable);
+
+    Push(new RemoveLayerCmd(model, layer, composition, {}, nullptr));
+    Stack().undo();
+    expectRows("after the removal's undo");
+}
