@@ -1,6 +1,7 @@
 #include "render/ParticleSprites.h"
 
 #include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/properties/PropertySetRevision.h"
 #include "engines/pyxa/Pyxa.h"
 #include "engines/pyxa/effects/MuzzleFlash3DEffect.h"
 #include "engines/pyxa/effects/Particle3DEffect.h"
@@ -30,6 +31,10 @@ struct SpriteSource {
     /// made, and is simulated by it.
     struct Built {
         QString settings;
+        /// The settings' effect and the edit revision before they were written out: while
+        /// neither changes, the settings are not written again.
+        const ledra::Abstract3DEffect* source = nullptr;
+        std::uint64_t edits = 0;
         std::shared_ptr<pyxa::Particle3DEffect> effect;
         std::uint64_t revision = 0;
     };
@@ -40,6 +45,10 @@ struct SpriteSource {
     /// one would simulate from the start); null for another effect.
     const Built* BuiltEffect(const ledra::Abstract3DEffect& effect)
     {
+        const std::uint64_t edits = ledra::PropertyEditRevision();
+        if (const auto found = built.find(effect.ID());
+            found != built.end() && found->second.source == &effect && found->second.edits == edits)
+            return found->second.effect ? &found->second : nullptr;
         ledra::XmlDocument document;
         ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Settings"));
         effect.Serialize(root);
@@ -47,6 +56,8 @@ struct SpriteSource {
         if (built.size() >= kMaxSimulations && !built.count(effect.ID()))
             built.clear();
         auto& entry = built[effect.ID()];
+        entry.source = &effect;
+        entry.edits = edits;
         if (!entry.effect || entry.settings != settings) {
             entry.settings = settings;
             entry.effect = pyxa::BuiltinParticleEffect(effect);

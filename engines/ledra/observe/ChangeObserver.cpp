@@ -1,4 +1,5 @@
 #include "engines/ledra/observe/ChangeObserver.h"
+#include "engines/ledra/properties/PropertySetRevision.h"
 
 #include <algorithm>
 
@@ -41,6 +42,9 @@ bool ChangeObserver::IsConnectedTo(const std::shared_ptr<ChangeObserver>& target
 
 void ChangeObserver::NotifyObservers(const NotificationData& data)
 {
+    // Whatever is told here changed (a list's items, a replaced part): forms written earlier no
+    // longer hold.
+    ChangePropertyEditRevision();
     if (!m_notify || m_notifying)
         return;
     m_notifying = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/ledra/core/LedraTypes.h"
+#include "engines/ledra/properties/PropertySetRevision.h"
 #include "engines/ledra/properties/PropertyValue.h"
 #include "qvtl/QvID.h"
 #include "qvtl/matl/QvVector.h"
@@ -72,39 +73,99 @@ public:
     TimeMs Time() const { return m_time; }
 
     const PropertyValue& Value() const { return m_value; }
-    void SetValue(const PropertyValue& value) { m_value = value; }
+    void SetValue(const PropertyValue& value)
+    {
+        m_value = value;
+        ChangePropertyEditRevision();
+    }
 
     KeyFrameTemporalType TemporalType() const { return m_temporalType; }
-    void SetTemporalType(KeyFrameTemporalType type) { m_temporalType = type; }
-    void SetTemporalType(int type) { m_temporalType = TemporalTypeOf(type); }
+    void SetTemporalType(KeyFrameTemporalType type)
+    {
+        m_temporalType = type;
+        ChangePropertyEditRevision();
+    }
+    void SetTemporalType(int type)
+    {
+        m_temporalType = TemporalTypeOf(type);
+        ChangePropertyEditRevision();
+    }
     /// The value holds until the next keyframe.
     bool IsHold() const { return m_temporalType == TemporalConstant; }
 
     const TemporalControlPoint& TemporalIncomingControlPoint() const { return m_temporalIn; }
     const TemporalControlPoint& TemporalOutgoingControlPoint() const { return m_temporalOut; }
-    void SetTemporalIncomingControlPoint(const TemporalControlPoint& point) { m_temporalIn = point; }
-    void SetTemporalOutgoingControlPoint(const TemporalControlPoint& point) { m_temporalOut = point; }
-    void ClearTemporalIncomingControlPoint() { m_temporalIn = TemporalControlPoint{}; }
-    void ClearTemporalOutgoingControlPoint() { m_temporalOut = TemporalControlPoint{}; }
+    void SetTemporalIncomingControlPoint(const TemporalControlPoint& point)
+    {
+        m_temporalIn = point;
+        ChangePropertyEditRevision();
+    }
+    void SetTemporalOutgoingControlPoint(const TemporalControlPoint& point)
+    {
+        m_temporalOut = point;
+        ChangePropertyEditRevision();
+    }
+    void ClearTemporalIncomingControlPoint()
+    {
+        m_temporalIn = TemporalControlPoint{};
+        ChangePropertyEditRevision();
+    }
+    void ClearTemporalOutgoingControlPoint()
+    {
+        m_temporalOut = TemporalControlPoint{};
+        ChangePropertyEditRevision();
+    }
     float TemporalIncomingInfluence() const { return m_incomingInfluence; }
     float TemporalOutgoingInfluence() const { return m_outgoingInfluence; }
-    void SetTemporalIncomingInfluence(float influence) { m_incomingInfluence = influence; }
-    void SetTemporalOutgoingInfluence(float influence) { m_outgoingInfluence = influence; }
+    void SetTemporalIncomingInfluence(float influence)
+    {
+        m_incomingInfluence = influence;
+        ChangePropertyEditRevision();
+    }
+    void SetTemporalOutgoingInfluence(float influence)
+    {
+        m_outgoingInfluence = influence;
+        ChangePropertyEditRevision();
+    }
     bool AreTemporalControlPointsLocked() const { return m_temporalLocked; }
-    void SetTemporalControlPointsLocked(bool locked) { m_temporalLocked = locked; }
+    void SetTemporalControlPointsLocked(bool locked)
+    {
+        m_temporalLocked = locked;
+        ChangePropertyEditRevision();
+    }
     /// True when neither temporal handle is set (a corner keyframe).
     bool IsStraight() const;
 
     KeyFrameSpatialType SpatialType() const { return m_spatialType; }
-    void SetSpatialType(KeyFrameSpatialType type) { m_spatialType = type; }
-    void SetSpatialType(int type) { m_spatialType = static_cast<KeyFrameSpatialType>(type); }
+    void SetSpatialType(KeyFrameSpatialType type)
+    {
+        m_spatialType = type;
+        ChangePropertyEditRevision();
+    }
+    void SetSpatialType(int type)
+    {
+        m_spatialType = static_cast<KeyFrameSpatialType>(type);
+        ChangePropertyEditRevision();
+    }
     bool IsSpatialLinear() const { return m_spatialType == SpatialLinear || m_spatialType == SpatialNone; }
     const SpatialControlPoint& SpatialIncomingControlPoint() const { return m_spatialIn; }
     const SpatialControlPoint& SpatialOutgoingControlPoint() const { return m_spatialOut; }
-    void SetSpatialIncomingControlPoint(const SpatialControlPoint& point) { m_spatialIn = point; }
-    void SetSpatialOutgoingControlPoint(const SpatialControlPoint& point) { m_spatialOut = point; }
+    void SetSpatialIncomingControlPoint(const SpatialControlPoint& point)
+    {
+        m_spatialIn = point;
+        ChangePropertyEditRevision();
+    }
+    void SetSpatialOutgoingControlPoint(const SpatialControlPoint& point)
+    {
+        m_spatialOut = point;
+        ChangePropertyEditRevision();
+    }
     bool AreSpatialControlPointsLocked() const { return m_spatialLocked; }
-    void SetSpatialControlPointsLocked(bool locked) { m_spatialLocked = locked; }
+    void SetSpatialControlPointsLocked(bool locked)
+    {
+        m_spatialLocked = locked;
+        ChangePropertyEditRevision();
+    }
 
     /// All data equal except the identifier.
     bool HasSameData(const KeyFrame& other) const;

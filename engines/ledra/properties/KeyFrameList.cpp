@@ -115,6 +115,7 @@ void KeyFrameList::InsertSorted(const KeyFramePtr& keyFrame)
     m_keyFrames.insert(m_keyFrames.begin() + static_cast<std::ptrdiff_t>(i), keyFrame);
     m_times.insert(m_times.begin() + static_cast<std::ptrdiff_t>(i), keyFrame->Time());
     m_byId[keyFrame->ID()] = keyFrame;
+    ChangePropertyEditRevision();
 }
 
 void KeyFrameList::EraseAt(std::size_t index)
@@ -122,6 +123,7 @@ void KeyFrameList::EraseAt(std::size_t index)
     m_byId.erase(m_keyFrames[index]->ID());
     m_keyFrames.erase(m_keyFrames.begin() + static_cast<std::ptrdiff_t>(index));
     m_times.erase(m_times.begin() + static_cast<std::ptrdiff_t>(index));
+    ChangePropertyEditRevision();
 }
 
 void KeyFrameList::Add(const KeyFramePtr& keyFrame)
@@ -160,6 +162,7 @@ void KeyFrameList::Clear()
     m_keyFrames.clear();
     m_times.clear();
     m_byId.clear();
+    ChangePropertyEditRevision();
 }
 
 bool KeyFrameList::Move(const qvtl::QvID& id, TimeMs time)
@@ -219,6 +222,7 @@ void KeyFrameList::CopyFrom(const KeyFrameList& other, int option)
         m_times.push_back(copy->Time());
         m_byId[copy->ID()] = copy;
     }
+    ChangePropertyEditRevision();
 }
 
 } // namespace kesp::ledra

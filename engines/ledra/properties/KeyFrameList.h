@@ -86,11 +86,19 @@ public:
     bool Move(const qvtl::QvID& id, TimeMs time);
 
     KeyFrame::KeyFrameTemporalType DefaultTemporalType() const { return m_defaultTemporalType; }
-    void SetDefaultTemporalType(KeyFrame::KeyFrameTemporalType type) { m_defaultTemporalType = type; }
+    void SetDefaultTemporalType(KeyFrame::KeyFrameTemporalType type)
+    {
+        m_defaultTemporalType = type;
+        ChangePropertyEditRevision();
+    }
 
     /// The PropertyValue alternative of the property.
     int ValueType() const { return m_valueType; }
-    void SetValueType(int valueType) { m_valueType = valueType; }
+    void SetValueType(int valueType)
+    {
+        m_valueType = valueType;
+        ChangePropertyEditRevision();
+    }
     /// Whether values can change gradually between keyframes (numbers, colours, scales,
     /// orientations, points, vectors); other values hold until the next keyframe.
     bool CanTemporallyInterpolate() const;
@@ -98,7 +106,11 @@ public:
     SpatialDataKind SpatialType() const { return SpatialDataType(); }
     /// Whether times count from the owner's start.
     bool AreTimesRelative() const { return m_timesRelative; }
-    void SetTimesRelative(bool relative) { m_timesRelative = relative; }
+    void SetTimesRelative(bool relative)
+    {
+        m_timesRelative = relative;
+        ChangePropertyEditRevision();
+    }
 
     /// Replaces the content by copies of another list's keyframes (option as KeyFrame::Copy).
     void CopyFrom(const KeyFrameList& other, int option);

@@ -9,8 +9,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -19,6 +21,9 @@ namespace kesp::ledra {
 namespace {
 
 std::atomic<std::uint64_t> g_propertySetRevision{1};
+std::atomic<std::uint64_t> g_propertyEditRevision{1};
+
+std::size_t KeyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
 const QString kManagerTag = QStringLiteral("PropertyManager");
 const QString kPropertyTag = QStringLiteral("Property");
@@ -181,22 +186,72 @@ XmlNode RequiredChild(const XmlNode& parent, const char* tag)
 
 std::uint64_t PropertySetRevision() { return g_propertySetRevision.load(std::memory_order_acquire); }
 
-void ChangePropertySetRevision() { g_propertySetRevision.fetch_add(1, std::memory_order_acq_rel); }
+void ChangePropertySetRevision()
+{
+    g_propertySetRevision.fetch_add(1, std::memory_order_acq_rel);
+    ChangePropertyEditRevision();
+}
+
+std::uint64_t PropertyEditRevision() { return g_propertyEditRevision.load(std::memory_order_acquire); }
+
+void ChangePropertyEditRevision() { g_propertyEditRevision.fetch_add(1, std::memory_order_acq_rel); }
+
+PropertyManager::Property* PropertyManager::Find(std::string_view key) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    const std::size_t hash = KeyHash(key);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        Property* property = m_slots[slot];
+        if (!property)
+            return nullptr;
+        if (property->hash == hash && property->key == key)
+            return property;
+    }
+}
+
+void PropertyManager::Index(Property* property)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t slot = property->hash & mask;
+    while (m_slots[slot])
+        slot = (slot + 1) & mask;
+    m_slots[slot] = property;
+}
+
+PropertyManager::Property& PropertyManager::Append(std::string_view key, int valueType)
+{
+    auto created = std::make_unique<Property>();
+    created->key = std::string(key);
+    created->hash = KeyHash(key);
+    created->keyFrames.SetValueType(valueType);
+    Property* property = created.get();
+    m_order.push_back(std::move(created));
+    if (m_order.size() * 2 > m_slots.size()) {
+        m_slots.assign(std::max<std::size_t>(16, m_slots.size() * 2), nullptr);
+        for (const auto& each : m_order)
+            Index(each.get());
+    } else {
+        Index(property);
+    }
+    return *property;
+}
 
 PropertyManager::Property& PropertyManager::Get(std::string_view key)
 {
-    auto it = m_byKey.find(key);
-    if (it == m_byKey.end())
+    Property* property = Find(key);
+    if (!property)
         UnknownProperty(key);
-    return *it->second;
+    return *property;
 }
 
 const PropertyManager::Property& PropertyManager::Get(std::string_view key) const
 {
-    auto it = m_byKey.find(key);
-    if (it == m_byKey.end())
+    const Property* property = Find(key);
+    if (!property)
         UnknownProperty(key);
-    return *it->second;
+    return *property;
 }
 
 void PropertyManager::CheckType(const Property& property, const PropertyValue& value) const
@@ -223,21 +278,12 @@ void PropertyManager::CreateProperty(std::string_view key, const PropertyValue& 
                                      const PropertyValueRange* range)
 {
     ChangePropertySetRevision();
-    auto it = m_byKey.find(key);
-    Property* property = nullptr;
-    if (it != m_byKey.end()) {
-        property = it->second;
-    } else {
-        auto created = std::make_unique<Property>();
-        created->key = std::string(key);
-        created->keyFrames = std::make_unique<KeyFrameList>(defaultValue.which());
-        property = created.get();
-        m_order.push_back(std::move(created));
-        m_byKey.emplace(property->key, property);
-    }
+    Property* property = Find(key);
+    if (!property)
+        property = &Append(key, defaultValue.which());
     if (property->defaultValue.which() != defaultValue.which()) {
-        property->keyFrames->Clear();
-        property->keyFrames->SetValueType(defaultValue.which());
+        property->keyFrames.Clear();
+        property->keyFrames.SetValueType(defaultValue.which());
     }
     property->defaultValue = defaultValue;
     property->staticValue = defaultValue;
@@ -246,22 +292,24 @@ void PropertyManager::CreateProperty(std::string_view key, const PropertyValue& 
     property->range = range ? *range : PropertyValueRange();
 }
 
-bool PropertyManager::HasProperty(std::string_view key) const { return m_byKey.find(key) != m_byKey.end(); }
+bool PropertyManager::HasProperty(std::string_view key) const { return Find(key) != nullptr; }
 
 void PropertyManager::RemoveProperty(std::string_view key)
 {
     ChangePropertySetRevision();
-    auto it = m_byKey.find(key);
-    if (it == m_byKey.end())
+    const Property* property = Find(key);
+    if (!property)
         return;
-    Property* property = it->second;
-    m_byKey.erase(it);
     for (auto o = m_order.begin(); o != m_order.end(); ++o) {
         if (o->get() == property) {
             m_order.erase(o);
             break;
         }
     }
+    // The index is made again: open addressing leaves no hole behind a removed key.
+    std::fill(m_slots.begin(), m_slots.end(), nullptr);
+    for (const auto& each : m_order)
+        Index(each.get());
 }
 
 std::vector<std::string> PropertyManager::PropertyNames() const
@@ -280,6 +328,7 @@ void PropertyManager::SetStaticValue(std::string_view key, const PropertyValue& 
     Property& property = Get(key);
     CheckType(property, value);
     property.staticValue = value;
+    ChangePropertyEditRevision();
 }
 
 const PropertyValue& PropertyManager::DefaultValue(std::string_view key) const { return Get(key).defaultValue; }
@@ -289,43 +338,44 @@ void PropertyManager::SetDefaultValue(std::string_view key, const PropertyValue&
     Property& property = Get(key);
     CheckType(property, value);
     property.defaultValue = value;
+    ChangePropertyEditRevision();
 }
 
 PropertyValue PropertyManager::ValueAtTime(std::string_view key, bool linearColor, TimeMs time) const
 {
     const Property& property = Get(key);
-    if (property.keyFrames->IsEmpty())
+    if (property.keyFrames.IsEmpty())
         return property.staticValue;
-    return KeyFrameHelper::ValueAtTime(*property.keyFrames, time, linearColor);
+    return KeyFrameHelper::ValueAtTime(property.keyFrames, time, linearColor);
 }
 
 PropertyValue PropertyManager::ValueAtFractionalTime(std::string_view key, bool linearColor, double time) const
 {
     const Property& property = Get(key);
-    if (property.keyFrames->IsEmpty())
+    if (property.keyFrames.IsEmpty())
         return property.staticValue;
-    return KeyFrameHelper::ValueAtTime(*property.keyFrames, time, linearColor);
+    return KeyFrameHelper::ValueAtTime(property.keyFrames, time, linearColor);
 }
 
-KeyFrameList& PropertyManager::KeyFrames(std::string_view key) { return *Get(key).keyFrames; }
+KeyFrameList& PropertyManager::KeyFrames(std::string_view key) { return Get(key).keyFrames; }
 
-const KeyFrameList& PropertyManager::KeyFrames(std::string_view key) const { return *Get(key).keyFrames; }
+const KeyFrameList& PropertyManager::KeyFrames(std::string_view key) const { return Get(key).keyFrames; }
 
-bool PropertyManager::IsStatic(std::string_view key) const { return Get(key).keyFrames->IsEmpty(); }
+bool PropertyManager::IsStatic(std::string_view key) const { return Get(key).keyFrames.IsEmpty(); }
 
 bool PropertyManager::IsDefault(std::string_view key) const
 {
     const Property& property = Get(key);
-    return property.keyFrames->IsEmpty() && PropertyValuesEqual(property.staticValue, property.defaultValue);
+    return property.keyFrames.IsEmpty() && PropertyValuesEqual(property.staticValue, property.defaultValue);
 }
 
 bool PropertyManager::IsChanged(std::string_view key) const
 {
-    const auto it = m_byKey.find(key);
-    if (it == m_byKey.end())
+    const Property* found = Find(key);
+    if (!found)
         return false;
-    const Property& property = *it->second;
-    return !property.keyFrames->IsEmpty() || !PropertyValuesEqual(property.staticValue, property.defaultValue);
+    const Property& property = *found;
+    return !property.keyFrames.IsEmpty() || !PropertyValuesEqual(property.staticValue, property.defaultValue);
 }
 
 int PropertyManager::ValueType(std::string_view key) const { return Get(key).defaultValue.which(); }
@@ -345,19 +395,25 @@ void PropertyManager::SetRange(std::string_view key, const PropertyValue& minimu
     CheckType(property, maximum);
     property.range = PropertyValueRange(minimum, maximum);
     property.hasRange = true;
+    ChangePropertyEditRevision();
 }
 
 int PropertyManager::Flags(std::string_view key) const { return Get(key).flags; }
 
-void PropertyManager::SetFlags(std::string_view key, int flags) { Get(key).flags = flags; }
+void PropertyManager::SetFlags(std::string_view key, int flags)
+{
+    Get(key).flags = flags;
+    ChangePropertyEditRevision();
+}
 
 void PropertyManager::Reset()
 {
+    ChangePropertyEditRevision();
     for (const auto& property : m_order) {
         if (property->flags & Flag_ResetDisabled)
             continue;
         property->staticValue = property->defaultValue;
-        property->keyFrames->Clear();
+        property->keyFrames.Clear();
     }
 }
 
@@ -365,7 +421,8 @@ void PropertyManager::Reset(std::string_view key)
 {
     Property& property = Get(key);
     property.staticValue = property.defaultValue;
-    property.keyFrames->Clear();
+    property.keyFrames.Clear();
+    ChangePropertyEditRevision();
 }
 
 void PropertyManager::CopyProperty(Property& target, const Property& source, int option)
@@ -375,7 +432,8 @@ void PropertyManager::CopyProperty(Property& target, const Property& source, int
     target.hasRange = source.hasRange;
     target.range = source.range;
     target.flags = source.flags;
-    target.keyFrames->CopyFrom(*source.keyFrames, option);
+    target.keyFrames.CopyFrom(source.keyFrames, option);
+    ChangePropertyEditRevision();
 }
 
 void PropertyManager::TakeCopyOf(const PropertyManager& source, int option)
@@ -384,18 +442,9 @@ void PropertyManager::TakeCopyOf(const PropertyManager& source, int option)
     if (&source == this)
         return;
     for (const auto& from : source.m_order) {
-        auto it = m_byKey.find(from->key);
-        Property* target = nullptr;
-        if (it != m_byKey.end()) {
-            target = it->second;
-        } else {
-            auto created = std::make_unique<Property>();
-            created->key = from->key;
-            created->keyFrames = std::make_unique<KeyFrameList>(from->defaultValue.which());
-            target = created.get();
-            m_order.push_back(std::move(created));
-            m_byKey.emplace(target->key, target);
-        }
+        Property* target = Find(from->key);
+        if (!target)
+            target = &Append(from->key, from->defaultValue.which());
         CopyProperty(*target, *from, option);
     }
 }
@@ -408,7 +457,8 @@ void PropertyManager::TakeValueOf(std::string_view key, const PropertyManager& s
         return;
     CheckType(target, from.staticValue);
     target.staticValue = from.staticValue;
-    target.keyFrames->CopyFrom(*from.keyFrames, 0);
+    target.keyFrames.CopyFrom(from.keyFrames, 0);
+    ChangePropertyEditRevision();
 }
 
 void PropertyManager::TakeCopyOf(const PropertyManagerPtr& source, int option)
@@ -441,7 +491,7 @@ XmlNode PropertyManager::Serialize(XmlNode& parent) const
             AppendValue(range, "Minimum", property->range.minimum);
             AppendValue(range, "Maximum", property->range.maximum);
         }
-        const KeyFrameList& list = *property->keyFrames;
+        const KeyFrameList& list = property->keyFrames;
         pugi::xml_node keyFrames = element.append_child(pugi::node_element);
         keyFrames.set_name("KeyFrames");
         SetIntAttribute(keyFrames, "DefaultTemporalType", static_cast<int>(list.DefaultTemporalType()));
@@ -504,8 +554,7 @@ void PropertyManager::Deserialize(const XmlNode& element)
         std::string readKey = KeyAttribute(e);
         if (readKey.empty())
             BadXml("a property has no key");
-        const auto [slot, added] = scratch.m_byKey.try_emplace(readKey, nullptr);
-        if (!added)
+        if (scratch.Find(readKey))
             BadXml("property " + readKey + " appears twice");
         const auto [defaultElement, staticElement, range, keyFrames] =
             e.ChildNodes({"Default", "Static", "Range", "KeyFrames"});
@@ -516,15 +565,10 @@ void PropertyManager::Deserialize(const XmlNode& element)
         PropertyValue staticValue = PropertyValueXml::Read(staticElement);
         if (staticValue.which() != defaultValue.which())
             BadXml("the static value of " + readKey + " is of another type than its default");
-        auto created = std::make_unique<Property>();
-        Property& property = *created;
-        property.keyFrames = std::make_unique<KeyFrameList>(defaultValue.which());
-        property.key = std::move(readKey);
+        Property& property = scratch.Append(readKey, defaultValue.which());
         property.defaultValue = std::move(defaultValue);
         property.staticValue = std::move(staticValue);
         property.flags = flags;
-        slot->second = &property;
-        scratch.m_order.push_back(std::move(created));
         const int valueType = property.defaultValue.which();
         if (!range.IsNull()) {
             const auto [minimumElement, maximumElement] = range.ChildNodes({"Minimum", "Maximum"});
@@ -540,7 +584,7 @@ void PropertyManager::Deserialize(const XmlNode& element)
         const std::string& key = property.key;
         if (keyFrames.IsNull())
             continue;
-        KeyFrameList& list = *property.keyFrames;
+        KeyFrameList& list = property.keyFrames;
         const int defaultType = IntAttribute(keyFrames, "DefaultTemporalType", KeyFrame::TemporalLinear);
         if (defaultType < KeyFrame::TemporalLinear || defaultType > KeyFrame::TemporalManualBezier)
             BadXml("unknown temporal type " + std::to_string(defaultType));
@@ -596,21 +640,15 @@ void PropertyManager::Deserialize(const XmlNode& element)
     // A manager without properties takes what was read as it is.
     if (m_order.empty()) {
         m_order.swap(scratch.m_order);
-        m_byKey.swap(scratch.m_byKey);
+        m_slots.swap(scratch.m_slots);
         return;
     }
     // Replace the content; lists of properties that stay keep their identity.
     for (const auto& from : scratch.m_order) {
-        if (!HasProperty(from->key)) {
-            auto created = std::make_unique<Property>();
-            created->key = from->key;
-            created->keyFrames = std::make_unique<KeyFrameList>(from->defaultValue.which());
-            Property* raw = created.get();
-            m_order.push_back(std::move(created));
-            m_byKey.emplace(raw->key, raw);
-        }
-        Property& target = Get(from->key);
-        CopyProperty(target, *from, KeyFrame::CopyKeepIdentifier);
+        Property* target = Find(from->key);
+        if (!target)
+            target = &Append(from->key, from->defaultValue.which());
+        CopyProperty(*target, *from, KeyFrame::CopyKeepIdentifier);
     }
     for (const std::string& key : PropertyNames()) {
         if (!scratch.HasProperty(key))

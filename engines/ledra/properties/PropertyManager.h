@@ -7,6 +7,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -132,21 +133,30 @@ public:
 private:
     struct Property {
         std::string key;
+        /// The key's hash, kept for the index.
+        std::size_t hash = 0;
         PropertyValue defaultValue;
         PropertyValue staticValue;
         bool hasRange = false;
         PropertyValueRange range;
         int flags = 0;
-        std::unique_ptr<KeyFrameList> keyFrames;
+        KeyFrameList keyFrames;
     };
 
     Property& Get(std::string_view key);
     const Property& Get(std::string_view key) const;
+    /// The property of a key, null when there is none.
+    Property* Find(std::string_view key) const;
+    /// A new property at the end of the order, in the index, with an empty list of keyframes of
+    /// the value type.
+    Property& Append(std::string_view key, int valueType);
+    void Index(Property* property);
     void CheckType(const Property& property, const PropertyValue& value) const;
     void CopyProperty(Property& target, const Property& source, int option);
 
     std::vector<std::unique_ptr<Property>> m_order;
-    std::map<std::string, Property*, std::less<>> m_byKey;
+    /// Open-addressed index of m_order by key: a power-of-two number of slots, at most half full.
+    std::vector<Property*> m_slots;
 };
 
 } // namespace kesp::ledra

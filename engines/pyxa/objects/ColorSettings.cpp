@@ -58,6 +58,20 @@ ColorSettings ColorSettings::CreateFromXml(const XmlNode& owner)
     return settings;
 }
 
+ColorSettings& ColorSettings::operator=(const ColorSettings& other)
+{
+    m_colorType = other.m_colorType;
+    m_alphaType = other.m_alphaType;
+    m_colorMix = other.m_colorMix;
+    m_alphaMix = other.m_alphaMix;
+    m_colorLoops = other.m_colorLoops;
+    m_alphaLoops = other.m_alphaLoops;
+    m_colorUseKey = other.m_colorUseKey;
+    m_alphaUseKey = other.m_alphaUseKey;
+    ledra::ChangePropertyEditRevision();
+    return *this;
+}
+
 bool ColorSettings::operator==(const ColorSettings& other) const
 {
     return m_colorType == other.m_colorType && m_alphaType == other.m_alphaType && m_colorMix == other.m_colorMix

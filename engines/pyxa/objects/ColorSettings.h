@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/ledra/properties/PropertySetRevision.h"
 #include "engines/ledra/xml/XmlNode.h"
 
 namespace kesp::pyxa {
@@ -15,26 +16,63 @@ public:
     enum Mix : int { MixOff = 0, MixFirstKeyFrame = 2, MixLastKeyFrame = 3 };
 
     Type ColorType() const { return m_colorType; }
-    void SetColorType(Type type) { m_colorType = type; }
+    void SetColorType(Type type)
+    {
+        m_colorType = type;
+        ledra::ChangePropertyEditRevision();
+    }
     Type AlphaType() const { return m_alphaType; }
-    void SetAlphaType(Type type) { m_alphaType = type; }
+    void SetAlphaType(Type type)
+    {
+        m_alphaType = type;
+        ledra::ChangePropertyEditRevision();
+    }
     Mix ColorMix() const { return m_colorMix; }
-    void SetColorMix(Mix mix) { m_colorMix = mix; }
+    void SetColorMix(Mix mix)
+    {
+        m_colorMix = mix;
+        ledra::ChangePropertyEditRevision();
+    }
     Mix AlphaMix() const { return m_alphaMix; }
-    void SetAlphaMix(Mix mix) { m_alphaMix = mix; }
+    void SetAlphaMix(Mix mix)
+    {
+        m_alphaMix = mix;
+        ledra::ChangePropertyEditRevision();
+    }
     /// How many times the gradient repeats over a particle's life.
     unsigned ColorLoops() const { return m_colorLoops; }
-    void SetColorLoops(unsigned loops) { m_colorLoops = loops; }
+    void SetColorLoops(unsigned loops)
+    {
+        m_colorLoops = loops;
+        ledra::ChangePropertyEditRevision();
+    }
     unsigned AlphaLoops() const { return m_alphaLoops; }
-    void SetAlphaLoops(unsigned loops) { m_alphaLoops = loops; }
+    void SetAlphaLoops(unsigned loops)
+    {
+        m_alphaLoops = loops;
+        ledra::ChangePropertyEditRevision();
+    }
     bool ColorUseKey() const { return m_colorUseKey; }
-    void SetColorUseKey(bool use) { m_colorUseKey = use; }
+    void SetColorUseKey(bool use)
+    {
+        m_colorUseKey = use;
+        ledra::ChangePropertyEditRevision();
+    }
     bool AlphaUseKey() const { return m_alphaUseKey; }
-    void SetAlphaUseKey(bool use) { m_alphaUseKey = use; }
+    void SetAlphaUseKey(bool use)
+    {
+        m_alphaUseKey = use;
+        ledra::ChangePropertyEditRevision();
+    }
 
     void Serialize(ledra::XmlNode parent) const;
     /// Reads the "ColorSettings" child of `owner`; a type or mix outside its codes is an invalid value.
     static ColorSettings CreateFromXml(const ledra::XmlNode& owner);
+
+    ColorSettings() = default;
+    ColorSettings(const ColorSettings&) = default;
+    /// Taking other settings is an edit like each setter.
+    ColorSettings& operator=(const ColorSettings& other);
 
     bool operator==(const ColorSettings& other) const;
     bool operator!=(const ColorSettings& other) const { return !(*this == other); }

@@ -5,6 +5,7 @@
 #include "engines/pyxa/sim/SimulationValues.h"
 
 #include "engines/ledra/layers/TransformMath.h"
+#include "engines/ledra/properties/PropertySetRevision.h"
 #include "engines/ledra/xml/XmlDocument.h"
 
 #include <algorithm>
@@ -519,7 +520,16 @@ void ParticleSimulation::Reset(const QString& fingerprint)
 ParticleFrame ParticleSimulation::FrameAt(const Particle3DEffect& effect, double layerTimeMs,
                                           const LayerPlaneLookup& planes, const QString& planesRevision)
 {
-    return FrameOf(Fingerprint(effect) + planesRevision, effect, layerTimeMs, planes);
+    // Nothing in the data model changed since the effect was written: its written form holds
+    // (a new effect in the same place was made, which is itself a change).
+    const std::uint64_t edits = ledra::PropertyEditRevision();
+    if (&effect != m_writtenEffect || edits != m_writtenEdits || m_written.isEmpty()) {
+        m_written = Fingerprint(effect);
+        m_writtenEffect = &effect;
+        m_writtenEdits = edits;
+        ++m_effectsWritten;
+    }
+    return FrameOf(m_written + planesRevision, effect, layerTimeMs, planes);
 }
 
 ParticleFrame ParticleSimulation::FrameAt(const Particle3DEffect& effect, std::uint64_t effectRevision,

@@ -60,7 +60,9 @@ struct ParticleFrame {
 /// kept, so that a jump starts from the nearest kept state before it and playback goes on from
 /// the last state reached. Both paths compute the same sub-steps, so they give the same particles.
 /// A time between two sub-steps moves the particles of the earlier one on by the remainder
-/// without keeping it. Any change to the effect (its written form) drops the kept states.
+/// without keeping it. Any change to the effect (its written form) drops the kept states. The
+/// effect is written out again only after an edit somewhere in the data model
+/// (`ledra::PropertyEditRevision`) or for another effect, not on every frame.
 ///
 /// Randomness comes from each system's "seed" and the particle's birth number, never from the
 /// path taken. Mobile emitters travel as particles of their root emitter; one activated on birth
@@ -97,6 +99,8 @@ public:
     /// Sub-steps computed since the simulation was made (for checking that kept states are used).
     std::int64_t StepsComputed() const { return m_stepsComputed; }
     std::size_t SnapshotCount() const { return m_snapshots.size(); }
+    /// How many times an effect was written out to tell whether it changed.
+    std::int64_t EffectsWritten() const { return m_effectsWritten; }
 
     /// The effect's own time of a layer time: scaled by "timeScale" and shifted by "timeShift".
     static double EffectTime(const Particle3DEffect& effect, double layerTimeMs);
@@ -110,6 +114,11 @@ private:
                           const LayerPlaneLookup& planes);
 
     QString m_fingerprint;
+    /// The effect last written out, with the edit revision before it was.
+    QString m_written;
+    const Particle3DEffect* m_writtenEffect = nullptr;
+    std::uint64_t m_writtenEdits = 0;
+    std::int64_t m_effectsWritten = 0;
     std::unique_ptr<State> m_cursor;
     std::map<std::int64_t, std::unique_ptr<State>> m_snapshots;
     std::int64_t m_stepsComputed = 0;

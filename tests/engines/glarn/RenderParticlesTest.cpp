@@ -4,6 +4,7 @@
 
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/layers/GradeLayer.h"
+#include "engines/ledra/properties/PropertySetRevision.h"
 #include "engines/pyxa/Pyxa.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/Particle3DEffect.h"
@@ -84,6 +85,44 @@ TEST(RenderParticlesTest, RaisingTheRateAddsSpritesAndLoweringItTakesThemAway)
     EXPECT_GT(many, few * 3);
     scene.system->Properties()->SetStaticValue("particlesPerSecond", 10.0f);
     EXPECT_EQ(ParticleScene::Lit(scene.f.Render(25)), few);
+}
+
+// Rendering an unchanged shot edits nothing, so its effects are not written out again to tell
+// whether they changed; an edit of a key frame in place between two renders is still drawn, for
+// a particle layer and for a built-in kind alike.
+TEST(RenderParticlesTest, KeyFrameEditsBetweenRendersAreDrawnAndUnchangedRendersEditNothing)
+{
+    ParticleScene scene;
+    const Picture few = scene.f.Render(25);
+    const std::uint64_t edits = kesp::ledra::PropertyEditRevision();
+    for (int frame : {26, 27, 25})
+        scene.f.Render(frame);
+    EXPECT_EQ(kesp::ledra::PropertyEditRevision(), edits);
+    auto& rate = scene.system->Properties()->KeyFrames("particlesPerSecond");
+    rate.Set(0, 80.0f);
+    const Picture many = scene.f.Render(25);
+    EXPECT_GT(ParticleScene::Lit(many), ParticleScene::Lit(few) * 3);
+    rate.AtIndex(0)->SetValue(10.0f); // one key frame: the rate is 10 all along, as before
+    EXPECT_EQ(scene.f.Render(25).values, few.values);
+
+    RenderFixture f{kWidth, kHeight};
+    auto rain = Pyxa::CreateEffect3DLayer(EffectGUID::Rain3DEffect, nullptr, kWidth, kHeight);
+    rain->SetEndFrame(100);
+    rain->SetParentCompositionID(f.composition->ID());
+    f.composition->Layers().Insert(0, rain);
+    f.engine->SetEffect3DSpriteSource(kesp::ui::viewer::ParticleSpriteSource(nullptr));
+    const Picture first = f.Render(25);
+    f.Render(26);
+    const std::uint64_t settled = kesp::ledra::PropertyEditRevision();
+    for (int frame : {27, 25, 26})
+        f.Render(frame);
+    EXPECT_EQ(kesp::ledra::PropertyEditRevision(), settled);
+    auto& amount = rain->Effect()->Properties()->KeyFrames("amount");
+    const float was = boost::get<float>(rain->Effect()->Properties()->StaticValue("amount"));
+    amount.Set(0, 500.0f);
+    EXPECT_NE(f.Render(25).values, first.values);
+    amount.AtIndex(0)->SetValue(was);
+    EXPECT_EQ(f.Render(25).values, first.values);
 }
 
 TEST(RenderParticlesTest, BuiltInTexturesAreDrawnAndAMissingOneDrawsFlatSprites)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace kesp::ledra;
@@ -364,4 +365,112 @@ TEST_F(PropertyManagerFixture, ThePropertySetRevisionMovesOnlyWhenPropertiesCome
     ASSERT_TRUE(bad.setContent(QStringLiteral("<PropertyManager><Property/></PropertyManager>")));
     EXPECT_THROW(manager->Deserialize(bad.documentElement()), std::runtime_error);
     EXPECT_EQ(PropertySetRevision(), before);
+}
+
+// The process-wide edit revision moves with every change a written form of the properties would
+// show: values, ranges, flags, key frame lists and each key frame's own setters; reads and
+// writing out leave it.
+TEST_F(PropertyManagerFixture, TheEditRevisionMovesWithEveryValueOrKeyFrameEdit)
+{
+    using Point3 = QvPoint<3, float>;
+    const PropertyManagerPtr source = PropertyManager::Copy(manager, 0);
+    const auto first = [](PropertyManager& m) { return m.KeyFrames("opacity").AtIndex(0); };
+    struct Case {
+        const char* what;
+        std::function<void(PropertyManager&)> change;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"reading values, flags and keyframes",
+         [](PropertyManager& m) {
+             (void)m.ValueAtTime("opacity", 100);
+             (void)m.StaticValue("position");
+             (void)m.Flags("name");
+             (void)m.Range("opacity");
+             (void)m.KeyFrames("opacity").Count();
+             (void)m.IsChanged("opacity");
+             (void)m.PropertyNames();
+         },
+         false},
+        {"writing out",
+         [](PropertyManager& m) {
+             XmlDocument document;
+             XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+             m.Serialize(root);
+         },
+         false},
+        {"a static value",
+         [](PropertyManager& m) {
+             m.SetStaticValue("position", Point3{1, 2, 3});
+         },
+         true},
+        {"a default value", [](PropertyManager& m) { m.SetDefaultValue("speed", 2.0); }, true},
+        {"a range", [](PropertyManager& m) { m.SetRange("opacity", 0.0f, 50.0f); }, true},
+        {"flags", [](PropertyManager& m) { m.SetFlags("name", PropertyManager::Flag_ResetDisabled); }, true},
+        {"a reset", [](PropertyManager& m) { m.Reset(); }, true},
+        {"one property reset", [](PropertyManager& m) { m.Reset("opacity"); }, true},
+        {"one value taken", [&](PropertyManager& m) { m.TakeValueOf("opacity", *source, "opacity"); }, true},
+        {"a keyframe set through the list", [](PropertyManager& m) { m.KeyFrames("position").Set(10, Point3{}); },
+         true},
+        {"a keyframe added",
+         [](PropertyManager& m) { m.KeyFrames("opacity").Add(KeyFrame::Create(500, 5.0f, KeyFrame::TemporalLinear)); },
+         true},
+        {"a keyframe moved", [&](PropertyManager& m) { m.KeyFrames("opacity").Move(first(m)->ID(), 250); }, true},
+        {"a keyframe removed", [&](PropertyManager& m) { m.KeyFrames("opacity").Remove(first(m)->ID()); }, true},
+        {"keyframes cleared", [](PropertyManager& m) { m.KeyFrames("opacity").Clear(); }, true},
+        {"the list's default type",
+         [](PropertyManager& m) { m.KeyFrames("opacity").SetDefaultTemporalType(KeyFrame::TemporalSmooth); }, true},
+        {"a keyframe's value", [&](PropertyManager& m) { first(m)->SetValue(42.0f); }, true},
+        {"a keyframe's temporal type", [&](PropertyManager& m) { first(m)->SetTemporalType(KeyFrame::TemporalSmooth); },
+         true},
+        {"a keyframe's handle",
+         [&](PropertyManager& m) {
+             first(m)->SetTemporalOutgoingControlPoint(KeyFrame::TemporalControlPoint{5, 1});
+         },
+         true},
+        {"a keyframe's influence", [&](PropertyManager& m) { first(m)->SetTemporalIncomingInfluence(20.0f); }, true},
+        {"a keyframe's spatial type", [&](PropertyManager& m) { first(m)->SetSpatialType(KeyFrame::SpatialNone); },
+         true},
+        {"a keyframe's lock", [&](PropertyManager& m) { first(m)->SetSpatialControlPointsLocked(true); }, true},
+        {"a new property", [](PropertyManager& m) { m.CreateProperty("scale", 1.0); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const std::uint64_t before = PropertyEditRevision();
+        c.change(*manager);
+        if (c.moves)
+            EXPECT_NE(PropertyEditRevision(), before);
+        else
+            EXPECT_EQ(PropertyEditRevision(), before);
+    }
+}
+
+// Keys are found however many a manager holds, after removals in the middle and when added again,
+// in creation order throughout.
+TEST(PropertyManagerKeys, ManyKeysAreFoundAfterRemovalsAndAdditions)
+{
+    PropertyManager manager;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 100; ++i) {
+        const std::string key = "property" + std::to_string(i) + (i % 3 == 0 ? "WithALongerNameThanMost" : "");
+        manager.CreateProperty(key, float(i));
+        expected.push_back(key);
+    }
+    for (int i = 90; i >= 0; i -= 10) {
+        manager.RemoveProperty(expected[std::size_t(i)]);
+        expected.erase(expected.begin() + i);
+    }
+    manager.CreateProperty("property50", 500.0f);
+    expected.push_back("property50");
+    EXPECT_EQ(manager.PropertyNames(), expected);
+    EXPECT_EQ(manager.Count(), int(expected.size()));
+    for (const std::string& key : expected) {
+        ASSERT_TRUE(manager.HasProperty(key)) << key;
+        const float value = boost::get<float>(manager.StaticValue(key));
+        EXPECT_EQ(value, key == "property50" ? 500.0f : std::stof(key.substr(8))) << key;
+    }
+    for (const char* gone : {"property0WithALongerNameThanMost", "property10", "property90", "property", ""})
+        EXPECT_FALSE(manager.HasProperty(gone)) << gone;
+    EXPECT_THROW(manager.StaticValue("property20"), std::invalid_argument);
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -114,6 +116,59 @@ TEST(ParticleSimulationTest, ARevisionNamesTheEffectInPlaceOfItsWrittenForm)
                                 expected))
             << change.planes;
         EXPECT_EQ(named.StepsComputed() - before, 140) << change.planes;
+    }
+}
+
+// Between two frames an edit of any kind is seen (a property, a key frame added or changed in
+// place, a system added and taken away again, the colour settings, a value set back as an undo
+// does), while an unchanged effect is not written out again frame after frame.
+TEST(ParticleSimulationTest, EditsBetweenFramesAreSeenAndAnUnchangedEffectIsNotWrittenAgain)
+{
+    auto effect = Effect(EmitterShapeSphere, 120, 1.5f);
+    const auto system = FirstSystem(*effect);
+    ParticleSimulation played;
+    double t = 0.0;
+    const auto next = [&] {
+        t += 1000.0 / 30.0;
+        return played.FrameAt(*effect, t);
+    };
+    for (int frame = 0; frame < 30; ++frame)
+        next();
+    EXPECT_EQ(played.EffectsWritten(), 1);
+
+    auto added = ParticleSystem::Create(L"Added");
+    added->Properties()->SetStaticValue("particlesPerSecond", 300.0f);
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+        bool changesParticles;
+    };
+    const std::vector<Edit> edits = {
+        {"a property", [&] { system->Properties()->SetStaticValue("particlesPerSecond", 40.0f); }, true},
+        {"a key frame added", [&] { system->Properties()->KeyFrames("speed").Set(0, 20.0f); }, true},
+        {"a key frame's value", [&] { system->Properties()->KeyFrames("speed").AtIndex(0)->SetValue(300.0f); }, true},
+        {"a system added", [&] { effect->RootEmitterSystems().Front()->ParticleSystems().PushBack(added); }, true},
+        {"the system taken away", [&] { effect->RootEmitterSystems().Front()->ParticleSystems().Remove(added); }, true},
+        {"the colour settings", [&] { system->Color().SetAlphaType(ColorSettings::Random); }, false},
+        {"the colour settings taken from others", [&] { system->Color() = ColorSettings(); }, false},
+        {"the rate set back", [&] { system->Properties()->SetStaticValue("particlesPerSecond", 120.0f); }, true},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        ParticleSimulation unedited;
+        const ParticleFrame before = unedited.FrameAt(*effect, t + 1000.0 / 30.0);
+        const auto written = played.EffectsWritten();
+        edit.apply();
+        const ParticleFrame after = next();
+        EXPECT_EQ(played.EffectsWritten(), written + 1);
+        ParticleSimulation fresh;
+        EXPECT_TRUE(SameSprites(after, fresh.FrameAt(*effect, t)));
+        if (edit.changesParticles)
+            EXPECT_FALSE(SameSprites(after, before));
+        const auto settled = played.EffectsWritten();
+        for (int frame = 0; frame < 5; ++frame)
+            next();
+        EXPECT_EQ(played.EffectsWritten(), settled);
     }
 }
 
