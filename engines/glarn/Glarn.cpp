@@ -2819,11 +2819,6 @@ int Glarn::RenderFrameWith(int width, int height, FrameRequest& request, FrameRe
     m_request = nullptr;
     if (result != 0)
         return result;
-    if (second && request.buffer && second->buffer && m_exportTarget) {
-        // An export's frame and its preview are written from one wait on the rasterizer.
-        const std::array<int, 2> filled = m_frameCanvas->TopRight();
-        return m_exportTarget->Deliver(*m_frameCanvas->Texture(), filled[0], filled[1], request, second);
-    }
     if (DeliverFrame(m_frameCanvas, request) != 0)
         return 1;
     return second ? DeliverFrame(m_frameCanvas, *second) : 0;

@@ -237,37 +237,12 @@ int ExportTarget::ReadSource(const qvtl::gl::QvTexture& source, FrameRequest& re
 
 int ExportTarget::Deliver(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight, FrameRequest& request)
 {
-    if (Stage(source, contentWidth, contentHeight, request) != 0)
-        return 1;
-    return Collect(source, request);
-}
-
-int ExportTarget::Deliver(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight, FrameRequest& request,
-                          FrameRequest* second)
-{
-    if (!second)
-        return Deliver(source, contentWidth, contentHeight, request);
-    // The second's pass is drawn first: reading the first waits on the rasterizer for both.
-    if (!m_second)
-        m_second = std::make_unique<ExportTarget>();
-    const bool staged = m_second->Stage(source, contentWidth, contentHeight, *second) == 0;
-    if (Deliver(source, contentWidth, contentHeight, request) != 0)
-        return 1;
-    return staged ? m_second->Collect(source, *second) : 1;
-}
-
-int ExportTarget::Stage(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight, FrameRequest& request)
-{
-    m_staged = Staged::None;
     const Layout layout = LayoutOf(request.channelOrder);
     const std::uint64_t bytes = BufferBytes(request.width, request.height, request.channelOrder, request.bitDepth);
     if (bytes == 0 || !request.buffer || request.bufferSize < bytes || source.Width() <= 0 || source.Height() <= 0)
         return 1;
-    m_stagedFor = {request.width, request.height, request.channelOrder, request.bitDepth, int(source.Name())};
-    if (ReadsSourceDirectly(source, contentWidth, contentHeight, request)) {
-        m_staged = Staged::Source;
-        return 0;
-    }
+    if (ReadsSourceDirectly(source, contentWidth, contentHeight, request))
+        return ReadSource(source, request);
     Prepare(request.width, request.height, request.bitDepth);
 
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
@@ -305,26 +280,7 @@ int ExportTarget::Stage(const qvtl::gl::QvTexture& source, int contentWidth, int
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    qvtl::gl::CheckGLError();
-    m_staged = Staged::Pass;
-    return 0;
-}
 
-int ExportTarget::Collect(const qvtl::gl::QvTexture& source, FrameRequest& request)
-{
-    const Staged staged = m_staged;
-    m_staged = Staged::None;
-    // Only the request that was staged, with its buffer still as large, is read.
-    const std::array<int, 5> what = {request.width, request.height, request.channelOrder, request.bitDepth,
-                                     int(source.Name())};
-    const std::uint64_t bytes = BufferBytes(request.width, request.height, request.channelOrder, request.bitDepth);
-    if (staged == Staged::None || what != m_stagedFor || bytes == 0 || !request.buffer || request.bufferSize < bytes)
-        return 1;
-    if (staged == Staged::Source)
-        return ReadSource(source, request);
-    const Layout layout = LayoutOf(request.channelOrder);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
     if (request.beforeRender)
         request.beforeRender();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

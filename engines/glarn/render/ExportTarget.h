@@ -36,12 +36,6 @@ public:
     /// (premultiplied, OpenGL's rows bottom-up) to `request.buffer`, between the request's
     /// hooks. 1 for a channel order or depth it cannot write or a buffer too small, else 0.
     int Deliver(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight, FrameRequest& request);
-    /// Delivers `request` and then `second` (when given) from the same source, as two calls
-    /// would, with one wait on the rasterizer: the second is drawn by a target of its own before
-    /// the first is read. 1 when the first cannot be delivered (the second gets nothing then) or
-    /// the second cannot; else 0.
-    int Deliver(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight, FrameRequest& request,
-                FrameRequest* second);
 
     /// Where a content of `contentWidth` x `contentHeight` lands in a target of `width` x
     /// `height`: x and y of its top-left corner (rows counted from the top) and its width and
@@ -54,13 +48,6 @@ public:
     static std::uint64_t BufferBytes(int width, int height, int channelOrder, int bitDepth);
 
 private:
-    /// `Deliver` in two steps, so that the reading of another target can wait on the rasterizer
-    /// for both: `Stage` checks the request as `Deliver` does and draws its pass (nothing for a
-    /// request that takes the source's own pixels); `Collect` reads what was staged for the same
-    /// request into its buffer, between its hooks. `Collect` without a staged request, or with
-    /// one of another size or depth, is 1.
-    int Stage(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight, FrameRequest& request);
-    int Collect(const qvtl::gl::QvTexture& source, FrameRequest& request);
     void Prepare(int width, int height, int bitDepth);
     /// Whether the request takes the source's own pixels (see the class comment).
     static bool ReadsSourceDirectly(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight,
@@ -78,12 +65,6 @@ private:
     std::vector<unsigned char> m_sourcePixels;
     std::shared_ptr<qvtl::gl::QvTexture> m_target;
     int m_bitDepth = 0;
-    enum class Staged { None, Source, Pass };
-    Staged m_staged = Staged::None;
-    /// Width, height, order, depth and source texture of the request staged last.
-    std::array<int, 5> m_stagedFor{};
-    /// What writes the second request of a pair.
-    std::unique_ptr<ExportTarget> m_second;
 };
 
 } // namespace kesp::glarn
