@@ -360,3 +360,109 @@ TEST(ExportTarget, AnOpaqueFrameOfTheShotsSizeHoldsTheCanvasColourExactly)
         EXPECT_EQ(preview, alone);
     }
 }
+
+// A frame and its preview both drawn through the pass (straight colour with alpha, a scaled
+// size) come out as each does alone, the preview as the CPU's filtering of the frame, and the
+// preview's buffer is written only between its hooks. A preview whose buffer is too small gets
+// nothing while the frame beside it is still delivered.
+TEST(ExportTarget, APreviewBesideAFrameThatTakesThePassIsDrawnAsWhenAlone)
+{
+    OffCentreShot shot;
+    const std::vector<float> reference = shot.ReadBack();
+    ASSERT_EQ(reference.size(), std::size_t(kWidth) * kHeight * 4);
+    struct Row {
+        int width;
+        int height;
+        int order;
+        bool opaque;
+        int scaleMode;
+        bool previewFits;
+    };
+    const Row rows[] = {{kWidth, kHeight, 3, false, 1, true},
+                        {128, 48, 1, true, 3, true},
+                        {37, 23, 5, false, 2, true},
+                        {kWidth, kHeight, 1, true, 2, false}};
+    const int previewWidth = 33;
+    const int previewHeight = 21;
+    const auto makeRequest = [](int width, int height, int order, bool opaque, int mode,
+                                std::vector<std::uint8_t>& buffer) {
+        buffer.assign(std::size_t(width) * height * (order < 2 ? 3 : 4), 7);
+        kesp::glarn::FrameRequest request;
+        request.width = width;
+        request.height = height;
+        request.bitDepth = 1000;
+        request.options.bitDepth = 1000;
+        request.options.backgroundColor = {0, 0, 0, opaque ? 1.0f : 0.0f};
+        request.channelOrder = order;
+        request.opaque = opaque;
+        request.scaleMode = mode;
+        request.buffer = buffer.data();
+        request.bufferSize = buffer.size();
+        return request;
+    };
+    shot.engine->BeginExport();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.width << " x " << row.height << " order " << row.order);
+        std::vector<std::uint8_t> frameAlone;
+        auto frameAloneRequest = makeRequest(row.width, row.height, row.order, row.opaque, row.scaleMode, frameAlone);
+        ASSERT_EQ(shot.engine->RenderFrame(shot.composition, 0, frameAloneRequest, nullptr), 0);
+        std::vector<std::uint8_t> previewAlone;
+        auto previewAloneRequest = makeRequest(previewWidth, previewHeight, 1, true, 2, previewAlone);
+        ASSERT_EQ(shot.engine->RenderFrame(shot.composition, 0, previewAloneRequest, nullptr), 0);
+
+        std::vector<std::uint8_t> frame;
+        auto request = makeRequest(row.width, row.height, row.order, row.opaque, row.scaleMode, frame);
+        std::vector<std::uint8_t> preview;
+        auto second = makeRequest(previewWidth, previewHeight, 1, true, 2, preview);
+        if (!row.previewFits)
+            second.bufferSize = preview.size() - 1;
+        const auto untouched = [&preview] {
+            return std::all_of(preview.begin(), preview.end(), [](std::uint8_t b) { return b == 7; });
+        };
+        int before = 0;
+        int after = 0;
+        bool writtenEarly = false;
+        bool writtenInside = false;
+        second.beforeRender = [&] {
+            ++before;
+            writtenEarly = !untouched();
+        };
+        second.afterRender = [&] {
+            ++after;
+            writtenInside = !untouched();
+        };
+        const int result = shot.engine->RenderFrame(shot.composition, 0, request, &second);
+        EXPECT_EQ(frame, frameAlone);
+        if (!row.previewFits) {
+            EXPECT_EQ(result, 1);
+            EXPECT_TRUE(untouched());
+            EXPECT_EQ(before, 0);
+            EXPECT_EQ(after, 0);
+            continue;
+        }
+        ASSERT_EQ(result, 0);
+        EXPECT_EQ(before, 1);
+        EXPECT_EQ(after, 1);
+        EXPECT_FALSE(writtenEarly);
+        EXPECT_TRUE(writtenInside);
+        EXPECT_EQ(preview, previewAlone);
+        // The preview fits the frame inside its size, filtered linearly.
+        const Rect r = Placed(2, kWidth, kHeight, previewWidth, previewHeight);
+        for (int y = 0; y < previewHeight; ++y) {
+            for (int x = 0; x < previewWidth; ++x) {
+                const double cx = x + 0.5;
+                const double cy = y + 0.5;
+                if (std::abs(cx - r.x) < 1 || std::abs(cx - r.x - r.w) < 1 || std::abs(cy - r.y) < 1
+                    || std::abs(cy - r.y - r.h) < 1)
+                    continue;
+                std::array<float, 4> expected{0, 0, 0, 1};
+                if (cx > r.x && cx < r.x + r.w && cy > r.y && cy < r.y + r.h)
+                    expected = Bilinear(reference, (cx - r.x) / r.w * kWidth, (cy - r.y) / r.h * kHeight);
+                const std::uint8_t* got = preview.data() + (std::size_t(y) * previewWidth + x) * 3;
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(got[c], expected[c] * 255.0f, 3.0) << x << "," << y << " channel " << c;
+            }
+        }
+    }
+    shot.engine->EndExport();
+}
