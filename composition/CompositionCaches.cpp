@@ -78,7 +78,10 @@ bool CompositionModel::Private::AutoExpand() const
 {
     if (autoExpandDuringReset >= 0)
         return autoExpandDuringReset != 0;
-    return common::KespUserPref::AutoExpandControlPanelItems();
+    const bool expand = common::KespUserPref::AutoExpandControlPanelItems();
+    if (batchHoldsExpansion)
+        autoExpandDuringReset = expand ? 1 : 0;
+    return expand;
 }
 
 const ledra::AssetList& CompositionModel::Private::Assets() const

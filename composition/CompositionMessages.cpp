@@ -114,11 +114,10 @@ void CompositionModel::OpenRowBatch()
         return;
     d->rowBatchOpen = true;
     // Every row the step builds asks whether to open it: the settings are read once for the
-    // step, not once per object (a step that copies many layers builds thousands of rows).
-    if (d->autoExpandDuringReset < 0) {
-        d->autoExpandDuringReset = common::KespUserPref::AutoExpandControlPanelItems() ? 1 : 0;
+    // step, not once per object (a step that copies many layers builds thousands of rows), and
+    // only when a row asks (an edit of a value builds none).
+    if (d->autoExpandDuringReset < 0)
         d->batchHoldsExpansion = true;
-    }
     PropertyTreeModel().BeginBatch();
     if (!d->stepEndConnection)
         d->stepEndConnection = connect(document->CommandProcessor().UndoStack(), &QUndoStack::indexChanged, this,

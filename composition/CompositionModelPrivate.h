@@ -193,8 +193,9 @@ struct CompositionModel::Private {
     bool HasCachedRows(int kind, const boost::any& object) const;
 
     /// The "AutoExpandControlPanelItems" preference, read once for a whole Reset or while an
-    /// `ExpansionChoiceHold` lives (-1: read it on each use).
-    int autoExpandDuringReset = -1;
+    /// `ExpansionChoiceHold` lives (-1: read it on each use). An undo step's batch keeps it from
+    /// its first use on, so a step that builds no rows never opens the settings.
+    mutable int autoExpandDuringReset = -1;
     bool AutoExpand() const;
 
     /// The current project's assets (an empty list without a project).
