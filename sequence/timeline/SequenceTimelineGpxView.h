@@ -110,7 +110,7 @@ protected:
 
 private:
     /// The bar in its colour with its border, title, marks and a plane's swatch, in view pixels
-    /// (the painter untransformed; its pen and brush are left as the drawing set them);
+    /// (the painter untransformed; its pen and brush may be left changed);
     /// `pixelsPerUnit` is the view's horizontal scale.
     void PaintBody(QPainter* painter, const ledra::AbstractSequenceObject& clip, const QRectF& bar,
                    double pixelsPerUnit, bool small) const;
