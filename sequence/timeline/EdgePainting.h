@@ -30,12 +30,13 @@ inline bool EdgesDrawAsFills(const QPainter* painter, const QColor& edge, const 
 }
 
 /// Fills `rect` (device pixels, the painter untransformed) with `fill` and edges it one pixel wide
-/// with `edge`, as a cosmetic pen of that colour does; the painter is left with that pen and brush.
+/// with `edge`, as a cosmetic pen of that colour does. The painter's pen and brush may be left
+/// changed; callers set their own before drawing on.
 inline void DrawEdgedRect(QPainter* painter, const QRectF& rect, const QColor& edge, const QBrush& fill)
 {
-    QPen pen(edge, 0);
-    pen.setCosmetic(true);
     if (rect.width() < 1.0 || rect.height() < 1.0 || !EdgesDrawAsFills(painter, edge, rect)) {
+        QPen pen(edge, 0);
+        pen.setCosmetic(true);
         painter->setPen(pen);
         painter->setBrush(fill);
         painter->drawRect(rect);
@@ -51,8 +52,6 @@ inline void DrawEdgedRect(QPainter* painter, const QRectF& rect, const QColor& e
         painter->fillRect(QRect(left, top, right - left + 1, bottom - top + 1), edge);
         if (right - left > 1 && bottom - top > 1)
             painter->fillRect(QRect(left + 1, top + 1, right - left - 1, bottom - top - 1), fill.color());
-        painter->setBrush(fill);
-        painter->setPen(pen);
         return;
     }
     painter->setPen(Qt::NoPen);
@@ -62,17 +61,16 @@ inline void DrawEdgedRect(QPainter* painter, const QRectF& rect, const QColor& e
     painter->fillRect(QRect(left, bottom, right - left + 1, 1), edge);
     painter->fillRect(QRect(left, top, 1, bottom - top + 1), edge);
     painter->fillRect(QRect(right, top, 1, bottom - top + 1), edge);
-    painter->setPen(pen);
 }
 
 /// A one-pixel line of `edge` at height `y` from `left` to `right` (device pixels, the painter
-/// untransformed), as a cosmetic pen draws it; the painter is left with that pen.
+/// untransformed), as a cosmetic pen draws it; the painter's pen may be left changed.
 inline void DrawHorizontalEdge(QPainter* painter, double left, double right, double y, const QColor& edge)
 {
-    QPen pen(edge, 0);
-    pen.setCosmetic(true);
-    painter->setPen(pen);
     if (right - left < 1.0 || !EdgesDrawAsFills(painter, edge, QRectF(left, y, right - left, 0))) {
+        QPen pen(edge, 0);
+        pen.setCosmetic(true);
+        painter->setPen(pen);
         painter->drawLine(QPointF(left, y), QPointF(right, y));
         return;
     }

@@ -393,8 +393,7 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
 
 std::shared_ptr<ledra::AbstractAsset> SequenceClipGpxItem::Asset(const ledra::AbstractSequenceObject& clip) const
 {
-    const ledra::AssetList* assets = m_view ? m_view->PreviewAssets() : nullptr;
-    return assets ? ItemAsset(clip, *assets) : nullptr;
+    return m_view ? m_view->ShownAsset(clip) : nullptr;
 }
 
 QColor SequenceClipGpxItem::PlaneColor() const
@@ -438,12 +437,12 @@ int SequenceClipGpxItem::MediaEndFrame() const
 int SequenceClipGpxItem::MediaEndFrame(const ledra::AbstractSequenceObject& clip,
                                        const ledra::AbstractAsset* asset) const
 {
-    const ledra::AssetList* assets = m_view ? m_view->PreviewAssets() : nullptr;
     const auto instance = clip.AssetInstance();
-    if (!asset || !assets || !instance
+    if (!asset || !m_view || !instance
         || (asset->Type() != ledra::AssetType_Media && asset->Type() != ledra::AssetType_Composition))
         return -1;
-    const auto length = clip.SourceLength(*assets, m_view->SequenceFrameRate(), 0);
+    // The clip's source length, from the asset already found.
+    const auto length = ledra::AssetSourceLength(*asset, m_view->SequenceFrameRate(), clip.Speed());
     if (length <= 0 || length >= INT_MAX)
         return -1;
     const qint64 first = instance->InstanceStart();
@@ -996,6 +995,46 @@ const ledra::AssetList* SequenceTimelineGpxView::PreviewAssets() const
 {
     const auto model = Model();
     return model && model->Project() ? &model->Project()->Assets() : nullptr;
+}
+
+std::shared_ptr<ledra::AbstractAsset> SequenceTimelineGpxView::ShownAsset(
+    const ledra::AbstractSequenceObject& clip) const
+{
+    if (!m_pass.running) {
+        const ledra::AssetList* assets = PreviewAssets();
+        return assets ? ItemAsset(clip, *assets) : nullptr;
+    }
+    if (!m_pass.assets)
+        return nullptr;
+    const auto instance = clip.AssetInstance();
+    if (!instance
+        || (!dynamic_cast<const ledra::AssetVisualObject*>(&clip)
+            && !dynamic_cast<const ledra::AssetAudioObject*>(&clip)))
+        return nullptr;
+    const qvtl::QvID id = instance->AssetID();
+    // Neighbouring bars mostly show one asset: the last one found answers them at once.
+    if (m_pass.last && id == m_pass.lastID)
+        return m_pass.last;
+    auto found = m_pass.byID.find(id);
+    if (found == m_pass.byID.end())
+        found = m_pass.byID.emplace(id, ItemAsset(clip, *m_pass.assets)).first;
+    m_pass.lastID = id;
+    m_pass.last = found->second;
+    return found->second;
+}
+
+void SequenceTimelineGpxView::paintEvent(QPaintEvent* event)
+{
+    // The pass looks each asset up once; whatever it found is dropped when it ends, however it
+    // ends, so the next pass sees the project as it is then.
+    struct PassScope {
+        PaintPass& pass;
+        ~PassScope() { pass = PaintPass(); }
+    } scope{m_pass};
+    m_pass = PaintPass();
+    m_pass.assets = PreviewAssets();
+    m_pass.running = true;
+    AbstractTimelineGpxView::paintEvent(event);
 }
 
 int SequenceTimelineGpxView::VideoPreviewSize() const

@@ -110,7 +110,7 @@ protected:
 
 private:
     /// The bar in its colour with its border, title, marks and a plane's swatch, in view pixels
-    /// (the painter untransformed; its pen and brush are left as the drawing set them);
+    /// (the painter untransformed; its pen and brush may be left changed);
     /// `pixelsPerUnit` is the view's horizontal scale.
     void PaintBody(QPainter* painter, const ledra::AbstractSequenceObject& clip, const QRectF& bar,
                    double pixelsPerUnit, bool small) const;
@@ -255,6 +255,9 @@ public:
     int TimelineKind() const override;
     double SequenceFrameRate() const;
     const ledra::AssetList* PreviewAssets() const override;
+    /// The asset `clip` shows; null when it has gone. While the view paints, each asset is
+    /// looked up once for the whole pass, which forgets what it found when it ends.
+    std::shared_ptr<ledra::AbstractAsset> ShownAsset(const ledra::AbstractSequenceObject& clip) const;
     int VideoPreviewSize() const override;
     int AudioPreviewSize() const override;
     void OnFrameExtracted(const qvtl::QvID& clipID, VisualPreviewActiveObject::FrameType type, const QImage& image,
@@ -393,8 +396,19 @@ protected:
     /// the commands check it.
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// What one paint pass has looked up, so that hundreds of bars of one asset ask the project
+    /// once; empty outside a pass, so no edit ever meets what an earlier pass saw.
+    struct PaintPass {
+        bool running = false;
+        const ledra::AssetList* assets = nullptr;
+        qvtl::QvID lastID = qvtl::QvID::Null();
+        std::shared_ptr<ledra::AbstractAsset> last;
+        std::unordered_map<qvtl::QvID, std::shared_ptr<ledra::AbstractAsset>, qvtl::QvID::Hash> byID;
+    };
+
     /// The press with the model at hand; false when the base press has not run.
     bool HandlePress(QMouseEvent* event, const std::shared_ptr<SequenceModel>& model);
     void HandleMove(QMouseEvent* event, const std::shared_ptr<SequenceModel>& model);
@@ -520,6 +534,7 @@ private:
     KeyFrameItemMap m_draggedKeyFrameItems;
     std::shared_ptr<common::ValueGraphKeyFrameEditor> m_keyFrameEditor;
     std::set<std::shared_ptr<ledra::KeyFrame>> m_copyOnMoveKeyFrames;
+    mutable PaintPass m_pass;
 };
 
 class VideoTimelineGpxView : public SequenceTimelineGpxView {

@@ -1312,6 +1312,56 @@ TEST_F(SequenceTimelineView, APlanesBarShowsItsColourBelowTheTitleWithSquaresThr
     QTRY_VERIFY(all(inside(shown()), body));
 }
 
+TEST_F(SequenceTimelineView, ABarShowsTheAssetItsClipShowsAtEachPaintWhenTheAssetChangesBetweenPaints)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    // A second bar of the same plane beside the first: one pass paints both.
+    const ClipPtr next = Add(Video(0), 45, 75);
+    Open();
+    auto* view = VideoView();
+    const auto barOf = [&](const ClipPtr& of) {
+        return view->mapFromScene(view->ClipItem(of->ID())->sceneBoundingRect()).boundingRect();
+    };
+    ASSERT_GT(barOf(clip).width(), 100);
+    ASSERT_GT(barOf(next).width(), 100);
+    const QColor red(255, 0, 0);
+    const QColor blue(0, 0, 255);
+    // Whether the swatch's inside, clear of its edges, is all of the colour.
+    const auto showsPlane = [&](const ClipPtr& of, const QColor& colour) {
+        const QRect r = barOf(of);
+        const QImage image = view->viewport()->grab().toImage();
+        for (int x = r.left() + 4; x < r.right() - 4; ++x)
+            for (int y = r.top() + 26; y < r.bottom() - 3; ++y)
+                if (!Near(image.pixel(x, y), colour))
+                    return false;
+        return true;
+    };
+    ASSERT_TRUE(showsPlane(clip, red));
+    ASSERT_TRUE(showsPlane(next, red));
+
+    // The first clip shows another plane: its bar turns blue while its neighbour stays red.
+    const auto other = ledra::SolidAsset::Create(L"Other", ledra::KespColor(0, 0, 1, 1, false), 20, 10, 1.0);
+    project->Assets().All().PushBack(other);
+    Push(new ui::common::ReplaceObjectAssetCmd(model, std::static_pointer_cast<ledra::VisualObject>(clip), other));
+    QTRY_VERIFY(showsPlane(clip, blue));
+    EXPECT_TRUE(showsPlane(next, red));
+    Stack().undo();
+    QTRY_VERIFY(showsPlane(clip, red));
+    EXPECT_TRUE(showsPlane(next, red));
+
+    // The plane leaves the project: both bars keep their own colour below the title; back in
+    // the project, it shows again.
+    const QColor body(43, 63, 97);
+    ASSERT_TRUE(project->Assets().All().Remove(plane));
+    view->viewport()->update();
+    QTRY_VERIFY(showsPlane(clip, body));
+    EXPECT_TRUE(showsPlane(next, body));
+    project->Assets().All().PushBack(plane);
+    view->viewport()->update();
+    QTRY_VERIFY(showsPlane(clip, red));
+    EXPECT_TRUE(showsPlane(next, red));
+}
+
 TEST_F(SequenceTimelineView, EveryBarHasAOnePixelBorderAroundItsBodyAtEveryZoom)
 {
     qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
