@@ -57,7 +57,7 @@ public:
     {
         // Labels come from tables of literals, so the texts' addresses are the keys; the stored
         // copies make sure an address seen again still holds the same text.
-        Label& label = labels_[qMakePair(quintptr(context), quintptr(text))];
+        Label& label = m_labels[qMakePair(quintptr(context), quintptr(text))];
         if (label.context.isNull() || std::strcmp(label.context.constData(), context) != 0
             || std::strcmp(label.text.constData(), text) != 0) {
             label.context = QByteArray(context);
@@ -71,7 +71,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::LanguageChange && watched == parent())
-            labels_.clear();
+            m_labels.clear();
         return false;
     }
 
@@ -81,7 +81,7 @@ private:
         QByteArray text;
         QString translated;
     };
-    QHash<QPair<quintptr, quintptr>, Label> labels_;
+    QHash<QPair<quintptr, quintptr>, Label> m_labels;
 };
 
 } // namespace
