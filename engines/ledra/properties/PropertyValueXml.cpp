@@ -214,9 +214,9 @@ bool PlainDecimal(const char* begin, const char* end)
     return p == end;
 }
 
-/// Reads `count` plain decimals between spaces from the tree's own text; false for anything
-/// else (which the full reading then takes, with its messages).
-bool ReadPlainNumbers(const char* text, int count, double* out)
+} // namespace
+
+bool PropertyValueXml::ReadPlainNumbers(const char* text, int count, double* out)
 {
     int read = 0;
     for (const char* p = text; *p;) {
@@ -237,8 +237,6 @@ bool ReadPlainNumbers(const char* text, int count, double* out)
     }
     return read == count;
 }
-
-} // namespace
 
 QString PropertyValueXml::ToText(const PropertyValue& value) { return boost::apply_visitor(ToTextVisitor(), value); }
 

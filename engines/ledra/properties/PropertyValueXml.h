@@ -25,6 +25,9 @@ public:
     static QString ToText(const PropertyValue& value);
     /// Throws std::runtime_error "Invalid property value" on text that does not fit the alternative.
     static PropertyValue FromText(int type, const QString& text);
+    /// Reads `count` plain decimals ("-12.5e3") between spaces from the tree's text into `out`;
+    /// false for any other text, which the full reading then takes with its messages.
+    static bool ReadPlainNumbers(const char* text, int count, double* out);
 };
 
 } // namespace kesp::ledra
