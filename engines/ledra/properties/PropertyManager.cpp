@@ -157,7 +157,7 @@ int WriteFloats(std::initializer_list<float> values, char* text)
     for (const float& v : values) {
         if (&v != values.begin())
             text[length++] = ' ';
-        length += NumberText::WriteSignificant(static_cast<double>(v), 9, text + length);
+        length += PropertyValueXml::WriteNumber(static_cast<double>(v), 9, text + length);
     }
     return length;
 }

@@ -43,7 +43,7 @@ private:
     {
         if (m_length > 0)
             m_text[m_length++] = ' ';
-        m_length += NumberText::WriteSignificant(x, digits, m_text + m_length);
+        m_length += PropertyValueXml::WriteNumber(x, digits, m_text + m_length);
         return *this;
     }
 
@@ -215,6 +215,19 @@ bool PlainDecimal(const char* begin, const char* end)
 }
 
 } // namespace
+
+int PropertyValueXml::WriteNumber(double value, int digits, char* out)
+{
+    // Most numbers are whole and have no more digits than asked for: their text is their digits
+    // as they stand (the plain form, nothing rounded). Zero of either sign is "0" either way.
+    constexpr double kTenToThe[] = {1,   1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                    1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+    if (digits >= 1 && digits <= 17 && std::fabs(value) < kTenToThe[digits] && value == std::trunc(value)) {
+        const char* end = std::to_chars(out, out + NumberText::Room, static_cast<long long>(value)).ptr;
+        return static_cast<int>(end - out);
+    }
+    return NumberText::WriteSignificant(value, digits, out);
+}
 
 bool PropertyValueXml::ReadPlainNumbers(const char* text, int count, double* out)
 {

@@ -1,5 +1,6 @@
 #include "engines/ledra/properties/PropertyValue.h"
 #include "engines/ledra/properties/PropertyValueXml.h"
+#include "engines/ledra/xml/NumberText.h"
 #include "engines/ledra/xml/XmlDocument.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,11 @@
 #include <QDomDocument>
 #include <QTextStream>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
+#include <string>
 
 using namespace kesp::ledra;
 using qvtl::matl::QvMatrix;
@@ -105,6 +109,63 @@ TEST(PropertyValueXml, EveryAlternativeReadsBackExactlyThroughTheTree)
         ASSERT_TRUE(reread.Read(document.ToXmlString()));
         EXPECT_TRUE(PropertyValueXml::Read(reread.RootElementNode()) == value) << value.which();
     }
+}
+
+TEST(PropertyValueXml, NumbersAreWrittenAsTheGeneralNumberWriterWritesThem)
+{
+    // Whole numbers take a shorter road; each text must stay the one the general writer gives,
+    // at the edges of that road too (as many digits as asked for, one more, zero of both signs).
+    const double cases[] = {0.0,
+                            -0.0,
+                            1,
+                            -1,
+                            100,
+                            -250,
+                            16777216,
+                            123456792,
+                            999999936,
+                            1e9,
+                            -1e9,
+                            99999999999999984.0,
+                            1e17,
+                            -1e17,
+                            1e18,
+                            9007199254740993.0,
+                            0.5,
+                            -2.5,
+                            1e-7,
+                            1.0 / 3,
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    const auto check = [](double value, int digits) {
+        char expected[NumberText::Room];
+        char written[NumberText::Room];
+        const int expectedLength = NumberText::WriteSignificant(value, digits, expected);
+        const int writtenLength = PropertyValueXml::WriteNumber(value, digits, written);
+        return std::string(written, static_cast<std::size_t>(writtenLength))
+            == std::string(expected, static_cast<std::size_t>(expectedLength));
+    };
+    for (const double value : cases) {
+        for (const int digits : {1, 6, 9, 17}) {
+            EXPECT_TRUE(check(value, digits)) << value << " with " << digits << " digits";
+            const double single = static_cast<double>(static_cast<float>(value));
+            EXPECT_TRUE(check(single, digits)) << single << " as a float with " << digits << " digits";
+        }
+    }
+    // Every power of ten and its neighbours, for the digit counts the values use.
+    for (int exponent = 0; exponent <= 18; ++exponent) {
+        const double power = std::pow(10.0, exponent);
+        for (const double value : {power - 1, power, power + 1, -power + 1, -power})
+            for (const int digits : {9, 17})
+                EXPECT_TRUE(check(value, digits)) << value << " with " << digits << " digits";
+    }
+    // A value's text goes through the same writer.
+    EXPECT_EQ(PropertyValueXml::ToText(QvPoint<3, float>{100.0f, -0.0f, 1e9f}), QStringLiteral("100 0 1e+09"));
+    EXPECT_EQ(PropertyValueXml::ToText(1e17), QStringLiteral("1e+17"));
+    EXPECT_EQ(PropertyValueXml::ToText(99999999999999984.0), QStringLiteral("99999999999999984"));
 }
 
 /// The value read from an element of that type holding `text`, through the XML tree.
