@@ -9,8 +9,10 @@
 #include <QStringRef>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -242,6 +244,18 @@ bool PropertyValueXml::ReadPlainNumbers(const char* text, int count, double* out
             ++end;
         if (read == count || !PlainDecimal(p, end))
             return false;
+        // Whole numbers of up to 15 digits (most of what is written) are exact as they stand.
+        const bool negative = *p == '-';
+        const char* first = negative ? p + 1 : p;
+        if (end - first <= 15 && std::all_of(first, end, [](char c) { return c >= '0' && c <= '9'; })) {
+            std::uint64_t whole = 0;
+            for (const char* d = first; d != end; ++d)
+                whole = whole * 10 + static_cast<std::uint64_t>(*d - '0');
+            const double magnitude = static_cast<double>(whole);
+            out[read++] = negative ? -magnitude : magnitude;
+            p = end;
+            continue;
+        }
         const auto [stop, error] = std::from_chars(p, end, out[read], std::chars_format::general);
         if (error != std::errc() || stop != end)
             return false;

@@ -8,6 +8,7 @@
 #include <QDomDocument>
 #include <QTextStream>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -218,6 +219,43 @@ TEST(PropertyValueXml, NumbersAreReadBetweenRunsOfSpaces)
             }
         }
     }
+}
+
+TEST(PropertyValueXml, PlainNumbersReadExactlyAsTheGeneralDecimalReadingTakesThem)
+{
+    // Whole numbers take a shorter road up to 15 digits; each must give the very double (sign of
+    // zero included) that the general decimal reading gives.
+    const char* words[] = {"0",
+                           "-0",
+                           "007",
+                           "-007",
+                           "1",
+                           "-250",
+                           "999999999999999",
+                           "-999999999999999",
+                           "9007199254740993",
+                           "1234567890123456789",
+                           "0.5",
+                           "-0.0",
+                           "1e3",
+                           "123456789012345e-3"};
+    for (const char* word : words) {
+        SCOPED_TRACE(word);
+        double expected = 0;
+        std::from_chars(word, word + std::strlen(word), expected, std::chars_format::general);
+        double got = 1;
+        ASSERT_TRUE(PropertyValueXml::ReadPlainNumbers(word, 1, &got));
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " " << expected;
+        const std::string three = std::string(word) + "  " + word + " " + word;
+        double numbers[3] = {1, 1, 1};
+        ASSERT_TRUE(PropertyValueXml::ReadPlainNumbers(three.c_str(), 3, numbers));
+        for (const double n : numbers)
+            EXPECT_EQ(std::memcmp(&n, &expected, sizeof n), 0) << n;
+    }
+    // Counts and words that do not fit are left to the general reading.
+    double numbers[3];
+    for (const char* text : {"", "1 2", "1 2 3 4", "+1 2 3", "1 2 x", "1 2 3."})
+        EXPECT_FALSE(PropertyValueXml::ReadPlainNumbers(text, 3, numbers)) << text;
 }
 
 TEST(PropertyValueXml, BadTextIsRefused)
