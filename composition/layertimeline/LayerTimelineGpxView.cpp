@@ -687,10 +687,15 @@ void LayerTimelineGpxView::drawForeground(QPainter* painter, const QRectF& rect)
 
 LayerBarGpxItem* LayerTimelineGpxView::BarOf(const std::shared_ptr<ledra::AbstractLayer>& layer) const
 {
+    return layer ? BarOfID(layer->ID()) : nullptr;
+}
+
+LayerBarGpxItem* LayerTimelineGpxView::BarOfID(const qvtl::QvID& id) const
+{
     const auto model = Model();
-    if (!layer || !model)
+    if (!model)
         return nullptr;
-    const common::TreeItemTrackGraphicsItem* row = RowItem(model->ItemForObject(layer->ID()));
+    const common::TreeItemTrackGraphicsItem* row = RowItem(model->ItemForObject(id));
     if (!row)
         return nullptr;
     for (QGraphicsItem* child : row->childItems()) {
@@ -821,7 +826,6 @@ void LayerTimelineGpxView::SelectBarsOfModel()
     if (!model || !scene())
         return;
     const QSignalBlocker block(scene());
-    const auto highlighted = model->SelectionLayers();
     // Read by identifier: a selection may still name a layer the shot no longer holds.
     using namespace common;
     std::unordered_set<qvtl::QvID> selected;
@@ -829,12 +833,34 @@ void LayerTimelineGpxView::SelectBarsOfModel()
                            TypePointLayer, TypeTextLayer, TypeModel3DLayer})
         for (const qvtl::QvID& id : model->Selection().value(kind))
             selected.insert(id);
-    for (const auto& layer : model->Composition()->Layers()) {
-        if (LayerBarGpxItem* bar = BarOf(layer)) {
-            bar->setSelected(selected.count(layer->ID()) > 0);
-            bar->SetHighlighted(highlighted.count(layer) > 0);
-            bar->update();
-        }
+    std::unordered_set<qvtl::QvID> highlighted;
+    for (const auto& layer : model->SelectionLayers())
+        highlighted.insert(layer->ID());
+    // Only a bar that is or was selected or highlighted can change: the bars marked by the last
+    // pass, those the scene holds selected, and those the new selection names.
+    std::vector<qvtl::QvID> candidates(m_markedBars.begin(), m_markedBars.end());
+    for (QGraphicsItem* item : scene()->selectedItems()) {
+        if (item->type() >= QGraphicsItem::UserType + 1500 && item->type() <= QGraphicsItem::UserType + 1507)
+            if (const auto layer = static_cast<LayerBarGpxItem*>(item)->Layer())
+                candidates.push_back(layer->ID());
+    }
+    candidates.insert(candidates.end(), selected.begin(), selected.end());
+    candidates.insert(candidates.end(), highlighted.begin(), highlighted.end());
+    std::unordered_set<qvtl::QvID> done;
+    m_markedBars.clear();
+    for (const qvtl::QvID& id : candidates) {
+        if (!done.insert(id).second)
+            continue;
+        LayerBarGpxItem* bar = BarOfID(id);
+        if (!bar)
+            continue;
+        const bool isSelected = selected.count(id) > 0;
+        const bool isHighlighted = highlighted.count(id) > 0;
+        bar->setSelected(isSelected);
+        bar->SetHighlighted(isHighlighted);
+        bar->update();
+        if (isSelected || isHighlighted)
+            m_markedBars.insert(id);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composition/dragdrop/DropManager.h"
+#include "qvtl/QvID.h"
 #include "timeline/SnappingOverlayWidget.h"
 #include "timeline/TreeItemTimelineGraphicsView.h"
 
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace kesp::ledra {
@@ -70,6 +72,8 @@ public:
     std::shared_ptr<ledra::AbstractLayer> LayerAt(const QPointF& scenePos) const;
     /// The bar of a layer; null when the layer has none.
     LayerBarGpxItem* BarOf(const std::shared_ptr<ledra::AbstractLayer>& layer) const;
+    /// The bar of the layer with this identifier, or null.
+    LayerBarGpxItem* BarOfID(const qvtl::QvID& id) const;
     /// Makes the bar of a layer that has a row and none yet; the bar it has, or null without a row.
     LayerBarGpxItem* CreateBar(const std::shared_ptr<ledra::AbstractLayer>& layer);
     /// Makes the bars of the shot's layers that have a row and none yet.
@@ -182,6 +186,8 @@ private:
     /// Collapses the refreshes of one pass of the event loop into one.
     QTimer m_refreshTimer;
     QList<QMetaObject::Connection> m_waveformConnections;
+    /// The layers whose bars the last selection pass left selected or highlighted.
+    std::unordered_set<qvtl::QvID> m_markedBars;
 };
 
 } // namespace kesp::ui::composition

@@ -8,6 +8,7 @@
 #include "common/ClipboardUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/DataField.h"
+#include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/KeyFrameTimeShifter.h"
 #include "common/MimeFormat.h"
@@ -18,6 +19,7 @@
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "composition/tools/CompositionTools.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/layers/CameraLayer.h"
@@ -270,6 +272,65 @@ public:
 };
 
 } // namespace
+
+// Each selection leaves selected exactly the bars of the layers it names, and highlighted the
+// bars of the layers owning a row it names, whatever the one before it marked.
+TEST_F(LayerBars, EachSelectionLeavesExactlyItsBarsSelectedAndHighlighted)
+{
+    const auto third = AddLayer(TextLayer::Create(L"Third", 100, 100, 5, 15));
+    const auto late = TextLayer::Create(L"Late", 100, 100, 5, 15);
+    QCoreApplication::processEvents();
+    const auto opacityRow = model->Rows().FindByKey(TreeItem::MakePropertyKey(layer->ID(), "opacity"));
+    ASSERT_TRUE(opacityRow);
+    const auto layerKind = [](const std::shared_ptr<AbstractLayer>& each) {
+        return kesp::ui::common::DataUtilities::LayerDataType(each->Type());
+    };
+
+    struct Step {
+        const char* what;
+        /// The selection: layers by their kind, and the layer's opacity row when `row` is set.
+        std::vector<std::shared_ptr<AbstractLayer>> layers;
+        bool row;
+        /// What each bar shows after it: selected layers, highlighted layers.
+        std::vector<std::shared_ptr<AbstractLayer>> selected, highlighted;
+        /// Added to the shot after the selection is dispatched.
+        std::shared_ptr<AbstractLayer> add;
+    };
+    const std::vector<Step> steps = {
+        {"one layer", {text}, false, {text}, {text}, nullptr},
+        {"a row of another layer highlights its layer only", {}, true, {}, {layer}, nullptr},
+        {"two layers and a row", {third, text}, true, {third, text}, {third, text, layer}, nullptr},
+        {"a layer the shot gains after the selection names it", {late}, false, {late}, {}, late},
+        {"nothing", {}, false, {}, {}, nullptr},
+        {"the first layer again", {layer}, false, {layer}, {layer}, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        QHash<int, QList<qvtl::QvID>> selection;
+        for (const auto& each : step.layers)
+            selection[layerKind(each)].append(each->ID());
+        if (step.row)
+            selection[TypePropertyRow].append(opacityRow->ID());
+        SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 0);
+        model->Notify(message);
+        if (step.add) {
+            AddLayer(step.add);
+            QCoreApplication::processEvents();
+        }
+        for (std::size_t i = 0; i < shot->Layers().size(); ++i) {
+            const auto each = shot->Layers().At(i);
+            const LayerBarGpxItem* bar = timeline->BarOf(each);
+            ASSERT_TRUE(bar) << i;
+            const auto has = [&each](const std::vector<std::shared_ptr<AbstractLayer>>& list) {
+                return std::find(list.begin(), list.end(), each) != list.end();
+            };
+            EXPECT_EQ(bar->isSelected(), has(step.selected)) << i;
+            // A bar that joins the shot shows the selection; highlights wait for the next one.
+            if (each != step.add)
+                EXPECT_EQ(bar->IsHighlighted(), has(step.highlighted)) << i;
+        }
+    }
+}
 
 // Pasted layers are selected by the paste's one selection message; their bars join the shown
 // timeline already selected, and that posts nothing more (each extra post would redo every
