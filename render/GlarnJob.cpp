@@ -25,6 +25,7 @@
 
 #include <boost/any.hpp>
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <algorithm>
@@ -109,8 +110,16 @@ ConcurrentRenderJob::ConcurrentRenderJob(const std::shared_ptr<ledra::AbstractPl
 void ConcurrentRenderJob::TakeProject(const std::shared_ptr<ledra::Project>& liveProject,
                                       const std::shared_ptr<ledra::Project>& renderProject)
 {
-    renderProject->TakeCopyOf(*liveProject, kRenderCopyOptions);
+    auto replaced = std::make_shared<ledra::Project::ReplacedContent>(
+        renderProject->TakeCopyKeepingReplaced(*liveProject, kRenderCopyOptions));
     m_renderProject = renderProject;
+    // What the new copy replaced is let go on a later turn of the event loop, while the render
+    // thread works on the new copy, rather than on the way from the edit to its request.
+    if (QCoreApplication* const application = QCoreApplication::instance()) {
+        if (!replaced->assets.empty() || replaced->bin || replaced->sequence)
+            QMetaObject::invokeMethod(
+                application, [replaced]() mutable { replaced.reset(); }, Qt::QueuedConnection);
+    }
 }
 
 RenderProjectScope::RenderProjectScope(const std::shared_ptr<glarn::Glarn>& engine,

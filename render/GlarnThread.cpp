@@ -269,6 +269,12 @@ void GlarnThread::Cancel()
     if (!IsRunning())
         return;
     m_noFrame.store(false);
+    // With no viewer render running or waiting there is nothing to stop; raising the flag would
+    // only cost the render thread a turn to clear it before the next render.
+    if (!m_busy.load()) {
+        m_pending.reset();
+        return;
+    }
     if (m_backgroundRunning.load()) {
         std::lock_guard<std::mutex> lock(m_cacheMutex);
         m_backgroundInsertAllowed = false;

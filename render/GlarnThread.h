@@ -109,8 +109,9 @@ public:
     /// thread's calls to the GUI thread meanwhile. False at once without a running thread,
     /// otherwise the no-frame flag of the last viewer render.
     bool Wait();
-    /// Cancels the render in progress: the engine's cancel flag is set now and cleared by a
-    /// queued job; the pending viewer render is dropped.
+    /// Cancels the viewer render in progress: the engine's cancel flag is set now and cleared by
+    /// a queued job; the pending viewer render is dropped. Without a viewer render running the
+    /// flag stays as it is.
     void Cancel();
     /// Cancels only a cache render: a running one is cancelled, a pending one dropped; a
     /// foreground render and a pending foreground render are left alone.

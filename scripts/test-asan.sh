@@ -22,7 +22,13 @@ cc -shared -fPIC -O2 -o "$keep" "$root/tests/support/KeepLibrariesLoaded.c"
 # Fifteen instrumented programs at once, some with a child editor of their own, fill the machine's
 # memory with the default 256 MB use-after-free quarantine each; 64 MB still holds the blocks
 # freed during one test step.
-export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:verify_asan_link_order=0:quarantine_size_mb=64"
+# This compiler's runtime takes a dynamic thread-local block whose address happens to lie a
+# certain distance past a page boundary for one with an old C library's header, and reads a wrong
+# range out of it; the leak checker's tracer then crashes at the program's exit ("Tracer caught
+# signal 11"). The same program crashes again on every run of the same allocation pattern, so a
+# run once more does not help. Not following those blocks (intercept_tls_get_addr=0) ends that;
+# the static thread-local storage of every library loaded at start is still scanned.
+export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:verify_asan_link_order=0:quarantine_size_mb=64:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/ubsan.supp"
 export QT_QPA_PLATFORM=xcb

@@ -308,7 +308,8 @@ TEST_F(JobsTest, ThreadReportsErrorsInOrder)
 }
 
 // Of three viewer renders posted while one runs, only the last runs after it; a cancel sets the
-// engine's flag at once, posts one job that clears it, and drops the pending render.
+// engine's flag at once, posts one job that clears it, and drops the pending render; with no
+// render running it leaves the flag down.
 TEST_F(JobsTest, ThreadKeepsOnlyTheNewestPendingViewerRender)
 {
     zdtest::StartedThread started;
@@ -356,6 +357,17 @@ TEST_F(JobsTest, ThreadKeepsOnlyTheNewestPendingViewerRender)
     thread.Wait();
     EXPECT_FALSE(renderEngine->IsRenderCancelled()) << "cleared by the one queued job";
     EXPECT_EQ(rendered, (std::vector<int>{1, 4, 5}));
+
+    // Cancel with no render running: there is nothing to stop, the flag stays down and the next
+    // render runs to its end.
+    thread.Cancel();
+    EXPECT_FALSE(renderEngine->IsRenderCancelled());
+    ASSERT_TRUE(post(7));
+    ASSERT_TRUE(entered.tryAcquire(1, 10000));
+    EXPECT_FALSE(renderEngine->IsRenderCancelled()) << "the render is not cancelled";
+    release.release(1);
+    EXPECT_FALSE(thread.Wait());
+    EXPECT_EQ(rendered, (std::vector<int>{1, 4, 5, 7}));
 }
 
 // A viewer render that throws clears busy, so the next one is accepted; one without a frame sets

@@ -296,7 +296,8 @@ void AbstractLayer::ReadCommon(const XmlNode& element, const std::shared_ptr<Abs
     m_autoOrientAxis = static_cast<AutoOrientPathAxis>(ReadRange(element, QStringLiteral("AutoOrientPathAxis"), 1, 3));
     m_autoOrientLayerId = XmlHelper::ReadQvID(element, QStringLiteral("AutoOrientLayerID"));
     m_label = static_cast<LabelNumber>(ReadRange(element, QStringLiteral("Label"), -1, 15));
-    m_properties = ObjectXml::ReadProperties(element, [this](PropertyManager& p) { DefineProperties(p); });
+    m_properties =
+        ObjectXml::ReadProperties(element, typeid(*this), [this](PropertyManager& p) { DefineProperties(p); });
     ReadList(element, QStringLiteral("Masks"), m_masks, &Mask::CreateFromXml);
     ReadList(element, QStringLiteral("Trackers"), m_trackers, &Tracker::CreateFromXml);
     const auto readEffect = [&plugins](const XmlNode& child) { return EffectInstance::CreateFromXml(child, plugins); };

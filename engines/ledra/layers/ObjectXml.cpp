@@ -7,7 +7,11 @@
 #include "engines/ledra/properties/KeyFrameList.h"
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -69,6 +73,49 @@ bool TakeConvertedNumber(PropertyManager& properties, const PropertyManager& def
     return true;
 }
 
+/// Adds every property of `defaults` (its keys in `keys`) that `properties` lacks, with its
+/// default, flags and range; one held with a value of another type is converted where it
+/// changed type since, and otherwise throws.
+void AddMissing(PropertyManager& properties, const PropertyManager& defaults, const std::vector<std::string>& keys)
+{
+    for (const std::string& key : keys) {
+        if (properties.HasProperty(key)) {
+            if (properties.ValueType(key) != defaults.ValueType(key) && !TakeConvertedNumber(properties, defaults, key))
+                throw XmlParseException(XmlParseException::InvalidValue,
+                                        "Property " + key + " holds a value of another type");
+            continue;
+        }
+        const PropertyValueRange* range = nullptr;
+        PropertyValueRange ownRange;
+        if (defaults.HasRange(key)) {
+            ownRange = defaults.Range(key);
+            range = &ownRange;
+        }
+        properties.CreateProperty(key, defaults.DefaultValue(key), defaults.Flags(key), range);
+    }
+}
+
+/// The properties one kind of object starts with, made once.
+struct KindDefaults {
+    PropertyManager properties;
+    std::vector<std::string> keys;
+};
+
+/// The defaults of `kind`, made by `define` on this thread's first read of it. Each thread
+/// keeps its own, so reads on several threads share nothing.
+const KindDefaults& DefaultsOf(const std::type_info& kind, const std::function<void(PropertyManager&)>& define)
+{
+    thread_local std::unordered_map<std::type_index, std::unique_ptr<KindDefaults>> cache;
+    std::unique_ptr<KindDefaults>& slot = cache[std::type_index(kind)];
+    if (!slot) {
+        auto made = std::make_unique<KindDefaults>();
+        define(made->properties);
+        made->keys = made->properties.PropertyNames();
+        slot = std::move(made);
+    }
+    return *slot;
+}
+
 } // namespace
 
 void ObjectXml::AppendProperties(XmlNode& parent, const PropertyManager& properties) { properties.Serialize(parent); }
@@ -92,22 +139,16 @@ PropertyManagerPtr ObjectXml::ReadProperties(const XmlNode& parent, const std::f
     PropertyManagerPtr properties = ReadProperties(parent);
     PropertyManager defaults;
     define(defaults);
-    for (const std::string& key : defaults.PropertyNames()) {
-        if (properties->HasProperty(key)) {
-            if (properties->ValueType(key) != defaults.ValueType(key)
-                && !TakeConvertedNumber(*properties, defaults, key))
-                throw XmlParseException(XmlParseException::InvalidValue,
-                                        "Property " + key + " holds a value of another type");
-            continue;
-        }
-        const PropertyValueRange* range = nullptr;
-        PropertyValueRange ownRange;
-        if (defaults.HasRange(key)) {
-            ownRange = defaults.Range(key);
-            range = &ownRange;
-        }
-        properties->CreateProperty(key, defaults.DefaultValue(key), defaults.Flags(key), range);
-    }
+    AddMissing(*properties, defaults, defaults.PropertyNames());
+    return properties;
+}
+
+PropertyManagerPtr ObjectXml::ReadProperties(const XmlNode& parent, const std::type_info& kind,
+                                             const std::function<void(PropertyManager&)>& define)
+{
+    PropertyManagerPtr properties = ReadProperties(parent);
+    const KindDefaults& defaults = DefaultsOf(kind, define);
+    AddMissing(*properties, defaults.properties, defaults.keys);
     return properties;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <typeinfo>
 
 namespace kesp::ledra {
 
@@ -23,6 +24,11 @@ public:
     /// default, so that an object read from an older or damaged file answers every key. A
     /// property of `define` that the file holds with a value of another type throws code 7.
     static PropertyManagerPtr ReadProperties(const XmlNode& parent,
+                                             const std::function<void(PropertyManager&)>& define);
+    /// The same for objects whose properties depend on their class alone: `define` runs once
+    /// for each `kind` on each thread, and what it made serves every later read of that kind
+    /// (each object gets copies of the defaults, never a share of them).
+    static PropertyManagerPtr ReadProperties(const XmlNode& parent, const std::type_info& kind,
                                              const std::function<void(PropertyManager&)>& define);
 
     /// True when the copy option keeps identifiers.

@@ -86,7 +86,7 @@ MaskPtr Mask::CreateFromXml(const XmlNode& element)
     mask->m_parentId = XmlHelper::ReadQvID(element, QStringLiteral("ParentID"));
     mask->m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
     mask->m_visible = XmlHelper::ReadBool(element, QStringLiteral("Visible"));
-    mask->m_properties = ObjectXml::ReadProperties(element, &Mask::DefineProperties);
+    mask->m_properties = ObjectXml::ReadProperties(element, typeid(Mask), &Mask::DefineProperties);
     mask->m_path = MotionPath::CreateFromXml(XmlHelper::RequiredChild(element, QStringLiteral("MotionPath")));
     return mask;
 }

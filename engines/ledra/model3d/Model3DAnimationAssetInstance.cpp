@@ -62,7 +62,8 @@ Model3DAnimationAssetInstancePtr Model3DAnimationAssetInstance::CreateFromXml(co
     instance->m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
     instance->m_parentCompositionId = XmlHelper::ReadQvID(element, QStringLiteral("ParentCompositionID"));
     instance->m_parentInstanceId = XmlHelper::ReadQvID(element, QStringLiteral("ParentInstanceID"));
-    instance->m_properties = ObjectXml::ReadProperties(element, &Model3DAnimationAssetInstance::DefineProperties);
+    instance->m_properties = ObjectXml::ReadProperties(element, typeid(Model3DAnimationAssetInstance),
+                                                       &Model3DAnimationAssetInstance::DefineProperties);
     return instance;
 }
 

@@ -63,7 +63,8 @@ Model3DMaterialOverridePtr Model3DMaterialOverride::CreateFromXml(const XmlNode&
     material->m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
     material->m_materialId = XmlHelper::ReadQvID(element, QStringLiteral("Model3DMaterialID"));
     material->m_assetId = XmlHelper::ReadQvID(element, QStringLiteral("Model3DAssetID"));
-    material->m_properties = ObjectXml::ReadProperties(element, &Model3DMaterialOverride::DefineProperties);
+    material->m_properties =
+        ObjectXml::ReadProperties(element, typeid(Model3DMaterialOverride), &Model3DMaterialOverride::DefineProperties);
     return material;
 }
 

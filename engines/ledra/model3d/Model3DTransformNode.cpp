@@ -97,7 +97,8 @@ Model3DTransformNodePtr Model3DTransformNode::Read(const XmlNode& element, int d
     node->m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
     node->m_groupId = XmlHelper::ReadQvID(element, QStringLiteral("GroupID"));
     node->m_groupName = XmlHelper::ReadWString(element, QStringLiteral("GroupName"));
-    node->m_properties = ObjectXml::ReadProperties(element, &Model3DTransformNode::DefineProperties);
+    node->m_properties =
+        ObjectXml::ReadProperties(element, typeid(Model3DTransformNode), &Model3DTransformNode::DefineProperties);
     const XmlNode children = XmlHelper::RequiredChild(element, QStringLiteral("ChildNodes"));
     for (XmlNode child = children.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
         node->AppendChildNode(Read(child, depth + 1));

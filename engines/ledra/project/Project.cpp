@@ -163,10 +163,13 @@ std::shared_ptr<Project> Project::Copy(const std::shared_ptr<const Project>& sou
     return copy;
 }
 
-void Project::TakeCopyOf(const Project& source, unsigned options)
+void Project::TakeCopyOf(const Project& source, unsigned options) { TakeCopyKeepingReplaced(source, options); }
+
+Project::ReplacedContent Project::TakeCopyKeepingReplaced(const Project& source, unsigned options)
 {
+    ReplacedContent replacedContent;
     if (&source == this)
-        return;
+        return replacedContent;
     // Everything is copied before anything of this project changes.
     Project copy;
     std::vector<std::shared_ptr<AbstractAsset>> assets;
@@ -195,16 +198,29 @@ void Project::TakeCopyOf(const Project& source, unsigned options)
     // A few new copies in the same order are swapped in one by one; otherwise the list is refilled.
     constexpr std::size_t kMaxReplacements = 64;
     if (sameOrder && replaced.size() <= kMaxReplacements) {
+        replacedContent.assets.reserve(replaced.size());
         for (const std::size_t i : replaced) {
+            replacedContent.assets.push_back(current[i]);
             list.Erase(i);
             list.Insert(i, assets[i]);
         }
     } else {
+        // Assets kept in the new content are not set aside: only the ones this copy drops.
+        std::unordered_set<const AbstractAsset*> kept;
+        kept.reserve(assets.size());
+        for (const auto& asset : assets)
+            kept.insert(asset.get());
+        for (const auto& asset : current)
+            if (!kept.count(asset.get()))
+                replacedContent.assets.push_back(asset);
         list.Clear();
         for (const auto& asset : assets)
             list.PushBack(asset);
     }
     AdoptMediaAssets();
+    replacedContent.bin = std::move(copy.m_bin);
+    replacedContent.sequence = std::move(copy.m_sequence);
+    return replacedContent;
 }
 
 void Project::CopyInto(const Project& source, Project& target, unsigned options, const AssetList* previous,

@@ -53,6 +53,15 @@ public:
     /// of this project that are unchanged copies of the source's are kept, so repeating the copy
     /// (before every render request) costs little. Copying a project into itself does nothing.
     void TakeCopyOf(const Project& source, unsigned options);
+    /// The parts of a project's earlier content that a copy replaced: while held they stay
+    /// alive, so letting them go can wait until the new copy is in use.
+    struct ReplacedContent {
+        std::vector<std::shared_ptr<AbstractAsset>> assets;
+        std::shared_ptr<BinFolder> bin;
+        std::shared_ptr<EditorSequence> sequence;
+    };
+    /// As `TakeCopyOf`, handing back what it replaced instead of releasing it.
+    ReplacedContent TakeCopyKeepingReplaced(const Project& source, unsigned options);
 
     /// Appends the "Project" element to `parent` and returns it.
     XmlNode Serialize(XmlDocument& document, XmlNode parent) const;

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -75,43 +77,71 @@ int IntAttribute(const XmlNode& element, const char* name, int fallback)
     return value;
 }
 
-/// The property's key; the UTF-8 of the tree as it is when plain ASCII.
-std::string KeyAttribute(const XmlNode& element)
+/// The attribute's text (empty when missing): the tree's UTF-8 as it is when plain ASCII, else
+/// its conversion as any other text, kept in `converted`. Either way the text ends in a null.
+std::string_view TextAttribute(const XmlNode& element, const char* name, std::string& converted)
 {
-    const char* key = element.PugiNode().attribute("Key").value();
-    for (const char* c = key; *c; ++c) {
-        if (static_cast<unsigned char>(*c) >= 0x80)
-            return element.Attribute(QStringLiteral("Key")).toStdString();
-    }
-    return key;
+    const char* text = element.PugiNode().attribute(name).value();
+    const char* c = text;
+    while (*c && static_cast<unsigned char>(*c) < 0x80)
+        ++c;
+    if (!*c)
+        return {text, static_cast<std::size_t>(c - text)};
+    converted = element.Attribute(QString::fromLatin1(name)).toStdString();
+    return converted;
 }
 
-float FloatAttribute(const XmlNode& element, const QString& name, float fallback)
+/// Reads `count` numbers of a plain decimal text as floats when each fits one as `QString::toFloat`
+/// takes it (neither beyond the float range nor a non-zero that a float makes zero).
+bool ReadPlainFloats(const char* text, int count, float* out)
 {
-    if (!element.HasAttribute(name))
+    double numbers[3];
+    if (!PropertyValueXml::ReadPlainNumbers(text, count, numbers))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const double d = numbers[i];
+        if (std::fabs(d) > std::numeric_limits<float>::max())
+            return false;
+        out[i] = static_cast<float>(d);
+        if (d != 0 && out[i] == 0)
+            return false;
+    }
+    return true;
+}
+
+float FloatAttribute(const XmlNode& element, const char* name, float fallback)
+{
+    const pugi::xml_attribute attribute = element.PugiNode().attribute(name);
+    if (!attribute)
         return fallback;
+    float value = 0;
+    if (ReadPlainFloats(attribute.value(), 1, &value))
+        return value;
     bool ok = false;
-    const float value = element.Attribute(name).toFloat(&ok);
+    value = XmlText::ToQString(attribute.value()).toFloat(&ok);
     if (!ok)
-        BadXml("attribute " + name.toStdString() + " is not a number");
+        BadXml("attribute " + std::string(name) + " is not a number");
     return value;
 }
 
 template <typename Vector>
-Vector VectorAttribute(const XmlNode& element, const QString& name, int count)
+Vector VectorAttribute(const XmlNode& element, const char* name, int count)
 {
     Vector v{};
-    if (!element.HasAttribute(name))
+    const pugi::xml_attribute attribute = element.PugiNode().attribute(name);
+    if (!attribute)
         return v;
-    const QStringList parts = element.Attribute(name).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() != count)
-        BadXml("attribute " + name.toStdString() + " needs " + std::to_string(count) + " numbers");
     float numbers[3] = {0, 0, 0};
-    for (int i = 0; i < count; ++i) {
-        bool ok = false;
-        numbers[i] = parts[i].toFloat(&ok);
-        if (!ok)
-            BadXml("attribute " + name.toStdString() + " is not a list of numbers");
+    if (!ReadPlainFloats(attribute.value(), count, numbers)) {
+        const QStringList parts = XmlText::ToQString(attribute.value()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() != count)
+            BadXml("attribute " + std::string(name) + " needs " + std::to_string(count) + " numbers");
+        for (int i = 0; i < count; ++i) {
+            bool ok = false;
+            numbers[i] = parts[i].toFloat(&ok);
+            if (!ok)
+                BadXml("attribute " + std::string(name) + " is not a list of numbers");
+        }
     }
     v.x = numbers[0];
     v.y = numbers[1];
@@ -127,7 +157,7 @@ int WriteFloats(std::initializer_list<float> values, char* text)
     for (const float& v : values) {
         if (&v != values.begin())
             text[length++] = ' ';
-        length += NumberText::WriteSignificant(static_cast<double>(v), 9, text + length);
+        length += PropertyValueXml::WriteNumber(static_cast<double>(v), 9, text + length);
     }
     return length;
 }
@@ -546,114 +576,148 @@ void PropertyManager::Deserialize(const QDomElement& element) { Deserialize(XmlN
 
 void PropertyManager::Deserialize(const XmlNode& element)
 {
-    if (element.Name() != kManagerTag)
+    if (std::strcmp(element.PugiNode().name(), "PropertyManager") != 0)
         BadXml("expected element " + kManagerTag.toStdString() + ", found " + element.Name().toStdString());
-    // Read into a scratch manager first, so that a fault leaves this one untouched.
-    PropertyManager scratch;
-    for (XmlNode e = element.ChildNode("Property"); !e.IsNull(); e = e.NextSiblingNode("Property")) {
-        std::string readKey = KeyAttribute(e);
-        if (readKey.empty())
-            BadXml("a property has no key");
-        if (scratch.Find(readKey))
-            BadXml("property " + readKey + " appears twice");
-        const auto [defaultElement, staticElement, range, keyFrames] =
-            e.ChildNodes({"Default", "Static", "Range", "KeyFrames"});
-        Require(e, defaultElement, "Default");
-        PropertyValue defaultValue = PropertyValueXml::Read(defaultElement);
-        const int flags = IntAttribute(e, "Flags", 0);
-        Require(e, staticElement, "Static");
-        PropertyValue staticValue = PropertyValueXml::Read(staticElement);
-        if (staticValue.which() != defaultValue.which())
-            BadXml("the static value of " + readKey + " is of another type than its default");
-        Property& property = scratch.Append(readKey, defaultValue.which());
-        property.defaultValue = std::move(defaultValue);
-        property.staticValue = std::move(staticValue);
-        property.flags = flags;
-        const int valueType = property.defaultValue.which();
-        if (!range.IsNull()) {
-            const auto [minimumElement, maximumElement] = range.ChildNodes({"Minimum", "Maximum"});
-            Require(range, minimumElement, "Minimum");
-            PropertyValue minimum = PropertyValueXml::Read(minimumElement);
-            Require(range, maximumElement, "Maximum");
-            PropertyValue maximum = PropertyValueXml::Read(maximumElement);
-            if (minimum.which() != valueType || maximum.which() != valueType)
-                BadXml("the range of " + property.key + " is of another type than its default");
-            property.range = PropertyValueRange(std::move(minimum), std::move(maximum));
-            property.hasRange = true;
-        }
-        const std::string& key = property.key;
-        if (keyFrames.IsNull())
-            continue;
-        KeyFrameList& list = property.keyFrames;
-        const int defaultType = IntAttribute(keyFrames, "DefaultTemporalType", KeyFrame::TemporalLinear);
-        if (defaultType < KeyFrame::TemporalLinear || defaultType > KeyFrame::TemporalManualBezier)
-            BadXml("unknown temporal type " + std::to_string(defaultType));
-        list.SetDefaultTemporalType(static_cast<KeyFrame::KeyFrameTemporalType>(defaultType));
-        list.SetTimesRelative(IntAttribute(keyFrames, "TimesRelative", 1) != 0);
-        for (XmlNode k = keyFrames.ChildNode(QStringLiteral("KeyFrame")); !k.IsNull();
-             k = k.NextSiblingNode(QStringLiteral("KeyFrame"))) {
-            if (!k.HasAttribute(QStringLiteral("Time")))
-                BadXml("a keyframe of " + key + " has no time");
-            const int time = IntAttribute(k, "Time", 0);
-            const int temporalType = IntAttribute(k, "TemporalType", defaultType);
-            if (temporalType < KeyFrame::TemporalLinear || temporalType > KeyFrame::TemporalManualBezier)
-                BadXml("unknown temporal type " + std::to_string(temporalType));
-            const int spatialType = IntAttribute(k, "SpatialType", KeyFrame::SpatialLinear);
-            if (spatialType != KeyFrame::SpatialNone
-                && (spatialType < KeyFrame::SpatialLinear || spatialType > KeyFrame::SpatialManualBezier))
-                BadXml("unknown spatial type " + std::to_string(spatialType));
-            const PropertyValue value = PropertyValueXml::Read(RequiredChild(k, "Value"));
-            if (value.which() != valueType)
-                BadXml("a keyframe of " + key + " holds a value of another type");
-            KeyFramePtr keyFrame = KeyFrame::Create(time, value, temporalType);
-            const QString idText = k.Attribute(QStringLiteral("ID"));
-            if (!idText.isEmpty()) {
-                try {
-                    keyFrame->m_id = qvtl::QvID(idText.toStdString().c_str());
-                } catch (const std::runtime_error&) {
-                    BadXml("a keyframe of " + key + " has a bad identifier");
-                }
+    // Keys and identifiers are read as views of the tree's text; a key becomes a string once, as
+    // the key of the property made for it.
+    const auto read = [&element](PropertyManager& into) {
+        std::string convertedKey;
+        std::string convertedId;
+        for (XmlNode e = element.ChildNode("Property"); !e.IsNull(); e = e.NextSiblingNode("Property")) {
+            const std::string_view readKey = TextAttribute(e, "Key", convertedKey);
+            if (readKey.empty())
+                BadXml("a property has no key");
+            if (into.Find(readKey))
+                BadXml("property " + std::string(readKey) + " appears twice");
+            const auto [defaultElement, staticElement, range, keyFrames] =
+                e.ChildNodes({"Default", "Static", "Range", "KeyFrames"});
+            Require(e, defaultElement, "Default");
+            PropertyValue defaultValue = PropertyValueXml::Read(defaultElement);
+            const int flags = IntAttribute(e, "Flags", 0);
+            Require(e, staticElement, "Static");
+            PropertyValue staticValue = PropertyValueXml::Read(staticElement);
+            if (staticValue.which() != defaultValue.which())
+                BadXml("the static value of " + std::string(readKey) + " is of another type than its default");
+            Property& property = into.Append(readKey, defaultValue.which());
+            property.defaultValue = std::move(defaultValue);
+            property.staticValue = std::move(staticValue);
+            property.flags = flags;
+            const int valueType = property.defaultValue.which();
+            if (!range.IsNull()) {
+                const auto [minimumElement, maximumElement] = range.ChildNodes({"Minimum", "Maximum"});
+                Require(range, minimumElement, "Minimum");
+                PropertyValue minimum = PropertyValueXml::Read(minimumElement);
+                Require(range, maximumElement, "Maximum");
+                PropertyValue maximum = PropertyValueXml::Read(maximumElement);
+                if (minimum.which() != valueType || maximum.which() != valueType)
+                    BadXml("the range of " + property.key + " is of another type than its default");
+                property.range = PropertyValueRange(std::move(minimum), std::move(maximum));
+                property.hasRange = true;
             }
-            if (list.Exists(keyFrame->ID()))
-                BadXml("two keyframes of " + key + " share an identifier");
-            keyFrame->SetSpatialType(spatialType);
-            keyFrame->SetTemporalIncomingControlPoint(
-                VectorAttribute<KeyFrame::TemporalControlPoint>(k, QStringLiteral("TemporalIn"), 2));
-            keyFrame->SetTemporalOutgoingControlPoint(
-                VectorAttribute<KeyFrame::TemporalControlPoint>(k, QStringLiteral("TemporalOut"), 2));
-            keyFrame->SetTemporalIncomingInfluence(
-                FloatAttribute(k, QStringLiteral("InfluenceIn"), keyFrame->TemporalIncomingInfluence()));
-            keyFrame->SetTemporalOutgoingInfluence(
-                FloatAttribute(k, QStringLiteral("InfluenceOut"), keyFrame->TemporalOutgoingInfluence()));
-            keyFrame->SetTemporalControlPointsLocked(IntAttribute(k, "TemporalLocked", 0) != 0);
-            keyFrame->SetSpatialIncomingControlPoint(
-                VectorAttribute<KeyFrame::SpatialControlPoint>(k, QStringLiteral("SpatialIn"), 3));
-            keyFrame->SetSpatialOutgoingControlPoint(
-                VectorAttribute<KeyFrame::SpatialControlPoint>(k, QStringLiteral("SpatialOut"), 3));
-            keyFrame->SetSpatialControlPointsLocked(IntAttribute(k, "SpatialLocked", 0) != 0);
-            if (list.Exists(time))
-                BadXml("two keyframes of " + key + " share the time " + std::to_string(time));
-            list.Add(keyFrame);
+            const std::string& key = property.key;
+            if (keyFrames.IsNull())
+                continue;
+            KeyFrameList& list = property.keyFrames;
+            const int defaultType = IntAttribute(keyFrames, "DefaultTemporalType", KeyFrame::TemporalLinear);
+            if (defaultType < KeyFrame::TemporalLinear || defaultType > KeyFrame::TemporalManualBezier)
+                BadXml("unknown temporal type " + std::to_string(defaultType));
+            list.SetDefaultTemporalType(static_cast<KeyFrame::KeyFrameTemporalType>(defaultType));
+            list.SetTimesRelative(IntAttribute(keyFrames, "TimesRelative", 1) != 0);
+            for (XmlNode k = keyFrames.ChildNode("KeyFrame"); !k.IsNull(); k = k.NextSiblingNode("KeyFrame")) {
+                if (!k.PugiNode().attribute("Time"))
+                    BadXml("a keyframe of " + key + " has no time");
+                const int time = IntAttribute(k, "Time", 0);
+                const int temporalType = IntAttribute(k, "TemporalType", defaultType);
+                if (temporalType < KeyFrame::TemporalLinear || temporalType > KeyFrame::TemporalManualBezier)
+                    BadXml("unknown temporal type " + std::to_string(temporalType));
+                const int spatialType = IntAttribute(k, "SpatialType", KeyFrame::SpatialLinear);
+                if (spatialType != KeyFrame::SpatialNone
+                    && (spatialType < KeyFrame::SpatialLinear || spatialType > KeyFrame::SpatialManualBezier))
+                    BadXml("unknown spatial type " + std::to_string(spatialType));
+                const PropertyValue value = PropertyValueXml::Read(RequiredChild(k, "Value"));
+                if (value.which() != valueType)
+                    BadXml("a keyframe of " + key + " holds a value of another type");
+                KeyFramePtr keyFrame = KeyFrame::Create(time, value, temporalType);
+                // The view ends in a null, so its bytes serve as the identifier's text.
+                if (const std::string_view id = TextAttribute(k, "ID", convertedId); !id.empty()) {
+                    try {
+                        keyFrame->m_id = qvtl::QvID(id.data());
+                    } catch (const std::runtime_error&) {
+                        BadXml("a keyframe of " + key + " has a bad identifier");
+                    }
+                }
+                if (list.Exists(keyFrame->ID()))
+                    BadXml("two keyframes of " + key + " share an identifier");
+                keyFrame->SetSpatialType(spatialType);
+                keyFrame->SetTemporalIncomingControlPoint(
+                    VectorAttribute<KeyFrame::TemporalControlPoint>(k, "TemporalIn", 2));
+                keyFrame->SetTemporalOutgoingControlPoint(
+                    VectorAttribute<KeyFrame::TemporalControlPoint>(k, "TemporalOut", 2));
+                keyFrame->SetTemporalIncomingInfluence(
+                    FloatAttribute(k, "InfluenceIn", keyFrame->TemporalIncomingInfluence()));
+                keyFrame->SetTemporalOutgoingInfluence(
+                    FloatAttribute(k, "InfluenceOut", keyFrame->TemporalOutgoingInfluence()));
+                keyFrame->SetTemporalControlPointsLocked(IntAttribute(k, "TemporalLocked", 0) != 0);
+                keyFrame->SetSpatialIncomingControlPoint(
+                    VectorAttribute<KeyFrame::SpatialControlPoint>(k, "SpatialIn", 3));
+                keyFrame->SetSpatialOutgoingControlPoint(
+                    VectorAttribute<KeyFrame::SpatialControlPoint>(k, "SpatialOut", 3));
+                keyFrame->SetSpatialControlPointsLocked(IntAttribute(k, "SpatialLocked", 0) != 0);
+                if (list.Exists(time))
+                    BadXml("two keyframes of " + key + " share the time " + std::to_string(time));
+                list.Add(keyFrame);
+            }
         }
-    }
-    ChangePropertySetRevision();
-    // A manager without properties takes what was read as it is.
+    };
+    // A manager without properties reads straight into itself and is emptied again on a fault.
     if (m_order.empty()) {
-        m_order.swap(scratch.m_order);
-        m_slots.swap(scratch.m_slots);
+        try {
+            read(*this);
+        } catch (...) {
+            m_order.clear();
+            m_slots.clear();
+            throw;
+        }
+        ChangePropertySetRevision();
         return;
     }
-    // Replace the content; lists of properties that stay keep their identity.
+    // Any other reads into a scratch manager first, so that a fault leaves it untouched.
+    PropertyManager scratch;
+    read(scratch);
+    ChangePropertySetRevision();
+    // Replace the content; lists of properties that stay keep their identity, and new ones go to
+    // the end in the order read. What is read mostly follows this manager's order, so each key
+    // is first compared with the one at a cursor over that order.
+    const std::size_t kept = m_order.size();
+    std::size_t cursor = 0;
     for (const auto& from : scratch.m_order) {
-        Property* target = Find(from->key);
-        if (!target)
+        Property* target = nullptr;
+        if (cursor < kept && m_order[cursor]->key == from->key) {
+            target = m_order[cursor++].get();
+        } else if ((target = Find(from->key))) {
+            // One skipped or moved property leaves the cursor just behind the next one.
+            if (cursor + 1 < kept && m_order[cursor + 1].get() == target)
+                cursor += 2;
+        } else {
             target = &Append(from->key, from->defaultValue.which());
+        }
         CopyProperty(*target, *from, KeyFrame::CopyKeepIdentifier);
     }
-    for (const std::string& key : PropertyNames()) {
-        if (!scratch.HasProperty(key))
-            RemoveProperty(key);
+    // Those not read leave in one pass, and the index is made again once.
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < m_order.size(); ++i) {
+        if (i >= kept || scratch.Find(m_order[i]->key)) {
+            if (out != i)
+                m_order[out] = std::move(m_order[i]);
+            ++out;
+        }
     }
+    if (out == m_order.size())
+        return;
+    m_order.resize(out);
+    std::fill(m_slots.begin(), m_slots.end(), nullptr);
+    for (const auto& each : m_order)
+        Index(each.get());
 }
 
 } // namespace kesp::ledra

@@ -9,8 +9,10 @@
 #include <QStringRef>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -43,7 +45,7 @@ private:
     {
         if (m_length > 0)
             m_text[m_length++] = ' ';
-        m_length += NumberText::WriteSignificant(x, digits, m_text + m_length);
+        m_length += PropertyValueXml::WriteNumber(x, digits, m_text + m_length);
         return *this;
     }
 
@@ -214,9 +216,22 @@ bool PlainDecimal(const char* begin, const char* end)
     return p == end;
 }
 
-/// Reads `count` plain decimals between spaces from the tree's own text; false for anything
-/// else (which the full reading then takes, with its messages).
-bool ReadPlainNumbers(const char* text, int count, double* out)
+} // namespace
+
+int PropertyValueXml::WriteNumber(double value, int digits, char* out)
+{
+    // Most numbers are whole and have no more digits than asked for: their text is their digits
+    // as they stand (the plain form, nothing rounded). Zero of either sign is "0" either way.
+    constexpr double kTenToThe[] = {1,   1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                    1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+    if (digits >= 1 && digits <= 17 && std::fabs(value) < kTenToThe[digits] && value == std::trunc(value)) {
+        const char* end = std::to_chars(out, out + NumberText::Room, static_cast<long long>(value)).ptr;
+        return static_cast<int>(end - out);
+    }
+    return NumberText::WriteSignificant(value, digits, out);
+}
+
+bool PropertyValueXml::ReadPlainNumbers(const char* text, int count, double* out)
 {
     int read = 0;
     for (const char* p = text; *p;) {
@@ -229,6 +244,18 @@ bool ReadPlainNumbers(const char* text, int count, double* out)
             ++end;
         if (read == count || !PlainDecimal(p, end))
             return false;
+        // Whole numbers of up to 15 digits (most of what is written) are exact as they stand.
+        const bool negative = *p == '-';
+        const char* first = negative ? p + 1 : p;
+        if (end - first <= 15 && std::all_of(first, end, [](char c) { return c >= '0' && c <= '9'; })) {
+            std::uint64_t whole = 0;
+            for (const char* d = first; d != end; ++d)
+                whole = whole * 10 + static_cast<std::uint64_t>(*d - '0');
+            const double magnitude = static_cast<double>(whole);
+            out[read++] = negative ? -magnitude : magnitude;
+            p = end;
+            continue;
+        }
         const auto [stop, error] = std::from_chars(p, end, out[read], std::chars_format::general);
         if (error != std::errc() || stop != end)
             return false;
@@ -237,8 +264,6 @@ bool ReadPlainNumbers(const char* text, int count, double* out)
     }
     return read == count;
 }
-
-} // namespace
 
 QString PropertyValueXml::ToText(const PropertyValue& value) { return boost::apply_visitor(ToTextVisitor(), value); }
 

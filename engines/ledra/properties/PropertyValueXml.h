@@ -25,6 +25,13 @@ public:
     static QString ToText(const PropertyValue& value);
     /// Throws std::runtime_error "Invalid property value" on text that does not fit the alternative.
     static PropertyValue FromText(int type, const QString& text);
+    /// `value` with `digits` significant digits (9 for floats, 17 for doubles) into `out`
+    /// (`NumberText::Room` characters at least), as `NumberText::WriteSignificant` writes it;
+    /// the characters written. Every number of a value or a keyframe is written by it.
+    static int WriteNumber(double value, int digits, char* out);
+    /// Reads `count` plain decimals ("-12.5e3") between spaces from the tree's text into `out`;
+    /// false for any other text, which the full reading then takes with its messages.
+    static bool ReadPlainNumbers(const char* text, int count, double* out);
 };
 
 } // namespace kesp::ledra

@@ -64,7 +64,7 @@ TrackingPointPtr TrackingPoint::CreateFromXml(const XmlNode& element)
     point->m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
     point->m_parentTrackerId = XmlHelper::ReadQvID(element, QStringLiteral("ParentTrackerID"));
     point->m_visible = XmlHelper::ReadBool(element, QStringLiteral("Visible"));
-    point->m_properties = ObjectXml::ReadProperties(element, &TrackingPoint::DefineProperties);
+    point->m_properties = ObjectXml::ReadProperties(element, typeid(TrackingPoint), &TrackingPoint::DefineProperties);
     return point;
 }
 

@@ -367,7 +367,9 @@ QString XmlNode::ToXmlString() const
 {
     if (!m_node)
         return QString();
-    return QString::fromUtf8(XmlWriter::Write(m_node, false, true));
+    // The written bytes hold no null (the tree's texts end at one), so their size is taken as it is.
+    const QByteArray bytes = XmlWriter::Write(m_node, false, true);
+    return QString::fromUtf8(bytes.constData(), bytes.size());
 }
 
 QDomElement XmlNode::DomElement() const

@@ -226,6 +226,77 @@ bool ResolveReferences(Holder holder, const char* value, Failure& failure)
     return true;
 }
 
+/// True when two of the attributes share a name. A few, the common case, are compared pair by
+/// pair (the first bytes before the rest); many are sorted by name.
+bool AttributeGivenTwice(pugi::xml_attribute first, std::vector<const char*>& names)
+{
+    names.clear();
+    for (pugi::xml_attribute a = first; a; a = a.next_attribute())
+        names.push_back(a.name());
+    if (names.size() <= 16) {
+        for (std::size_t i = 0; i + 1 < names.size(); ++i)
+            for (std::size_t k = i + 1; k < names.size(); ++k)
+                if (names[i][0] == names[k][0] && std::strcmp(names[i], names[k]) == 0)
+                    return true;
+        return false;
+    }
+    std::sort(names.begin(), names.end(), [](const char* l, const char* r) { return std::strcmp(l, r) < 0; });
+    for (std::size_t i = 1; i < names.size(); ++i)
+        if (std::strcmp(names[i - 1], names[i]) == 0)
+            return true;
+    return false;
+}
+
+/// The checks of each node below the document, made as pugixml's own loop visits them (it
+/// keeps the depth and never recurses); the walk stops at the first node refused, so nothing
+/// deeper than the limit is ever visited.
+class TreeCheck : public pugi::xml_tree_walker {
+public:
+    TreeCheck(bool references, bool attributesOnce, Failure& failure)
+        : m_references(references)
+        , m_attributesOnce(attributesOnce)
+        , m_failure(failure)
+    {
+    }
+
+    bool for_each(pugi::xml_node& node) override
+    {
+        const pugi::xml_node_type type = node.type();
+        if (type == pugi::node_element) {
+            // The document's own children are at depth 0: the root element is level 1.
+            if (depth() >= XmlReader::kMaxDepth)
+                return Refuse(node, "Elements are nested too deeply");
+            const pugi::xml_attribute first = node.first_attribute();
+            if (!first)
+                return true;
+            for (pugi::xml_attribute a = first; m_references && a; a = a.next_attribute())
+                if (!ResolveReferences(a, a.value(), m_failure))
+                    return Refuse(node, nullptr);
+            if (m_attributesOnce && first.next_attribute() && AttributeGivenTwice(first, m_names))
+                return Refuse(node, "Attribute redefined");
+        } else if (m_references && type == pugi::node_pcdata) {
+            if (!ResolveReferences(node, node.value(), m_failure))
+                return Refuse(node, nullptr);
+        }
+        return true;
+    }
+
+private:
+    /// Records where the walk stopped (and why, unless the reference check said so).
+    bool Refuse(const pugi::xml_node& node, const char* reason)
+    {
+        if (reason)
+            m_failure.reason = reason;
+        m_failure.offset = node.offset_debug();
+        return false;
+    }
+
+    const bool m_references;
+    const bool m_attributesOnce;
+    Failure& m_failure;
+    std::vector<const char*> m_names;
+};
+
 /// Checks the tree the parser built, in one walk: no document type, one root element, no text
 /// beside it, no attribute given twice (when `attributesOnce`), no nesting deeper than the limit; and resolves the
 /// references of texts and attribute values, refusing any other than the predefined ones and
@@ -253,68 +324,8 @@ bool CheckTree(pugi::xml_document& document, bool references, bool attributesOnc
         failure.reason = "The document has no root element";
         return false;
     }
-    std::vector<const char*> names;
-    int depth = 0;
-    pugi::xml_node node = document.document_element();
-    const pugi::xml_node root = node;
-    for (;;) {
-        if (node.type() == pugi::node_element) {
-            ++depth;
-            if (depth > XmlReader::kMaxDepth) {
-                failure.reason = "Elements are nested too deeply";
-                failure.offset = node.offset_debug();
-                return false;
-            }
-            pugi::xml_attribute first = node.first_attribute();
-            for (pugi::xml_attribute a = first; references && a; a = a.next_attribute()) {
-                if (!ResolveReferences(a, a.value(), failure)) {
-                    failure.offset = node.offset_debug();
-                    return false;
-                }
-            }
-            // A few attributes, the common case, are compared pair by pair (the first bytes
-            // before the rest); many are sorted by name.
-            bool redefined = false;
-            if (attributesOnce && first && first.next_attribute()) {
-                names.clear();
-                for (pugi::xml_attribute a = first; a; a = a.next_attribute())
-                    names.push_back(a.name());
-                if (names.size() <= 16) {
-                    for (std::size_t i = 0; i + 1 < names.size() && !redefined; ++i)
-                        for (std::size_t k = i + 1; k < names.size() && !redefined; ++k)
-                            redefined = names[i][0] == names[k][0] && std::strcmp(names[i], names[k]) == 0;
-                } else {
-                    std::sort(names.begin(), names.end(),
-                              [](const char* l, const char* r) { return std::strcmp(l, r) < 0; });
-                    for (std::size_t i = 1; i < names.size() && !redefined; ++i)
-                        redefined = std::strcmp(names[i - 1], names[i]) == 0;
-                }
-            }
-            if (redefined) {
-                failure.reason = "Attribute redefined";
-                failure.offset = node.offset_debug();
-                return false;
-            }
-            if (pugi::xml_node child = node.first_child()) {
-                node = child;
-                continue;
-            }
-            --depth;
-        } else if (references && node.type() == pugi::node_pcdata) {
-            if (!ResolveReferences(node, node.value(), failure)) {
-                failure.offset = node.offset_debug();
-                return false;
-            }
-        }
-        // Up to the next sibling, leaving finished elements.
-        while (node != root && !node.next_sibling()) {
-            node = node.parent();
-            --depth;
-        }
-        if (node == root)
-            return true;
-        node = node.next_sibling();
-    }
+    TreeCheck check(references, attributesOnce, failure);
+    return document.traverse(check);
 }
 
 const char* ParseStatusText(pugi::xml_parse_status status)

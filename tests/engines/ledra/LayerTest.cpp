@@ -450,6 +450,56 @@ TEST(LayerTest, PropertiesMissingFromAFileGetTheirDefaults)
     EXPECT_EQ(boost::get<float>(read->Properties()->StaticValue("zoom")), 1000.0f);
 }
 
+// A file without any property gets every one of its kind's defaults, read after read: what is
+// done to the properties of one layer read (flags, defaults, values, properties removed) reaches
+// neither the next layer of that kind nor a layer of another kind read between them.
+TEST(LayerTest, EveryReadGetsItsOwnCopyOfItsOwnKindsDefaults)
+{
+    const auto withoutProperties = [](LayerType type) {
+        std::unique_ptr<Written> written = Write([type](XmlNode& p) { MakeLayer(type)->Serialize(p); });
+        XmlNode manager = written->element.ChildNode(QStringLiteral("PropertyManager"));
+        while (!manager.FirstChildNode().IsNull())
+            manager.RemoveChildNode(manager.FirstChildNode());
+        return written;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const LayerType type : kLayerTypes) {
+            SCOPED_TRACE(static_cast<int>(type));
+            const LayerPtr fresh = MakeLayer(type);
+            const PropertyManager& expected = *fresh->Properties();
+            const std::unique_ptr<Written> written = withoutProperties(type);
+            const LayerPtr first = AbstractLayer::CreateFromXml(written->element);
+            PropertyManager& changed = *first->Properties();
+            ASSERT_EQ(changed.PropertyNames(), expected.PropertyNames());
+            for (const std::string& key : changed.PropertyNames()) {
+                changed.SetFlags(key, changed.Flags(key) ^ PropertyManager::Flag_ResetDisabled);
+                if (changed.HasRange(key))
+                    changed.SetRange(key, changed.Range(key).Maximum(), changed.Range(key).Maximum());
+                if (changed.ValueType(key) == PropertyValueType_Float) {
+                    changed.SetDefaultValue(key, PropertyValue(-7.0f));
+                    changed.SetStaticValue(key, PropertyValue(-7.0f));
+                }
+            }
+            changed.RemoveProperty(expected.PropertyNames().front());
+
+            const LayerPtr second = AbstractLayer::CreateFromXml(written->element);
+            const PropertyManager& read = *second->Properties();
+            ASSERT_EQ(read.PropertyNames(), expected.PropertyNames());
+            for (const std::string& key : expected.PropertyNames()) {
+                SCOPED_TRACE(key);
+                EXPECT_EQ(read.Flags(key), expected.Flags(key));
+                EXPECT_TRUE(read.DefaultValue(key) == expected.DefaultValue(key));
+                EXPECT_TRUE(read.StaticValue(key) == expected.DefaultValue(key));
+                EXPECT_EQ(read.HasRange(key), expected.HasRange(key));
+                if (expected.HasRange(key)) {
+                    EXPECT_TRUE(read.Range(key).Minimum() == expected.Range(key).Minimum());
+                    EXPECT_TRUE(read.Range(key).Maximum() == expected.Range(key).Maximum());
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 TEST(LayerTest, ClipWindowLayersCopyAndRemapTheirSizeDepthAndClipParent)

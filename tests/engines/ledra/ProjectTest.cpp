@@ -479,3 +479,138 @@ TEST(ProjectTest, AReadProjectListsTheInstancesOfItsLayersAndClips)
         return instance == clip->AssetInstance();
     }));
 }
+
+namespace {
+
+using Point3 = qvtl::matl::QvPoint<3, float>;
+
+/// The sample project with a layer in its shot and a clip of that shot on the first video track.
+std::shared_ptr<Project> ProjectWithLayerAndClip()
+{
+    const auto project = testkit::SampleProject::Create();
+    const auto shot = std::static_pointer_cast<CompositionAsset>(FirstOfType(*project, AssetType_Composition));
+    const auto solid = FirstOfType(*project, AssetType_Solid);
+    auto layer = AssetLayer::Create(solid->ID(), L"Layer", 0, 50, true, true);
+    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().PushBack(layer);
+    const auto clip = AssetVisualObject::Create(shot);
+    clip->SetFrames(0, 10);
+    project->Sequence()->VideoTracks().front()->InsertObject(clip);
+    return project;
+}
+
+/// Every object of a project that an edit changes in place: the sequence, its tracks and clips,
+/// the bin's folders, the assets, the layers of the shots and all their property managers.
+std::set<const void*> MutableObjectsOf(const Project& project)
+{
+    std::set<const void*> objects{project.Sequence().get(), project.Bin().get()};
+    project.Sequence()->ForEachTrack([&objects](const std::shared_ptr<AbstractSequenceTrack>& track) {
+        objects.insert(track.get());
+        objects.insert(track->Properties().get());
+        for (const auto& clip : track->Objects()) {
+            objects.insert(clip.get());
+            objects.insert(clip->Properties().get());
+        }
+    });
+    std::vector<std::shared_ptr<BinFolder>> folders{project.Bin()};
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        objects.insert(folders[i].get());
+        folders.insert(folders.end(), folders[i]->Folders().begin(), folders[i]->Folders().end());
+    }
+    for (const auto& asset : project.Assets().All()) {
+        objects.insert(asset.get());
+        if (asset->Type() != AssetType_Composition)
+            continue;
+        for (const auto& layer : static_cast<const CompositionAsset&>(*asset).Layers()) {
+            objects.insert(layer.get());
+            objects.insert(layer->Properties().get());
+        }
+    }
+    objects.erase(nullptr);
+    return objects;
+}
+
+struct RenderCopyEditRow {
+    const char* name;
+    std::function<void(Project&)> edit;
+    /// An asset the edit removes (its earlier copy is handed back); null when it removes none.
+    std::function<qvtl::QvID(const Project&)> removedAsset;
+};
+
+} // namespace
+
+// The render thread's copy is taken again before every render: each time it holds every edit of
+// the live project, shares no object an edit changes with it, and the parts it replaced are handed
+// back to be let go later, and only those.
+TEST(ProjectTest, ARepeatedRenderCopyFollowsEveryEditAndHandsBackWhatItReplaced)
+{
+    const auto none = [](const Project&) { return qvtl::QvID::Null(); };
+    const auto firstClip = [](Project& project) {
+        return project.Sequence()->VideoTracks().front()->Objects().FirstByTime();
+    };
+    const std::vector<RenderCopyEditRow> rows = {
+        {"a layer's position",
+         [](Project& project) {
+             const auto& shot = static_cast<CompositionAsset&>(*FirstOfType(project, AssetType_Composition));
+             shot.Layers()[0]->Properties()->SetStaticValue("position", PropertyValue(Point3{5, 0, 0}));
+         },
+         none},
+        {"a clip's frames", [&](Project& project) { firstClip(project)->SetFrames(5, 15); }, none},
+        {"a clip's opacity",
+         [&](Project& project) { firstClip(project)->Properties()->SetStaticValue("opacity", PropertyValue(40.0f)); },
+         none},
+        {"a track's opacity",
+         [](Project& project) {
+             project.Sequence()->VideoTracks().front()->Properties()->SetStaticValue("opacity", PropertyValue(0.5f));
+         },
+         none},
+        {"the sequence's in point", [](Project& project) { project.Sequence()->SetInPoint(3); }, none},
+        {"a new video track",
+         [](Project& project) { project.Sequence()->InsertVideoTrack(1, VideoTrack::Create(L"Video 2")); }, none},
+        {"the project settings", [](Project& project) { project.Settings().SetAntialiasingMode(4); }, none},
+        {"a bin folder", [](Project& project) { project.Bin()->AppendFolder(BinFolder::Create(L"More")); }, none},
+        {"an asset removed",
+         [](Project& project) { project.Bin()->RemoveAsset(project.Assets().All().Erase(0)->ID()); },
+         [](const Project& project) { return project.Assets().All()[0]->ID(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto live = ProjectWithLayerAndClip();
+        const auto render = Project::Copy(live, CopyOption_RenderCopy);
+        render->TakeCopyOf(*live, CopyOption_RenderCopy);
+        std::vector<std::shared_ptr<AbstractAsset>> before = render->Assets().All().Items().Items();
+        const std::weak_ptr<EditorSequence> sequenceBefore = render->Sequence();
+        const std::weak_ptr<BinFolder> binBefore = render->Bin();
+        const qvtl::QvID removedId = row.removedAsset(*render);
+        // The layers of a shot are copied on every take: the shot's earlier copy is always handed back.
+        const qvtl::QvID shotId = FirstOfType(*render, AssetType_Composition)->ID();
+
+        row.edit(*live);
+        Project::ReplacedContent replaced = render->TakeCopyKeepingReplaced(*live, CopyOption_RenderCopy);
+        EXPECT_EQ(ProjectText(*render), ProjectText(*live));
+        const std::set<const void*> liveObjects = MutableObjectsOf(*live);
+        for (const void* object : MutableObjectsOf(*render))
+            EXPECT_EQ(liveObjects.count(object), 0u) << "the copy shares an object with the live project";
+
+        EXPECT_EQ(replaced.sequence, sequenceBefore.lock());
+        EXPECT_EQ(replaced.bin, binBefore.lock());
+        EXPECT_NE(render->Sequence(), replaced.sequence);
+        std::vector<std::weak_ptr<AbstractAsset>> handedBack(replaced.assets.begin(), replaced.assets.end());
+        const auto& after = render->Assets().All().Items().Items();
+        for (const auto& asset : before) {
+            const bool kept = std::find(after.begin(), after.end(), asset) != after.end();
+            const bool back = std::find(replaced.assets.begin(), replaced.assets.end(), asset) != replaced.assets.end();
+            EXPECT_NE(kept, back) << "an earlier asset copy is either kept or handed back";
+            EXPECT_EQ(back, asset->ID() == removedId || asset->ID() == shotId);
+        }
+        EXPECT_EQ(replaced.assets.size(), removedId.IsNull() ? 1u : 2u);
+
+        // Nothing else holds on to what was handed back.
+        replaced = {};
+        before.clear();
+        EXPECT_TRUE(sequenceBefore.expired());
+        EXPECT_TRUE(binBefore.expired());
+        for (const auto& asset : handedBack)
+            EXPECT_TRUE(asset.expired());
+    }
+}

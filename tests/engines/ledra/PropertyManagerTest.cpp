@@ -6,7 +6,9 @@
 
 #include <QDomDocument>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -238,6 +240,15 @@ TEST_F(PropertyManagerFixture, BadXmlIsRefusedAndChangesNothing)
          "<KeyFrame Time='0'><Value Type='2'>1</Value></KeyFrame><KeyFrame Time='0'><Value "
          "Type='2'>2</Value></KeyFrame>"
          "</KeyFrames></Property></PropertyManager>"},
+        {"twice, a key the manager has",
+         "<PropertyManager><Property Key='opacity'><Default Type='2'>1</Default><Static Type='2'>1</Static></Property>"
+         "<Property Key='opacity'><Default Type='2'>1</Default><Static Type='2'>1</Static></Property>"
+         "</PropertyManager>"},
+        {"twice, out of the manager's order",
+         "<PropertyManager><Property Key='speed'><Default Type='3'>1</Default><Static Type='3'>1</Static></Property>"
+         "<Property Key='opacity'><Default Type='2'>1</Default><Static Type='2'>1</Static></Property>"
+         "<Property Key='speed'><Default Type='3'>1</Default><Static Type='3'>1</Static></Property>"
+         "</PropertyManager>"},
         {"bad handle",
          "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static><KeyFrames>"
          "<KeyFrame Time='0' TemporalIn='1'><Value "
@@ -250,6 +261,96 @@ TEST_F(PropertyManagerFixture, BadXmlIsRefusedAndChangesNothing)
         EXPECT_THROW(manager->Deserialize(document.documentElement()), std::runtime_error) << row.name;
         EXPECT_EQ(manager->PropertyNames(), names) << row.name;
         EXPECT_EQ(manager->KeyFrames("opacity").Count(), 2) << row.name;
+        // A manager without properties reads straight into itself: a fault leaves it empty and
+        // able to take properties again.
+        auto empty = PropertyManager::Create();
+        EXPECT_THROW(empty->Deserialize(document.documentElement()), std::runtime_error) << row.name;
+        EXPECT_EQ(empty->Count(), 0) << row.name;
+        EXPECT_FALSE(empty->HasProperty("a")) << row.name;
+        EXPECT_FALSE(empty->HasProperty("opacity")) << row.name;
+        empty->CreateProperty("a", 5, 0, nullptr);
+        EXPECT_EQ(empty->PropertyNames(), std::vector<std::string>{"a"}) << row.name;
+        EXPECT_EQ(boost::get<int>(empty->StaticValue("a")), 5) << row.name;
+    }
+}
+
+TEST_F(PropertyManagerFixture, ReadingIntoAManagerMatchesPropertiesByKeyWhateverTheirOrder)
+{
+    // Written in another order than the manager's, with a key the manager lacks and without one
+    // it has: those it keeps stay in place with their lists, the new one comes last, the missing
+    // one goes.
+    auto other = PropertyManager::Create();
+    other->CreateProperty("speed", 2.5, 0, nullptr);
+    other->CreateProperty("extra", 7, PropertyManager::Flag_CanAnimate, nullptr);
+    other->CreateProperty("opacity", 3.0f, PropertyManager::Flag_AffectsOutput, nullptr);
+    other->KeyFrames("opacity").Add(KeyFrame::Create(10, 40.0f, KeyFrame::TemporalLinear));
+    other->CreateProperty("position", QvPoint<3, float>{1.0f, 2.0f, 3.0f}, 0, nullptr);
+    KeyFrameList* opacity = &manager->KeyFrames("opacity");
+    KeyFrameList* position = &manager->KeyFrames("position");
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "in another order" : "in the manager's order");
+        QDomDocument document;
+        manager->Deserialize(other->Serialize(document));
+        EXPECT_EQ(manager->PropertyNames(), (std::vector<std::string>{"opacity", "position", "speed", "extra"}));
+        EXPECT_FALSE(manager->HasProperty("name"));
+        EXPECT_THROW(manager->StaticValue("name"), std::invalid_argument);
+        EXPECT_EQ(&manager->KeyFrames("opacity"), opacity);
+        EXPECT_EQ(&manager->KeyFrames("position"), position);
+        ASSERT_EQ(opacity->Count(), 1);
+        EXPECT_EQ(opacity->AtIndex(0)->Time(), 10);
+        EXPECT_EQ(opacity->AtIndex(0)->ID(), other->KeyFrames("opacity").AtIndex(0)->ID());
+        EXPECT_EQ(boost::get<float>(manager->DefaultValue("opacity")), 3.0f);
+        EXPECT_FALSE(manager->HasRange("opacity"));
+        EXPECT_EQ(manager->Flags("opacity"), PropertyManager::Flag_AffectsOutput);
+        EXPECT_EQ(boost::get<double>(manager->StaticValue("speed")), 2.5);
+        EXPECT_EQ(boost::get<int>(manager->StaticValue("extra")), 7);
+        EXPECT_EQ(manager->Flags("extra"), PropertyManager::Flag_CanAnimate);
+        EXPECT_EQ(manager->StaticValue("position").which(), PropertyValueType_Point3);
+    }
+    // Every key still finds its own property after the reads.
+    manager->RemoveProperty("speed");
+    manager->CreateProperty("name", std::wstring(L"Back"), 0, nullptr);
+    EXPECT_EQ(manager->PropertyNames(), (std::vector<std::string>{"opacity", "position", "extra", "name"}));
+    EXPECT_EQ(boost::get<std::wstring>(manager->StaticValue("name")), L"Back");
+    EXPECT_EQ(boost::get<int>(manager->StaticValue("extra")), 7);
+}
+
+TEST(PropertyManagerXml, HandlesAndInfluencesReadAsTheGeneralNumberReadingTakesThem)
+{
+    // The program writes plain decimals; anything else (hand edits, numbers a float cannot hold)
+    // reads, or is refused, as QString::toFloat takes each number.
+    const char* texts[] = {"1.5", " -2.25 ", "0",    "-0",    "1e3",   "2.5E-3", "+4",
+                           "3.",  ".5",      "1e39", "-1e39", "1e-50", "1e-40",  "inf",
+                           "nan", "1,5",     "0x10", "",      "abc",   "1e+38",  "3.4028235e38"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(std::string("'") + text + "'");
+        bool ok = false;
+        const float expected = QString::fromLatin1(text).toFloat(&ok);
+        for (const bool pair : {false, true}) {
+            const QByteArray attribute =
+                pair ? QByteArray("TemporalIn='") + text + " " + text + "'" : QByteArray("InfluenceIn='") + text + "'";
+            const QByteArray xml =
+                "<PropertyManager><Property Key='k'><Default Type='2'>1</Default><Static Type='2'>1</Static>"
+                "<KeyFrames><KeyFrame Time='0' "
+                + attribute + "><Value Type='2'>1</Value></KeyFrame></KeyFrames></Property></PropertyManager>";
+            XmlDocument document;
+            ASSERT_TRUE(document.Read(xml));
+            // An empty text is no number, but two empty ones leave no numbers at all.
+            if (!ok || (pair && *text == '\0')) {
+                EXPECT_THROW(PropertyManager::CreateFromXml(document.RootElementNode()), std::runtime_error) << pair;
+                continue;
+            }
+            const PropertyManagerPtr read = PropertyManager::CreateFromXml(document.RootElementNode());
+            const KeyFramePtr keyFrame = read->KeyFrames("k").AtIndex(0);
+            const float got = pair ? keyFrame->TemporalIncomingControlPoint().x : keyFrame->TemporalIncomingInfluence();
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(got)) << pair;
+            else
+                EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " " << expected << " " << pair;
+            if (pair)
+                EXPECT_EQ(std::memcmp(&keyFrame->TemporalIncomingControlPoint().y, &got, sizeof got), 0) << pair;
+        }
     }
 }
 

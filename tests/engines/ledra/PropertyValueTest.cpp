@@ -1,5 +1,6 @@
 #include "engines/ledra/properties/PropertyValue.h"
 #include "engines/ledra/properties/PropertyValueXml.h"
+#include "engines/ledra/xml/NumberText.h"
 #include "engines/ledra/xml/XmlDocument.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,12 @@
 #include <QDomDocument>
 #include <QTextStream>
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
+#include <string>
 
 using namespace kesp::ledra;
 using qvtl::matl::QvMatrix;
@@ -107,6 +112,63 @@ TEST(PropertyValueXml, EveryAlternativeReadsBackExactlyThroughTheTree)
     }
 }
 
+TEST(PropertyValueXml, NumbersAreWrittenAsTheGeneralNumberWriterWritesThem)
+{
+    // Whole numbers take a shorter road; each text must stay the one the general writer gives,
+    // at the edges of that road too (as many digits as asked for, one more, zero of both signs).
+    const double cases[] = {0.0,
+                            -0.0,
+                            1,
+                            -1,
+                            100,
+                            -250,
+                            16777216,
+                            123456792,
+                            999999936,
+                            1e9,
+                            -1e9,
+                            99999999999999984.0,
+                            1e17,
+                            -1e17,
+                            1e18,
+                            9007199254740993.0,
+                            0.5,
+                            -2.5,
+                            1e-7,
+                            1.0 / 3,
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    const auto check = [](double value, int digits) {
+        char expected[NumberText::Room];
+        char written[NumberText::Room];
+        const int expectedLength = NumberText::WriteSignificant(value, digits, expected);
+        const int writtenLength = PropertyValueXml::WriteNumber(value, digits, written);
+        return std::string(written, static_cast<std::size_t>(writtenLength))
+            == std::string(expected, static_cast<std::size_t>(expectedLength));
+    };
+    for (const double value : cases) {
+        for (const int digits : {1, 6, 9, 17}) {
+            EXPECT_TRUE(check(value, digits)) << value << " with " << digits << " digits";
+            const double single = static_cast<double>(static_cast<float>(value));
+            EXPECT_TRUE(check(single, digits)) << single << " as a float with " << digits << " digits";
+        }
+    }
+    // Every power of ten and its neighbours, for the digit counts the values use.
+    for (int exponent = 0; exponent <= 18; ++exponent) {
+        const double power = std::pow(10.0, exponent);
+        for (const double value : {power - 1, power, power + 1, -power + 1, -power})
+            for (const int digits : {9, 17})
+                EXPECT_TRUE(check(value, digits)) << value << " with " << digits << " digits";
+    }
+    // A value's text goes through the same writer.
+    EXPECT_EQ(PropertyValueXml::ToText(QvPoint<3, float>{100.0f, -0.0f, 1e9f}), QStringLiteral("100 0 1e+09"));
+    EXPECT_EQ(PropertyValueXml::ToText(1e17), QStringLiteral("1e+17"));
+    EXPECT_EQ(PropertyValueXml::ToText(99999999999999984.0), QStringLiteral("99999999999999984"));
+}
+
 /// The value read from an element of that type holding `text`, through the XML tree.
 PropertyValue ReadThroughTree(int type, const char* text)
 {
@@ -157,6 +219,43 @@ TEST(PropertyValueXml, NumbersAreReadBetweenRunsOfSpaces)
             }
         }
     }
+}
+
+TEST(PropertyValueXml, PlainNumbersReadExactlyAsTheGeneralDecimalReadingTakesThem)
+{
+    // Whole numbers take a shorter road up to 15 digits; each must give the very double (sign of
+    // zero included) that the general decimal reading gives.
+    const char* words[] = {"0",
+                           "-0",
+                           "007",
+                           "-007",
+                           "1",
+                           "-250",
+                           "999999999999999",
+                           "-999999999999999",
+                           "9007199254740993",
+                           "1234567890123456789",
+                           "0.5",
+                           "-0.0",
+                           "1e3",
+                           "123456789012345e-3"};
+    for (const char* word : words) {
+        SCOPED_TRACE(word);
+        double expected = 0;
+        std::from_chars(word, word + std::strlen(word), expected, std::chars_format::general);
+        double got = 1;
+        ASSERT_TRUE(PropertyValueXml::ReadPlainNumbers(word, 1, &got));
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " " << expected;
+        const std::string three = std::string(word) + "  " + word + " " + word;
+        double numbers[3] = {1, 1, 1};
+        ASSERT_TRUE(PropertyValueXml::ReadPlainNumbers(three.c_str(), 3, numbers));
+        for (const double n : numbers)
+            EXPECT_EQ(std::memcmp(&n, &expected, sizeof n), 0) << n;
+    }
+    // Counts and words that do not fit are left to the general reading.
+    double numbers[3];
+    for (const char* text : {"", "1 2", "1 2 3 4", "+1 2 3", "1 2 x", "1 2 3."})
+        EXPECT_FALSE(PropertyValueXml::ReadPlainNumbers(text, 3, numbers)) << text;
 }
 
 TEST(PropertyValueXml, BadTextIsRefused)

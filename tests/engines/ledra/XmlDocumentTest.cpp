@@ -386,6 +386,22 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"Nested40000Levels", [] { return Nested(40000); }, false},
         HostileCase{"Nested200000Levels", [] { return Nested(200000); }, false},
         HostileCase{"NestedAtTheLimit", [] { return Nested(256); }, true},
+        HostileCase{"TextAndCommentsAtTheLimit",
+                    [] {
+                        QByteArray deepest = Nested(256);
+                        return deepest.insert(deepest.indexOf("</D>"), "text<!-- note --><![CDATA[x]]>");
+                    },
+                    true},
+        HostileCase{"SecondBranchOneLevelTooDeep",
+                    [] {
+                        QByteArray text("<r>");
+                        for (const int levels : {255, 256}) {
+                            text += QByteArray("<D>").repeated(levels);
+                            text += QByteArray("</D>").repeated(levels);
+                        }
+                        return text + "</r>";
+                    },
+                    false},
         HostileCase{"HugeAttribute", [] { return "<r a=\"" + QByteArray(4 * 1024 * 1024, 'x') + "\"><c/></r>"; }, true},
         HostileCase{"PredefinedAndCharacterReferences",
                     [] { return QByteArray("<r a=\"&lt;&#x41;&quot;\">&amp;&#65;&apos;&gt;<!-- & --></r>"); }, true},
