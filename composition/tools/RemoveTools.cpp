@@ -35,7 +35,9 @@
 #include <QCoreApplication>
 
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace kesp::ui::composition::CompositionTools {
 
@@ -46,6 +48,48 @@ using common::TimelineSelection::ItemsOfType;
 using common::TimelineSelection::ItemsOfTypes;
 
 QString Tr(const char* text) { return QCoreApplication::translate("CompositionTools", text); }
+
+/// Where each of `layers` stands in the shot's list when the removals run in the given order:
+/// its place in the list less the layers removed before it that stood above it. Throws
+/// std::logic_error when the list does not hold one of them. One walk of the list, and a
+/// count tree of the places taken so far in place of a search per layer.
+std::vector<uint64_t> RemovalIndexes(const ledra::CompositionAsset& shot,
+                                     const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers)
+{
+    std::unordered_map<const ledra::AbstractLayer*, std::size_t> places;
+    places.reserve(layers.size());
+    for (const std::shared_ptr<ledra::AbstractLayer>& layer : layers)
+        places.emplace(layer.get(), ledra::CompositionAsset::LayerList::npos);
+    const std::size_t count = shot.Layers().Count();
+    std::size_t place = 0;
+    for (const ledra::LayerPtr& layer : shot.Layers()) {
+        const auto found = places.find(layer.get());
+        // The first place of a layer, as a search from the top finds it.
+        if (found != places.end() && found->second == ledra::CompositionAsset::LayerList::npos)
+            found->second = place;
+        ++place;
+    }
+    std::vector<uint64_t> indexes;
+    indexes.reserve(layers.size());
+    for (const std::shared_ptr<ledra::AbstractLayer>& layer : layers) {
+        const std::size_t at = places.at(layer.get());
+        if (at == ledra::CompositionAsset::LayerList::npos)
+            throw std::logic_error("Layer was not found in the parent composition.");
+        indexes.push_back(at);
+    }
+    // Fenwick tree over the places: taken[i] counts the removed places in a range ending at i.
+    std::vector<std::size_t> taken(count + 1, 0);
+    for (uint64_t& index : indexes) {
+        const std::size_t at = static_cast<std::size_t>(index);
+        std::size_t above = 0;
+        for (std::size_t i = at; i > 0; i -= i & (~i + 1))
+            above += taken[i];
+        for (std::size_t i = at + 1; i <= count; i += i & (~i + 1))
+            ++taken[i];
+        index = at - above;
+    }
+    return indexes;
+}
 
 std::shared_ptr<pyxa::Particle3DEffect> ParticleEffect(const CompositionModel& model, const qvtl::QvID& id)
 {
@@ -290,17 +334,12 @@ void RemoveLayers(const std::shared_ptr<CompositionModel>& model,
         if (ids.insert(layer->ID()).second)
             unique.push_back(layer);
     }
-    for (const std::shared_ptr<ledra::AbstractLayer>& layer : unique) {
-        if (shot->Layers().IndexOf(layer) == ledra::CompositionAsset::LayerList::npos)
-            throw std::logic_error("Layer was not found in the parent composition.");
-    }
+    const std::vector<uint64_t> indexes = RemovalIndexes(*shot, unique);
     const std::shared_ptr<common::CommonModel> self = model;
     const std::vector<common::ChildPlan> plans = common::RemoveLayerCmd::PlanRemovals(self, shot, unique, ids);
     const common::CommandTransaction step(self, Tr("Remove Layer(s)"));
     for (std::size_t i = 0; i < unique.size(); ++i)
-        CommonModel::Push(
-            self,
-            new common::RemoveLayerCmd(self, unique[i], shot, nullptr, shot->Layers().IndexOf(unique[i]), plans[i]));
+        CommonModel::Push(self, new common::RemoveLayerCmd(self, unique[i], shot, nullptr, indexes[i], plans[i]));
     if (!lastCamera)
         return;
     for (const std::shared_ptr<ledra::AbstractLayer>& layer : toFlatten)

@@ -9,6 +9,7 @@
 #include "common/PanelType.h"
 #include "common/RemoveMsg.h"
 #include "dazezov/PropertyIndex.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/parts/EmitterShape.h"
 #include "inspector/TreeItem.h"
@@ -346,5 +347,63 @@ TEST_F(RemoveToolsTest, UndoingARemovalGivesTheLayerAndMaskRowsTheExpansionTheyH
             EXPECT_EQ(row->State() & bits, chosen[i]) << i;
         }
         EXPECT_NE(model->Rows().FindByID(layer->ID()), before.lock()) << "the rows are built again";
+    }
+}
+
+TEST_F(RemoveToolsTest, LayersRemovedInAnyOrderLeaveTheRestInOrderAndUndoPutsEachBackInItsPlace)
+{
+    for (const wchar_t* name : {L"Plain 1", L"Plain 2", L"Plain 3", L"Plain 4"})
+        AddLayer(ledra::AssetLayer::Create(qvtl::QvID::Null(), name, 0, 100, true, true));
+    const std::vector<ledra::LayerPtr> before(shot->Layers().begin(), shot->Layers().end());
+    ASSERT_EQ(before.size(), 8u);
+    const auto rowsOf = [this](const std::vector<ledra::LayerPtr>& layers) {
+        std::vector<int> rows;
+        for (const ledra::LayerPtr& each : layers) {
+            const std::shared_ptr<TreeItem> row = model->Rows().FindByID(each->ID());
+            rows.push_back(row ? row->Row() : -1);
+        }
+        return rows;
+    };
+    const std::vector<int> rowsBefore = rowsOf(before);
+
+    struct Removal {
+        const char* name;
+        std::vector<std::size_t> places; // into `before`, in the order given to the tool
+    };
+    const Removal cases[] = {
+        {"ScatteredTopDown", {1, 3, 6}},
+        {"ScatteredOutOfOrder", {6, 1, 4, 3}},
+        {"FirstAndLast", {0, 7}},
+        {"LastThenFirst", {7, 0}},
+        {"AllTopDown", {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"AllBottomUp", {7, 6, 5, 4, 3, 2, 1, 0}},
+        {"AllShuffled", {5, 0, 7, 2, 6, 1, 4, 3}},
+        {"OneListedTwice", {4, 2, 4}},
+    };
+    for (const Removal& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::vector<ledra::LayerPtr> removed;
+        std::vector<bool> gone(before.size(), false);
+        for (std::size_t place : row.places) {
+            removed.push_back(before[place]);
+            gone[place] = true;
+        }
+        std::vector<ledra::LayerPtr> rest;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (!gone[i])
+                rest.push_back(before[i]);
+        }
+
+        Tools::RemoveLayers(model, removed);
+        ASSERT_EQ(Stack().count(), 1);
+        EXPECT_EQ(std::vector<ledra::LayerPtr>(shot->Layers().begin(), shot->Layers().end()), rest);
+        Stack().undo();
+        EXPECT_EQ(std::vector<ledra::LayerPtr>(shot->Layers().begin(), shot->Layers().end()), before);
+        EXPECT_EQ(rowsOf(before), rowsBefore);
+        Stack().redo();
+        EXPECT_EQ(std::vector<ledra::LayerPtr>(shot->Layers().begin(), shot->Layers().end()), rest);
+        Stack().undo();
+        EXPECT_EQ(std::vector<ledra::LayerPtr>(shot->Layers().begin(), shot->Layers().end()), before);
+        Stack().clear();
     }
 }
