@@ -147,8 +147,11 @@ public:
         if (!FinishStartTag(false) && m_indent)
             Indent(m_level);
         ++m_level;
+        // The name is measured once, for both tags.
+        const char* name = element.name();
+        const int nameLength = static_cast<int>(std::strlen(name));
         m_out.Put('<');
-        m_out.Put(element.name());
+        m_out.Put(name, nameLength);
         WriteAttributes(element);
         m_inStartTag = m_lastWasStartTag = true;
 
@@ -182,8 +185,8 @@ public:
             Indent(m_level - 1);
         m_lastWasStartTag = false;
         --m_level;
-        m_out.Put("</");
-        m_out.Put(element.name());
+        m_out.Put("</", 2);
+        m_out.Put(name, nameLength);
         m_out.Put('>');
     }
 
