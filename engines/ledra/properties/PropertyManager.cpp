@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -62,9 +63,12 @@ PropertyValueRange WidestRange(const PropertyValue& like)
     }
 }
 
-int IntAttribute(const XmlNode& element, const char* name, int fallback)
+/// The element's name as any other text, for messages.
+std::string NameOf(const pugi::xml_node& element) { return XmlText::ToQString(element.name()).toStdString(); }
+
+int IntAttribute(const pugi::xml_node& element, const char* name, int fallback)
 {
-    const pugi::xml_attribute attribute = element.PugiNode().attribute(name);
+    const pugi::xml_attribute attribute = element.attribute(name);
     if (!attribute)
         return fallback;
     int value = 0;
@@ -73,21 +77,21 @@ int IntAttribute(const XmlNode& element, const char* name, int fallback)
     bool ok = false;
     value = XmlText::ToQString(attribute.value()).toInt(&ok);
     if (!ok)
-        BadXml("attribute " + std::string(name) + " of " + element.Name().toStdString() + " is not a number");
+        BadXml("attribute " + std::string(name) + " of " + NameOf(element) + " is not a number");
     return value;
 }
 
 /// The attribute's text (empty when missing): the tree's UTF-8 as it is when plain ASCII, else
 /// its conversion as any other text, kept in `converted`. Either way the text ends in a null.
-std::string_view TextAttribute(const XmlNode& element, const char* name, std::string& converted)
+std::string_view TextAttribute(const pugi::xml_node& element, const char* name, std::string& converted)
 {
-    const char* text = element.PugiNode().attribute(name).value();
+    const char* text = element.attribute(name).value();
     const char* c = text;
     while (*c && static_cast<unsigned char>(*c) < 0x80)
         ++c;
     if (!*c)
         return {text, static_cast<std::size_t>(c - text)};
-    converted = element.Attribute(QString::fromLatin1(name)).toStdString();
+    converted = XmlText::ToQString(text).toStdString();
     return converted;
 }
 
@@ -109,9 +113,9 @@ bool ReadPlainFloats(const char* text, int count, float* out)
     return true;
 }
 
-float FloatAttribute(const XmlNode& element, const char* name, float fallback)
+float FloatAttribute(const pugi::xml_node& element, const char* name, float fallback)
 {
-    const pugi::xml_attribute attribute = element.PugiNode().attribute(name);
+    const pugi::xml_attribute attribute = element.attribute(name);
     if (!attribute)
         return fallback;
     float value = 0;
@@ -125,10 +129,10 @@ float FloatAttribute(const XmlNode& element, const char* name, float fallback)
 }
 
 template <typename Vector>
-Vector VectorAttribute(const XmlNode& element, const char* name, int count)
+Vector VectorAttribute(const pugi::xml_node& element, const char* name, int count)
 {
     Vector v{};
-    const pugi::xml_attribute attribute = element.PugiNode().attribute(name);
+    const pugi::xml_attribute attribute = element.attribute(name);
     if (!attribute)
         return v;
     float numbers[3] = {0, 0, 0};
@@ -199,17 +203,48 @@ void AppendValue(pugi::xml_node parent, const char* tag, const PropertyValue& va
     PropertyValueXml::Write(element, value);
 }
 
-void Require(const XmlNode& parent, const XmlNode& child, const char* tag)
+void Require(const pugi::xml_node& parent, const pugi::xml_node& child, const char* tag)
 {
-    if (child.IsNull())
-        BadXml("element " + parent.Name().toStdString() + " has no " + tag);
+    if (!child)
+        BadXml("element " + NameOf(parent) + " has no " + tag);
 }
 
-XmlNode RequiredChild(const XmlNode& parent, const char* tag)
+/// The first element named `name` from `node` on (`node` itself included), or a null node.
+pugi::xml_node ElementFrom(pugi::xml_node node, const char* name)
 {
-    XmlNode child = parent.ChildNode(tag);
+    for (; node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0)
+            return node;
+    }
+    return {};
+}
+
+pugi::xml_node RequiredChild(const pugi::xml_node& parent, const char* tag)
+{
+    const pugi::xml_node child = ElementFrom(parent.first_child(), tag);
     Require(parent, child, tag);
     return child;
+}
+
+/// The first child element of each name, found in one pass over the children; a null node
+/// for a name no child has.
+template <std::size_t N>
+std::array<pugi::xml_node, N> ChildElements(const pugi::xml_node& parent, const char* const (&names)[N])
+{
+    std::array<pugi::xml_node, N> found;
+    std::size_t missing = N;
+    for (pugi::xml_node child = parent.first_child(); child && missing > 0; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        for (std::size_t i = 0; i < N; ++i) {
+            if (!found[i] && std::strcmp(child.name(), names[i]) == 0) {
+                found[i] = child;
+                --missing;
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -583,14 +618,16 @@ void PropertyManager::Deserialize(const XmlNode& element)
     const auto read = [&element](PropertyManager& into) {
         std::string convertedKey;
         std::string convertedId;
-        for (XmlNode e = element.ChildNode("Property"); !e.IsNull(); e = e.NextSiblingNode("Property")) {
+        const pugi::xml_node manager = element.PugiNode();
+        for (pugi::xml_node e = ElementFrom(manager.first_child(), "Property"); e;
+             e = ElementFrom(e.next_sibling(), "Property")) {
             const std::string_view readKey = TextAttribute(e, "Key", convertedKey);
             if (readKey.empty())
                 BadXml("a property has no key");
             if (into.Find(readKey))
                 BadXml("property " + std::string(readKey) + " appears twice");
             const auto [defaultElement, staticElement, range, keyFrames] =
-                e.ChildNodes({"Default", "Static", "Range", "KeyFrames"});
+                ChildElements(e, {"Default", "Static", "Range", "KeyFrames"});
             Require(e, defaultElement, "Default");
             PropertyValue defaultValue = PropertyValueXml::Read(defaultElement);
             const int flags = IntAttribute(e, "Flags", 0);
@@ -603,8 +640,8 @@ void PropertyManager::Deserialize(const XmlNode& element)
             property.staticValue = std::move(staticValue);
             property.flags = flags;
             const int valueType = property.defaultValue.which();
-            if (!range.IsNull()) {
-                const auto [minimumElement, maximumElement] = range.ChildNodes({"Minimum", "Maximum"});
+            if (range) {
+                const auto [minimumElement, maximumElement] = ChildElements(range, {"Minimum", "Maximum"});
                 Require(range, minimumElement, "Minimum");
                 PropertyValue minimum = PropertyValueXml::Read(minimumElement);
                 Require(range, maximumElement, "Maximum");
@@ -615,7 +652,7 @@ void PropertyManager::Deserialize(const XmlNode& element)
                 property.hasRange = true;
             }
             const std::string& key = property.key;
-            if (keyFrames.IsNull())
+            if (!keyFrames)
                 continue;
             KeyFrameList& list = property.keyFrames;
             const int defaultType = IntAttribute(keyFrames, "DefaultTemporalType", KeyFrame::TemporalLinear);
@@ -623,8 +660,9 @@ void PropertyManager::Deserialize(const XmlNode& element)
                 BadXml("unknown temporal type " + std::to_string(defaultType));
             list.SetDefaultTemporalType(static_cast<KeyFrame::KeyFrameTemporalType>(defaultType));
             list.SetTimesRelative(IntAttribute(keyFrames, "TimesRelative", 1) != 0);
-            for (XmlNode k = keyFrames.ChildNode("KeyFrame"); !k.IsNull(); k = k.NextSiblingNode("KeyFrame")) {
-                if (!k.PugiNode().attribute("Time"))
+            for (pugi::xml_node k = ElementFrom(keyFrames.first_child(), "KeyFrame"); k;
+                 k = ElementFrom(k.next_sibling(), "KeyFrame")) {
+                if (!k.attribute("Time"))
                     BadXml("a keyframe of " + key + " has no time");
                 const int time = IntAttribute(k, "Time", 0);
                 const int temporalType = IntAttribute(k, "TemporalType", defaultType);

@@ -340,6 +340,28 @@ void SetAttribute(pugi::xml_node element, const char* name, const char* value, s
     attribute.set_value(value, size);
 }
 
+bool IsText(const pugi::xml_node& node)
+{
+    const pugi::xml_node_type type = node.type();
+    return type == pugi::node_pcdata || type == pugi::node_cdata;
+}
+
+/// The text held directly by the element (its text and character-data children).
+QString ElementText(const pugi::xml_node& node)
+{
+    pugi::xml_node child = node.first_child();
+    if (!child)
+        return QString();
+    if (!child.next_sibling())
+        return IsText(child) ? XmlText::ToQString(child.value()) : QString();
+    std::string text;
+    for (; child; child = child.next_sibling()) {
+        if (IsText(child))
+            text += child.value();
+    }
+    return QString::fromStdString(text);
+}
+
 } // namespace
 
 void PropertyValueXml::Write(XmlNode& element, const PropertyValue& value) { Write(element.PugiNode(), value); }
@@ -368,15 +390,16 @@ void PropertyValueXml::Write(pugi::xml_node element, const PropertyValue& value)
     text.set_value(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
-PropertyValue PropertyValueXml::Read(const XmlNode& element)
+PropertyValue PropertyValueXml::Read(const XmlNode& element) { return Read(element.PugiNode()); }
+
+PropertyValue PropertyValueXml::Read(pugi::xml_node node)
 {
-    const pugi::xml_node node = element.PugiNode();
     int type = 0;
     if (!XmlText::ReadPlainInt(node.attribute("Type").value(), type)) {
         bool ok = false;
-        type = element.Attribute(QStringLiteral("Type")).toInt(&ok);
+        type = XmlText::ToQString(node.attribute("Type").value()).toInt(&ok);
         if (!ok)
-            Fail(QStringLiteral("element \"%1\" has no value type").arg(element.Name()));
+            Fail(QStringLiteral("element \"%1\" has no value type").arg(XmlText::ToQString(node.name())));
     }
     // Integers and truth values as the program writes them are read from the tree's text.
     if (type == PropertyValueType_Int || type == PropertyValueType_Bool) {
@@ -398,9 +421,10 @@ PropertyValue PropertyValueXml::Read(const XmlNode& element)
             && ReadPlainNumbers(text.value(), count, numbers))
             return FromNumbers(type, numbers);
     }
-    PropertyValue value = FromText(type, element.Text());
+    PropertyValue value = FromText(type, ElementText(node));
     if (type == PropertyValueType_Custom)
-        boost::get<CustomProperty>(value).SetTypeName(element.Attribute(QStringLiteral("CustomType")).toStdWString());
+        boost::get<CustomProperty>(value).SetTypeName(
+            XmlText::ToQString(node.attribute("CustomType").value()).toStdWString());
     return value;
 }
 

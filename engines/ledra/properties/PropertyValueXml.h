@@ -21,6 +21,8 @@ public:
     /// The same straight on the tree's element, for writers that build many elements.
     static void Write(pugi::xml_node element, const PropertyValue& value);
     static PropertyValue Read(const XmlNode& element);
+    /// The same straight on the tree's element, for readers that walk many elements.
+    static PropertyValue Read(pugi::xml_node element);
 
     static QString ToText(const PropertyValue& value);
     /// Throws std::runtime_error "Invalid property value" on text that does not fit the alternative.

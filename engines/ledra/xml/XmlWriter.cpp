@@ -1,7 +1,10 @@
 #include "engines/ledra/xml/XmlWriter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <vector>
 
 namespace kesp::ledra {
@@ -34,9 +37,61 @@ const ByteKinds kRawKinds = [] {
     return kinds;
 }();
 
+/// The text being written: bytes are copied into room that grows by doubling, and the
+/// array is cut to what was written at the end, so small pieces cost a copy, not an append.
+class Buffer {
+public:
+    explicit Buffer(QByteArray& out)
+        : m_out(out)
+    {
+        m_out.resize(4096);
+        m_data = m_out.data();
+        m_room = m_out.size();
+    }
+
+    void Put(const char* bytes, int count)
+    {
+        if (count > m_room - m_size)
+            Grow(count);
+        std::memcpy(m_data + m_size, bytes, static_cast<std::size_t>(count));
+        m_size += count;
+    }
+
+    void Put(const char* text) { Put(text, static_cast<int>(std::strlen(text))); }
+
+    void Put(char c)
+    {
+        if (m_size == m_room)
+            Grow(1);
+        m_data[m_size++] = c;
+    }
+
+    /// Cuts the array to the written bytes.
+    void Finish() { m_out.resize(m_size); }
+
+private:
+    void Grow(int count)
+    {
+        // Doubling stops short of what an array can hold; past that the text is too big.
+        constexpr std::int64_t kMost = std::numeric_limits<int>::max() - 64;
+        const std::int64_t needed = std::int64_t(m_size) + count;
+        if (needed > kMost)
+            throw std::bad_alloc();
+        const std::int64_t room = std::min(std::max(needed, 2 * std::int64_t(m_room)), kMost);
+        m_out.resize(static_cast<int>(room));
+        m_data = m_out.data();
+        m_room = static_cast<int>(room);
+    }
+
+    QByteArray& m_out;
+    char* m_data = nullptr;
+    int m_size = 0;
+    int m_room = 0;
+};
+
 /// Appends `text`, escaping the markup characters (and, in attributes, line breaks and
 /// tabs) and leaving out what XML cannot hold.
-void AppendEscaped(QByteArray& out, const char* text, const ByteKinds& kinds)
+void AppendEscaped(Buffer& out, const char* text, const ByteKinds& kinds)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     for (;;) {
@@ -44,24 +99,24 @@ void AppendEscaped(QByteArray& out, const char* text, const ByteKinds& kinds)
         while (*p && kinds.kind[*p] == 0)
             ++p;
         if (p != run)
-            out.append(reinterpret_cast<const char*>(run), static_cast<int>(p - run));
+            out.Put(reinterpret_cast<const char*>(run), static_cast<int>(p - run));
         const unsigned char c = *p;
         if (c == 0)
             return;
         ++p;
         switch (c) {
-        case '&': out.append("&amp;", 5); break;
-        case '<': out.append("&lt;", 4); break;
-        case '>': out.append("&gt;", 4); break;
-        case '"': out.append("&quot;", 6); break;
-        case '\t': out.append("&#9;", 4); break;
-        case '\n': out.append("&#10;", 5); break;
-        case '\r': out.append("&#13;", 5); break;
+        case '&': out.Put("&amp;", 5); break;
+        case '<': out.Put("&lt;", 4); break;
+        case '>': out.Put("&gt;", 4); break;
+        case '"': out.Put("&quot;", 6); break;
+        case '\t': out.Put("&#9;", 4); break;
+        case '\n': out.Put("&#10;", 5); break;
+        case '\r': out.Put("&#13;", 5); break;
         case 0xEF:
             if (p[0] == 0xBF && (p[1] == 0xBE || p[1] == 0xBF))
                 p += 2; // U+FFFE, U+FFFF
             else
-                out.append(static_cast<char>(c));
+                out.Put(static_cast<char>(c));
             break;
         default: break; // a control character
         }
@@ -79,9 +134,11 @@ public:
     {
     }
 
+    void Finish() { m_out.Finish(); }
+
     void Declaration()
     {
-        m_out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        m_out.Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
         m_wroteSomething = false;
     }
 
@@ -90,8 +147,11 @@ public:
         if (!FinishStartTag(false) && m_indent)
             Indent(m_level);
         ++m_level;
-        m_out.append('<');
-        m_out.append(element.name());
+        // The name is measured once, for both tags.
+        const char* name = element.name();
+        const int nameLength = static_cast<int>(std::strlen(name));
+        m_out.Put('<');
+        m_out.Put(name, nameLength);
         WriteAttributes(element);
         m_inStartTag = m_lastWasStartTag = true;
 
@@ -106,9 +166,9 @@ public:
             case pugi::node_comment:
                 if (!FinishStartTag(false) && m_indent)
                     Indent(m_level);
-                m_out.append("<!--");
+                m_out.Put("<!--");
                 AppendEscaped(m_out, child.value(), kRawKinds);
-                m_out.append("-->");
+                m_out.Put("-->");
                 m_inStartTag = m_lastWasStartTag = false;
                 break;
             default: break;
@@ -116,7 +176,7 @@ public:
         }
 
         if (m_inStartTag) {
-            m_out.append("/>");
+            m_out.Put("/>");
             m_inStartTag = m_lastWasStartTag = false;
             --m_level;
             return;
@@ -125,9 +185,9 @@ public:
             Indent(m_level - 1);
         m_lastWasStartTag = false;
         --m_level;
-        m_out.append("</");
-        m_out.append(element.name());
-        m_out.append('>');
+        m_out.Put("</", 2);
+        m_out.Put(name, nameLength);
+        m_out.Put('>');
     }
 
 private:
@@ -136,7 +196,7 @@ private:
         const bool hadSomethingWritten = m_wroteSomething;
         m_wroteSomething = contents;
         if (m_inStartTag) {
-            m_out.append('>');
+            m_out.Put('>');
             m_inStartTag = false;
         }
         return hadSomethingWritten;
@@ -149,9 +209,9 @@ private:
         constexpr int kMost = static_cast<int>(sizeof kSpaces) - 2;
         int spaces = 2 * level;
         const int first = spaces < kMost ? spaces : kMost;
-        m_out.append(kSpaces, first + 1);
+        m_out.Put(kSpaces, first + 1);
         for (spaces -= first; spaces > 0; spaces -= kMost)
-            m_out.append(kSpaces + 1, spaces < kMost ? spaces : kMost);
+            m_out.Put(kSpaces + 1, spaces < kMost ? spaces : kMost);
     }
 
     void WriteAttributes(const pugi::xml_node& element)
@@ -173,29 +233,29 @@ private:
                       });
         }
         for (const pugi::xml_attribute& a : m_attributes) {
-            m_out.append(' ');
-            m_out.append(a.name());
-            m_out.append("=\"", 2);
+            m_out.Put(' ');
+            m_out.Put(a.name());
+            m_out.Put("=\"", 2);
             AppendEscaped(m_out, a.value(), kAttributeKinds);
-            m_out.append('"');
+            m_out.Put('"');
         }
     }
 
     void CharacterData(const char* text)
     {
         FinishStartTag(true);
-        m_out.append("<![CDATA[");
+        m_out.Put("<![CDATA[");
         // A "]]>" inside would end the section: it is split over two sections.
         for (const char* end = std::strstr(text, "]]>"); end; end = std::strstr(text, "]]>")) {
             AppendEscaped(m_out, std::string(text, end).c_str(), kRawKinds);
-            m_out.append("]]]]><![CDATA[>");
+            m_out.Put("]]]]><![CDATA[>");
             text = end + 3;
         }
         AppendEscaped(m_out, text, kRawKinds);
-        m_out.append("]]>");
+        m_out.Put("]]>");
     }
 
-    QByteArray& m_out;
+    Buffer m_out;
     const bool m_indent;
     int m_level = 0;
     bool m_wroteSomething = false;
@@ -214,6 +274,7 @@ QByteArray XmlWriter::Write(const pugi::xml_node& root, bool declaration, bool i
         writer.Declaration();
     if (root)
         writer.Element(root);
+    writer.Finish();
     if (declaration) {
         bytes.append('\n');
     } else {

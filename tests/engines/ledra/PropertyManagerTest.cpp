@@ -354,6 +354,36 @@ TEST(PropertyManagerXml, HandlesAndInfluencesReadAsTheGeneralNumberReadingTakesT
     }
 }
 
+TEST(PropertyManagerXml, ElementsAreFoundAmongCommentsTextsAndOtherElements)
+{
+    // A hand-edited file: notes, stray elements and texts between the elements that count, the
+    // fields of a property out of their usual order, a value split by a note, a non-ASCII key.
+    const QByteArray xml = "<PropertyManager>stray<!--note--><?tool Property?><Other Key='x'/>"
+                           "<Property Key='\xc3\xa9t\xc3\xa9' Flags='2'><Static Type=' 0'>3</Static><!--c-->"
+                           "<Default Type='0'>1<!--c-->2</Default><Range><Maximum Type='0'>9</Maximum>"
+                           "<Minimum Type='0'>-1</Minimum></Range><KeyFrames><!--k--><Other Time='5'/>"
+                           "<KeyFrame Time='10'>t<!--v--><Other Type='1'/><Value Type='0'>7</Value></KeyFrame>"
+                           "</KeyFrames></Property>x<Property Key='b'><Default Type='0'>4</Default>"
+                           "<Static Type='0'>5</Static></Property><!--end--></PropertyManager>";
+    XmlDocument document;
+    ASSERT_TRUE(document.Read(xml)) << document.ErrorText().toStdString();
+    const PropertyManagerPtr read = PropertyManager::CreateFromXml(document.RootElementNode());
+    const std::string key = QString::fromUtf8("\xc3\xa9t\xc3\xa9").toStdString();
+    ASSERT_EQ(read->PropertyNames(), (std::vector<std::string>{key, "b"}));
+    EXPECT_EQ(boost::get<int>(read->StaticValue(key)), 3);
+    EXPECT_EQ(boost::get<int>(read->DefaultValue(key)), 12);
+    EXPECT_EQ(read->Flags(key), 2);
+    ASSERT_TRUE(read->HasRange(key));
+    EXPECT_EQ(boost::get<int>(read->Range(key).Minimum()), -1);
+    EXPECT_EQ(boost::get<int>(read->Range(key).Maximum()), 9);
+    const KeyFrameList& keyFrames = read->KeyFrames(key);
+    ASSERT_EQ(keyFrames.Count(), 1);
+    EXPECT_EQ(keyFrames.AtIndex(0)->Time(), 10);
+    EXPECT_EQ(boost::get<int>(keyFrames.AtIndex(0)->Value()), 7);
+    EXPECT_EQ(boost::get<int>(read->StaticValue("b")), 5);
+    EXPECT_EQ(boost::get<int>(read->DefaultValue("b")), 4);
+}
+
 TEST(PropertyManagerXml, WholeNumbersAndTruthValuesReadAsWrittenOrByHand)
 {
     // Files the program writes hold plain digits; hand-edited ones may hold spaces, signs, character

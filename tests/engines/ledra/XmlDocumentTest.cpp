@@ -704,6 +704,45 @@ TEST(XmlDocumentTest, DeeplyNestedElementsAreIndentedTwoSpacesALevelAllTheWayDow
     }
 }
 
+TEST(XmlDocumentTest, LongTextsAndManyElementsAreWrittenWhole)
+{
+    // Pieces ending around where the writer's room runs out, and one far past it, in a text
+    // and in an attribute, with escapes and non-ASCII characters throughout.
+    const QString unit = QStringLiteral("a<&>\"\u00e9\U0001F600 ");
+    for (const int length : {4000, 4095, 4096, 4097, 9000, 100000}) {
+        for (const int elements : {1, 3, 700}) {
+            QString text;
+            while (text.size() < length)
+                text += unit;
+            text.truncate(length);
+            if (text.at(text.size() - 1).isHighSurrogate())
+                text.chop(1);
+            XmlDocument document;
+            XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+            QByteArray expected;
+            QBuffer buffer(&expected);
+            buffer.open(QIODevice::WriteOnly);
+            QXmlStreamWriter writer(&buffer);
+            writer.setAutoFormatting(true);
+            writer.setAutoFormattingIndent(2);
+            writer.writeStartElement(QStringLiteral("Root"));
+            for (int i = 0; i < elements; ++i) {
+                XmlNode node = root.AppendTextElementNode(QStringLiteral("T"), i == 0 ? text : QStringLiteral("x"));
+                node.SetAttribute(QStringLiteral("N"), i == 0 ? text : QString::number(i));
+                writer.writeStartElement(QStringLiteral("T"));
+                writer.writeAttribute(QStringLiteral("N"), i == 0 ? text : QString::number(i));
+                writer.writeCharacters(i == 0 ? text : QStringLiteral("x"));
+                writer.writeEndElement();
+            }
+            writer.writeEndDocument();
+            expected.remove(0, 1);
+            const QByteArray written = document.ToByteArray();
+            ASSERT_EQ(written.toStdString(), expected.toStdString()) << length << " " << elements;
+            EXPECT_EQ(root.ToXmlString(), QString::fromUtf8(expected)) << length << " " << elements;
+        }
+    }
+}
+
 TEST(XmlDocumentTest, CommentsAndCharacterDataAreWrittenBackAsTheyWere)
 {
     const QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n  <!--note-->\n"
