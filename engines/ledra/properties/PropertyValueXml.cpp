@@ -340,28 +340,6 @@ void SetAttribute(pugi::xml_node element, const char* name, const char* value, s
     attribute.set_value(value, size);
 }
 
-bool IsText(const pugi::xml_node& node)
-{
-    const pugi::xml_node_type type = node.type();
-    return type == pugi::node_pcdata || type == pugi::node_cdata;
-}
-
-/// The text held directly by the element (its text and character-data children).
-QString ElementText(const pugi::xml_node& node)
-{
-    pugi::xml_node child = node.first_child();
-    if (!child)
-        return QString();
-    if (!child.next_sibling())
-        return IsText(child) ? XmlText::ToQString(child.value()) : QString();
-    std::string text;
-    for (; child; child = child.next_sibling()) {
-        if (IsText(child))
-            text += child.value();
-    }
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 void PropertyValueXml::Write(XmlNode& element, const PropertyValue& value) { Write(element.PugiNode(), value); }
@@ -421,7 +399,7 @@ PropertyValue PropertyValueXml::Read(pugi::xml_node node)
             && ReadPlainNumbers(text.value(), count, numbers))
             return FromNumbers(type, numbers);
     }
-    PropertyValue value = FromText(type, ElementText(node));
+    PropertyValue value = FromText(type, XmlText::ElementText(node));
     if (type == PropertyValueType_Custom)
         boost::get<CustomProperty>(value).SetTypeName(
             XmlText::ToQString(node.attribute("CustomType").value()).toStdWString());

@@ -18,12 +18,6 @@ namespace kesp::ledra {
 
 namespace {
 
-bool IsText(const pugi::xml_node& node)
-{
-    const pugi::xml_node_type type = node.type();
-    return type == pugi::node_pcdata || type == pugi::node_cdata;
-}
-
 struct NameFilter {
     std::uint64_t bits[2] = {0, 0};
 
@@ -171,20 +165,7 @@ XmlNode::XmlNode(const QDomElement& element)
 
 QString XmlNode::Name() const { return m_node ? XmlText::ToQString(m_node.name()) : QString(); }
 
-QString XmlNode::Text() const
-{
-    pugi::xml_node child = m_node.first_child();
-    if (!child)
-        return QString();
-    if (!child.next_sibling())
-        return IsText(child) ? XmlText::ToQString(child.value()) : QString();
-    std::string text;
-    for (; child; child = child.next_sibling()) {
-        if (IsText(child))
-            text += child.value();
-    }
-    return QString::fromStdString(text);
-}
+QString XmlNode::Text() const { return XmlText::ElementText(m_node); }
 
 void XmlNode::SetText(const QString& text)
 {

@@ -1,6 +1,33 @@
 #include "engines/ledra/xml/XmlText.h"
 
+#include <pugixml.hpp>
+
 namespace kesp::ledra {
+
+namespace {
+
+bool IsText(const pugi::xml_node& node)
+{
+    const pugi::xml_node_type type = node.type();
+    return type == pugi::node_pcdata || type == pugi::node_cdata;
+}
+
+} // namespace
+
+QString XmlText::ElementText(const pugi::xml_node& element)
+{
+    pugi::xml_node child = element.first_child();
+    if (!child)
+        return QString();
+    if (!child.next_sibling())
+        return IsText(child) ? ToQString(child.value()) : QString();
+    std::string text;
+    for (; child; child = child.next_sibling()) {
+        if (IsText(child))
+            text += child.value();
+    }
+    return QString::fromStdString(text);
+}
 
 void XmlText::AppendUtf8(const QString& text, std::string& out)
 {

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string>
 
+namespace pugi {
+class xml_node;
+}
+
 namespace kesp::ledra {
 
 /// Conversions between the tree's UTF-8 text and `QString`.
@@ -15,6 +19,8 @@ public:
     /// Appends the UTF-8 form of `text`. A lone surrogate has no UTF-8 form and is left out.
     static void AppendUtf8(const QString& text, std::string& out);
     static QString ToQString(const char* text) { return QString::fromUtf8(text, static_cast<int>(std::strlen(text))); }
+    /// The text an element holds directly: its text and character-data children, joined.
+    static QString ElementText(const pugi::xml_node& element);
     /// A hash of a name, for the look-up filters of `XmlNode`.
     static std::uint64_t NameHash(const char* name, std::size_t size);
     /// Reads a text of one to nine decimal digits after an optional minus sign, the form the

@@ -642,6 +642,23 @@ private:
     std::mt19937 m_random;
 };
 
+/// Qt's own XML writer, indenting by two spaces into a byte array: what the program's writer is
+/// compared with.
+struct QtWriter {
+    QtWriter()
+        : buffer(&bytes)
+    {
+        buffer.open(QIODevice::WriteOnly);
+        writer.setDevice(&buffer);
+        writer.setAutoFormatting(true);
+        writer.setAutoFormattingIndent(2);
+    }
+
+    QByteArray bytes;
+    QBuffer buffer;
+    QXmlStreamWriter writer;
+};
+
 } // namespace
 
 TEST(XmlDocumentTest, WrittenTextIsTheSameAsEverSavedFilesWere)
@@ -684,12 +701,9 @@ TEST(XmlDocumentTest, DeeplyNestedElementsAreIndentedTwoSpacesALevelAllTheWayDow
     for (const int depth : {1, 31, 32, 33, 65, 200}) {
         XmlDocument document;
         XmlNode node = document.AppendRootElementNode(QStringLiteral("Root"));
-        QByteArray expected;
-        QBuffer buffer(&expected);
-        buffer.open(QIODevice::WriteOnly);
-        QXmlStreamWriter writer(&buffer);
-        writer.setAutoFormatting(true);
-        writer.setAutoFormattingIndent(2);
+        QtWriter qt;
+        QByteArray& expected = qt.bytes;
+        QXmlStreamWriter& writer = qt.writer;
         writer.writeStartElement(QStringLiteral("Root"));
         for (int level = 1; level < depth; ++level) {
             node = node.AppendElementNode(QStringLiteral("E"));
@@ -719,12 +733,9 @@ TEST(XmlDocumentTest, LongTextsAndManyElementsAreWrittenWhole)
                 text.chop(1);
             XmlDocument document;
             XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
-            QByteArray expected;
-            QBuffer buffer(&expected);
-            buffer.open(QIODevice::WriteOnly);
-            QXmlStreamWriter writer(&buffer);
-            writer.setAutoFormatting(true);
-            writer.setAutoFormattingIndent(2);
+            QtWriter qt;
+            QByteArray& expected = qt.bytes;
+            QXmlStreamWriter& writer = qt.writer;
             writer.writeStartElement(QStringLiteral("Root"));
             for (int i = 0; i < elements; ++i) {
                 XmlNode node = root.AppendTextElementNode(QStringLiteral("T"), i == 0 ? text : QStringLiteral("x"));
