@@ -39,6 +39,28 @@ protected:
         opacity.Add(KeyFrame::Create(1000, 100.0f, KeyFrame::TemporalLinear));
     }
     PropertyManagerPtr manager;
+
+    /// One change to a fresh manager, and whether a revision counter moves with it.
+    struct RevisionCase {
+        const char* what;
+        std::function<void(PropertyManager&)> change;
+        bool moves;
+    };
+
+    /// Runs each case on a manager set up anew and checks that `revision` moves as the case says.
+    void ExpectRevisionMoves(const std::vector<RevisionCase>& cases, std::uint64_t (*revision)())
+    {
+        for (const RevisionCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            SetUp();
+            const std::uint64_t before = revision();
+            c.change(*manager);
+            if (c.moves)
+                EXPECT_NE(revision(), before);
+            else
+                EXPECT_EQ(revision(), before);
+        }
+    }
 };
 
 } // namespace
@@ -445,12 +467,7 @@ TEST_F(PropertyManagerFixture, ThePropertySetRevisionMovesOnlyWhenPropertiesCome
     const PropertyManagerPtr source = PropertyManager::Copy(manager, 0);
     QDomDocument document;
     document.appendChild(source->Serialize(document));
-    struct Case {
-        const char* what;
-        std::function<void(PropertyManager&)> change;
-        bool moves;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RevisionCase> cases = {
         {"reading values, flags and keyframes",
          [](PropertyManager& m) {
              (void)m.ValueAtTime("opacity", 100);
@@ -480,16 +497,7 @@ TEST_F(PropertyManagerFixture, ThePropertySetRevisionMovesOnlyWhenPropertiesCome
         {"a new manager's properties", [](PropertyManager&) { PropertyManager::Create()->CreateProperty("a", 1.0); },
          true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUp();
-        const std::uint64_t before = PropertySetRevision();
-        c.change(*manager);
-        if (c.moves)
-            EXPECT_NE(PropertySetRevision(), before);
-        else
-            EXPECT_EQ(PropertySetRevision(), before);
-    }
+    ExpectRevisionMoves(cases, &PropertySetRevision);
     // A read that fails changes nothing, the revision included.
     const std::uint64_t before = PropertySetRevision();
     QDomDocument bad;
@@ -506,12 +514,7 @@ TEST_F(PropertyManagerFixture, TheEditRevisionMovesWithEveryValueOrKeyFrameEdit)
     using Point3 = QvPoint<3, float>;
     const PropertyManagerPtr source = PropertyManager::Copy(manager, 0);
     const auto first = [](PropertyManager& m) { return m.KeyFrames("opacity").AtIndex(0); };
-    struct Case {
-        const char* what;
-        std::function<void(PropertyManager&)> change;
-        bool moves;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RevisionCase> cases = {
         {"reading values, flags and keyframes",
          [](PropertyManager& m) {
              (void)m.ValueAtTime("opacity", 100);
@@ -565,16 +568,7 @@ TEST_F(PropertyManagerFixture, TheEditRevisionMovesWithEveryValueOrKeyFrameEdit)
         {"a keyframe's lock", [&](PropertyManager& m) { first(m)->SetSpatialControlPointsLocked(true); }, true},
         {"a new property", [](PropertyManager& m) { m.CreateProperty("scale", 1.0); }, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUp();
-        const std::uint64_t before = PropertyEditRevision();
-        c.change(*manager);
-        if (c.moves)
-            EXPECT_NE(PropertyEditRevision(), before);
-        else
-            EXPECT_EQ(PropertyEditRevision(), before);
-    }
+    ExpectRevisionMoves(cases, &PropertyEditRevision);
 }
 
 // Keys are found however many a manager holds, after removals in the middle and when added again,
