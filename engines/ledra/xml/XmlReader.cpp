@@ -4,6 +4,10 @@
 
 #include <QTextCodec>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -88,6 +92,21 @@ bool MayHoldSpecial(std::uint64_t word)
     return (below & ~allowed) != 0;
 }
 
+#if defined(__SSE2__)
+/// One bit for each of the sixteen bytes at `p` that needs the byte-wise look, the same bytes
+/// as `MayHoldSpecial` tells of: a byte that is not ASCII (negative as a signed byte, so below
+/// 0x20 too), or a control character other than tab, line feed and carriage return.
+int SpecialBytes(const unsigned char* p)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i below = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
+    const __m128i allowed = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x09)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x0A))),
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x0D)));
+    return _mm_movemask_epi8(_mm_andnot_si128(allowed, below));
+}
+#endif
+
 /// Checks every character of the text, wherever it stands (markup, text, comments, character
 /// data): each is one XML can hold, in valid UTF-8.
 bool CheckCharacters(const char* begin, const char* end, Failure& failure)
@@ -95,6 +114,17 @@ bool CheckCharacters(const char* begin, const char* end, Failure& failure)
     const auto* p = reinterpret_cast<const unsigned char*>(begin);
     const auto* stop = reinterpret_cast<const unsigned char*>(end);
     while (p < stop) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time; the first that needs the byte-wise look is jumped to.
+        if (stop - p >= 16) {
+            const int special = SpecialBytes(p);
+            if (special == 0) {
+                p += 16;
+                continue;
+            }
+            p += __builtin_ctz(static_cast<unsigned>(special));
+        }
+#endif
         if (stop - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, sizeof word);

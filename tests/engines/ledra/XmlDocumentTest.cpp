@@ -526,6 +526,58 @@ TEST(XmlDocumentTest, ReferencesAndOtherEncodingsReadToTheirCharacters)
     EXPECT_EQ(document.RootElementNode().Text(), QStringLiteral("caf\u00e9"));
 }
 
+// The characters are checked in blocks of bytes: a character is found, and named at its own
+// column, at every place in and between the blocks, and a valid one read back whole, also
+// where it spans two blocks or ends the text.
+TEST(XmlDocumentTest, EveryCharacterIsCheckedWhereverItStandsInTheText)
+{
+    const struct {
+        const char* name;
+        QByteArray character;
+        const char* reason; // null: the text reads
+    } cases[] = {
+        {"ControlCharacter", "\x01", "Invalid XML character"},
+        {"Escape", "\x1B", "Invalid XML character"},
+        {"BrokenSequence", "\xC3\x28", "Encountered incorrectly encoded content"},
+        {"LoneContinuationByte", "\x80", "Encountered incorrectly encoded content"},
+        {"OverlongSlash", "\xC0\xAF", "Encountered incorrectly encoded content"},
+        {"NotACharacter", "\xEF\xBF\xBE", "Invalid XML character"},
+        {"Tab", "\t", nullptr},
+        {"Delete", "\x7F", nullptr},
+        {"TwoBytes", "\xC3\xA9", nullptr},
+        {"ThreeBytes", "\xE2\x82\xAC", nullptr},
+        {"FourBytes", "\xF0\x9F\x98\x80", nullptr},
+    };
+    for (const auto& row : cases) {
+        for (int before = 0; before < 40; ++before) {
+            SCOPED_TRACE(std::string(row.name) + " after " + std::to_string(before) + " letters");
+            const QByteArray text =
+                "<r>" + QByteArray(before, 'a') + row.character + QByteArray(before % 7, 'b') + "</r>";
+            XmlDocument document;
+            const bool read = document.Read(text);
+            if (!row.reason) {
+                ASSERT_TRUE(read) << document.ErrorText().toStdString();
+                EXPECT_EQ(document.RootElementNode().Text(),
+                          QString(before, QLatin1Char('a')) + QString::fromUtf8(row.character)
+                              + QString(before % 7, QLatin1Char('b')));
+                continue;
+            }
+            EXPECT_FALSE(read);
+            EXPECT_EQ(document.ErrorText(),
+                      QStringLiteral("%1 (line 1, column %2)").arg(QLatin1String(row.reason)).arg(before + 4));
+        }
+    }
+    // A sequence cut off by the end of the text, at every length of the text before it.
+    for (int before = 0; before < 40; ++before) {
+        SCOPED_TRACE(before);
+        const QByteArray text = "<r>" + QByteArray(before, 'a') + "</r>";
+        XmlDocument document;
+        EXPECT_FALSE(document.Read(text + "\xE2\x82"));
+        EXPECT_EQ(document.ErrorText(),
+                  QStringLiteral("Encountered incorrectly encoded content (line 1, column %1)").arg(text.size() + 1));
+    }
+}
+
 TEST(XmlDocumentTest, BlanksAreKeptWhereTheyAreTextAndDroppedWhereTheyAreIndentation)
 {
     XmlDocument document;
