@@ -256,10 +256,13 @@ bool ResolveReferences(Holder holder, const char* value, Failure& failure)
     return true;
 }
 
-/// True when two of the attributes share a name. A few, the common case, are compared pair by
-/// pair (the first bytes before the rest); many are sorted by name.
-bool AttributeGivenTwice(pugi::xml_attribute first, std::vector<const char*>& names)
+/// True when two of the attributes, `first`, `second` and those after them, share a name. Two,
+/// the most common case, are compared at once; a few are compared pair by pair (the first bytes
+/// before the rest); many are sorted by name.
+bool AttributeGivenTwice(pugi::xml_attribute first, pugi::xml_attribute second, std::vector<const char*>& names)
 {
+    if (!second.next_attribute())
+        return std::strcmp(first.name(), second.name()) == 0;
     names.clear();
     for (pugi::xml_attribute a = first; a; a = a.next_attribute())
         names.push_back(a.name());
@@ -302,8 +305,11 @@ public:
             for (pugi::xml_attribute a = first; m_references && a; a = a.next_attribute())
                 if (!ResolveReferences(a, a.value(), m_failure))
                     return Refuse(node, nullptr);
-            if (m_attributesOnce && first.next_attribute() && AttributeGivenTwice(first, m_names))
-                return Refuse(node, "Attribute redefined");
+            if (m_attributesOnce) {
+                const pugi::xml_attribute second = first.next_attribute();
+                if (second && AttributeGivenTwice(first, second, m_names))
+                    return Refuse(node, "Attribute redefined");
+            }
         } else if (m_references && type == pugi::node_pcdata) {
             if (!ResolveReferences(node, node.value(), m_failure))
                 return Refuse(node, nullptr);
