@@ -1,6 +1,7 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/PreRenders.h"
+#include "engines/ledra/assets/XmlFields.h"
 
 #include "engines/ledra/assets/OptionalValueXml.h"
 #include "engines/ledra/core/KespTime.h"
@@ -194,38 +195,36 @@ void CompositionAsset::ReadContent(const XmlNode& element, const std::shared_ptr
                                    const std::shared_ptr<AbstractEffect3DEngine>&, int)
 {
     Data& data = m_data.Mutable();
-    data.settings =
-        ValueXml::ReadAudioVideoSettings(XmlHelper::RequiredChild(element, QStringLiteral("AudioVideoSettings")));
-    const XmlNode thumbnail = element.ChildNode(QStringLiteral("ThumbnailPath"));
-    data.thumbnailPath = thumbnail.IsNull() ? std::wstring() : thumbnail.Text().toStdWString();
-    const XmlNode snap = XmlHelper::RequiredChild(element, QStringLiteral("TimelineSnapMode"));
+    const XmlFields fields(element);
+    data.settings = ValueXml::ReadAudioVideoSettings(fields.Required("AudioVideoSettings"));
+    data.thumbnailPath = fields.TextOr("ThumbnailPath");
+    const XmlNode snap = fields.Required("TimelineSnapMode");
     const int snapMode = XmlHelper::ToInt(snap);
     if (snapMode != SnapMode_On && snapMode != SnapMode_Off)
         XmlHelper::ThrowInvalidValue(snap);
     data.snapMode = static_cast<SnapMode>(snapMode);
-    data.splitterPosition = XmlHelper::ReadInt(element, QStringLiteral("SplitterPosition"));
-    data.timelineZoom = XmlHelper::ReadDouble(element, QStringLiteral("TimelineZoom"));
-    const XmlNode layers = XmlHelper::RequiredChild(element, QStringLiteral("Layers"));
+    data.splitterPosition = fields.ReadInt("SplitterPosition");
+    data.timelineZoom = fields.ReadDouble("TimelineZoom");
+    const XmlNode layers = fields.Required("Layers");
     for (XmlNode child = layers.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
         m_layers.PushBack(AbstractLayer::CreateFromXml(child, plugins));
-    data.inPoint = OptionalValueXml::ReadInt(element, QStringLiteral("InPoint"), 0);
-    data.outPoint = OptionalValueXml::ReadInt(element, QStringLiteral("OutPoint"), 0);
-    m_currentFrame = OptionalValueXml::ReadInt(element, QStringLiteral("CurrentFrame"), 0);
+    data.inPoint = fields.IntOr("InPoint", 0);
+    data.outPoint = fields.IntOr("OutPoint", 0);
+    m_currentFrame = fields.IntOr("CurrentFrame", 0);
     data.renderSettings = CompositionRenderSettings::CreateFromXml(element);
-    data.compositionTemplate = CompositionTemplate::CreateFromXml(element.ChildNode(QStringLiteral("Template")));
-    data.primary = OptionalValueXml::ReadBool(element, QStringLiteral("IsPrimary"), false);
-    data.isTemplate = OptionalValueXml::ReadBool(element, QStringLiteral("IsTemplate"), false);
-    data.templateParent = element.ChildNode(QStringLiteral("TemplateParentCompositionID")).IsNull()
-        ? qvtl::QvID::Null()
-        : XmlHelper::ReadQvID(element, QStringLiteral("TemplateParentCompositionID"));
-    if (const XmlNode panel = element.ChildNode(QStringLiteral("PanelRenderState")); !panel.IsNull())
+    data.compositionTemplate = CompositionTemplate::CreateFromXml(fields.Child("Template"));
+    data.primary = fields.BoolOr("IsPrimary", false);
+    data.isTemplate = fields.BoolOr("IsTemplate", false);
+    const XmlNode templateParent = fields.Child("TemplateParentCompositionID");
+    data.templateParent = templateParent.IsNull() ? qvtl::QvID::Null() : XmlHelper::ToQvID(templateParent);
+    if (const XmlNode panel = fields.Child("PanelRenderState"); !panel.IsNull())
         m_panelState = PanelRenderState::CreateFromXml(panel);
-    if (const XmlNode panel = element.ChildNode(QStringLiteral("LayerPanelRenderState")); !panel.IsNull())
+    if (const XmlNode panel = fields.Child("LayerPanelRenderState"); !panel.IsNull())
         m_layerPanelState = PanelRenderState::CreateFromXml(panel);
     // A saved pre-render comes back as a record only; the editor re-attaches its media once
     // the project is open, checking where the paths point.
     SetPreRender(*this, nullptr);
-    if (const XmlNode proxy = element.ChildNode(QStringLiteral("Proxy")); !proxy.IsNull()) {
+    if (const XmlNode proxy = fields.Child("Proxy"); !proxy.IsNull()) {
         const XmlNode state = proxy.ChildNode(QStringLiteral("State"));
         const XmlNode video = proxy.ChildNode(QStringLiteral("VideoPath"));
         const XmlNode audio = proxy.ChildNode(QStringLiteral("AudioPath"));

@@ -1,4 +1,5 @@
 #include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/XmlFields.h"
 
 #include "engines/ledra/assets/OptionalValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
@@ -127,13 +128,14 @@ void ImageAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abstr
                              const std::shared_ptr<AbstractEffect3DEngine>&, int)
 {
     Data& data = m_data.Mutable();
-    data.filename = XmlHelper::ReadWString(element, QStringLiteral("Filename"));
-    data.width = XmlHelper::ReadInt(element, QStringLiteral("Width"));
-    data.height = XmlHelper::ReadInt(element, QStringLiteral("Height"));
-    data.aspect = PixelAspect::Read(element);
-    data.overriddenAlpha = {OptionalValueXml::ReadBool(element, QStringLiteral("AlphaOverridden"), false),
-                            static_cast<AlphaMode>(OptionalValueXml::ReadInt(
-                                element, QStringLiteral("Alpha"), AlphaMode_Straight, 0, AlphaMode_Premultiplied))};
+    const XmlFields fields(element);
+    data.filename = fields.ReadWString("Filename");
+    data.width = fields.ReadInt("Width");
+    data.height = fields.ReadInt("Height");
+    data.aspect = PixelAspect::Read(fields);
+    data.overriddenAlpha = {
+        fields.BoolOr("AlphaOverridden", false),
+        static_cast<AlphaMode>(fields.IntOr("Alpha", AlphaMode_Straight, 0, AlphaMode_Premultiplied))};
 }
 
 bool ImageAsset::SavedBy(const QString& editor) const

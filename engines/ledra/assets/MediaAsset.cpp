@@ -1,4 +1,5 @@
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/XmlFields.h"
 
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/OptionalValueXml.h"
@@ -349,30 +350,29 @@ void MediaAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abstr
                              const std::shared_ptr<AbstractEffect3DEngine>&, int creationOption)
 {
     Data& d = m_data.Mutable();
-    d.filename = XmlHelper::ReadWString(element, QStringLiteral("Filename"));
-    const XmlNode last = element.ChildNode(QStringLiteral("LastFilename"));
-    d.lastFilename = last.IsNull() ? std::wstring() : last.Text().toStdWString();
-    const XmlNode merged = element.ChildNode(QStringLiteral("MergedAudioFilename"));
-    d.mergedAudioFilename = merged.IsNull() ? std::wstring() : merged.Text().toStdWString();
-    d.mergedAudioOffset = OptionalValueXml::ReadDouble(element, QStringLiteral("MergedAudioOffset"), 0.0);
+    const XmlFields fields(element);
+    d.filename = fields.ReadWString("Filename");
+    d.lastFilename = fields.TextOr("LastFilename");
+    d.mergedAudioFilename = fields.TextOr("MergedAudioFilename");
+    d.mergedAudioOffset = fields.DoubleOr("MergedAudioOffset", 0.0);
     if (d.mergedAudioFilename.empty())
         d.mergedAudioOffset = 0.0;
-    d.hasVideo = XmlHelper::ReadBool(element, QStringLiteral("HasVideo"));
-    d.hasAudio = XmlHelper::ReadBool(element, QStringLiteral("HasAudio"));
-    d.width = XmlHelper::ReadInt(element, QStringLiteral("Width"));
-    d.height = XmlHelper::ReadInt(element, QStringLiteral("Height"));
-    d.frameRate = XmlHelper::ReadDouble(element, QStringLiteral("FrameRate"));
-    d.frameCount = XmlHelper::ReadInt(element, QStringLiteral("FrameCount"));
-    d.pixelAspectRatio = XmlHelper::ReadDouble(element, QStringLiteral("PixelAspectRatio"));
-    d.trimmerIn = XmlHelper::ReadInt(element, QStringLiteral("TrimmerInPoint"));
-    d.trimmerOut = XmlHelper::ReadInt(element, QStringLiteral("TrimmerOutPoint"));
+    d.hasVideo = fields.ReadBool("HasVideo");
+    d.hasAudio = fields.ReadBool("HasAudio");
+    d.width = fields.ReadInt("Width");
+    d.height = fields.ReadInt("Height");
+    d.frameRate = fields.ReadDouble("FrameRate");
+    d.frameCount = fields.ReadInt("FrameCount");
+    d.pixelAspectRatio = fields.ReadDouble("PixelAspectRatio");
+    d.trimmerIn = fields.ReadInt("TrimmerInPoint");
+    d.trimmerOut = fields.ReadInt("TrimmerOutPoint");
     d.overrides = MediaOverrideOptions::CreateFromXml(element);
-    d.hardwareAcceleration = OptionalValueXml::ReadBool(element, QStringLiteral("HardwareAccelerationPermitted"), true);
-    d.audioStreamIndex = OptionalValueXml::ReadUInt64(element, QStringLiteral("AudioStreamIndex"), 0);
+    d.hardwareAcceleration = fields.BoolOr("HardwareAccelerationPermitted", true);
+    d.audioStreamIndex = fields.UInt64Or("AudioStreamIndex", 0);
     // A saved proxy comes back as a record only: its media are re-attached by the editor once
     // the project is open, which also checks where the path points.
     m_proxy.reset();
-    const XmlNode proxy = element.ChildNode(QStringLiteral("Proxy"));
+    const XmlNode proxy = fields.Child("Proxy");
     if (!proxy.IsNull()) {
         const XmlNode state = proxy.ChildNode(QStringLiteral("State"));
         const XmlNode quality = proxy.ChildNode(QStringLiteral("Quality"));

@@ -1,4 +1,5 @@
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
+#include "engines/ledra/assets/XmlFields.h"
 
 #include "engines/ledra/assets/OptionalValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
@@ -111,11 +112,12 @@ void Model3DAnimationAsset::ReadContent(const XmlNode& element, const std::share
                                         const std::shared_ptr<AbstractEffect3DEngine>&, int)
 {
     Data& data = m_data.Mutable();
-    data.filename = XmlHelper::ReadWString(element, QStringLiteral("Filename"));
-    data.frameRate = XmlHelper::ReadDouble(element, QStringLiteral("FrameRate"));
-    data.frameCount = XmlHelper::ReadInt(element, QStringLiteral("FrameCount"));
-    data.frameRateOverridden = OptionalValueXml::ReadBool(element, QStringLiteral("FrameRateOverridden"), false);
-    data.overriddenFrameRate = OptionalValueXml::ReadDouble(element, QStringLiteral("OverriddenFrameRate"), 0.0);
+    const XmlFields fields(element);
+    data.filename = fields.ReadWString("Filename");
+    data.frameRate = fields.ReadDouble("FrameRate");
+    data.frameCount = fields.ReadInt("FrameCount");
+    data.frameRateOverridden = fields.BoolOr("FrameRateOverridden", false);
+    data.overriddenFrameRate = fields.DoubleOr("OverriddenFrameRate", 0.0);
 }
 
 int Model3DAnimationAsset::Status() const

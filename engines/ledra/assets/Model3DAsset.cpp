@@ -1,4 +1,5 @@
 #include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/assets/XmlFields.h"
 
 #include "engines/ledra/assets/Model3DChangeCounter.h"
 #include "engines/ledra/project/CopyOptions.h"
@@ -165,12 +166,13 @@ void Model3DAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abs
                                const std::shared_ptr<AbstractPluginManager>&,
                                const std::shared_ptr<AbstractEffect3DEngine>&, int)
 {
-    m_filename = XmlHelper::ReadWString(element, QStringLiteral("Filename"));
-    const XmlNode materials = XmlHelper::RequiredChild(element, QStringLiteral("Materials"));
+    const XmlFields fields(element);
+    m_filename = fields.ReadWString("Filename");
+    const XmlNode materials = fields.Required("Materials");
     for (XmlNode material = materials.ChildNode(QStringLiteral("Material")); !material.IsNull();
          material = material.NextSiblingNode(QStringLiteral("Material")))
         m_materials.push_back(Model3DMaterial::CreateFromXml(material));
-    const XmlNode root = XmlHelper::RequiredChild(element, QStringLiteral("RootGroup"));
+    const XmlNode root = fields.Required("RootGroup");
     m_rootGroup = Model3DGroup::CreateFromXml(XmlHelper::RequiredChild(root, QStringLiteral("Model3DGroup")));
     m_sessionOptions = Model3DImportOptions::CreateFromXml(element);
     m_geometryOptions = *m_sessionOptions;

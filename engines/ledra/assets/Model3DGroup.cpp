@@ -1,4 +1,5 @@
 #include "engines/ledra/assets/Model3DGroup.h"
+#include "engines/ledra/assets/XmlFields.h"
 
 #include "engines/ledra/assets/Model3DChangeCounter.h"
 #include "engines/ledra/xml/NestedXmlReading.h"
@@ -73,10 +74,10 @@ std::shared_ptr<Model3DGroup> Model3DGroup::ReadOne(const XmlNode& element)
 {
     XmlHelper::ExpectNodeName(element, QStringLiteral("Model3DGroup"));
     std::shared_ptr<Model3DGroup> group(new Model3DGroup());
-    group->m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
-    group->m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
-    if (!element.ChildNode(QStringLiteral("UseIndividualTransform")).IsNull())
-        group->m_individualTransform = XmlHelper::ReadBool(element, QStringLiteral("UseIndividualTransform"));
+    const XmlFields fields(element);
+    group->m_id = fields.ReadQvID("ID");
+    group->m_name = fields.ReadWString("Name");
+    group->m_individualTransform = fields.BoolOr("UseIndividualTransform", group->m_individualTransform);
     return group;
 }
 

@@ -1,4 +1,5 @@
 #include "engines/ledra/assets/Model3DMaterial.h"
+#include "engines/ledra/assets/XmlFields.h"
 
 #include "engines/ledra/assets/Model3DChangeCounter.h"
 #include "engines/ledra/assets/OptionalValueXml.h"
@@ -185,54 +186,48 @@ std::shared_ptr<Model3DMaterial> Model3DMaterial::CreateFromXml(const XmlNode& e
 {
     XmlHelper::ExpectNodeName(element, QStringLiteral("Material"));
     std::shared_ptr<Model3DMaterial> material(new Model3DMaterial());
-    material->m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
-    material->m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
-    const XmlNode illumination = XmlHelper::RequiredChild(element, QStringLiteral("IlluminationModel"));
+    const XmlFields fields(element);
+    material->m_id = fields.ReadQvID("ID");
+    material->m_name = fields.ReadWString("Name");
+    const XmlNode illumination = fields.Required("IlluminationModel");
     const int model = XmlHelper::ToInt(illumination);
     if (model < IlluminationType_Phong || model > IlluminationType_SpecularGlossiness)
         XmlHelper::ThrowInvalidValue(illumination);
     material->m_illuminationModel = static_cast<IlluminationType>(model);
     for (int map = 0; map < TextureMapCount; ++map) {
-        const XmlNode texture = element.ChildNode(kTextureElements[map]);
+        const XmlNode texture = fields.ChildNamed(kTextureElements[map]);
         if (!texture.IsNull())
-            material->m_textures[map] = texture.Text().toStdWString();
+            material->m_textures[map] = XmlHelper::ToWString(texture);
     }
     Model3DMaterial& m = *material;
-    using X = OptionalValueXml;
-    m.m_diffuseColor = X::ReadColor(element, QStringLiteral("DiffuseColor"), m.m_diffuseColor);
-    m.m_specularColor = X::ReadColor(element, QStringLiteral("SpecularColor"), m.m_specularColor);
-    m.m_ambientColor = X::ReadColor(element, QStringLiteral("AmbientColor"), m.m_ambientColor);
-    m.m_emissiveColor = X::ReadColor(element, QStringLiteral("EmissiveColor"), m.m_emissiveColor);
-    m.m_shininess = X::ReadFloat(element, QStringLiteral("Shininess"), m.m_shininess);
-    m.m_diffuseReflectivity = X::ReadFloat(element, QStringLiteral("DiffuseReflectivity"), m.m_diffuseReflectivity);
-    m.m_specularReflectivity = X::ReadFloat(element, QStringLiteral("SpecularReflectivity"), m.m_specularReflectivity);
-    m.m_opacity = X::ReadFloat(element, QStringLiteral("Opacity"), m.m_opacity);
-    m.m_maxBumpDepth = X::ReadFloat(element, QStringLiteral("MaxBumpDepth"), m.m_maxBumpDepth);
-    m.m_refractionIndex = X::ReadFloat(element, QStringLiteral("RefractionIndex"), m.m_refractionIndex);
-    m.m_refractionAmount = X::ReadFloat(element, QStringLiteral("RefractionAmount"), m.m_refractionAmount);
+    m.m_diffuseColor = fields.ColorOr("DiffuseColor", m.m_diffuseColor);
+    m.m_specularColor = fields.ColorOr("SpecularColor", m.m_specularColor);
+    m.m_ambientColor = fields.ColorOr("AmbientColor", m.m_ambientColor);
+    m.m_emissiveColor = fields.ColorOr("EmissiveColor", m.m_emissiveColor);
+    m.m_shininess = fields.FloatOr("Shininess", m.m_shininess);
+    m.m_diffuseReflectivity = fields.FloatOr("DiffuseReflectivity", m.m_diffuseReflectivity);
+    m.m_specularReflectivity = fields.FloatOr("SpecularReflectivity", m.m_specularReflectivity);
+    m.m_opacity = fields.FloatOr("Opacity", m.m_opacity);
+    m.m_maxBumpDepth = fields.FloatOr("MaxBumpDepth", m.m_maxBumpDepth);
+    m.m_refractionIndex = fields.FloatOr("RefractionIndex", m.m_refractionIndex);
+    m.m_refractionAmount = fields.FloatOr("RefractionAmount", m.m_refractionAmount);
     m.m_cookTorrance.specularReflectance =
-        X::ReadFloat(element, QStringLiteral("CookTorranceSpecularReflectance"), m.m_cookTorrance.specularReflectance);
-    m.m_cookTorrance.roughness =
-        X::ReadFloat(element, QStringLiteral("CookTorranceRoughness"), m.m_cookTorrance.roughness);
-    m.m_cookTorrance.fresnel = X::ReadPoint3(element, QStringLiteral("CookTorranceFresnel"), m.m_cookTorrance.fresnel);
-    m.m_reflectionMode =
-        static_cast<ReflectionType>(X::ReadInt(element, QStringLiteral("ReflectionMode"), m.m_reflectionMode,
-                                               ReflectionType_Planar, ReflectionType_Spherical));
-    m.m_overrideMaterial = X::ReadBool(element, QStringLiteral("OverrideMaterial"), m.m_overrideMaterial);
-    m.m_occlusionStrength = X::ReadFloat(element, QStringLiteral("OcclusionStrength"), m.m_occlusionStrength);
-    m.m_metallicRoughness.metallicFactor =
-        X::ReadFloat(element, QStringLiteral("MRMetallicFactor"), m.m_metallicRoughness.metallicFactor);
-    m.m_metallicRoughness.roughnessFactor =
-        X::ReadFloat(element, QStringLiteral("MRRoughnessFactor"), m.m_metallicRoughness.roughnessFactor);
-    m.m_metallicRoughness.clearCoatFactor =
-        X::ReadFloat(element, QStringLiteral("MRClearCoatFactor"), m.m_metallicRoughness.clearCoatFactor);
-    m.m_metallicRoughness.clearCoatRoughnessFactor = X::ReadFloat(element, QStringLiteral("MRClearCoatRoughnessFactor"),
-                                                                  m.m_metallicRoughness.clearCoatRoughnessFactor);
-    m.m_alphaCutOff = X::ReadFloat(element, QStringLiteral("AlphaCutOff"), m.m_alphaCutOff);
-    m.m_alphaMode =
-        static_cast<AlphaMode>(X::ReadInt(element, QStringLiteral("AlphaMode"), m.m_alphaMode, Guess, Mask));
+        fields.FloatOr("CookTorranceSpecularReflectance", m.m_cookTorrance.specularReflectance);
+    m.m_cookTorrance.roughness = fields.FloatOr("CookTorranceRoughness", m.m_cookTorrance.roughness);
+    m.m_cookTorrance.fresnel = fields.Point3Or("CookTorranceFresnel", m.m_cookTorrance.fresnel);
+    m.m_reflectionMode = static_cast<ReflectionType>(
+        fields.IntOr("ReflectionMode", m.m_reflectionMode, ReflectionType_Planar, ReflectionType_Spherical));
+    m.m_overrideMaterial = fields.BoolOr("OverrideMaterial", m.m_overrideMaterial);
+    m.m_occlusionStrength = fields.FloatOr("OcclusionStrength", m.m_occlusionStrength);
+    m.m_metallicRoughness.metallicFactor = fields.FloatOr("MRMetallicFactor", m.m_metallicRoughness.metallicFactor);
+    m.m_metallicRoughness.roughnessFactor = fields.FloatOr("MRRoughnessFactor", m.m_metallicRoughness.roughnessFactor);
+    m.m_metallicRoughness.clearCoatFactor = fields.FloatOr("MRClearCoatFactor", m.m_metallicRoughness.clearCoatFactor);
+    m.m_metallicRoughness.clearCoatRoughnessFactor =
+        fields.FloatOr("MRClearCoatRoughnessFactor", m.m_metallicRoughness.clearCoatRoughnessFactor);
+    m.m_alphaCutOff = fields.FloatOr("AlphaCutOff", m.m_alphaCutOff);
+    m.m_alphaMode = static_cast<AlphaMode>(fields.IntOr("AlphaMode", m.m_alphaMode, Guess, Mask));
     m.m_specularGlossiness.glossinessFactor =
-        X::ReadFloat(element, QStringLiteral("SGGlossinessFactor"), m.m_specularGlossiness.glossinessFactor);
+        fields.FloatOr("SGGlossinessFactor", m.m_specularGlossiness.glossinessFactor);
     return material;
 }
 

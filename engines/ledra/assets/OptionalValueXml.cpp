@@ -1,4 +1,5 @@
 #include "engines/ledra/assets/OptionalValueXml.h"
+#include "engines/ledra/assets/XmlFields.h"
 
 #include "engines/ledra/xml/ValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
@@ -58,70 +59,43 @@ void OptionalValueXml::Append(XmlNode& parent, const QString& name, const qvtl::
 
 int OptionalValueXml::ReadInt(const XmlNode& parent, const QString& name, int defaultValue)
 {
-    const XmlNode node = parent.ChildNode(name);
-    return node.IsNull() ? defaultValue : XmlHelper::ToInt(node);
+    return XmlFields::OptionalInt(parent.ChildNode(name).PugiNode(), defaultValue);
 }
 
 int OptionalValueXml::ReadInt(const XmlNode& parent, const QString& name, int defaultValue, int minimum, int maximum)
 {
-    const XmlNode node = parent.ChildNode(name);
-    if (node.IsNull())
-        return defaultValue;
-    const int value = XmlHelper::ToInt(node);
-    if (value < minimum || value > maximum)
-        XmlHelper::ThrowInvalidValue(node);
-    return value;
+    return XmlFields::OptionalInt(parent.ChildNode(name).PugiNode(), defaultValue, minimum, maximum);
 }
 
 bool OptionalValueXml::ReadBool(const XmlNode& parent, const QString& name, bool defaultValue)
 {
-    const XmlNode node = parent.ChildNode(name);
-    return node.IsNull() ? defaultValue : XmlHelper::ToBool(node);
+    return XmlFields::OptionalBool(parent.ChildNode(name).PugiNode(), defaultValue);
 }
 
 double OptionalValueXml::ReadDouble(const XmlNode& parent, const QString& name, double defaultValue)
 {
-    const XmlNode node = parent.ChildNode(name);
-    return node.IsNull() ? defaultValue : XmlHelper::ToDouble(node);
+    return XmlFields::OptionalDouble(parent.ChildNode(name).PugiNode(), defaultValue);
 }
 
 float OptionalValueXml::ReadFloat(const XmlNode& parent, const QString& name, float defaultValue)
 {
-    const XmlNode node = parent.ChildNode(name);
-    if (node.IsNull())
-        return defaultValue;
-    const double value = XmlHelper::ToDouble(node);
-    if (!std::isfinite(static_cast<float>(value)))
-        XmlHelper::ThrowInvalidValue(node);
-    return static_cast<float>(value);
+    return XmlFields::OptionalFloat(parent.ChildNode(name).PugiNode(), defaultValue);
 }
 
 std::uint64_t OptionalValueXml::ReadUInt64(const XmlNode& parent, const QString& name, std::uint64_t defaultValue)
 {
-    const XmlNode node = parent.ChildNode(name);
-    if (node.IsNull())
-        return defaultValue;
-    bool ok = false;
-    const qulonglong value = node.Text().trimmed().toULongLong(&ok);
-    if (!ok)
-        XmlHelper::ThrowInvalidValue(node);
-    return static_cast<std::uint64_t>(value);
+    return XmlFields::OptionalUInt64(parent.ChildNode(name).PugiNode(), defaultValue);
 }
 
 KespColor OptionalValueXml::ReadColor(const XmlNode& parent, const QString& name, const KespColor& defaultValue)
 {
-    const XmlNode node = parent.ChildNode(name);
-    return node.IsNull() ? defaultValue : ValueXml::ReadColor(node);
+    return XmlFields::OptionalColor(parent.ChildNode(name), defaultValue);
 }
 
 qvtl::matl::QvPoint3_32f OptionalValueXml::ReadPoint3(const XmlNode& parent, const QString& name,
                                                       const qvtl::matl::QvPoint3_32f& defaultValue)
 {
-    const XmlNode node = parent.ChildNode(name);
-    if (node.IsNull())
-        return defaultValue;
-    return {ReadFloat(node, QStringLiteral("X"), 0.0f), ReadFloat(node, QStringLiteral("Y"), 0.0f),
-            ReadFloat(node, QStringLiteral("Z"), 0.0f)};
+    return XmlFields::OptionalPoint3(parent.ChildNode(name).PugiNode(), defaultValue);
 }
 
 } // namespace kesp::ledra

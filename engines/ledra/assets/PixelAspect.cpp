@@ -1,4 +1,5 @@
 #include "engines/ledra/assets/PixelAspect.h"
+#include "engines/ledra/assets/XmlFields.h"
 
 #include "engines/ledra/assets/OptionalValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
@@ -25,13 +26,14 @@ void PixelAspect::Write(XmlNode& element) const
                              static_cast<int>(AudioVideoSettings::PARFromValue(ratio)));
 }
 
-PixelAspect PixelAspect::Read(const XmlNode& element)
+PixelAspect PixelAspect::Read(const XmlNode& element) { return Read(XmlFields(element)); }
+
+PixelAspect PixelAspect::Read(const XmlFields& fields)
 {
     PixelAspect aspect;
-    aspect.ratio = XmlHelper::ReadDouble(element, QStringLiteral("PixelAspectRatio"));
-    aspect.code = static_cast<PAR>(
-        OptionalValueXml::ReadInt(element, QStringLiteral("PixelAspectRatioCode"),
-                                  static_cast<int>(AudioVideoSettings::PARFromValue(aspect.ratio)), 0, PAR_Custom));
+    aspect.ratio = fields.ReadDouble("PixelAspectRatio");
+    aspect.code = static_cast<PAR>(fields.IntOr(
+        "PixelAspectRatioCode", static_cast<int>(AudioVideoSettings::PARFromValue(aspect.ratio)), 0, PAR_Custom));
     return aspect;
 }
 

@@ -4,6 +4,7 @@
 
 namespace kesp::ledra {
 
+class XmlFields;
 class XmlNode;
 
 /// A pixel aspect ratio with its list code. Setting the ratio picks the matching code (custom
@@ -21,6 +22,8 @@ struct PixelAspect {
     void Write(XmlNode& element) const;
     /// Throws XmlParseException for a missing ratio or a code out of range.
     static PixelAspect Read(const XmlNode& element);
+    /// The same from the element's fields gathered for the rest of its reading.
+    static PixelAspect Read(const XmlFields& fields);
 };
 
 } // namespace kesp::ledra

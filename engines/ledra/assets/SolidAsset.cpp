@@ -1,4 +1,5 @@
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/assets/XmlFields.h"
 
 #include "engines/ledra/xml/ValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
@@ -54,10 +55,11 @@ void SolidAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abstr
                              const std::shared_ptr<AbstractEffect3DEngine>&, int)
 {
     Data& data = m_data.Mutable();
-    data.color = ValueXml::ReadColor(XmlHelper::RequiredChild(element, QStringLiteral("Color")));
-    data.width = XmlHelper::ReadInt(element, QStringLiteral("Width"));
-    data.height = XmlHelper::ReadInt(element, QStringLiteral("Height"));
-    data.aspect = PixelAspect::Read(element);
+    const XmlFields fields(element);
+    data.color = ValueXml::ReadColor(fields.Required("Color"));
+    data.width = fields.ReadInt("Width");
+    data.height = fields.ReadInt("Height");
+    data.aspect = PixelAspect::Read(fields);
 }
 
 } // namespace kesp::ledra

@@ -3,6 +3,7 @@
 #include "engines/ledra/xml/InvalidProjectVersionException.h"
 #include "engines/ledra/xml/NumberText.h"
 #include "engines/ledra/xml/XmlParseException.h"
+#include "engines/ledra/xml/XmlText.h"
 
 #include <QLocale>
 
@@ -17,9 +18,8 @@ namespace {
 /// The element's text as it is stored when that is plain ASCII (with `blanks` false: without
 /// blanks or control characters, how every number and identifier is written), else null: such
 /// text reads the same without a detour through QString.
-const char* PlainText(const XmlNode& element, bool blanks = false)
+const char* PlainText(const pugi::xml_node& node, bool blanks = false)
 {
-    const pugi::xml_node node = element.PugiNode();
     const pugi::xml_node child = node.first_child();
     if (!child)
         return "";
@@ -95,20 +95,29 @@ unsigned XmlHelper::ReadVersion(const XmlNode& node, unsigned maxVersion, const 
     return version;
 }
 
-void XmlHelper::ThrowInvalidValue(const XmlNode& element)
+void XmlHelper::ThrowInvalidValue(const XmlNode& element) { ThrowInvalidValue(element.PugiNode()); }
+
+void XmlHelper::ThrowInvalidValue(const pugi::xml_node& element)
 {
+    const QString name = element ? XmlText::ToQString(element.name()) : QString();
     throw XmlParseException(XmlParseException::InvalidValue,
-                            ("Invalid value of " + element.Name() + ": \"" + element.Text() + "\"").toStdString());
+                            ("Invalid value of " + name + ": \"" + XmlText::ElementText(element) + "\"").toStdString());
 }
 
 QString XmlHelper::ReadText(const XmlNode& parent, const QString& name) { return RequiredChild(parent, name).Text(); }
 
 std::wstring XmlHelper::ReadWString(const XmlNode& parent, const QString& name)
 {
-    const XmlNode element = RequiredChild(parent, name);
+    return ToWString(RequiredChild(parent, name));
+}
+
+std::wstring XmlHelper::ToWString(const XmlNode& element) { return ToWString(element.PugiNode()); }
+
+std::wstring XmlHelper::ToWString(const pugi::xml_node& element)
+{
     if (const char* plain = PlainText(element, true))
         return std::wstring(plain, plain + std::strlen(plain));
-    return element.Text().toStdWString();
+    return XmlText::ElementText(element).toStdWString();
 }
 
 int XmlHelper::ReadInt(const XmlNode& parent, const QString& name) { return ToInt(RequiredChild(parent, name)); }
@@ -127,13 +136,15 @@ qvtl::QvID XmlHelper::ReadQvID(const XmlNode& parent, const QString& name)
     return ToQvID(RequiredChild(parent, name));
 }
 
-int XmlHelper::ToInt(const XmlNode& element)
+int XmlHelper::ToInt(const XmlNode& element) { return ToInt(element.PugiNode()); }
+
+int XmlHelper::ToInt(const pugi::xml_node& element)
 {
     long long plain = 0;
     if (const char* text = PlainText(element); text && ShortDecimal(text, plain))
         return static_cast<int>(plain);
     bool ok = false;
-    const int value = element.Text().trimmed().toInt(&ok, 10);
+    const int value = XmlText::ElementText(element).trimmed().toInt(&ok, 10);
     if (!ok)
         ThrowInvalidValue(element);
     return value;
@@ -142,7 +153,7 @@ int XmlHelper::ToInt(const XmlNode& element)
 unsigned XmlHelper::ToUInt(const XmlNode& element)
 {
     long long plain = 0;
-    if (const char* text = PlainText(element); text && *text != '-' && ShortDecimal(text, plain))
+    if (const char* text = PlainText(element.PugiNode()); text && *text != '-' && ShortDecimal(text, plain))
         return static_cast<unsigned>(plain);
     bool ok = false;
     const unsigned value = element.Text().trimmed().toUInt(&ok, 10);
@@ -151,16 +162,20 @@ unsigned XmlHelper::ToUInt(const XmlNode& element)
     return value;
 }
 
-double XmlHelper::ToDouble(const XmlNode& element)
+double XmlHelper::ToDouble(const XmlNode& element) { return ToDouble(element.PugiNode()); }
+
+double XmlHelper::ToDouble(const pugi::xml_node& element)
 {
     bool ok = false;
-    const double value = element.Text().trimmed().toDouble(&ok);
+    const double value = XmlText::ElementText(element).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))
         ThrowInvalidValue(element);
     return value;
 }
 
-bool XmlHelper::ToBool(const XmlNode& element)
+bool XmlHelper::ToBool(const XmlNode& element) { return ToBool(element.PugiNode()); }
+
+bool XmlHelper::ToBool(const pugi::xml_node& element)
 {
     if (const char* plain = PlainText(element)) {
         if (std::strcmp(plain, "1") == 0)
@@ -168,7 +183,7 @@ bool XmlHelper::ToBool(const XmlNode& element)
         if (std::strcmp(plain, "0") == 0)
             return false;
     }
-    const QString text = element.Text().trimmed();
+    const QString text = XmlText::ElementText(element).trimmed();
     if (text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return true;
     if (text == QLatin1String("0") || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
@@ -176,13 +191,15 @@ bool XmlHelper::ToBool(const XmlNode& element)
     ThrowInvalidValue(element);
 }
 
-qvtl::QvID XmlHelper::ToQvID(const XmlNode& element)
+qvtl::QvID XmlHelper::ToQvID(const XmlNode& element) { return ToQvID(element.PugiNode()); }
+
+qvtl::QvID XmlHelper::ToQvID(const pugi::xml_node& element)
 {
     const char* plain = PlainText(element);
     try {
         if (plain)
             return qvtl::QvID(plain);
-        return qvtl::QvID(element.Text().trimmed().toStdString().c_str());
+        return qvtl::QvID(XmlText::ElementText(element).trimmed().toStdString().c_str());
     } catch (const std::runtime_error&) {
         ThrowInvalidValue(element);
     }

@@ -35,6 +35,8 @@ public:
     static bool ReadBool(const XmlNode& parent, const QString& name);
     static qvtl::QvID ReadQvID(const XmlNode& parent, const QString& name);
 
+    /// The element's text (not trimmed).
+    static std::wstring ToWString(const XmlNode& element);
     static int ToInt(const XmlNode& element);
     static unsigned ToUInt(const XmlNode& element);
     static double ToDouble(const XmlNode& element);
@@ -56,6 +58,14 @@ public:
 
     /// Throws code 7 naming the element and its text.
     [[noreturn]] static void ThrowInvalidValue(const XmlNode& element);
+
+    // The same conversions of an element given by the parser's handle.
+    static std::wstring ToWString(const pugi::xml_node& element);
+    static int ToInt(const pugi::xml_node& element);
+    static double ToDouble(const pugi::xml_node& element);
+    static bool ToBool(const pugi::xml_node& element);
+    static qvtl::QvID ToQvID(const pugi::xml_node& element);
+    [[noreturn]] static void ThrowInvalidValue(const pugi::xml_node& element);
 };
 
 } // namespace kesp::ledra

@@ -48,16 +48,23 @@ public:
             Convert(name);
             return;
         }
-        // As many entries as the program has literals it looks names up with, at most.
+        // As many entries as the program has literals it looks names up with, at most; the
+        // entries stay where they are while the table grows. A small direct-mapped cache in
+        // front of it answers the names a reader asks for again and again without hashing.
         thread_local std::unordered_map<const void*, Kept> table;
-        const auto [at, added] = table.try_emplace(data);
-        Kept& kept = at->second;
-        if (added) {
-            XmlText::AppendUtf8(name, kept.utf8);
-            kept.hash = XmlText::NameHash(kept.utf8.data(), kept.utf8.size());
+        thread_local Recent recent[kRecentSlots];
+        Recent& slot = recent[(reinterpret_cast<std::uintptr_t>(data) >> 4) % kRecentSlots];
+        if (slot.key != data) {
+            const auto [at, added] = table.try_emplace(data);
+            Kept& kept = at->second;
+            if (added) {
+                XmlText::AppendUtf8(name, kept.utf8);
+                kept.hash = XmlText::NameHash(kept.utf8.data(), kept.utf8.size());
+            }
+            slot = Recent{data, kept.utf8.c_str(), kept.hash};
         }
-        m_data = kept.utf8.c_str();
-        m_hash = kept.hash;
+        m_data = slot.utf8;
+        m_hash = slot.hash;
     }
     const char* Data() const { return m_data; }
     std::uint64_t Hash() const { return m_hash; }
@@ -67,6 +74,12 @@ private:
         std::string utf8;
         std::uint64_t hash = 0;
     };
+    struct Recent {
+        const void* key = nullptr;
+        const char* utf8 = nullptr;
+        std::uint64_t hash = 0;
+    };
+    static constexpr std::size_t kRecentSlots = 1024;
     void Convert(const QString& name)
     {
         m_own.emplace(name);
