@@ -94,33 +94,100 @@ bool SameRow(const std::weak_ptr<TreeItem>& entry, const std::shared_ptr<TreeIte
 
 } // namespace
 
+std::size_t RowKeyMap::Home(std::size_t tag) const
+{
+    std::uint64_t h = std::uint64_t(tag) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    return std::size_t(h) & (m_slots.size() - 1);
+}
+
+void RowKeyMap::Grow(std::size_t rows)
+{
+    std::size_t size = 16;
+    while (size < rows * 2)
+        size *= 2;
+    if (size <= m_slots.size())
+        return;
+    std::vector<Slot> old(size);
+    old.swap(m_slots);
+    m_used = 0;
+    const std::size_t mask = m_slots.size() - 1;
+    for (Slot& entry : old) {
+        // An entry whose row is gone is found by no key: it is not carried over.
+        if (entry.tag == 0 || entry.row.expired())
+            continue;
+        std::size_t i = Home(entry.tag);
+        while (m_slots[i].tag != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = std::move(entry);
+        ++m_used;
+    }
+}
+
+void RowKeyMap::EraseAt(std::size_t slot)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t hole = slot;
+    for (std::size_t i = (slot + 1) & mask; m_slots[i].tag != 0; i = (i + 1) & mask) {
+        // The entry may fill the hole when the hole lies on its way from its home slot.
+        if (((i - Home(m_slots[i].tag)) & mask) >= ((i - hole) & mask)) {
+            m_slots[hole] = std::move(m_slots[i]);
+            hole = i;
+        }
+    }
+    m_slots[hole].tag = 0;
+    m_slots[hole].row.reset();
+    --m_used;
+}
+
+void RowKeyMap::reserve(std::size_t rows) { Grow(rows); }
+
+void RowKeyMap::clear()
+{
+    m_slots.clear();
+    m_used = 0;
+}
+
 void RowKeyMap::Assign(const std::shared_ptr<TreeItem>& row)
 {
     const std::string& key = row->Key();
-    const std::size_t hash = KeyHash(key);
-    auto [it, end] = m_rows.equal_range(hash);
-    auto expired = end;
-    for (; it != end; ++it) {
-        const std::shared_ptr<TreeItem> held = it->second.lock();
+    const std::size_t tag = KeyHash(key) | 1;
+    if ((m_used + 1) * 2 > m_slots.size())
+        Grow(m_used + 1);
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t expired = m_slots.size();
+    std::size_t i = Home(tag);
+    for (; m_slots[i].tag != 0; i = (i + 1) & mask) {
+        if (m_slots[i].tag != tag)
+            continue;
+        const std::shared_ptr<TreeItem> held = m_slots[i].row.lock();
         if (!held) {
-            expired = it;
+            expired = i;
         } else if (held->Key() == key) {
-            it->second = row;
+            m_slots[i].row = row;
             return;
         }
     }
     // An entry whose row is gone is found by no key: its slot is taken over.
-    if (expired != end)
-        expired->second = row;
-    else
-        m_rows.emplace(hash, row);
+    if (expired != m_slots.size()) {
+        m_slots[expired].row = row;
+        return;
+    }
+    m_slots[i].tag = tag;
+    m_slots[i].row = row;
+    ++m_used;
 }
 
 std::shared_ptr<TreeItem> RowKeyMap::Find(const std::string& key) const
 {
-    auto [it, end] = m_rows.equal_range(KeyHash(key));
-    for (; it != end; ++it) {
-        std::shared_ptr<TreeItem> held = it->second.lock();
+    if (m_slots.empty())
+        return nullptr;
+    const std::size_t tag = KeyHash(key) | 1;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = Home(tag); m_slots[i].tag != 0; i = (i + 1) & mask) {
+        if (m_slots[i].tag != tag)
+            continue;
+        std::shared_ptr<TreeItem> held = m_slots[i].row.lock();
         if (held && held->Key() == key)
             return held;
     }
@@ -129,10 +196,13 @@ std::shared_ptr<TreeItem> RowKeyMap::Find(const std::string& key) const
 
 void RowKeyMap::EraseRow(const std::shared_ptr<TreeItem>& row)
 {
-    auto [it, end] = m_rows.equal_range(KeyHash(row->Key()));
-    for (; it != end; ++it) {
-        if (SameRow(it->second, row)) {
-            m_rows.erase(it);
+    if (m_slots.empty())
+        return;
+    const std::size_t tag = KeyHash(row->Key()) | 1;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = Home(tag); m_slots[i].tag != 0; i = (i + 1) & mask) {
+        if (m_slots[i].tag == tag && SameRow(m_slots[i].row, row)) {
+            EraseAt(i);
             return;
         }
     }
@@ -140,13 +210,21 @@ void RowKeyMap::EraseRow(const std::shared_ptr<TreeItem>& row)
 
 void RowKeyMap::erase(const std::string& key)
 {
-    auto [it, end] = m_rows.equal_range(KeyHash(key));
-    while (it != end) {
-        const std::shared_ptr<TreeItem> held = it->second.lock();
-        if (!held || held->Key() == key)
-            it = m_rows.erase(it);
-        else
-            ++it;
+    if (m_slots.empty())
+        return;
+    const std::size_t tag = KeyHash(key) | 1;
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = Home(tag);
+    while (m_slots[i].tag != 0) {
+        if (m_slots[i].tag == tag) {
+            const std::shared_ptr<TreeItem> held = m_slots[i].row.lock();
+            if (!held || held->Key() == key) {
+                // The slot now holds a later entry of the run, or ends it.
+                EraseAt(i);
+                continue;
+            }
+        }
+        i = (i + 1) & mask;
     }
 }
 

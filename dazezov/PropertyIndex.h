@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace kesp::ledra {
 class CompositionTemplate;
@@ -36,7 +37,9 @@ struct RowIDHash {
 };
 
 /// The keyed rows, found through their key's hash: no key text is copied into the map; a row
-/// found under the hash is the one whose own key is the one asked for.
+/// found under the hash is the one whose own key is the one asked for. The entries lie in one
+/// open-addressed array (linear probing, at most half full), so that registering a row makes no
+/// allocation and a look-up touches one run of neighbouring slots.
 class RowKeyMap {
 public:
     /// Registers the row under its own key, replacing the row registered under it before.
@@ -45,16 +48,26 @@ public:
     std::shared_ptr<TreeItem> Find(const std::string& key) const;
     /// Erases the entry that holds this row, if it is still registered under its key.
     void EraseRow(const std::shared_ptr<TreeItem>& row);
-    /// Erases the entry of the key.
+    /// Erases the entry of the key, and the entries under its hash whose rows are gone.
     void erase(const std::string& key);
-    void reserve(std::size_t rows) { m_rows.reserve(rows); }
-    void clear() { m_rows.clear(); }
+    void reserve(std::size_t rows);
+    void clear();
 
 private:
-    struct Same {
-        std::size_t operator()(std::size_t hash) const noexcept { return hash; }
+    struct Slot {
+        /// The key's hash with its lowest bit set; 0 in a free slot.
+        std::size_t tag = 0;
+        std::weak_ptr<TreeItem> row;
     };
-    std::unordered_multimap<std::size_t, std::weak_ptr<TreeItem>, Same> m_rows;
+    std::size_t Home(std::size_t tag) const;
+    /// Makes room for `rows` entries, leaving out entries whose rows are gone.
+    void Grow(std::size_t rows);
+    /// Frees the slot, moving later entries of its run back so that every entry stays reachable
+    /// from its home slot without a gap.
+    void EraseAt(std::size_t slot);
+
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
 };
 
 /// The rows of one timeline model's property tree by item identifier and by row key

@@ -344,8 +344,19 @@ void RemoveLayers(const std::shared_ptr<CompositionModel>& model,
         return;
     for (const std::shared_ptr<ledra::AbstractLayer>& layer : toFlatten)
         CommonModel::Push(self, new common::SetLayerDimensionsCmd(self, layer, ledra::LayerDimensions_2D, nullptr));
+    if (lights.empty())
+        return;
+    // The lights go as the layers did: their places and the references to them found in one
+    // walk of the shot as it is now, those the lights hold themselves left as they are.
+    std::unordered_set<qvtl::QvID> lightIds;
     for (const std::shared_ptr<ledra::AbstractLayer>& light : lights)
-        CommonModel::Push(self, new common::RemoveLayerCmd(self, light, shot, {}, nullptr));
+        lightIds.insert(light->ID());
+    const std::vector<uint64_t> lightIndexes = RemovalIndexes(*shot, lights);
+    const std::vector<common::ChildPlan> lightPlans =
+        common::RemoveLayerCmd::PlanRemovals(self, shot, lights, lightIds);
+    for (std::size_t i = 0; i < lights.size(); ++i)
+        CommonModel::Push(self,
+                          new common::RemoveLayerCmd(self, lights[i], shot, nullptr, lightIndexes[i], lightPlans[i]));
 }
 
 void RemoveDazezov(const std::shared_ptr<CompositionModel>& model,

@@ -165,6 +165,59 @@ TEST(PropertyIndex, AKeyWhoseRowIsGoneFindsNothingUntilAnotherRowTakesIt)
     EXPECT_EQ(index.FindByID(rows[500]->ID()), rows[500]);
 }
 
+// Rows removed in a scattered order, some of them let go of without being unregistered while
+// the index grows: every row still registered is found under its key, every removed or gone one
+// finds nothing, and a removed key is taken again by a new row.
+TEST(PropertyIndex, RowsRemovedInAnyOrderLeaveEveryOtherKeyFound)
+{
+    const qvtl::QvID object = qvtl::QvID::Generate();
+    PropertyIndex index;
+    std::vector<std::shared_ptr<TreeItem>> rows;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 3000; ++i) {
+        rows.push_back(PropertyRow(object, "p" + std::to_string(i)));
+        keys.push_back(rows.back()->Key());
+        index.Add(rows.back());
+    }
+    // Every third row removed, walking with a stride that visits each index once.
+    std::vector<bool> removed(rows.size(), false);
+    for (std::size_t step = 0, i = 0; step < rows.size(); ++step, i = (i + 1231) % rows.size()) {
+        if (i % 3 == 0) {
+            index.Remove(rows[i]);
+            removed[i] = true;
+        }
+    }
+    // Every fifth remaining row dropped without being unregistered, then the index grows.
+    for (std::size_t i = 1; i < rows.size(); i += 5) {
+        if (!removed[i]) {
+            index.byID.erase(rows[i]->ID());
+            rows[i].reset();
+        }
+    }
+    std::vector<std::shared_ptr<TreeItem>> more;
+    for (int i = 0; i < 5000; ++i) {
+        more.push_back(PropertyRow(qvtl::QvID::Generate(), "q"));
+        index.Add(more.back());
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(index.FindByKey(keys[i]), removed[i] ? nullptr : rows[i]) << i;
+    for (const auto& row : more)
+        ASSERT_EQ(index.FindByKey(row->Key()), row);
+
+    const auto taker = PropertyRow(object, "p0");
+    index.Add(taker);
+    EXPECT_EQ(index.FindByKey(keys[0]), taker);
+    for (const auto& row : more)
+        index.Remove(row);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i == 0)
+            EXPECT_EQ(index.FindByKey(keys[i]), taker);
+        else
+            EXPECT_EQ(index.FindByKey(keys[i]), removed[i] ? nullptr : rows[i]) << i;
+    }
+    EXPECT_FALSE(index.FindByKey(more.front()->Key()));
+}
+
 TEST(PropertyIndex, AddsAndRemovesADeepTreeWithoutRecursing)
 {
     const qvtl::QvID object = qvtl::QvID::Generate();

@@ -227,6 +227,46 @@ TEST_F(MessageFunctionsTest, TheLastCameraOfA3DShotGoesOnlyWhenTheUserAgrees)
     }
 }
 
+// Lights scattered through the shot go with its last camera: a layer parented to one of them
+// lets go of it, a light parented to another light keeps its parent while both are away, and
+// one undo and a redo give back each state whole.
+TEST_F(MessageFunctionsTest, LightsGoingWithTheLastCameraLetGoOfTheLayersParentedToThem)
+{
+    Answer(QMessageBox::Yes);
+    const LayerPtr camera = Camera();
+    const LayerPtr first = Light();
+    const LayerPtr plane = Plane();
+    const LayerPtr second = Light();
+    const LayerPtr third = Light();
+    plane->SetParentLayerID(first->ID());
+    third->SetParentLayerID(second->ID());
+    layer->SetParentLayerID(third->ID());
+    const std::vector<LayerPtr> before(shot->Layers().begin(), shot->Layers().end());
+
+    Tools::RemoveLayers(model, {camera});
+    ASSERT_EQ(asked.size(), 1);
+    ASSERT_EQ(Stack().count(), 1);
+    const auto afterRemoval = [&] {
+        EXPECT_EQ(std::vector<LayerPtr>(shot->Layers().begin(), shot->Layers().end()),
+                  (std::vector<LayerPtr>{layer, plane}));
+        EXPECT_TRUE(plane->ParentLayerID().IsNull());
+        EXPECT_TRUE(layer->ParentLayerID().IsNull());
+        EXPECT_EQ(plane->Dimension(), LayerDimensions_2D);
+        EXPECT_EQ(third->ParentLayerID(), second->ID());
+    };
+    afterRemoval();
+
+    Stack().undo();
+    EXPECT_EQ(std::vector<LayerPtr>(shot->Layers().begin(), shot->Layers().end()), before);
+    EXPECT_EQ(plane->ParentLayerID(), first->ID());
+    EXPECT_EQ(third->ParentLayerID(), second->ID());
+    EXPECT_EQ(layer->ParentLayerID(), third->ID());
+    EXPECT_EQ(plane->Dimension(), LayerDimensions_3DPlane);
+
+    Stack().redo();
+    afterRemoval();
+}
+
 TEST_F(MessageFunctionsTest, ARememberedYesRemovesTheLastCameraSilently)
 {
     zdtest::BoxAnswerer answerer(QMessageBox::Cancel);
