@@ -17,9 +17,8 @@ public:
     virtual void EndExport() = 0;
     /// Throws when the OpenGL error state holds an error.
     virtual void CheckGLError() = 0;
-    /// Renders timeline frame `frame` into `request.buffer`, written only after the request's
-    /// `beforeRender` hook has run (the exporter may still be writing the buffer's last frame
-    /// until then); with `preview`, also into the preview's buffer, between the preview's hooks.
+    /// Renders timeline frame `frame` into `request.buffer`; with `preview`, also into the
+    /// preview's buffer, between the preview's hooks.
     virtual void RenderFrame(int frame, glarn::FrameRequest& request, glarn::FrameRequest* preview) = 0;
 };
 

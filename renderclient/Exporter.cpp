@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 
 #include <cmath>
-#include <exception>
 #include <stdexcept>
 
 namespace kesp::ui::exporter {
@@ -227,40 +226,16 @@ bool Exporter::RenderFrame(int frame, bool preview, QString* error)
 {
     try {
         Slot& slot = *m_slots[m_current];
+        if (slot.pendingWrite.valid())
+            slot.pendingWrite.get();
         if (!slot.video.empty()) {
             auto renderer = m_renderer.lock();
             if (!renderer)
                 throw std::runtime_error(Tr("The renderer is gone.").toStdString());
             renderer->CheckGLError();
-            // The slot's last write is waited for only when the renderer is about to fill its
-            // buffer, so that the wait overlaps the drawing of this frame. A failed write is
-            // kept and reported once the renderer is done.
-            std::exception_ptr failedWrite;
-            const auto collect = [&slot, &failedWrite] {
-                if (!slot.pendingWrite.valid())
-                    return;
-                try {
-                    slot.pendingWrite.get();
-                } catch (...) {
-                    failedWrite = std::current_exception();
-                }
-            };
             m_exportRequest.buffer = slot.video.data();
-            m_exportRequest.beforeRender = collect;
             const bool withPreview = preview && m_previewEnabled && m_preview.isAttached();
-            try {
-                renderer->RenderFrame(frame, m_exportRequest, withPreview ? &m_previewRequest : nullptr);
-            } catch (...) {
-                m_exportRequest.beforeRender = nullptr;
-                collect();
-                throw;
-            }
-            m_exportRequest.beforeRender = nullptr;
-            collect();
-            if (failedWrite)
-                std::rethrow_exception(failedWrite);
-        } else if (slot.pendingWrite.valid()) {
-            slot.pendingWrite.get();
+            renderer->RenderFrame(frame, m_exportRequest, withPreview ? &m_previewRequest : nullptr);
         }
         slot.pendingWrite = m_pool.Enqueue([this, frame, &slot] { return WriteFrameJob(frame, slot); });
         m_current = (m_current + 1) % m_slots.size();

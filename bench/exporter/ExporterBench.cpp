@@ -227,8 +227,6 @@ public:
     void CheckGLError() override { }
     void RenderFrame(int frame, kesp::glarn::FrameRequest& request, kesp::glarn::FrameRequest*) override
     {
-        if (request.beforeRender)
-            request.beforeRender();
         std::memcpy(request.buffer, m_pictures[frame % 10].data(), request.bufferSize);
     }
 
