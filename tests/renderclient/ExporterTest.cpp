@@ -11,10 +11,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 using namespace kesp::ui::exporter;
@@ -43,6 +45,7 @@ public:
         bool samples;
         int sampleBytes;
         std::uint8_t firstByte;
+        bool uniform; // every byte of the picture equals the first, as the renderer filled it
     };
     std::mutex mutex;
     std::vector<Write> writes;
@@ -70,8 +73,11 @@ public:
             held = true;
             released.wait(lock, [this] { return release; });
         }
+        const auto* bytes = static_cast<const std::uint8_t*>(pixels);
+        const std::size_t size = pixels ? rowBytes * std::size_t(height) : 0;
         writes.push_back({frame, pixels != nullptr, rowBytes, samples != nullptr, sampleBytes,
-                          pixels ? *static_cast<const std::uint8_t*>(pixels) : std::uint8_t(0)});
+                          pixels ? bytes[0] : std::uint8_t(0),
+                          std::all_of(bytes, bytes + size, [&](std::uint8_t b) { return b == bytes[0]; })});
         if (frame == failAt) {
             *error = QStringLiteral("The disk said no at frame %1.").arg(frame);
             return false;
@@ -302,6 +308,59 @@ TEST(Exporter, FailedWriteSurfacesWhenItsSlotIsReusedOrInFinish)
     ASSERT_TRUE(exporter.RenderFrame(7, false, &error));
     EXPECT_FALSE(exporter.Finish(&error));
     EXPECT_EQ(error, "Could not mix audio samples for frame 7");
+}
+
+TEST(Exporter, EachWriteGetsItsOwnFrameWholeInOrderOverEveryRange)
+{
+    // Ranges of one, two and many frames, from the first frame and to the last, through one
+    // and several writer threads; a write held on its frame (let go before Finish) keeps the
+    // frames rendered behind it from reaching its buffer.
+    const struct {
+        int first;
+        int count;
+        bool concurrent;
+        int holdAt;
+    } rows[] = {
+        {0, 1, false, -1}, {0, 2, false, -1}, {98, 2, false, -1}, {0, 100, false, -1},
+        {5, 7, true, -1},  {0, 2, false, 0},  {99, 1, false, 99}, {0, 4, true, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "from " << row.first << ", " << row.count << " frames, concurrent "
+                                        << row.concurrent << ", held at " << row.holdAt);
+        auto delegate = std::make_shared<RecordingDelegate>();
+        delegate->concurrent = row.concurrent;
+        delegate->holdAt = row.holdAt;
+        auto renderer = std::make_shared<FakeRenderer>();
+        Exporter exporter(25.0, 100, delegate, renderer, g_mixer);
+        ASSERT_LE(row.holdAt + exporter.SlotCount(), row.first + std::max(row.count, exporter.SlotCount()));
+        QString error;
+        ASSERT_TRUE(exporter.Begin(&error));
+        for (int frame = row.first; frame < row.first + row.count; ++frame)
+            ASSERT_TRUE(exporter.RenderFrame(frame, false, &error)) << qPrintable(error);
+        if (row.holdAt >= 0) {
+            QTRY_VERIFY(delegate->held.load());
+            delegate->Release();
+        }
+        ASSERT_TRUE(exporter.Finish(&error)) << qPrintable(error);
+        EXPECT_EQ(renderer->frames.size(), std::size_t(row.count));
+        ASSERT_EQ(int(delegate->writes.size()), row.count);
+        std::vector<int> order;
+        for (const auto& write : delegate->writes) {
+            order.push_back(write.frame);
+            EXPECT_EQ(write.firstByte, write.frame & 0xFF) << write.frame;
+            EXPECT_TRUE(write.uniform) << write.frame;
+        }
+        if (!row.concurrent) {
+            std::vector<int> expected(std::size_t(row.count));
+            std::iota(expected.begin(), expected.end(), row.first);
+            EXPECT_EQ(order, expected);
+        } else {
+            std::sort(order.begin(), order.end());
+            EXPECT_EQ(order.front(), row.first);
+            EXPECT_EQ(order.back(), row.first + row.count - 1);
+            EXPECT_EQ(std::adjacent_find(order.begin(), order.end()), order.end());
+        }
+    }
 }
 
 TEST(Exporter, AbortDropsWritesNotStarted)
