@@ -47,6 +47,11 @@ inline void DrawEdgedRect(QPainter* painter, const QRectF& rect, const QColor& e
     const int top = static_cast<int>(std::floor(rect.top()));
     const int bottom = static_cast<int>(std::floor(rect.bottom()));
     if (fill.style() == Qt::SolidPattern && fill.color().alpha() == 255) {
+        // Edged in its own colour, the box is one fill.
+        if (fill.color() == edge) {
+            painter->fillRect(QRect(left, top, right - left + 1, bottom - top + 1), edge);
+            return;
+        }
         // An opaque body shows only inside its edges, and it covers every pixel there: the box
         // of the edges in their colour with the inside filled over it is the same picture.
         painter->fillRect(QRect(left, top, right - left + 1, bottom - top + 1), edge);

@@ -258,13 +258,15 @@ void SequenceClipGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsIte
     const bool small =
         (m_type == QGraphicsItem::UserType + kVisualClip ? m_view->VideoPreviewSize() : m_view->AudioPreviewSize())
         == ledra::EditorSequence::PreviewSize_Small;
-    // Everything below is drawn in view pixels under one saved state: a zoomed-out row paints
-    // hundreds of bars, and every save and restore of the painter is paid by each of them.
+    // Everything below is drawn in view pixels. A zoomed-out row paints hundreds of bars, and a
+    // save and restore of the painter would be paid by each of them: the transform and the
+    // strength are put back by hand at the end instead; the pen and brush stay as the bar left
+    // them, which the scene allows an item's paint.
     const QTransform toView = painter->worldTransform();
-    painter->save();
+    const double opacity = painter->opacity();
     // Under the track's own value graph the audio clips step back to half their strength.
     if (OnTrackGraphRow())
-        painter->setOpacity(0.5 * painter->opacity());
+        painter->setOpacity(0.5 * opacity);
     painter->resetTransform();
     PaintBody(painter, *clip, bar, toView.m11(), small);
     // While the zoom moves, the strips of the old scale are not shown.
@@ -292,7 +294,9 @@ void SequenceClipGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsIte
     }
     if (!isEnabled())
         painter->fillRect(bar, m_view->LockedTrackBrush());
-    painter->restore();
+    if (painter->opacity() != opacity)
+        painter->setOpacity(opacity);
+    painter->setWorldTransform(toView);
 }
 
 bool SequenceClipGpxItem::OnTrackGraphRow() const

@@ -1467,3 +1467,34 @@ TEST_F(SequenceTimelineView, AudioClipsStepBackToHalfUnderTheirTracksOwnGraph)
     ASSERT_EQ(Audio(0)->GraphMode(), ledra::AudioTrack::ClipGraphs);
     QTRY_VERIFY(Near(probes()[0].rgb(), body) && Near(probes()[1].rgb(), red));
 }
+
+TEST_F(SequenceTimelineView, ABarPaintedByACallerThatSavesNoStateLeavesThePainterInItsItemsPlaceAndStrength)
+{
+    Open();
+    auto* view = AudioView();
+    auto* bar = view->ClipItem(sound->ID());
+    ASSERT_TRUE(bar);
+    // Under the track's own graph the bar paints at half strength, which it must not pass on.
+    Audio(0)->SetGraphMode(ledra::AudioTrack::TrackGraph);
+    QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    const QTransform place = QTransform::fromTranslate(-bar->rect().left() * 0.01 + 30, 20).scale(0.01, 1.0);
+    painter.setWorldTransform(place);
+    QStyleOptionGraphicsItem option;
+    static_cast<QGraphicsItem*>(bar)->paint(&painter, &option, view->viewport());
+    EXPECT_EQ(painter.worldTransform(), place);
+    EXPECT_EQ(painter.opacity(), 1.0);
+    // What comes next in the same painter lands in the item's own coordinates, at full strength.
+    const QRectF next(bar->rect().left() + 100.0 * 100, 0, 20.0 * 100, 10);
+    painter.fillRect(next, QColor(255, 0, 255));
+    painter.end();
+    // x' = 0.01 * (x - left) + 30, y' = y + 20: the rectangle covers [130, 150) x [20, 30).
+    int wrong = 0;
+    for (int y = 20; y < 30; ++y)
+        for (int x = 130; x < 150; ++x)
+            wrong += image.pixel(x, y) != qRgb(255, 0, 255) ? 1 : 0;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_NE(image.pixel(129, 25), qRgb(255, 0, 255));
+    EXPECT_NE(image.pixel(150, 25), qRgb(255, 0, 255));
+}
