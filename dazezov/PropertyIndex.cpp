@@ -94,33 +94,112 @@ bool SameRow(const std::weak_ptr<TreeItem>& entry, const std::shared_ptr<TreeIte
 
 } // namespace
 
+namespace {
+
+// The table's room for `entries`: a power of two, at most 70 % full, never under 16.
+std::size_t SlotsFor(std::size_t entries)
+{
+    std::size_t slotCount = 16;
+    while (slotCount * 7 < entries * 10)
+        slotCount *= 2;
+    return slotCount;
+}
+
+} // namespace
+
+void RowKeyMap::Rehash(std::size_t slotCount)
+{
+    std::vector<Slot> old(slotCount);
+    old.swap(m_slots);
+    const std::size_t mask = m_slots.size() - 1;
+    for (Slot& entry : old) {
+        if (!entry.used)
+            continue;
+        std::size_t i = Home(entry.hash);
+        while (m_slots[i].used)
+            i = (i + 1) & mask;
+        m_slots[i] = std::move(entry);
+    }
+}
+
+void RowKeyMap::reserve(std::size_t rows)
+{
+    const std::size_t slotCount = SlotsFor(rows);
+    if (slotCount > m_slots.size())
+        Rehash(slotCount);
+}
+
+void RowKeyMap::clear()
+{
+    if (m_used == 0)
+        return;
+    for (Slot& entry : m_slots) {
+        if (entry.used)
+            entry = Slot();
+    }
+    m_used = 0;
+}
+
+void RowKeyMap::EraseAt(std::size_t slot)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t hole = slot;
+    for (std::size_t next = (hole + 1) & mask; m_slots[next].used; next = (next + 1) & mask) {
+        // An entry stays where it is when its home lies after the hole, up to the entry itself
+        // (around the end of the table when that run wraps).
+        const std::size_t home = Home(m_slots[next].hash);
+        const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (stays)
+            continue;
+        m_slots[hole] = std::move(m_slots[next]);
+        hole = next;
+    }
+    m_slots[hole] = Slot();
+    --m_used;
+}
+
 void RowKeyMap::Assign(const std::shared_ptr<TreeItem>& row)
 {
     const std::string& key = row->Key();
     const std::size_t hash = KeyHash(key);
-    auto [it, end] = m_rows.equal_range(hash);
-    auto expired = end;
-    for (; it != end; ++it) {
-        const std::shared_ptr<TreeItem> held = it->second.lock();
+    if (m_slots.size() * 7 < (m_used + 1) * 10)
+        Rehash(SlotsFor(m_used + 1) * 2);
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = Home(hash);
+    std::size_t expired = m_slots.size();
+    for (; m_slots[i].used; i = (i + 1) & mask) {
+        Slot& entry = m_slots[i];
+        if (entry.hash != hash)
+            continue;
+        const std::shared_ptr<TreeItem> held = entry.row.lock();
         if (!held) {
-            expired = it;
+            expired = i;
         } else if (held->Key() == key) {
-            it->second = row;
+            entry.row = row;
             return;
         }
     }
     // An entry whose row is gone is found by no key: its slot is taken over.
-    if (expired != end)
-        expired->second = row;
-    else
-        m_rows.emplace(hash, row);
+    if (expired != m_slots.size()) {
+        m_slots[expired].row = row;
+        return;
+    }
+    m_slots[i].hash = hash;
+    m_slots[i].row = row;
+    m_slots[i].used = true;
+    ++m_used;
 }
 
 std::shared_ptr<TreeItem> RowKeyMap::Find(const std::string& key) const
 {
-    auto [it, end] = m_rows.equal_range(KeyHash(key));
-    for (; it != end; ++it) {
-        std::shared_ptr<TreeItem> held = it->second.lock();
+    if (m_used == 0)
+        return nullptr;
+    const std::size_t hash = KeyHash(key);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = Home(hash); m_slots[i].used; i = (i + 1) & mask) {
+        if (m_slots[i].hash != hash)
+            continue;
+        std::shared_ptr<TreeItem> held = m_slots[i].row.lock();
         if (held && held->Key() == key)
             return held;
     }
@@ -129,10 +208,13 @@ std::shared_ptr<TreeItem> RowKeyMap::Find(const std::string& key) const
 
 void RowKeyMap::EraseRow(const std::shared_ptr<TreeItem>& row)
 {
-    auto [it, end] = m_rows.equal_range(KeyHash(row->Key()));
-    for (; it != end; ++it) {
-        if (SameRow(it->second, row)) {
-            m_rows.erase(it);
+    if (m_used == 0)
+        return;
+    const std::size_t hash = KeyHash(row->Key());
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = Home(hash); m_slots[i].used; i = (i + 1) & mask) {
+        if (m_slots[i].hash == hash && SameRow(m_slots[i].row, row)) {
+            EraseAt(i);
             return;
         }
     }
@@ -140,13 +222,21 @@ void RowKeyMap::EraseRow(const std::shared_ptr<TreeItem>& row)
 
 void RowKeyMap::erase(const std::string& key)
 {
-    auto [it, end] = m_rows.equal_range(KeyHash(key));
-    while (it != end) {
-        const std::shared_ptr<TreeItem> held = it->second.lock();
-        if (!held || held->Key() == key)
-            it = m_rows.erase(it);
+    if (m_used == 0)
+        return;
+    const std::size_t hash = KeyHash(key);
+    const std::size_t mask = m_slots.size() - 1;
+    // An erased slot takes a later entry of its run, which is looked at in its turn.
+    for (std::size_t i = Home(hash); m_slots[i].used;) {
+        bool drop = false;
+        if (m_slots[i].hash == hash) {
+            const std::shared_ptr<TreeItem> held = m_slots[i].row.lock();
+            drop = !held || held->Key() == key;
+        }
+        if (drop)
+            EraseAt(i);
         else
-            ++it;
+            i = (i + 1) & mask;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace kesp::ledra {
 class CompositionTemplate;
@@ -36,7 +37,9 @@ struct RowIDHash {
 };
 
 /// The keyed rows, found through their key's hash: no key text is copied into the map; a row
-/// found under the hash is the one whose own key is the one asked for.
+/// found under the hash is the one whose own key is the one asked for. The entries sit in one
+/// open-addressed table (linear probing, at most 70 % full), so registering a row allocates
+/// nothing once the table has room, and clearing frees no entry one by one.
 class RowKeyMap {
 public:
     /// Registers the row under its own key, replacing the row registered under it before.
@@ -45,16 +48,27 @@ public:
     std::shared_ptr<TreeItem> Find(const std::string& key) const;
     /// Erases the entry that holds this row, if it is still registered under its key.
     void EraseRow(const std::shared_ptr<TreeItem>& row);
-    /// Erases the entry of the key.
+    /// Erases the entry of the key (and any entry under its hash whose row is gone).
     void erase(const std::string& key);
-    void reserve(std::size_t rows) { m_rows.reserve(rows); }
-    void clear() { m_rows.clear(); }
+    /// Makes room for `rows` entries at once.
+    void reserve(std::size_t rows);
+    /// Drops every entry and keeps the table's room.
+    void clear();
 
 private:
-    struct Same {
-        std::size_t operator()(std::size_t hash) const noexcept { return hash; }
+    struct Slot {
+        std::size_t hash = 0;
+        std::weak_ptr<TreeItem> row;
+        bool used = false;
     };
-    std::unordered_multimap<std::size_t, std::weak_ptr<TreeItem>, Same> m_rows;
+    std::size_t Home(std::size_t hash) const { return hash & (m_slots.size() - 1); }
+    /// Rebuilds the table with `slotCount` slots (a power of two holding every entry).
+    void Rehash(std::size_t slotCount);
+    /// Empties the slot, moving later entries of its run back so that no look-up stops short.
+    void EraseAt(std::size_t slot);
+
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
 };
 
 /// The rows of one timeline model's property tree by item identifier and by row key
