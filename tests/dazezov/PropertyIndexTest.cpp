@@ -170,50 +170,53 @@ TEST(PropertyIndex, AKeyWhoseRowIsGoneFindsNothingUntilAnotherRowTakesIt)
 // Random registrations, replacements, erasures, rows let go of and clears, checked after every
 // step against a plain map of key to row: every key finds the row the map names (or nothing
 // once that row is gone), however entries crowd together, wrap round the table and move back
-// when one before them is erased.
+// when one before them is erased. The pools of keys fill tables of 16, 64 and 512 slots to
+// nearly their limit.
 TEST(RowKeyMap, EveryKeyFindsItsRowThroughRandomRegistrationsAndErasures)
 {
-    std::mt19937 random(55);
-    std::vector<std::string> keys;
-    const qvtl::QvID object = qvtl::QvID::Generate();
-    for (int i = 0; i < 120; ++i)
-        keys.push_back(TreeItem::MakePropertyKey(object, "p" + std::to_string(i)));
-    RowKeyMap map;
-    std::map<std::string, std::weak_ptr<TreeItem>> expected;
-    std::vector<std::shared_ptr<TreeItem>> held;
-    const auto pick = [&random](std::size_t count) { return std::size_t(random() % count); };
-    for (int step = 0; step < 6000; ++step) {
-        const std::string& key = keys[pick(keys.size())];
-        const int action = int(random() % 100);
-        if (action < 50) {
-            held.push_back(PropertyRow(object, key.substr(key.find('_') + 1)));
-            ASSERT_EQ(held.back()->Key(), key);
-            map.Assign(held.back());
-            expected[key] = held.back();
-        } else if (action < 65 && !held.empty()) {
-            const std::size_t at = pick(held.size());
-            const auto row = held[at];
-            map.EraseRow(row);
-            const auto it = expected.find(row->Key());
-            if (it != expected.end() && it->second.lock() == row)
-                expected.erase(it);
-        } else if (action < 75) {
-            map.erase(key);
-            expected.erase(key);
-        } else if (action < 98 && !held.empty()) {
-            const std::size_t at = pick(held.size());
-            held[at] = held.back();
-            held.pop_back();
-        } else if (action == 98) {
-            map.clear();
-            expected.clear();
-        } else {
-            map.reserve(pick(400));
-        }
-        for (const std::string& each : keys) {
-            const auto it = expected.find(each);
-            const std::shared_ptr<TreeItem> row = it == expected.end() ? nullptr : it->second.lock();
-            ASSERT_EQ(map.Find(each), row) << "step " << step << ", key " << each;
+    for (const int poolSize : {11, 44, 350}) {
+        SCOPED_TRACE(poolSize);
+        std::mt19937 random(55);
+        std::vector<std::string> keys;
+        const qvtl::QvID object = qvtl::QvID::Generate();
+        for (int i = 0; i < poolSize; ++i)
+            keys.push_back(TreeItem::MakePropertyKey(object, "p" + std::to_string(i)));
+        RowKeyMap map;
+        std::map<std::string, std::weak_ptr<TreeItem>> expected;
+        std::vector<std::shared_ptr<TreeItem>> held;
+        const auto pick = [&random](std::size_t count) { return std::size_t(random() % count); };
+        for (int step = 0; step < 20000; ++step) {
+            const std::string& key = keys[pick(keys.size())];
+            const int action = int(random() % 100);
+            if (action < 55) {
+                held.push_back(PropertyRow(object, key.substr(key.find('_') + 1)));
+                ASSERT_EQ(held.back()->Key(), key);
+                map.Assign(held.back());
+                expected[key] = held.back();
+            } else if (action < 70 && !held.empty()) {
+                const auto row = held[pick(held.size())];
+                map.EraseRow(row);
+                const auto it = expected.find(row->Key());
+                if (it != expected.end() && it->second.lock() == row)
+                    expected.erase(it);
+            } else if (action < 80) {
+                map.erase(key);
+                expected.erase(key);
+            } else if (action < 99 && !held.empty()) {
+                const std::size_t at = pick(held.size());
+                held[at] = held.back();
+                held.pop_back();
+            } else if (random() % 8 == 0) {
+                map.clear();
+                expected.clear();
+            } else {
+                map.reserve(pick(keys.size() / 2 + 1));
+            }
+            for (const std::string& each : keys) {
+                const auto it = expected.find(each);
+                const std::shared_ptr<TreeItem> row = it == expected.end() ? nullptr : it->second.lock();
+                ASSERT_EQ(map.Find(each), row) << "step " << step << ", key " << each;
+            }
         }
     }
 }
