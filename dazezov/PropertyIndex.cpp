@@ -240,6 +240,109 @@ void RowKeyMap::erase(const std::string& key)
     }
 }
 
+void RowIDMap::Rehash(std::size_t slotCount)
+{
+    std::vector<Slot> old(slotCount);
+    old.swap(m_slots);
+    const std::size_t mask = m_slots.size() - 1;
+    for (Slot& slot : old) {
+        if (!slot.used)
+            continue;
+        std::size_t i = Home(slot.entry.first);
+        while (m_slots[i].used)
+            i = (i + 1) & mask;
+        m_slots[i] = std::move(slot);
+    }
+}
+
+void RowIDMap::reserve(std::size_t rows)
+{
+    const std::size_t slotCount = SlotsFor(rows);
+    if (slotCount > m_slots.size())
+        Rehash(slotCount);
+}
+
+void RowIDMap::clear()
+{
+    if (m_used == 0)
+        return;
+    for (Slot& slot : m_slots) {
+        if (slot.used)
+            slot = Slot();
+    }
+    m_used = 0;
+}
+
+std::size_t RowIDMap::SlotOf(const qvtl::QvID& id) const
+{
+    if (m_used == 0)
+        return m_slots.size();
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = Home(id); m_slots[i].used; i = (i + 1) & mask) {
+        if (m_slots[i].entry.first == id)
+            return i;
+    }
+    return m_slots.size();
+}
+
+RowIDMap::iterator RowIDMap::find(const qvtl::QvID& id)
+{
+    Slot* end = m_slots.data() + m_slots.size();
+    return {m_slots.data() + SlotOf(id), end};
+}
+
+RowIDMap::const_iterator RowIDMap::find(const qvtl::QvID& id) const
+{
+    const Slot* end = m_slots.data() + m_slots.size();
+    return {m_slots.data() + SlotOf(id), end};
+}
+
+void RowIDMap::insert_or_assign(const qvtl::QvID& id, const std::shared_ptr<TreeItem>& row)
+{
+    if (m_slots.size() * 7 < (m_used + 1) * 10)
+        Rehash(SlotsFor(m_used + 1) * 2);
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = Home(id);
+    for (; m_slots[i].used; i = (i + 1) & mask) {
+        if (m_slots[i].entry.first == id) {
+            m_slots[i].entry.second = row;
+            return;
+        }
+    }
+    m_slots[i].entry.first = id;
+    m_slots[i].entry.second = row;
+    m_slots[i].used = true;
+    ++m_used;
+}
+
+void RowIDMap::EraseAt(std::size_t slot)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t hole = slot;
+    for (std::size_t next = (hole + 1) & mask; m_slots[next].used; next = (next + 1) & mask) {
+        // As in RowKeyMap::EraseAt: an entry whose home lies after the hole stays.
+        const std::size_t home = Home(m_slots[next].entry.first);
+        const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (stays)
+            continue;
+        m_slots[hole] = std::move(m_slots[next]);
+        hole = next;
+    }
+    m_slots[hole] = Slot();
+    --m_used;
+}
+
+void RowIDMap::erase(iterator it) { EraseAt(std::size_t(it.Position() - m_slots.data())); }
+
+std::size_t RowIDMap::erase(const qvtl::QvID& id)
+{
+    const std::size_t slot = SlotOf(id);
+    if (slot == m_slots.size())
+        return 0;
+    EraseAt(slot);
+    return 1;
+}
+
 void PropertyIndex::Add(const std::shared_ptr<TreeItem>& item)
 {
     ForEachRow(item, [this](const std::shared_ptr<TreeItem>& row) {

@@ -22,6 +22,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace kesp::ui::common;
@@ -217,6 +218,59 @@ TEST(RowKeyMap, EveryKeyFindsItsRowThroughRandomRegistrationsAndErasures)
                 const std::shared_ptr<TreeItem> row = it == expected.end() ? nullptr : it->second.lock();
                 ASSERT_EQ(map.Find(each), row) << "step " << step << ", key " << each;
             }
+        }
+    }
+}
+
+// The same for the rows by identifier: registrations, replacements, erasures by identifier and
+// through a found entry, clears and reservations against a standard map, after every step
+// looked up for each identifier and walked once in full.
+TEST(RowIDMap, EveryIdentifierFindsItsRowThroughRandomRegistrationsAndErasures)
+{
+    for (const int poolSize : {11, 44, 350}) {
+        SCOPED_TRACE(poolSize);
+        std::mt19937 random(36);
+        std::vector<qvtl::QvID> ids(static_cast<std::size_t>(poolSize));
+        for (qvtl::QvID& id : ids)
+            id = qvtl::QvID::Generate();
+        const qvtl::QvID owner = qvtl::QvID::Generate();
+        RowIDMap map;
+        std::unordered_map<qvtl::QvID, std::shared_ptr<TreeItem>, RowIDHash> expected;
+        for (int step = 0; step < 20000; ++step) {
+            const qvtl::QvID& id = ids[random() % ids.size()];
+            const int action = int(random() % 100);
+            if (action < 55) {
+                const auto row = PropertyRow(owner, "p");
+                map.insert_or_assign(id, row);
+                expected[id] = row;
+            } else if (action < 75) {
+                EXPECT_EQ(map.erase(id), expected.erase(id));
+            } else if (action < 97) {
+                const auto found = map.find(id);
+                if (found != map.end())
+                    map.erase(found);
+                expected.erase(id);
+            } else if (action == 97) {
+                map.clear();
+                expected.clear();
+            } else {
+                map.reserve(random() % (ids.size() / 2 + 1));
+            }
+            ASSERT_EQ(map.size(), expected.size()) << "step " << step;
+            const RowIDMap& shown = map;
+            for (const qvtl::QvID& each : ids) {
+                const auto it = expected.find(each);
+                const auto found = shown.find(each);
+                ASSERT_EQ(found == shown.end(), it == expected.end()) << "step " << step;
+                if (it != expected.end())
+                    ASSERT_EQ(found->second, it->second) << "step " << step;
+            }
+            std::size_t walked = 0;
+            for (const auto& entry : shown) {
+                ++walked;
+                ASSERT_EQ(expected.at(entry.first), entry.second) << "step " << step;
+            }
+            ASSERT_EQ(walked, expected.size()) << "step " << step;
         }
     }
 }
