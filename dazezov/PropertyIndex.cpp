@@ -94,77 +94,88 @@ bool SameRow(const std::weak_ptr<TreeItem>& entry, const std::shared_ptr<TreeIte
 
 } // namespace
 
-std::size_t RowKeyMap::Home(std::size_t tag) const
+namespace {
+
+// The table's room for `entries`: a power of two, at most 70 % full, never under 16.
+std::size_t SlotsFor(std::size_t entries)
 {
-    std::uint64_t h = std::uint64_t(tag) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-    return std::size_t(h) & (m_slots.size() - 1);
+    std::size_t slotCount = 16;
+    while (slotCount * 7 < entries * 10)
+        slotCount *= 2;
+    return slotCount;
 }
 
-void RowKeyMap::Grow(std::size_t rows)
+} // namespace
+
+void RowKeyMap::Rehash(std::size_t slotCount)
 {
-    std::size_t size = 16;
-    while (size < rows * 2)
-        size *= 2;
-    if (size <= m_slots.size())
-        return;
-    std::vector<Slot> old(size);
+    std::vector<Slot> old(slotCount);
     old.swap(m_slots);
-    m_used = 0;
     const std::size_t mask = m_slots.size() - 1;
     for (Slot& entry : old) {
-        // An entry whose row is gone is found by no key: it is not carried over.
-        if (entry.tag == 0 || entry.row.expired())
+        if (!entry.used)
             continue;
-        std::size_t i = Home(entry.tag);
-        while (m_slots[i].tag != 0)
+        std::size_t i = Home(entry.hash);
+        while (m_slots[i].used)
             i = (i + 1) & mask;
         m_slots[i] = std::move(entry);
-        ++m_used;
     }
+}
+
+void RowKeyMap::reserve(std::size_t rows)
+{
+    const std::size_t slotCount = SlotsFor(rows);
+    if (slotCount > m_slots.size())
+        Rehash(slotCount);
+}
+
+void RowKeyMap::clear()
+{
+    if (m_used == 0)
+        return;
+    for (Slot& entry : m_slots) {
+        if (entry.used)
+            entry = Slot();
+    }
+    m_used = 0;
 }
 
 void RowKeyMap::EraseAt(std::size_t slot)
 {
     const std::size_t mask = m_slots.size() - 1;
     std::size_t hole = slot;
-    for (std::size_t i = (slot + 1) & mask; m_slots[i].tag != 0; i = (i + 1) & mask) {
-        // The entry may fill the hole when the hole lies on its way from its home slot.
-        if (((i - Home(m_slots[i].tag)) & mask) >= ((i - hole) & mask)) {
-            m_slots[hole] = std::move(m_slots[i]);
-            hole = i;
-        }
+    for (std::size_t next = (hole + 1) & mask; m_slots[next].used; next = (next + 1) & mask) {
+        // An entry stays where it is when its home lies after the hole, up to the entry itself
+        // (around the end of the table when that run wraps).
+        const std::size_t home = Home(m_slots[next].hash);
+        const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (stays)
+            continue;
+        m_slots[hole] = std::move(m_slots[next]);
+        hole = next;
     }
-    m_slots[hole].tag = 0;
-    m_slots[hole].row.reset();
+    m_slots[hole] = Slot();
     --m_used;
-}
-
-void RowKeyMap::reserve(std::size_t rows) { Grow(rows); }
-
-void RowKeyMap::clear()
-{
-    m_slots.clear();
-    m_used = 0;
 }
 
 void RowKeyMap::Assign(const std::shared_ptr<TreeItem>& row)
 {
     const std::string& key = row->Key();
-    const std::size_t tag = KeyHash(key) | 1;
-    if ((m_used + 1) * 2 > m_slots.size())
-        Grow(m_used + 1);
+    const std::size_t hash = KeyHash(key);
+    if (m_slots.size() * 7 < (m_used + 1) * 10)
+        Rehash(SlotsFor(m_used + 1) * 2);
     const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = Home(hash);
     std::size_t expired = m_slots.size();
-    std::size_t i = Home(tag);
-    for (; m_slots[i].tag != 0; i = (i + 1) & mask) {
-        if (m_slots[i].tag != tag)
+    for (; m_slots[i].used; i = (i + 1) & mask) {
+        Slot& entry = m_slots[i];
+        if (entry.hash != hash)
             continue;
-        const std::shared_ptr<TreeItem> held = m_slots[i].row.lock();
+        const std::shared_ptr<TreeItem> held = entry.row.lock();
         if (!held) {
             expired = i;
         } else if (held->Key() == key) {
-            m_slots[i].row = row;
+            entry.row = row;
             return;
         }
     }
@@ -173,19 +184,20 @@ void RowKeyMap::Assign(const std::shared_ptr<TreeItem>& row)
         m_slots[expired].row = row;
         return;
     }
-    m_slots[i].tag = tag;
+    m_slots[i].hash = hash;
     m_slots[i].row = row;
+    m_slots[i].used = true;
     ++m_used;
 }
 
 std::shared_ptr<TreeItem> RowKeyMap::Find(const std::string& key) const
 {
-    if (m_slots.empty())
+    if (m_used == 0)
         return nullptr;
-    const std::size_t tag = KeyHash(key) | 1;
+    const std::size_t hash = KeyHash(key);
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = Home(tag); m_slots[i].tag != 0; i = (i + 1) & mask) {
-        if (m_slots[i].tag != tag)
+    for (std::size_t i = Home(hash); m_slots[i].used; i = (i + 1) & mask) {
+        if (m_slots[i].hash != hash)
             continue;
         std::shared_ptr<TreeItem> held = m_slots[i].row.lock();
         if (held && held->Key() == key)
@@ -196,12 +208,12 @@ std::shared_ptr<TreeItem> RowKeyMap::Find(const std::string& key) const
 
 void RowKeyMap::EraseRow(const std::shared_ptr<TreeItem>& row)
 {
-    if (m_slots.empty())
+    if (m_used == 0)
         return;
-    const std::size_t tag = KeyHash(row->Key()) | 1;
+    const std::size_t hash = KeyHash(row->Key());
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = Home(tag); m_slots[i].tag != 0; i = (i + 1) & mask) {
-        if (m_slots[i].tag == tag && SameRow(m_slots[i].row, row)) {
+    for (std::size_t i = Home(hash); m_slots[i].used; i = (i + 1) & mask) {
+        if (m_slots[i].hash == hash && SameRow(m_slots[i].row, row)) {
             EraseAt(i);
             return;
         }
@@ -210,22 +222,125 @@ void RowKeyMap::EraseRow(const std::shared_ptr<TreeItem>& row)
 
 void RowKeyMap::erase(const std::string& key)
 {
-    if (m_slots.empty())
+    if (m_used == 0)
         return;
-    const std::size_t tag = KeyHash(key) | 1;
+    const std::size_t hash = KeyHash(key);
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = Home(tag);
-    while (m_slots[i].tag != 0) {
-        if (m_slots[i].tag == tag) {
+    // An erased slot takes a later entry of its run, which is looked at in its turn.
+    for (std::size_t i = Home(hash); m_slots[i].used;) {
+        bool drop = false;
+        if (m_slots[i].hash == hash) {
             const std::shared_ptr<TreeItem> held = m_slots[i].row.lock();
-            if (!held || held->Key() == key) {
-                // The slot now holds a later entry of the run, or ends it.
-                EraseAt(i);
-                continue;
-            }
+            drop = !held || held->Key() == key;
         }
-        i = (i + 1) & mask;
+        if (drop)
+            EraseAt(i);
+        else
+            i = (i + 1) & mask;
     }
+}
+
+void RowIDMap::Rehash(std::size_t slotCount)
+{
+    std::vector<Slot> old(slotCount);
+    old.swap(m_slots);
+    const std::size_t mask = m_slots.size() - 1;
+    for (Slot& slot : old) {
+        if (!slot.used)
+            continue;
+        std::size_t i = Home(slot.entry.first);
+        while (m_slots[i].used)
+            i = (i + 1) & mask;
+        m_slots[i] = std::move(slot);
+    }
+}
+
+void RowIDMap::reserve(std::size_t rows)
+{
+    const std::size_t slotCount = SlotsFor(rows);
+    if (slotCount > m_slots.size())
+        Rehash(slotCount);
+}
+
+void RowIDMap::clear()
+{
+    if (m_used == 0)
+        return;
+    for (Slot& slot : m_slots) {
+        if (slot.used)
+            slot = Slot();
+    }
+    m_used = 0;
+}
+
+std::size_t RowIDMap::SlotOf(const qvtl::QvID& id) const
+{
+    if (m_used == 0)
+        return m_slots.size();
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = Home(id); m_slots[i].used; i = (i + 1) & mask) {
+        if (m_slots[i].entry.first == id)
+            return i;
+    }
+    return m_slots.size();
+}
+
+RowIDMap::iterator RowIDMap::find(const qvtl::QvID& id)
+{
+    Slot* end = m_slots.data() + m_slots.size();
+    return {m_slots.data() + SlotOf(id), end};
+}
+
+RowIDMap::const_iterator RowIDMap::find(const qvtl::QvID& id) const
+{
+    const Slot* end = m_slots.data() + m_slots.size();
+    return {m_slots.data() + SlotOf(id), end};
+}
+
+void RowIDMap::insert_or_assign(const qvtl::QvID& id, const std::shared_ptr<TreeItem>& row)
+{
+    if (m_slots.size() * 7 < (m_used + 1) * 10)
+        Rehash(SlotsFor(m_used + 1) * 2);
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = Home(id);
+    for (; m_slots[i].used; i = (i + 1) & mask) {
+        if (m_slots[i].entry.first == id) {
+            m_slots[i].entry.second = row;
+            return;
+        }
+    }
+    m_slots[i].entry.first = id;
+    m_slots[i].entry.second = row;
+    m_slots[i].used = true;
+    ++m_used;
+}
+
+void RowIDMap::EraseAt(std::size_t slot)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t hole = slot;
+    for (std::size_t next = (hole + 1) & mask; m_slots[next].used; next = (next + 1) & mask) {
+        // As in RowKeyMap::EraseAt: an entry whose home lies after the hole stays.
+        const std::size_t home = Home(m_slots[next].entry.first);
+        const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (stays)
+            continue;
+        m_slots[hole] = std::move(m_slots[next]);
+        hole = next;
+    }
+    m_slots[hole] = Slot();
+    --m_used;
+}
+
+void RowIDMap::erase(iterator it) { EraseAt(std::size_t(it.Position() - m_slots.data())); }
+
+std::size_t RowIDMap::erase(const qvtl::QvID& id)
+{
+    const std::size_t slot = SlotOf(id);
+    if (slot == m_slots.size())
+        return 0;
+    EraseAt(slot);
+    return 1;
 }
 
 void PropertyIndex::Add(const std::shared_ptr<TreeItem>& item)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kesp::ledra {
@@ -37,9 +38,9 @@ struct RowIDHash {
 };
 
 /// The keyed rows, found through their key's hash: no key text is copied into the map; a row
-/// found under the hash is the one whose own key is the one asked for. The entries lie in one
-/// open-addressed array (linear probing, at most half full), so that registering a row makes no
-/// allocation and a look-up touches one run of neighbouring slots.
+/// found under the hash is the one whose own key is the one asked for. The entries sit in one
+/// open-addressed table (linear probing, at most 70 % full), so registering a row allocates
+/// nothing once the table has room, and clearing frees no entry one by one.
 class RowKeyMap {
 public:
     /// Registers the row under its own key, replacing the row registered under it before.
@@ -48,22 +49,101 @@ public:
     std::shared_ptr<TreeItem> Find(const std::string& key) const;
     /// Erases the entry that holds this row, if it is still registered under its key.
     void EraseRow(const std::shared_ptr<TreeItem>& row);
-    /// Erases the entry of the key, and the entries under its hash whose rows are gone.
+    /// Erases the entry of the key (and any entry under its hash whose row is gone).
     void erase(const std::string& key);
+    /// Makes room for `rows` entries at once.
     void reserve(std::size_t rows);
+    /// Drops every entry and keeps the table's room.
     void clear();
 
 private:
     struct Slot {
-        /// The key's hash with its lowest bit set; 0 in a free slot.
-        std::size_t tag = 0;
+        std::size_t hash = 0;
         std::weak_ptr<TreeItem> row;
+        bool used = false;
     };
-    std::size_t Home(std::size_t tag) const;
-    /// Makes room for `rows` entries, leaving out entries whose rows are gone.
-    void Grow(std::size_t rows);
-    /// Frees the slot, moving later entries of its run back so that every entry stays reachable
-    /// from its home slot without a gap.
+    std::size_t Home(std::size_t hash) const { return hash & (m_slots.size() - 1); }
+    /// Rebuilds the table with `slotCount` slots (a power of two holding every entry).
+    void Rehash(std::size_t slotCount);
+    /// Empties the slot, moving later entries of its run back so that no look-up stops short.
+    void EraseAt(std::size_t slot);
+
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
+};
+
+/// The rows by identifier in one open-addressed table (linear probing, at most 70 % full), with
+/// the part of a standard map's interface the index's users take: registering a row allocates
+/// nothing once the table has room, and clearing frees no entry one by one. Erasing moves later
+/// entries of a run back, so no iterator is kept across an erasure.
+class RowIDMap {
+public:
+    using value_type = std::pair<qvtl::QvID, std::shared_ptr<TreeItem>>;
+
+private:
+    struct Slot {
+        value_type entry;
+        bool used = false;
+    };
+
+public:
+    template <typename SlotType, typename Value>
+    class Iterator {
+    public:
+        Iterator(SlotType* at, SlotType* end)
+            : m_at(at)
+            , m_end(end)
+        {
+            Skip();
+        }
+        Value& operator*() const { return m_at->entry; }
+        Value* operator->() const { return &m_at->entry; }
+        Iterator& operator++()
+        {
+            ++m_at;
+            Skip();
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return m_at == other.m_at; }
+        bool operator!=(const Iterator& other) const { return m_at != other.m_at; }
+        SlotType* Position() const { return m_at; }
+
+    private:
+        void Skip()
+        {
+            while (m_at != m_end && !m_at->used)
+                ++m_at;
+        }
+        SlotType* m_at;
+        SlotType* m_end;
+    };
+    using iterator = Iterator<Slot, value_type>;
+    using const_iterator = Iterator<const Slot, const value_type>;
+
+    iterator begin() { return {m_slots.data(), m_slots.data() + m_slots.size()}; }
+    iterator end() { return {m_slots.data() + m_slots.size(), m_slots.data() + m_slots.size()}; }
+    const_iterator begin() const { return {m_slots.data(), m_slots.data() + m_slots.size()}; }
+    const_iterator end() const { return {m_slots.data() + m_slots.size(), m_slots.data() + m_slots.size()}; }
+
+    iterator find(const qvtl::QvID& id);
+    const_iterator find(const qvtl::QvID& id) const;
+    /// Registers the row under the identifier, replacing the row registered under it before.
+    void insert_or_assign(const qvtl::QvID& id, const std::shared_ptr<TreeItem>& row);
+    void erase(iterator it);
+    /// Erases the entry of the identifier; how many were erased (0 or 1).
+    std::size_t erase(const qvtl::QvID& id);
+    std::size_t size() const { return m_used; }
+    bool empty() const { return m_used == 0; }
+    /// Makes room for `rows` entries at once.
+    void reserve(std::size_t rows);
+    /// Drops every entry and keeps the table's room.
+    void clear();
+
+private:
+    std::size_t Home(const qvtl::QvID& id) const { return RowIDHash()(id) & (m_slots.size() - 1); }
+    /// The slot of the identifier, or the table's size when it has none.
+    std::size_t SlotOf(const qvtl::QvID& id) const;
+    void Rehash(std::size_t slotCount);
     void EraseAt(std::size_t slot);
 
     std::vector<Slot> m_slots;
@@ -110,7 +190,7 @@ public:
                                         DataType type, const boost::any& object,
                                         const std::shared_ptr<ledra::PropertyManager>& properties);
 
-    std::unordered_map<qvtl::QvID, std::shared_ptr<TreeItem>, RowIDHash> byID;
+    RowIDMap byID;
     RowKeyMap byKey;
 };
 

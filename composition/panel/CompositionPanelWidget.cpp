@@ -219,6 +219,11 @@ CompositionPanelWidget::CompositionPanelWidget(const std::shared_ptr<Composition
     : QWidget(parent)
     , d(new Private)
 {
+    // The model outlives its panels and still holds the rows of the last one; the model's Reset
+    // at the end builds this panel's rows anew. Those rows go first, so that this panel's views
+    // never lay out, draw bars for and then tear down a tree that is about to go (the caches stay
+    // until that Reset: nothing in between asks for a row).
+    model->common::TimelineModel::Reset();
     setupUi(this);
     d->treeViewProperties->SetOptions(11);
     d->treeViewProperties->setUniformRowHeights(true);

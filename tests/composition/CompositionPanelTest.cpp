@@ -1256,6 +1256,63 @@ TEST_F(CompositionPanelTest, TheMakeCompositeShotButtonNestsTheSelectedLayersAsO
 
 // Removing layers and undoing it reach the panel's tree as one change of its layout each: no
 // row signals per layer, the rows gone, then back in their order with their editors.
+// The model keeps the rows of a closed panel and hears every change meanwhile; a new panel on it
+// shows the shot as it is then: the rows a model made afresh would show, an editor on each, a
+// bar for each layer, and nothing of the tree the last panel showed.
+TEST_F(CompositionPanelTest, AReopenedPanelShowsWhatChangedWhileItWasClosed)
+{
+    std::vector<std::shared_ptr<AbstractLayer>> layers{layer};
+    for (int i = 1; i <= 4; ++i)
+        layers.push_back(
+            AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Layer " + std::to_wstring(i), 0, 100, true, true)));
+    document->SetModelManager(std::make_shared<ModelManager>(document));
+    document->ModelManager()->Remove(shot->ID());
+    document->ModelManager()->Add(model);
+    const auto labelsOf = [](QAbstractItemModel& rows, const QModelIndex& parent) {
+        QStringList labels;
+        for (int row = 0; row < rows.rowCount(parent); ++row)
+            labels << rows.index(row, 0, parent).data().toString();
+        return labels;
+    };
+    Open();
+    ASSERT_EQ(labelsOf(*Tree()->FilterProxyModel(), Tree()->rootIndex()).size(), 5);
+    const std::weak_ptr<TreeItem> shownBefore = model->PropertyTreeModel().RootItem();
+    delete panel;
+    panel = nullptr;
+    QCoreApplication::processEvents();
+
+    // While no panel shows the shot: a removal undone, another removal, a new layer.
+    kesp::ui::composition::CompositionTools::RemoveLayers(model, {layers[1], layers[3]});
+    document->CommandProcessor().UndoStack()->undo();
+    kesp::ui::composition::CompositionTools::RemoveLayers(model, {layers[2]});
+    const auto added = AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Added", 0, 100, true, true));
+    ASSERT_EQ(shot->Layers().size(), 5u);
+
+    const auto fresh = kesp::ui::composition::CompositionModel::Create(document, shot);
+    fresh->SetDispatchMode(CommonModel::DispatchBroadcast);
+    fresh->Reset();
+    const QStringList expected = labelsOf(fresh->PropertyTreeModel(), QModelIndex());
+    ASSERT_EQ(expected.size(), 5);
+    ASSERT_TRUE(expected.contains(QStringLiteral("Added")));
+    ASSERT_FALSE(expected.contains(QStringLiteral("Layer 2")));
+
+    Open();
+    QCoreApplication::processEvents();
+    TimelinePropertyTree* tree = Tree();
+    QAbstractItemModel* proxy = tree->FilterProxyModel();
+    EXPECT_EQ(labelsOf(*proxy, tree->rootIndex()), expected);
+    EXPECT_EQ(labelsOf(model->PropertyTreeModel(), QModelIndex()), expected);
+    for (int row = 0; row < proxy->rowCount(tree->rootIndex()); ++row) {
+        const QModelIndex at = proxy->index(row, 0, tree->rootIndex());
+        EXPECT_TRUE(tree->indexWidget(at) || tree->indexWidget(at.sibling(row, 1))) << row;
+    }
+    EXPECT_TRUE(shownBefore.expired());
+    for (const auto& each : shot->Layers())
+        EXPECT_NE(LayerTimeline()->BarOf(each), nullptr);
+    EXPECT_EQ(LayerTimeline()->BarOf(layers[2]), nullptr);
+    EXPECT_NE(LayerTimeline()->BarOf(added), nullptr);
+}
+
 TEST_F(CompositionPanelTest, ARemovalAndItsUndoReachTheTreeAsOneLayoutChangeEach)
 {
     std::vector<std::shared_ptr<AbstractLayer>> layers{layer};

@@ -19,7 +19,10 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace kesp::ui::common;
@@ -216,6 +219,113 @@ TEST(PropertyIndex, RowsRemovedInAnyOrderLeaveEveryOtherKeyFound)
             EXPECT_EQ(index.FindByKey(keys[i]), removed[i] ? nullptr : rows[i]) << i;
     }
     EXPECT_FALSE(index.FindByKey(more.front()->Key()));
+}
+
+// Random registrations, replacements, erasures, rows let go of and clears, checked after every
+// step against a plain map of key to row: every key finds the row the map names (or nothing
+// once that row is gone), however entries crowd together, wrap round the table and move back
+// when one before them is erased. The pools of keys fill tables of 16, 64 and 512 slots to
+// nearly their limit.
+TEST(RowKeyMap, EveryKeyFindsItsRowThroughRandomRegistrationsAndErasures)
+{
+    for (const int poolSize : {11, 44, 350}) {
+        SCOPED_TRACE(poolSize);
+        std::mt19937 random(55);
+        std::vector<std::string> keys;
+        const qvtl::QvID object = qvtl::QvID::Generate();
+        for (int i = 0; i < poolSize; ++i)
+            keys.push_back(TreeItem::MakePropertyKey(object, "p" + std::to_string(i)));
+        RowKeyMap map;
+        std::map<std::string, std::weak_ptr<TreeItem>> expected;
+        std::vector<std::shared_ptr<TreeItem>> held;
+        const auto pick = [&random](std::size_t count) { return std::size_t(random() % count); };
+        for (int step = 0; step < 20000; ++step) {
+            const std::string& key = keys[pick(keys.size())];
+            const int action = int(random() % 100);
+            if (action < 55) {
+                held.push_back(PropertyRow(object, key.substr(key.find('_') + 1)));
+                ASSERT_EQ(held.back()->Key(), key);
+                map.Assign(held.back());
+                expected[key] = held.back();
+            } else if (action < 70 && !held.empty()) {
+                const auto row = held[pick(held.size())];
+                map.EraseRow(row);
+                const auto it = expected.find(row->Key());
+                if (it != expected.end() && it->second.lock() == row)
+                    expected.erase(it);
+            } else if (action < 80) {
+                map.erase(key);
+                expected.erase(key);
+            } else if (action < 99 && !held.empty()) {
+                const std::size_t at = pick(held.size());
+                held[at] = held.back();
+                held.pop_back();
+            } else if (random() % 8 == 0) {
+                map.clear();
+                expected.clear();
+            } else {
+                map.reserve(pick(keys.size() / 2 + 1));
+            }
+            for (const std::string& each : keys) {
+                const auto it = expected.find(each);
+                const std::shared_ptr<TreeItem> row = it == expected.end() ? nullptr : it->second.lock();
+                ASSERT_EQ(map.Find(each), row) << "step " << step << ", key " << each;
+            }
+        }
+    }
+}
+
+// The same for the rows by identifier: registrations, replacements, erasures by identifier and
+// through a found entry, clears and reservations against a standard map, after every step
+// looked up for each identifier and walked once in full.
+TEST(RowIDMap, EveryIdentifierFindsItsRowThroughRandomRegistrationsAndErasures)
+{
+    for (const int poolSize : {11, 44, 350}) {
+        SCOPED_TRACE(poolSize);
+        std::mt19937 random(36);
+        std::vector<qvtl::QvID> ids(static_cast<std::size_t>(poolSize));
+        for (qvtl::QvID& id : ids)
+            id = qvtl::QvID::Generate();
+        const qvtl::QvID owner = qvtl::QvID::Generate();
+        RowIDMap map;
+        std::unordered_map<qvtl::QvID, std::shared_ptr<TreeItem>, RowIDHash> expected;
+        for (int step = 0; step < 20000; ++step) {
+            const qvtl::QvID& id = ids[random() % ids.size()];
+            const int action = int(random() % 100);
+            if (action < 55) {
+                const auto row = PropertyRow(owner, "p");
+                map.insert_or_assign(id, row);
+                expected[id] = row;
+            } else if (action < 75) {
+                EXPECT_EQ(map.erase(id), expected.erase(id));
+            } else if (action < 97) {
+                const auto found = map.find(id);
+                if (found != map.end())
+                    map.erase(found);
+                expected.erase(id);
+            } else if (action == 97) {
+                map.clear();
+                expected.clear();
+            } else {
+                map.reserve(random() % (ids.size() / 2 + 1));
+            }
+            ASSERT_EQ(map.size(), expected.size()) << "step " << step;
+            const RowIDMap& shown = map;
+            for (const qvtl::QvID& each : ids) {
+                const auto it = expected.find(each);
+                const auto found = shown.find(each);
+                ASSERT_EQ(found == shown.end(), it == expected.end()) << "step " << step;
+                if (it != expected.end())
+                    ASSERT_EQ(found->second, it->second) << "step " << step;
+            }
+            std::size_t walked = 0;
+            for (const auto& entry : shown) {
+                ++walked;
+                ASSERT_EQ(expected.at(entry.first), entry.second) << "step " << step;
+            }
+            ASSERT_EQ(walked, expected.size()) << "step " << step;
+        }
+    }
 }
 
 TEST(PropertyIndex, AddsAndRemovesADeepTreeWithoutRecursing)
