@@ -23,6 +23,7 @@
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
 
 #include <map>
 #include <stdexcept>
@@ -114,6 +115,24 @@ struct Users {
     }
 };
 
+/// The clip of the sequence that a clip's instance stands for. The track the clip names is asked
+/// first (one look-up, not one per track); a clip that track does not hold is looked for in the
+/// whole sequence.
+std::shared_ptr<ledra::AbstractSequenceObject> ClipOf(const ledra::EditorSequence& sequence,
+                                                      const ledra::AbstractAssetInstance& instance)
+{
+    if (const auto* shown = dynamic_cast<const ledra::SequenceAssetInstance*>(&instance)) {
+        const ledra::AbstractSequenceObject& named = shown->Clip();
+        if (named.ID() == instance.ID()) {
+            if (const auto track = sequence.FindSequenceTrackByID(named.ParentTrackID())) {
+                if (auto clip = track->FindObjectByID(instance.ID()); clip.get() == &named)
+                    return clip;
+            }
+        }
+    }
+    return sequence.FindObjectByID(instance.ID());
+}
+
 template <class Entry>
 void HighestFirst(std::vector<Entry>& entries)
 {
@@ -137,7 +156,7 @@ ChildPlan RemoveAssetCmd::PlanUsers(const std::shared_ptr<CommonModel>& model,
         switch (instance->InstanceKind()) {
         case 0:
         case 1: {
-            const auto clip = sequence ? sequence->FindObjectByID(instance->ID()) : nullptr;
+            const auto clip = sequence ? ClipOf(*sequence, *instance) : nullptr;
             const auto track = clip ? sequence->FindSequenceTrackByID(clip->ParentTrackID()) : nullptr;
             if (!track)
                 throw std::logic_error("Clip not found in its track.");

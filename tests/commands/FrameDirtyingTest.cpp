@@ -227,6 +227,59 @@ TEST_F(FrameDirtying, RemovingAnAssetDropsTheFramesOfItsUsersWhileTheyAreThere)
     EXPECT_EQ(Take(), expected);
 }
 
+TEST_F(FrameDirtying, RemovingAnAssetOfSeveralShotsAndTracksDropsEachUsersFramesAndUndoPutsThemBack)
+{
+    // A second layer in the first shot, one in the other shot, two clips on a second track.
+    const auto later = SolidLayer(L"Later");
+    later->SetStartFrame(90);
+    later->SetEndFrame(110);
+    AddLinked(later);
+    const auto nested = SolidLayer(L"Nested");
+    nested->SetStartFrame(5);
+    nested->SetEndFrame(15);
+    nested->SetParentComposition(other->ID(), std::static_pointer_cast<LayerContainer>(other));
+    other->Layers().PushBack(nested);
+    solid->Instances().Append(nested->AssetInstance());
+    const auto second = VideoTrack::Create(L"V2");
+    project->Sequence()->InsertVideoTrack(1, second);
+    for (const auto& [start, end] : {std::pair{10, 30}, std::pair{200, 220}}) {
+        const auto clip = AssetVisualObject::Create(solid);
+        clip->SetFrames(start, end);
+        second->InsertObject(clip);
+        solid->Instances().Append(clip->AssetInstance());
+    }
+    model->Reset();
+    heard.clear();
+    const auto clipsOf = [](const std::shared_ptr<VideoTrack>& of) {
+        std::vector<std::pair<qvtl::QvID, FrameNumber>> clips;
+        for (const auto& each : of->Objects())
+            clips.emplace_back(each->ID(), each->StartFrame());
+        return clips;
+    };
+    const QString layersBefore = Snapshot();
+    const auto firstBefore = clipsOf(track);
+    const auto secondBefore = clipsOf(second);
+
+    const Lines expected = {"Shot 20+60 90+20", "Other 5+10", "Sequence 10+20 100+50 200+20"};
+    Push(new RemoveAssetCmd(model, solid, project->Bin(), 0));
+    EXPECT_EQ(Take(), expected);
+    EXPECT_TRUE(track->Objects().Items().empty());
+    EXPECT_TRUE(second->Objects().Items().empty());
+    EXPECT_EQ(other->Layers().Count(), 0u);
+    ExpectUsersAsTheWalkFinds("after the removal");
+    Stack().undo();
+    EXPECT_EQ(Take(), expected);
+    EXPECT_EQ(Snapshot(), layersBefore);
+    EXPECT_EQ(clipsOf(track), firstBefore);
+    EXPECT_EQ(clipsOf(second), secondBefore);
+    ExpectUsersAsTheWalkFinds("after the undo");
+    Stack().redo();
+    EXPECT_EQ(Take(), expected);
+    Stack().undo();
+    EXPECT_EQ(Take(), expected);
+    EXPECT_EQ(Snapshot(), layersBefore);
+}
+
 TEST_F(FrameDirtying, AListedLayerOrClipNoLongerInItsTimelineShowsNothing)
 {
     // Both stay listed by the solid while they are out of the shot and off the track.
