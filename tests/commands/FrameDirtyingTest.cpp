@@ -44,6 +44,7 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/text/TextBox.h"
 #include "render/EncodedFrameCacheItem.h"
@@ -242,12 +243,17 @@ TEST_F(FrameDirtying, RemovingAnAssetOfSeveralShotsAndTracksDropsEachUsersFrames
     solid->Instances().Append(nested->AssetInstance());
     const auto second = VideoTrack::Create(L"V2");
     project->Sequence()->InsertVideoTrack(1, second);
+    std::vector<std::shared_ptr<AbstractSequenceObject>> joined;
     for (const auto& [start, end] : {std::pair{10, 30}, std::pair{200, 220}}) {
         const auto clip = AssetVisualObject::Create(solid);
         clip->SetFrames(start, end);
         second->InsertObject(clip);
         solid->Instances().Append(clip->AssetInstance());
+        joined.push_back(clip);
     }
+    // The second track's clips share a transition, which goes with them and comes back on undo.
+    const auto transition = Transition::Create(qvtl::QvID(), Transition::VideoTransition, 4, -2);
+    second->AddTransition(transition, joined[0], joined[1]);
     model->Reset();
     heard.clear();
     const auto clipsOf = [](const std::shared_ptr<VideoTrack>& of) {
@@ -260,23 +266,36 @@ TEST_F(FrameDirtying, RemovingAnAssetOfSeveralShotsAndTracksDropsEachUsersFrames
     const auto firstBefore = clipsOf(track);
     const auto secondBefore = clipsOf(second);
 
-    const Lines expected = {"Shot 20+60 90+20", "Other 5+10", "Sequence 10+20 100+50 200+20"};
+    // The users' spans, and the transition's own frames (its joint and the clip it leads to) as
+    // it goes (after the users) and as it comes back (before them).
+    const Lines users = {"Shot 20+60 90+20", "Other 5+10", "Sequence 10+20 100+50 200+20"};
+    const std::string joint = "Sequence 10+22 200+20";
+    Lines removed = users;
+    removed.push_back(joint);
+    Lines restored = {joint};
+    restored.insert(restored.end(), users.begin(), users.end());
     Push(new RemoveAssetCmd(model, solid, project->Bin(), 0));
-    EXPECT_EQ(Take(), expected);
+    EXPECT_EQ(Take(), removed);
     EXPECT_TRUE(track->Objects().Items().empty());
     EXPECT_TRUE(second->Objects().Items().empty());
     EXPECT_EQ(other->Layers().Count(), 0u);
+    EXPECT_TRUE(second->Transitions().empty());
     ExpectUsersAsTheWalkFinds("after the removal");
     Stack().undo();
-    EXPECT_EQ(Take(), expected);
+    EXPECT_EQ(Take(), restored);
     EXPECT_EQ(Snapshot(), layersBefore);
     EXPECT_EQ(clipsOf(track), firstBefore);
     EXPECT_EQ(clipsOf(second), secondBefore);
+    EXPECT_EQ(second->Transitions(), std::vector<std::shared_ptr<Transition>>{transition});
+    EXPECT_TRUE(track->Transitions().empty());
+    EXPECT_EQ(transition->FromObject(), joined[0]);
+    EXPECT_EQ(transition->ToObject(), joined[1]);
+    EXPECT_EQ(joined[0]->OutgoingTransition(), transition);
     ExpectUsersAsTheWalkFinds("after the undo");
     Stack().redo();
-    EXPECT_EQ(Take(), expected);
+    EXPECT_EQ(Take(), removed);
     Stack().undo();
-    EXPECT_EQ(Take(), expected);
+    EXPECT_EQ(Take(), restored);
     EXPECT_EQ(Snapshot(), layersBefore);
 }
 
