@@ -25,6 +25,7 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
@@ -88,10 +89,15 @@ struct Users {
         std::size_t index;
         InstancePtr instance;
     };
+    struct Clip {
+        std::shared_ptr<ledra::AbstractSequenceObject> clip;
+        std::shared_ptr<ledra::AbstractSequenceTrack> track;
+    };
     struct Animation {
         std::size_t index;
         std::shared_ptr<ledra::Model3DAnimationAssetInstance> animation;
     };
+    std::vector<Clip> clips;
     std::map<CompositionPtr, std::vector<Layer>> layers;
     std::map<std::pair<CompositionPtr, ModelLayerPtr>, std::vector<Instance>> instances;
     std::map<std::pair<CompositionPtr, InstancePtr>, std::vector<Animation>> animations;
@@ -160,8 +166,7 @@ ChildPlan RemoveAssetCmd::PlanUsers(const std::shared_ptr<CommonModel>& model,
             const auto track = clip ? sequence->FindSequenceTrackByID(clip->ParentTrackID()) : nullptr;
             if (!track)
                 throw std::logic_error("Clip not found in its track.");
-            plan.Add(
-                [clip, track](CommonModelCmd* parent) { new RemoveObjectCmd(parent->Model(), clip, track, parent); });
+            users.clips.push_back({clip, track});
             break;
         }
         case 2: {
@@ -214,6 +219,22 @@ ChildPlan RemoveAssetCmd::PlanUsers(const std::shared_ptr<CommonModel>& model,
         default: break;
         }
     });
+
+    // Each track loses its clips from its end (and its transitions from the end of their list),
+    // so no removal moves the clips and transitions after it; the undo puts them back in order.
+    // The tracks keep the order in which their first clip was found.
+    std::unordered_map<const ledra::AbstractSequenceTrack*, std::size_t> trackOrder;
+    for (const auto& each : users.clips)
+        trackOrder.emplace(each.track.get(), trackOrder.size());
+    std::stable_sort(users.clips.begin(), users.clips.end(), [&](const Users::Clip& a, const Users::Clip& b) {
+        if (a.track != b.track)
+            return trackOrder[a.track.get()] < trackOrder[b.track.get()];
+        return a.clip->StartFrame() > b.clip->StartFrame();
+    });
+    for (const auto& [clip, track] : users.clips)
+        plan.Add([clip = clip, track = track](CommonModelCmd* parent) {
+            new RemoveObjectCmd(parent->Model(), clip, track, parent);
+        });
 
     // The layers removed together keep their references to each other: they all go.
     const std::unordered_set<qvtl::QvID>& together = users.removedLayers;

@@ -55,6 +55,7 @@
 #include "support/GLTestContext.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -244,7 +245,7 @@ TEST_F(FrameDirtying, RemovingAnAssetOfSeveralShotsAndTracksDropsEachUsersFrames
     const auto second = VideoTrack::Create(L"V2");
     project->Sequence()->InsertVideoTrack(1, second);
     std::vector<std::shared_ptr<AbstractSequenceObject>> joined;
-    for (const auto& [start, end] : {std::pair{10, 30}, std::pair{200, 220}}) {
+    for (const auto& [start, end] : {std::pair{10, 30}, std::pair{200, 220}, std::pair{240, 260}}) {
         const auto clip = AssetVisualObject::Create(solid);
         clip->SetFrames(start, end);
         second->InsertObject(clip);
@@ -254,6 +255,8 @@ TEST_F(FrameDirtying, RemovingAnAssetOfSeveralShotsAndTracksDropsEachUsersFrames
     // The second track's clips share a transition, which goes with them and comes back on undo.
     const auto transition = Transition::Create(qvtl::QvID(), Transition::VideoTransition, 4, -2);
     second->AddTransition(transition, joined[0], joined[1]);
+    const auto last = Transition::Create(qvtl::QvID(), Transition::VideoTransition, 4, -2);
+    second->AddTransition(last, joined[1], joined[2]);
     model->Reset();
     heard.clear();
     const auto clipsOf = [](const std::shared_ptr<VideoTrack>& of) {
@@ -266,36 +269,40 @@ TEST_F(FrameDirtying, RemovingAnAssetOfSeveralShotsAndTracksDropsEachUsersFrames
     const auto firstBefore = clipsOf(track);
     const auto secondBefore = clipsOf(second);
 
-    // The users' spans, and the transition's own frames (its joint and the clip it leads to) as
-    // it goes (after the users) and as it comes back (before them).
-    const Lines users = {"Shot 20+60 90+20", "Other 5+10", "Sequence 10+20 100+50 200+20"};
-    const std::string joint = "Sequence 10+22 200+20";
-    Lines removed = users;
-    removed.push_back(joint);
-    Lines restored = {joint};
-    restored.insert(restored.end(), users.begin(), users.end());
+    // The users' spans and each transition's own frames (its joint and the clip it leads to), in
+    // whatever order the clips go and come back.
+    const Lines expected = {"Other 5+10", "Sequence 10+20 100+50 200+20 240+20", "Sequence 10+22 200+20",
+                            "Sequence 200+22 240+20", "Shot 20+60 90+20"};
+    const auto taken = [this] {
+        Lines lines = Take();
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
     Push(new RemoveAssetCmd(model, solid, project->Bin(), 0));
-    EXPECT_EQ(Take(), removed);
+    EXPECT_EQ(taken(), expected);
     EXPECT_TRUE(track->Objects().Items().empty());
     EXPECT_TRUE(second->Objects().Items().empty());
     EXPECT_EQ(other->Layers().Count(), 0u);
     EXPECT_TRUE(second->Transitions().empty());
     ExpectUsersAsTheWalkFinds("after the removal");
     Stack().undo();
-    EXPECT_EQ(Take(), restored);
+    EXPECT_EQ(taken(), expected);
     EXPECT_EQ(Snapshot(), layersBefore);
     EXPECT_EQ(clipsOf(track), firstBefore);
     EXPECT_EQ(clipsOf(second), secondBefore);
-    EXPECT_EQ(second->Transitions(), std::vector<std::shared_ptr<Transition>>{transition});
+    EXPECT_EQ(second->Transitions(), (std::vector<std::shared_ptr<Transition>>{transition, last}));
     EXPECT_TRUE(track->Transitions().empty());
     EXPECT_EQ(transition->FromObject(), joined[0]);
     EXPECT_EQ(transition->ToObject(), joined[1]);
     EXPECT_EQ(joined[0]->OutgoingTransition(), transition);
+    EXPECT_EQ(joined[1]->IncomingTransition(), transition);
+    EXPECT_EQ(joined[1]->OutgoingTransition(), last);
+    EXPECT_EQ(joined[2]->IncomingTransition(), last);
     ExpectUsersAsTheWalkFinds("after the undo");
     Stack().redo();
-    EXPECT_EQ(Take(), removed);
+    EXPECT_EQ(taken(), expected);
     Stack().undo();
-    EXPECT_EQ(Take(), restored);
+    EXPECT_EQ(taken(), expected);
     EXPECT_EQ(Snapshot(), layersBefore);
 }
 
