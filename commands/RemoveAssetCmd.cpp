@@ -23,7 +23,9 @@
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
@@ -87,10 +89,15 @@ struct Users {
         std::size_t index;
         InstancePtr instance;
     };
+    struct Clip {
+        std::shared_ptr<ledra::AbstractSequenceObject> clip;
+        std::shared_ptr<ledra::AbstractSequenceTrack> track;
+    };
     struct Animation {
         std::size_t index;
         std::shared_ptr<ledra::Model3DAnimationAssetInstance> animation;
     };
+    std::vector<Clip> clips;
     std::map<CompositionPtr, std::vector<Layer>> layers;
     std::map<std::pair<CompositionPtr, ModelLayerPtr>, std::vector<Instance>> instances;
     std::map<std::pair<CompositionPtr, InstancePtr>, std::vector<Animation>> animations;
@@ -113,6 +120,24 @@ struct Users {
         return found == positions.end() ? ledra::CompositionAsset::LayerList::npos : found->second;
     }
 };
+
+/// The clip of the sequence that a clip's instance stands for. The track the clip names is asked
+/// first (one look-up, not one per track); a clip that track does not hold is looked for in the
+/// whole sequence.
+std::shared_ptr<ledra::AbstractSequenceObject> ClipOf(const ledra::EditorSequence& sequence,
+                                                      const ledra::AbstractAssetInstance& instance)
+{
+    if (const auto* shown = dynamic_cast<const ledra::SequenceAssetInstance*>(&instance)) {
+        const ledra::AbstractSequenceObject& named = shown->Clip();
+        if (named.ID() == instance.ID()) {
+            if (const auto track = sequence.FindSequenceTrackByID(named.ParentTrackID())) {
+                if (auto clip = track->FindObjectByID(instance.ID()); clip.get() == &named)
+                    return clip;
+            }
+        }
+    }
+    return sequence.FindObjectByID(instance.ID());
+}
 
 template <class Entry>
 void HighestFirst(std::vector<Entry>& entries)
@@ -137,12 +162,11 @@ ChildPlan RemoveAssetCmd::PlanUsers(const std::shared_ptr<CommonModel>& model,
         switch (instance->InstanceKind()) {
         case 0:
         case 1: {
-            const auto clip = sequence ? sequence->FindObjectByID(instance->ID()) : nullptr;
+            const auto clip = sequence ? ClipOf(*sequence, *instance) : nullptr;
             const auto track = clip ? sequence->FindSequenceTrackByID(clip->ParentTrackID()) : nullptr;
             if (!track)
                 throw std::logic_error("Clip not found in its track.");
-            plan.Add(
-                [clip, track](CommonModelCmd* parent) { new RemoveObjectCmd(parent->Model(), clip, track, parent); });
+            users.clips.push_back({clip, track});
             break;
         }
         case 2: {
@@ -195,6 +219,22 @@ ChildPlan RemoveAssetCmd::PlanUsers(const std::shared_ptr<CommonModel>& model,
         default: break;
         }
     });
+
+    // Each track loses its clips from its end (and its transitions from the end of their list),
+    // so no removal moves the clips and transitions after it; the undo puts them back in order.
+    // The tracks keep the order in which their first clip was found.
+    std::unordered_map<const ledra::AbstractSequenceTrack*, std::size_t> trackOrder;
+    for (const auto& each : users.clips)
+        trackOrder.emplace(each.track.get(), trackOrder.size());
+    std::stable_sort(users.clips.begin(), users.clips.end(), [&](const Users::Clip& a, const Users::Clip& b) {
+        if (a.track != b.track)
+            return trackOrder[a.track.get()] < trackOrder[b.track.get()];
+        return a.clip->StartFrame() > b.clip->StartFrame();
+    });
+    for (const auto& [clip, track] : users.clips)
+        plan.Add([clip = clip, track = track](CommonModelCmd* parent) {
+            new RemoveObjectCmd(parent->Model(), clip, track, parent);
+        });
 
     // The layers removed together keep their references to each other: they all go.
     const std::unordered_set<qvtl::QvID>& together = users.removedLayers;

@@ -45,8 +45,17 @@ std::shared_ptr<ledra::AbstractSequenceTrack> TrackHolding(const std::shared_ptr
 {
     if (!model || !model->Project() || !model->Project()->Sequence())
         return nullptr;
+    // The tracks its clips name are asked first: one look-up each, not one per track.
+    const auto& sequence = *model->Project()->Sequence();
+    for (const auto& clip : {transition.FromObject(), transition.ToObject()}) {
+        if (!clip || clip->ParentTrackID().IsNull())
+            continue;
+        if (auto track = sequence.FindSequenceTrackByID(clip->ParentTrackID());
+            track && track->FindTransitionByID(transition.ID()).get() == &transition)
+            return track;
+    }
     std::shared_ptr<ledra::AbstractSequenceTrack> holder;
-    model->Project()->Sequence()->ForEachTrack([&](const auto& track) {
+    sequence.ForEachTrack([&](const auto& track) {
         if (!holder && track->FindTransitionByID(transition.ID()))
             holder = track;
     });

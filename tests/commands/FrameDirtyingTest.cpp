@@ -44,6 +44,7 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/text/TextBox.h"
 #include "render/EncodedFrameCacheItem.h"
@@ -54,6 +55,7 @@
 #include "support/GLTestContext.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -225,6 +227,83 @@ TEST_F(FrameDirtying, RemovingAnAssetDropsTheFramesOfItsUsersWhileTheyAreThere)
     ExpectUsersAsTheWalkFinds("after the undo");
     Stack().redo();
     EXPECT_EQ(Take(), expected);
+}
+
+TEST_F(FrameDirtying, RemovingAnAssetOfSeveralShotsAndTracksDropsEachUsersFramesAndUndoPutsThemBack)
+{
+    // A second layer in the first shot, one in the other shot, two clips on a second track.
+    const auto later = SolidLayer(L"Later");
+    later->SetStartFrame(90);
+    later->SetEndFrame(110);
+    AddLinked(later);
+    const auto nested = SolidLayer(L"Nested");
+    nested->SetStartFrame(5);
+    nested->SetEndFrame(15);
+    nested->SetParentComposition(other->ID(), std::static_pointer_cast<LayerContainer>(other));
+    other->Layers().PushBack(nested);
+    solid->Instances().Append(nested->AssetInstance());
+    const auto second = VideoTrack::Create(L"V2");
+    project->Sequence()->InsertVideoTrack(1, second);
+    std::vector<std::shared_ptr<AbstractSequenceObject>> joined;
+    for (const auto& [start, end] : {std::pair{10, 30}, std::pair{200, 220}, std::pair{240, 260}}) {
+        const auto clip = AssetVisualObject::Create(solid);
+        clip->SetFrames(start, end);
+        second->InsertObject(clip);
+        solid->Instances().Append(clip->AssetInstance());
+        joined.push_back(clip);
+    }
+    // The second track's clips share a transition, which goes with them and comes back on undo.
+    const auto transition = Transition::Create(qvtl::QvID(), Transition::VideoTransition, 4, -2);
+    second->AddTransition(transition, joined[0], joined[1]);
+    const auto last = Transition::Create(qvtl::QvID(), Transition::VideoTransition, 4, -2);
+    second->AddTransition(last, joined[1], joined[2]);
+    model->Reset();
+    heard.clear();
+    const auto clipsOf = [](const std::shared_ptr<VideoTrack>& of) {
+        std::vector<std::pair<qvtl::QvID, FrameNumber>> clips;
+        for (const auto& each : of->Objects())
+            clips.emplace_back(each->ID(), each->StartFrame());
+        return clips;
+    };
+    const QString layersBefore = Snapshot();
+    const auto firstBefore = clipsOf(track);
+    const auto secondBefore = clipsOf(second);
+
+    // The users' spans and each transition's own frames (its joint and the clip it leads to), in
+    // whatever order the clips go and come back.
+    const Lines expected = {"Other 5+10", "Sequence 10+20 100+50 200+20 240+20", "Sequence 10+22 200+20",
+                            "Sequence 200+22 240+20", "Shot 20+60 90+20"};
+    const auto taken = [this] {
+        Lines lines = Take();
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    Push(new RemoveAssetCmd(model, solid, project->Bin(), 0));
+    EXPECT_EQ(taken(), expected);
+    EXPECT_TRUE(track->Objects().Items().empty());
+    EXPECT_TRUE(second->Objects().Items().empty());
+    EXPECT_EQ(other->Layers().Count(), 0u);
+    EXPECT_TRUE(second->Transitions().empty());
+    ExpectUsersAsTheWalkFinds("after the removal");
+    Stack().undo();
+    EXPECT_EQ(taken(), expected);
+    EXPECT_EQ(Snapshot(), layersBefore);
+    EXPECT_EQ(clipsOf(track), firstBefore);
+    EXPECT_EQ(clipsOf(second), secondBefore);
+    EXPECT_EQ(second->Transitions(), (std::vector<std::shared_ptr<Transition>>{transition, last}));
+    EXPECT_TRUE(track->Transitions().empty());
+    EXPECT_EQ(transition->FromObject(), joined[0]);
+    EXPECT_EQ(transition->ToObject(), joined[1]);
+    EXPECT_EQ(joined[0]->OutgoingTransition(), transition);
+    EXPECT_EQ(joined[1]->IncomingTransition(), transition);
+    EXPECT_EQ(joined[1]->OutgoingTransition(), last);
+    EXPECT_EQ(joined[2]->IncomingTransition(), last);
+    ExpectUsersAsTheWalkFinds("after the undo");
+    Stack().redo();
+    EXPECT_EQ(taken(), expected);
+    Stack().undo();
+    EXPECT_EQ(taken(), expected);
+    EXPECT_EQ(Snapshot(), layersBefore);
 }
 
 TEST_F(FrameDirtying, AListedLayerOrClipNoLongerInItsTimelineShowsNothing)
