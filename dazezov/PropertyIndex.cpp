@@ -105,21 +105,64 @@ std::size_t SlotsFor(std::size_t entries)
     return slotCount;
 }
 
+// The open-addressed tables below share these: `homeOf(slot)` gives the home slot of a used
+// slot's entry in the table as it stands.
+
+/// Moves every entry into a new table of `slotCount` table, each at the first free slot from
+/// its home.
+template <typename Slot, typename HomeOf>
+void RehashSlots(std::vector<Slot>& table, std::size_t slotCount, const HomeOf& homeOf)
+{
+    std::vector<Slot> old(slotCount);
+    old.swap(table);
+    const std::size_t mask = table.size() - 1;
+    for (Slot& slot : old) {
+        if (!slot.used)
+            continue;
+        std::size_t i = homeOf(slot);
+        while (table[i].used)
+            i = (i + 1) & mask;
+        table[i] = std::move(slot);
+    }
+}
+
+/// Empties the slot, moving later entries of its run back so that no look-up stops short.
+template <typename Slot, typename HomeOf>
+void EraseSlot(std::vector<Slot>& table, std::size_t slot, const HomeOf& homeOf)
+{
+    const std::size_t mask = table.size() - 1;
+    std::size_t hole = slot;
+    for (std::size_t next = (hole + 1) & mask; table[next].used; next = (next + 1) & mask) {
+        // An entry stays where it is when its home lies after the hole, up to the entry itself
+        // (around the end of the table when that run wraps).
+        const std::size_t home = homeOf(table[next]);
+        const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (stays)
+            continue;
+        table[hole] = std::move(table[next]);
+        hole = next;
+    }
+    table[hole] = Slot();
+}
+
+/// Drops every entry and keeps the table's room.
+template <typename Slot>
+void ClearSlots(std::vector<Slot>& table, std::size_t& used)
+{
+    if (used == 0)
+        return;
+    for (Slot& slot : table) {
+        if (slot.used)
+            slot = Slot();
+    }
+    used = 0;
+}
+
 } // namespace
 
 void RowKeyMap::Rehash(std::size_t slotCount)
 {
-    std::vector<Slot> old(slotCount);
-    old.swap(m_slots);
-    const std::size_t mask = m_slots.size() - 1;
-    for (Slot& entry : old) {
-        if (!entry.used)
-            continue;
-        std::size_t i = Home(entry.hash);
-        while (m_slots[i].used)
-            i = (i + 1) & mask;
-        m_slots[i] = std::move(entry);
-    }
+    RehashSlots(m_slots, slotCount, [this](const Slot& slot) { return Home(slot.hash); });
 }
 
 void RowKeyMap::reserve(std::size_t rows)
@@ -129,32 +172,11 @@ void RowKeyMap::reserve(std::size_t rows)
         Rehash(slotCount);
 }
 
-void RowKeyMap::clear()
-{
-    if (m_used == 0)
-        return;
-    for (Slot& entry : m_slots) {
-        if (entry.used)
-            entry = Slot();
-    }
-    m_used = 0;
-}
+void RowKeyMap::clear() { ClearSlots(m_slots, m_used); }
 
 void RowKeyMap::EraseAt(std::size_t slot)
 {
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t hole = slot;
-    for (std::size_t next = (hole + 1) & mask; m_slots[next].used; next = (next + 1) & mask) {
-        // An entry stays where it is when its home lies after the hole, up to the entry itself
-        // (around the end of the table when that run wraps).
-        const std::size_t home = Home(m_slots[next].hash);
-        const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
-        if (stays)
-            continue;
-        m_slots[hole] = std::move(m_slots[next]);
-        hole = next;
-    }
-    m_slots[hole] = Slot();
+    EraseSlot(m_slots, slot, [this](const Slot& entry) { return Home(entry.hash); });
     --m_used;
 }
 
@@ -242,17 +264,7 @@ void RowKeyMap::erase(const std::string& key)
 
 void RowIDMap::Rehash(std::size_t slotCount)
 {
-    std::vector<Slot> old(slotCount);
-    old.swap(m_slots);
-    const std::size_t mask = m_slots.size() - 1;
-    for (Slot& slot : old) {
-        if (!slot.used)
-            continue;
-        std::size_t i = Home(slot.entry.first);
-        while (m_slots[i].used)
-            i = (i + 1) & mask;
-        m_slots[i] = std::move(slot);
-    }
+    RehashSlots(m_slots, slotCount, [this](const Slot& slot) { return Home(slot.entry.first); });
 }
 
 void RowIDMap::reserve(std::size_t rows)
@@ -262,16 +274,7 @@ void RowIDMap::reserve(std::size_t rows)
         Rehash(slotCount);
 }
 
-void RowIDMap::clear()
-{
-    if (m_used == 0)
-        return;
-    for (Slot& slot : m_slots) {
-        if (slot.used)
-            slot = Slot();
-    }
-    m_used = 0;
-}
+void RowIDMap::clear() { ClearSlots(m_slots, m_used); }
 
 std::size_t RowIDMap::SlotOf(const qvtl::QvID& id) const
 {
@@ -317,18 +320,7 @@ void RowIDMap::insert_or_assign(const qvtl::QvID& id, const std::shared_ptr<Tree
 
 void RowIDMap::EraseAt(std::size_t slot)
 {
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t hole = slot;
-    for (std::size_t next = (hole + 1) & mask; m_slots[next].used; next = (next + 1) & mask) {
-        // As in RowKeyMap::EraseAt: an entry whose home lies after the hole stays.
-        const std::size_t home = Home(m_slots[next].entry.first);
-        const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
-        if (stays)
-            continue;
-        m_slots[hole] = std::move(m_slots[next]);
-        hole = next;
-    }
-    m_slots[hole] = Slot();
+    EraseSlot(m_slots, slot, [this](const Slot& entry) { return Home(entry.entry.first); });
     --m_used;
 }
 
