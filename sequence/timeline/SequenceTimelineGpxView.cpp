@@ -89,6 +89,7 @@
 #include <cmath>
 #include <exception>
 #include <unordered_set>
+#include <utility>
 
 namespace kesp::ui::sequence {
 
@@ -157,6 +158,22 @@ int ObjectTypeOf(const common::Message& message)
 std::shared_ptr<ledra::EditorSequence> SequenceOf(const std::shared_ptr<SequenceModel>& model)
 {
     return model ? model->Sequence() : nullptr;
+}
+
+/// The document's colour labels as the paint pass of one view found them, so that its bars ask
+/// the document once, not once each. Held only while that pass runs: the next pass looks again.
+struct LabelPass {
+    const SequenceTimelineGpxView* view = nullptr;
+    std::shared_ptr<common::ColorLabelManager> labels;
+};
+LabelPass g_labelPass;
+
+/// The colour labels of the view's document; none without a model or a document.
+std::shared_ptr<common::ColorLabelManager> DocumentLabels(const SequenceTimelineGpxView* view)
+{
+    const auto model = view ? view->Model() : nullptr;
+    const auto document = model ? model->Document() : nullptr;
+    return document ? document->ColorLabelManager() : nullptr;
 }
 
 } // namespace
@@ -459,10 +476,12 @@ int SequenceClipGpxItem::MediaEndFrame(const ledra::AbstractSequenceObject& clip
 QColor SequenceClipGpxItem::LabelColor() const
 {
     const auto clip = m_clip.lock();
-    const auto model = m_view ? m_view->Model() : nullptr;
-    const auto document = model ? model->Document() : nullptr;
-    const auto& labels = document ? document->ColorLabelManager() : nullptr;
-    const auto label = labels && clip ? labels->LabelForSequenceObject(clip) : nullptr;
+    if (!clip || !m_view)
+        return QColor();
+    const bool inPass = g_labelPass.view == m_view;
+    const auto held = inPass ? nullptr : DocumentLabels(m_view);
+    const auto* labels = inPass ? g_labelPass.labels.get() : held.get();
+    const auto label = labels ? labels->LabelForSequenceObject(clip) : nullptr;
     return label ? label->Color() : QColor();
 }
 
@@ -1038,6 +1057,12 @@ void SequenceTimelineGpxView::paintEvent(QPaintEvent* event)
     m_pass = PaintPass();
     m_pass.assets = PreviewAssets();
     m_pass.running = true;
+    // Likewise the colour labels; a pass of another view painted from inside this one gets its
+    // own and leaves this one's as it found it.
+    struct LabelScope {
+        LabelPass outer;
+        ~LabelScope() { g_labelPass = std::move(outer); }
+    } labelScope{std::exchange(g_labelPass, LabelPass{this, DocumentLabels(this)})};
     AbstractTimelineGpxView::paintEvent(event);
 }
 

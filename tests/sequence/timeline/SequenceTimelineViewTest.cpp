@@ -58,6 +58,8 @@
 #include <functional>
 #include <optional>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace kesp;
 using kesp::ui::sequence::EditorSequenceWidget;
@@ -1025,6 +1027,62 @@ TEST_F(SequenceTimelineView, ALabelledBarIsSoftenedUntilSelected)
     Select({clip});
     QTRY_VERIFY(Near(shown(), dark, 4));
     Select({});
+    document->SetColorLabelManager(nullptr);
+}
+
+TEST_F(SequenceTimelineView, ALabelChangedBetweenTwoPaintsShowsAtTheSecond)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    auto labels = std::make_shared<ui::common::ColorLabelManager>();
+    labels->ResetDefaults();
+    ASSERT_TRUE(labels->Label(3));
+    ASSERT_TRUE(labels->Label(5));
+    labels->Label(3)->SetColor(QColor(120, 20, 20));
+    labels->Label(5)->SetColor(QColor(20, 120, 20));
+    document->SetColorLabelManager(labels);
+    clip->SetLabel(static_cast<ledra::LabelNumber>(3));
+    Open();
+    auto* view = VideoView();
+    auto* item = view->ClipItem(clip->ID());
+    const QRect r = view->mapFromScene(item->sceneBoundingRect()).boundingRect();
+    const QPoint probe(r.right() - 8, r.top() + 4);
+    const auto shown = [&] { return view->viewport()->grab().toImage().pixel(probe); };
+    // Worked out here: an unselected label shows its hue at half saturation, lightness 150
+    // when the label is dark and 80 when it is light.
+    const auto softened = [](const QColor& label) {
+        return QColor::fromHsl(label.hslHue(), label.hslSaturation() / 2, label.lightness() < 128 ? 150 : 80);
+    };
+    QTRY_VERIFY(Near(shown(), softened(QColor(120, 20, 20)), 4));
+
+    // Each change lands between two paints; the second shows it.
+    const std::vector<std::pair<const char*, std::function<QColor()>>> changes = {
+        {"the label's own colour",
+         [&] {
+             labels->Label(3)->SetColor(QColor(20, 20, 160));
+             return QColor(20, 20, 160);
+         }},
+        {"another label on the clip",
+         [&] {
+             clip->SetLabel(static_cast<ledra::LabelNumber>(5));
+             return QColor(20, 120, 20);
+         }},
+        {"another set of labels for the document",
+         [&] {
+             auto other = std::make_shared<ui::common::ColorLabelManager>();
+             other->ResetDefaults();
+             other->Label(5)->SetColor(QColor(230, 200, 40));
+             document->SetColorLabelManager(other);
+             labels = other;
+             return QColor(230, 200, 40);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        const QColor label = change();
+        item->update();
+        QTRY_VERIFY(Near(shown(), softened(label), 4));
+        EXPECT_EQ(item->LabelColor(), label);
+    }
     document->SetColorLabelManager(nullptr);
 }
 
