@@ -65,12 +65,40 @@ std::shared_ptr<ledra::AbstractSequenceTrack> TrackHolding(const std::shared_ptr
 /// The transition's position in the track's list; the list's size when it is not there.
 std::size_t PositionIn(const ledra::AbstractSequenceTrack& track, const ledra::Transition& transition)
 {
+    // A list holds a transition once; removals come mostly from its end (a track emptied from
+    // its end, an undo), so the search starts there.
     const auto& list = track.Transitions();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i].get() == &transition)
-            return i;
+    for (std::size_t i = list.size(); i > 0; --i) {
+        if (list[i - 1].get() == &transition)
+            return i - 1;
     }
     return list.size();
+}
+
+constexpr int kIdTextLength = 36;
+
+/// Appends the identifier's 36-character lower-case text, written straight into the key
+/// rather than through a narrow string.
+void AppendIdText(QString& key, const qvtl::QvID& id)
+{
+    static const char digits[] = "0123456789abcdef";
+    const int start = key.size();
+    key.resize(start + kIdTextLength);
+    QChar* out = key.data() + start;
+    auto put = [&](std::uint64_t value, int count) {
+        for (int k = count - 1; k >= 0; --k)
+            *out++ = QLatin1Char(digits[(value >> (4 * k)) & 0xF]);
+    };
+    put(id.Data1, 8);
+    *out++ = QLatin1Char('-');
+    put(id.Data2, 4);
+    *out++ = QLatin1Char('-');
+    put(id.Data3, 4);
+    *out++ = QLatin1Char('-');
+    put((std::uint64_t(id.Data4[0]) << 8) | id.Data4[1], 4);
+    *out++ = QLatin1Char('-');
+    for (int b = 2; b < 8; ++b)
+        put(id.Data4[b], 2);
 }
 
 void RequireClip(const TransitionCmd::ClipPtr& from, const TransitionCmd::ClipPtr& to)
@@ -204,11 +232,12 @@ RemoveTransitionCmd::RemoveTransitionCmd(const std::shared_ptr<CommonModel>& mod
 QString RemoveTransitionCmd::Key() const
 {
     QString key;
+    key.reserve(3 * kIdTextLength);
     if (from)
-        key += QString::fromStdString(from->ID().ToStdString());
-    key += QString::fromStdString(transition->ID().ToStdString());
+        AppendIdText(key, from->ID());
+    AppendIdText(key, transition->ID());
     if (to)
-        key += QString::fromStdString(to->ID().ToStdString());
+        AppendIdText(key, to->ID());
     return key;
 }
 

@@ -82,20 +82,40 @@ struct CommandProcessor::Private {
             LeaveEdit();
     }
 
+    static int CountCommands(const QUndoCommand* command)
+    {
+        int count = 1;
+        for (int i = 0; i < command->childCount(); ++i)
+            count += CountCommands(command->child(i));
+        return count;
+    }
+
+    /// Disables each command whose kind and key an earlier one of the step already has.
     void CheckKeys(const QUndoCommand* command)
+    {
+        // A set made here is sized once for the whole step, not grown key by key.
+        CheckKeys(command, CountCommands(command));
+    }
+
+    void CheckKeys(const QUndoCommand* command, int commands)
     {
         if (auto* abstract = dynamic_cast<const AbstractCommand*>(command)) {
             const QString key = abstract->Key();
             if (!key.isEmpty()) {
-                QSet<QString>& known = keys[abstract->KeyKind()];
-                if (known.contains(key))
+                auto kind = keys.find(abstract->KeyKind());
+                if (kind == keys.end()) {
+                    kind = keys.insert(abstract->KeyKind(), QSet<QString>());
+                    kind->reserve(commands);
+                }
+                QSet<QString>& known = *kind;
+                const int before = known.size();
+                known.insert(key);
+                if (known.size() == before)
                     const_cast<AbstractCommand*>(abstract)->m_enabled = false;
-                else
-                    known.insert(key);
             }
         }
         for (int i = 0; i < command->childCount(); ++i)
-            CheckKeys(command->child(i));
+            CheckKeys(command->child(i), commands);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace kesp::ui::common;
@@ -223,6 +224,67 @@ TEST_F(TransitionCommands, UndoingARemovalPutsTheTransitionBackInItsPlaceInTheLi
         EXPECT_EQ(track.Transitions(), rest);
         Stack().undo();
         EXPECT_EQ(track.Transitions(), listed);
+    }
+}
+
+TEST_F(TransitionCommands, SeveralRemovalsOfOneTrackInOneStepComeBackInTheirPlacesOnUndo)
+{
+    // Track V1 holds, in this order: a's fade-in, a to b, c's fade-out and c's fade-in; V2 d's fade-in.
+    const std::vector<TransitionPtr> listed = {Attached(nullptr, a), Attached(a, b), Attached(c, nullptr),
+                                               Attached(nullptr, c)};
+    const TransitionPtr other = Attached(nullptr, d);
+    const auto& track = *sequence->VideoTracks()[0];
+    ASSERT_EQ(track.Transitions(), listed);
+    const QString before = SequenceXml();
+    // The order in which one step removes them (positions in the list).
+    const std::vector<std::vector<std::size_t>> orders = {
+        {0, 1, 2, 3}, {3, 2, 1, 0}, {1, 3}, {2, 0, 3}, {0, 3, 1, 2}, {2},
+    };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        {
+            CommandTransaction transaction(model, QStringLiteral("Remove Transitions"));
+            for (const std::size_t index : order) {
+                const auto& transition = listed[index];
+                Push(new RemoveTransitionCmd(model, transition, transition->FromObject(), transition->ToObject()));
+            }
+        }
+        std::vector<TransitionPtr> rest;
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            if (std::find(order.begin(), order.end(), i) == order.end())
+                rest.push_back(listed[i]);
+        }
+        EXPECT_EQ(track.Transitions(), rest);
+        EXPECT_EQ(sequence->VideoTracks()[1]->Transitions(), std::vector<TransitionPtr>{other});
+        for (int round = 0; round < 2; ++round) {
+            Stack().undo();
+            EXPECT_EQ(track.Transitions(), listed);
+            EXPECT_EQ(SequenceXml(), before);
+            Stack().redo();
+            EXPECT_EQ(track.Transitions(), rest);
+        }
+        Stack().undo();
+        ASSERT_EQ(track.Transitions(), listed);
+        EXPECT_EQ(a->IncomingTransition(), listed[0]);
+        EXPECT_EQ(a->OutgoingTransition(), listed[1]);
+        EXPECT_EQ(b->IncomingTransition(), listed[1]);
+        EXPECT_EQ(c->OutgoingTransition(), listed[2]);
+        EXPECT_EQ(c->IncomingTransition(), listed[3]);
+    }
+}
+
+TEST_F(TransitionCommands, ARemovalKeyIsTheTextOfItsClipsAndTransitionInOrder)
+{
+    const auto id = [](const auto& object) { return QString::fromStdString(object->ID().ToStdString()); };
+    struct Row {
+        SequenceObjectPtr from, to;
+    };
+    for (const Row& row : {Row{a, b}, Row{nullptr, c}, Row{c, nullptr}}) {
+        const auto transition = Attached(row.from, row.to);
+        const std::unique_ptr<RemoveTransitionCmd> command(
+            new RemoveTransitionCmd(model, transition, row.from, row.to));
+        EXPECT_EQ(command->Key(),
+                  (row.from ? id(row.from) : QString()) + id(transition) + (row.to ? id(row.to) : QString()));
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -646,4 +647,44 @@ TEST_F(CommandProcessorTest, TheEditGuardEnclosesEachOutermostRunOnce)
     log.clear();
     processor.Push(Make("free"));
     EXPECT_EQ(log, (Log{"free.OnRedo", "free.AfterRedo"}));
+}
+
+TEST_F(CommandProcessorTest, InOneStepOnlyTheFirstOfEachKindAndKeyInTreeOrderStaysEnabled)
+{
+    // A parent with many children, some with children of their own; keys repeat across
+    // siblings and depths, two kinds share texts and empty keys never count.
+    LoggingCmd* root = Make("root");
+    root->key = "k0";
+    root->keyKind = 4;
+    std::vector<LoggingCmd*> order = {root};
+    for (int i = 0; i < 60; ++i) {
+        LoggingCmd* child = Make("c" + std::to_string(i), root);
+        child->key = i % 7 == 6 ? QString() : QStringLiteral("k%1").arg(i % 13);
+        child->keyKind = i % 2 == 0 ? 4 : 5;
+        order.push_back(child);
+        if (i % 5 == 0) {
+            LoggingCmd* grandchild = Make("g" + std::to_string(i), child);
+            grandchild->key = QStringLiteral("k%1").arg((i + 3) % 13);
+            grandchild->keyKind = 5;
+            order.push_back(grandchild);
+        }
+    }
+    processor.Push(root);
+
+    std::set<std::pair<int, QString>> seen;
+    int disabled = 0;
+    for (const LoggingCmd* command : order) {
+        SCOPED_TRACE(command->text().toStdString());
+        const bool first = command->key.isEmpty() || seen.insert({command->keyKind, command->key}).second;
+        EXPECT_EQ(command->IsEnabled(), first);
+        disabled += first ? 0 : 1;
+    }
+    EXPECT_GT(disabled, 0);
+
+    // The next step starts with no keys known.
+    LoggingCmd* again = Make("again");
+    again->key = "k0";
+    again->keyKind = 4;
+    processor.Push(again);
+    EXPECT_TRUE(again->IsEnabled());
 }
