@@ -54,6 +54,22 @@ protected:
         return transition;
     }
     QString SequenceXml() const { return ProjectXml(); }
+    /// Undoes and redoes the last step `rounds` times, then undoes it: after each undo the first
+    /// video track lists `listed` and the sequence saves as `before`, after each redo it lists `rest`.
+    void ExpectUndoRedoRounds(const std::vector<TransitionPtr>& listed, const std::vector<TransitionPtr>& rest,
+                              const QString& before, int rounds)
+    {
+        const auto& track = *sequence->VideoTracks()[0];
+        for (int round = 0; round < rounds; ++round) {
+            Stack().undo();
+            EXPECT_EQ(track.Transitions(), listed);
+            EXPECT_EQ(SequenceXml(), before);
+            Stack().redo();
+            EXPECT_EQ(track.Transitions(), rest);
+        }
+        Stack().undo();
+        EXPECT_EQ(track.Transitions(), listed);
+    }
 
     std::shared_ptr<EditorSequence> sequence;
     SequenceObjectPtr a, b, c, d;
@@ -217,13 +233,7 @@ TEST_F(TransitionCommands, UndoingARemovalPutsTheTransitionBackInItsPlaceInTheLi
         std::vector<TransitionPtr> rest = listed;
         rest.erase(rest.begin() + std::ptrdiff_t(removed));
         EXPECT_EQ(track.Transitions(), rest);
-        Stack().undo();
-        EXPECT_EQ(track.Transitions(), listed);
-        EXPECT_EQ(SequenceXml(), before);
-        Stack().redo();
-        EXPECT_EQ(track.Transitions(), rest);
-        Stack().undo();
-        EXPECT_EQ(track.Transitions(), listed);
+        ExpectUndoRedoRounds(listed, rest, before, 1);
     }
 }
 
@@ -256,14 +266,7 @@ TEST_F(TransitionCommands, SeveralRemovalsOfOneTrackInOneStepComeBackInTheirPlac
         }
         EXPECT_EQ(track.Transitions(), rest);
         EXPECT_EQ(sequence->VideoTracks()[1]->Transitions(), std::vector<TransitionPtr>{other});
-        for (int round = 0; round < 2; ++round) {
-            Stack().undo();
-            EXPECT_EQ(track.Transitions(), listed);
-            EXPECT_EQ(SequenceXml(), before);
-            Stack().redo();
-            EXPECT_EQ(track.Transitions(), rest);
-        }
-        Stack().undo();
+        ExpectUndoRedoRounds(listed, rest, before, 2);
         ASSERT_EQ(track.Transitions(), listed);
         EXPECT_EQ(a->IncomingTransition(), listed[0]);
         EXPECT_EQ(a->OutgoingTransition(), listed[1]);

@@ -97,6 +97,24 @@ protected:
 
     void TearDown() override { delete panel; }
 
+    /// Puts the fixture's model in a model manager of its own, as the editor holds a shot's model.
+    void ManageModel()
+    {
+        document->SetModelManager(std::make_shared<ModelManager>(document));
+        document->ModelManager()->Remove(shot->ID());
+        document->ModelManager()->Add(model);
+    }
+    /// The fixture's layer and four more below it ("Layer 1" to "Layer 4"), the model managed.
+    std::vector<std::shared_ptr<AbstractLayer>> FiveManagedLayers()
+    {
+        std::vector<std::shared_ptr<AbstractLayer>> layers{layer};
+        for (int i = 1; i <= 4; ++i)
+            layers.push_back(
+                AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Layer " + std::to_wstring(i), 0, 100, true, true)));
+        ManageModel();
+        return layers;
+    }
+
     CompositionPanelWidget* Open(int splitter = 320, double zoom = 0.5)
     {
         shot->SetSplitterPosition(splitter);
@@ -1221,9 +1239,7 @@ TEST_F(CompositionPanelTest, TheTimebarRulerInOutEdgeZoomAndPlayheadWorkInTheRea
 
 TEST_F(CompositionPanelTest, TheMakeCompositeShotButtonNestsTheSelectedLayersAsOneUndoStep)
 {
-    document->SetModelManager(std::make_shared<ModelManager>(document));
-    document->ModelManager()->Remove(shot->ID());
-    document->ModelManager()->Add(model);
+    ManageModel();
     Open();
     const auto text = AddLayer(TextLayer::Create(L"Title", 200, 50, 10, 60));
     Select({{TypeAssetLayer, {layer->ID()}}, {TypeAssetLayer + 6, {text->ID()}}});
@@ -1261,13 +1277,7 @@ TEST_F(CompositionPanelTest, TheMakeCompositeShotButtonNestsTheSelectedLayersAsO
 // bar for each layer, and nothing of the tree the last panel showed.
 TEST_F(CompositionPanelTest, AReopenedPanelShowsWhatChangedWhileItWasClosed)
 {
-    std::vector<std::shared_ptr<AbstractLayer>> layers{layer};
-    for (int i = 1; i <= 4; ++i)
-        layers.push_back(
-            AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Layer " + std::to_wstring(i), 0, 100, true, true)));
-    document->SetModelManager(std::make_shared<ModelManager>(document));
-    document->ModelManager()->Remove(shot->ID());
-    document->ModelManager()->Add(model);
+    const auto layers = FiveManagedLayers();
     const auto labelsOf = [](QAbstractItemModel& rows, const QModelIndex& parent) {
         QStringList labels;
         for (int row = 0; row < rows.rowCount(parent); ++row)
@@ -1315,13 +1325,7 @@ TEST_F(CompositionPanelTest, AReopenedPanelShowsWhatChangedWhileItWasClosed)
 
 TEST_F(CompositionPanelTest, ARemovalAndItsUndoReachTheTreeAsOneLayoutChangeEach)
 {
-    std::vector<std::shared_ptr<AbstractLayer>> layers{layer};
-    for (int i = 1; i <= 4; ++i)
-        layers.push_back(
-            AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Layer " + std::to_wstring(i), 0, 100, true, true)));
-    document->SetModelManager(std::make_shared<ModelManager>(document));
-    document->ModelManager()->Remove(shot->ID());
-    document->ModelManager()->Add(model);
+    const auto layers = FiveManagedLayers();
     Open();
     TimelinePropertyTree* tree = Tree();
     QAbstractItemModel* proxy = tree->FilterProxyModel();
