@@ -77,28 +77,11 @@ std::size_t PositionIn(const ledra::AbstractSequenceTrack& track, const ledra::T
 
 constexpr int kIdTextLength = 36;
 
-/// Appends the identifier's 36-character lower-case text, written straight into the key
-/// rather than through a narrow string.
+/// Appends the identifier's text form, taken as the Latin-1 text it is rather than decoded.
 void AppendIdText(QString& key, const qvtl::QvID& id)
 {
-    static const char digits[] = "0123456789abcdef";
-    const int start = key.size();
-    key.resize(start + kIdTextLength);
-    QChar* out = key.data() + start;
-    auto put = [&](std::uint64_t value, int count) {
-        for (int k = count - 1; k >= 0; --k)
-            *out++ = QLatin1Char(digits[(value >> (4 * k)) & 0xF]);
-    };
-    put(id.Data1, 8);
-    *out++ = QLatin1Char('-');
-    put(id.Data2, 4);
-    *out++ = QLatin1Char('-');
-    put(id.Data3, 4);
-    *out++ = QLatin1Char('-');
-    put((std::uint64_t(id.Data4[0]) << 8) | id.Data4[1], 4);
-    *out++ = QLatin1Char('-');
-    for (int b = 2; b < 8; ++b)
-        put(id.Data4[b], 2);
+    const std::string text = id.ToStdString();
+    key += QLatin1String(text.data(), int(text.size()));
 }
 
 void RequireClip(const TransitionCmd::ClipPtr& from, const TransitionCmd::ClipPtr& to)

@@ -89,7 +89,6 @@
 #include <cmath>
 #include <exception>
 #include <unordered_set>
-#include <utility>
 
 namespace kesp::ui::sequence {
 
@@ -158,22 +157,6 @@ int ObjectTypeOf(const common::Message& message)
 std::shared_ptr<ledra::EditorSequence> SequenceOf(const std::shared_ptr<SequenceModel>& model)
 {
     return model ? model->Sequence() : nullptr;
-}
-
-/// The document's colour labels as the paint pass of one view found them, so that its bars ask
-/// the document once, not once each. Held only while that pass runs: the next pass looks again.
-struct LabelPass {
-    const SequenceTimelineGpxView* view = nullptr;
-    std::shared_ptr<common::ColorLabelManager> labels;
-};
-LabelPass g_labelPass;
-
-/// The colour labels of the view's document; none without a model or a document.
-std::shared_ptr<common::ColorLabelManager> DocumentLabels(const SequenceTimelineGpxView* view)
-{
-    const auto model = view ? view->Model() : nullptr;
-    const auto document = model ? model->Document() : nullptr;
-    return document ? document->ColorLabelManager() : nullptr;
 }
 
 } // namespace
@@ -476,11 +459,7 @@ int SequenceClipGpxItem::MediaEndFrame(const ledra::AbstractSequenceObject& clip
 QColor SequenceClipGpxItem::LabelColor() const
 {
     const auto clip = m_clip.lock();
-    if (!clip || !m_view)
-        return QColor();
-    const bool inPass = g_labelPass.view == m_view;
-    const auto held = inPass ? nullptr : DocumentLabels(m_view);
-    const auto* labels = inPass ? g_labelPass.labels.get() : held.get();
+    const auto labels = clip && m_view ? m_view->ShownLabels() : nullptr;
     const auto label = labels ? labels->LabelForSequenceObject(clip) : nullptr;
     return label ? label->Color() : QColor();
 }
@@ -1046,9 +1025,18 @@ std::shared_ptr<ledra::AbstractAsset> SequenceTimelineGpxView::ShownAsset(
     return found->second;
 }
 
+std::shared_ptr<common::ColorLabelManager> SequenceTimelineGpxView::ShownLabels() const
+{
+    if (m_pass.running)
+        return m_pass.labels;
+    const auto model = Model();
+    const auto document = model ? model->Document() : nullptr;
+    return document ? document->ColorLabelManager() : nullptr;
+}
+
 void SequenceTimelineGpxView::paintEvent(QPaintEvent* event)
 {
-    // The pass looks each asset up once; whatever it found is dropped when it ends, however it
+    // The pass looks each asset and the colour labels up once; whatever it found is dropped when it ends, however it
     // ends, so the next pass sees the project as it is then.
     struct PassScope {
         PaintPass& pass;
@@ -1056,13 +1044,8 @@ void SequenceTimelineGpxView::paintEvent(QPaintEvent* event)
     } scope{m_pass};
     m_pass = PaintPass();
     m_pass.assets = PreviewAssets();
+    m_pass.labels = ShownLabels();
     m_pass.running = true;
-    // Likewise the colour labels; a pass of another view painted from inside this one gets its
-    // own and leaves this one's as it found it.
-    struct LabelScope {
-        LabelPass outer;
-        ~LabelScope() { g_labelPass = std::move(outer); }
-    } labelScope{std::exchange(g_labelPass, LabelPass{this, DocumentLabels(this)})};
     AbstractTimelineGpxView::paintEvent(event);
 }
 

@@ -38,6 +38,7 @@ class KeyFrame;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
+class ColorLabelManager;
 class IndicatorGpxItem;
 class TimelineItem;
 class ValueGraphCurveGraphicsItem;
@@ -258,6 +259,9 @@ public:
     /// The asset `clip` shows; null when it has gone. While the view paints, each asset is
     /// looked up once for the whole pass, which forgets what it found when it ends.
     std::shared_ptr<ledra::AbstractAsset> ShownAsset(const ledra::AbstractSequenceObject& clip) const;
+    /// The document's colour labels; during a paint pass, as the pass found them once for all its
+    /// bars. None without a model or a document.
+    std::shared_ptr<common::ColorLabelManager> ShownLabels() const;
     int VideoPreviewSize() const override;
     int AudioPreviewSize() const override;
     void OnFrameExtracted(const qvtl::QvID& clipID, VisualPreviewActiveObject::FrameType type, const QImage& image,
@@ -407,6 +411,7 @@ private:
         qvtl::QvID lastID = qvtl::QvID::Null();
         std::shared_ptr<ledra::AbstractAsset> last;
         std::unordered_map<qvtl::QvID, std::shared_ptr<ledra::AbstractAsset>, qvtl::QvID::Hash> byID;
+        std::shared_ptr<common::ColorLabelManager> labels;
     };
 
     /// The press with the model at hand; false when the base press has not run.
