@@ -34,8 +34,10 @@
 #include "engines/ledra/sequence/VisualObject.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlWriter.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
+#include "sequence/ClipboardText.h"
 #include "sequence/RelinkAgent.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
@@ -79,21 +81,81 @@ bool IsTemplateClip(const ledra::AbstractSequenceObject& clip)
     return instance && instance->IsTemplate();
 }
 
+/// An element's text as UTF-8, or no text for no element.
+struct ElementText {
+    QByteArray utf8;
+    bool null = true;
+};
+
+ElementText TextOf(const ledra::XmlNode& element)
+{
+    if (element.IsNull())
+        return {};
+    return {ledra::XmlWriter::Write(element.PugiNode(), false, true), false};
+}
+
 /// The clip's element as text, for the clipboard.
-QString ClipXml(const ledra::AbstractSequenceObject& clip)
+ElementText ClipXml(const ledra::AbstractSequenceObject& clip)
 {
     ledra::XmlDocument document;
     ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("SequenceObjects"));
-    return clip.Serialize(root).ToXmlString();
+    return TextOf(clip.Serialize(root));
 }
 
-QString TransitionXml(const std::shared_ptr<ledra::Transition>& transition)
+ElementText TransitionXml(const std::shared_ptr<ledra::Transition>& transition)
 {
     if (!transition)
-        return QString();
+        return {};
     ledra::XmlDocument document;
     ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Transitions"));
-    return transition->Serialize(root).ToXmlString();
+    return TextOf(transition->Serialize(root));
+}
+
+void WriteText(QDataStream& stream, const ElementText& text)
+{
+    if (text.null)
+        stream << QString();
+    else
+        ClipboardText::Write(stream, text.utf8);
+}
+
+/// The most bytes set aside at once for the records of one copy.
+constexpr qint64 kLargestReserve = qint64(1) << 30;
+
+qint64 WrittenSize(const ElementText& text) { return ClipboardText::WrittenSize(text.utf8.size()); }
+
+qint64 WrittenSize(const QString& text) { return 4 + 2 * static_cast<qint64>(text.size()); }
+
+/// The fields of a kind-10 record, in the order they are written.
+struct ClipRecord {
+    ElementText xml;
+    quint64 trackIndex = 0;
+    ElementText incomingXml;
+    QString incomingPlugin;
+    ElementText outgoingXml;
+    QString outgoingPlugin;
+    QString id;
+    QString linkedId;
+    QByteArray assets;
+};
+
+/// The most bytes the record takes in the stream, kind included.
+qint64 WrittenSize(const ClipRecord& r)
+{
+    return 4 + WrittenSize(r.xml) + 8 + WrittenSize(r.incomingXml) + WrittenSize(r.incomingPlugin)
+        + WrittenSize(r.outgoingXml) + WrittenSize(r.outgoingPlugin) + WrittenSize(r.id) + WrittenSize(r.linkedId) + 4
+        + r.assets.size();
+}
+
+void WriteRecord(QDataStream& stream, const ClipRecord& r)
+{
+    stream << qint32(10);
+    WriteText(stream, r.xml);
+    stream << r.trackIndex;
+    WriteText(stream, r.incomingXml);
+    stream << r.incomingPlugin;
+    WriteText(stream, r.outgoingXml);
+    stream << r.outgoingPlugin << r.id << r.linkedId << r.assets;
 }
 
 /// The identifier in a text, or empty for a text that is none.
@@ -107,7 +169,7 @@ bool ParseId(const QString& text, qvtl::QvID& id)
 
 /// The first element of an XML text; null when the text is no readable XML (the reader
 /// refuses entities and deep nesting).
-ledra::XmlNode RootOf(ledra::XmlDocument& document, const QString& text)
+ledra::XmlNode RootOf(ledra::XmlDocument& document, const QByteArray& text)
 {
     if (text.isEmpty() || !document.Read(text))
         return ledra::XmlNode();
@@ -152,33 +214,43 @@ void TieTransition(const ClipPtr& clip, const std::shared_ptr<ledra::Transition>
         pending.emplace(other, SequenceCommon::PendingTransition{clip, transition, incoming ? 2 : 3});
 }
 
+ClipRecord RecordOf(const SequenceModel& model, const SequenceTools::ClipPtr& clip)
+{
+    ClipRecord r;
+    const TrackPtr track = model.CachedTrack(clip->ParentTrackID());
+    r.trackIndex = common::TrackCommands::FindTrackIndex(*model.Sequence(), track);
+    const auto incoming = clip->IncomingTransition();
+    const auto outgoing = clip->OutgoingTransition();
+    if (IsTemplateClip(*clip) && model.Project()) {
+        if (const AssetPtr asset = InstanceOf(*clip)->Asset(model.Project()->Assets())) {
+            ledra::XmlDocument document;
+            asset->Serialize(document, document.AppendRootElementNode(QStringLiteral("Assets")));
+            r.assets = document.ToByteArray();
+        }
+    }
+    r.xml = ClipXml(*clip);
+    r.incomingXml = TransitionXml(incoming);
+    r.incomingPlugin = IdText(incoming ? incoming->PluginID() : qvtl::QvID::Null());
+    r.outgoingXml = TransitionXml(outgoing);
+    r.outgoingPlugin = IdText(outgoing ? outgoing->PluginID() : qvtl::QvID::Null());
+    r.id = IdText(clip->ID());
+    r.linkedId = IdText(clip->LinkedObjectID());
+    return r;
+}
+
 } // namespace
 
 namespace SequenceCommon {
 
 int WriteSequenceObject(const SequenceModel& model, const SequenceObjectPtr& clip, QDataStream& stream, int kind)
 {
-    stream << qint32(kind);
     if (kind == 10) {
-        const TrackPtr track = model.CachedTrack(clip->ParentTrackID());
-        const quint64 index = common::TrackCommands::FindTrackIndex(*model.Sequence(), track);
-        const auto incoming = clip->IncomingTransition();
-        const auto outgoing = clip->OutgoingTransition();
-        QByteArray assets;
-        if (IsTemplateClip(*clip) && model.Project()) {
-            if (const AssetPtr asset = InstanceOf(*clip)->Asset(model.Project()->Assets())) {
-                ledra::XmlDocument document;
-                asset->Serialize(document, document.AppendRootElementNode(QStringLiteral("Assets")));
-                assets = document.ToByteArray();
-            }
-        }
-        stream << ClipXml(*clip) << index << TransitionXml(incoming)
-               << IdText(incoming ? incoming->PluginID() : qvtl::QvID::Null()) << TransitionXml(outgoing)
-               << IdText(outgoing ? outgoing->PluginID() : qvtl::QvID::Null()) << IdText(clip->ID())
-               << IdText(clip->LinkedObjectID()) << assets;
-    } else if (kind == 11) {
-        stream << IdText(clip->ID());
+        WriteRecord(stream, RecordOf(model, clip));
+        return 10;
     }
+    stream << qint32(kind);
+    if (kind == 11)
+        stream << IdText(clip->ID());
     return 10;
 }
 
@@ -241,18 +313,19 @@ int ReadSequenceObject(const SequenceModel& model, QDataStream& stream, quint64*
     }
     if (kind != 10)
         return ReadDamaged;
-    QString objectXml, incomingXml, incomingPlugin, outgoingXml, outgoingPlugin, idText, linkedText;
+    QByteArray objectXml, incomingXml, outgoingXml;
+    QString incomingPlugin, outgoingPlugin, idText, linkedText;
     quint64 index = 0;
     QByteArray assetsXml;
-    stream >> objectXml;
+    ClipboardText::Read(stream, objectXml);
     if (!damaged())
         stream >> index;
     if (!damaged())
-        stream >> incomingXml;
+        ClipboardText::Read(stream, incomingXml);
     if (!damaged())
         stream >> incomingPlugin;
     if (!damaged())
-        stream >> outgoingXml;
+        ClipboardText::Read(stream, outgoingXml);
     if (!damaged())
         stream >> outgoingPlugin;
     if (!damaged())
@@ -277,7 +350,7 @@ int ReadSequenceObject(const SequenceModel& model, QDataStream& stream, quint64*
         std::shared_ptr<ledra::Transition> incoming;
         std::shared_ptr<ledra::Transition> outgoing;
         for (auto [text, transition] :
-             {std::pair<const QString*, std::shared_ptr<ledra::Transition>*>{&incomingXml, &incoming},
+             {std::pair<const QByteArray*, std::shared_ptr<ledra::Transition>*>{&incomingXml, &incoming},
               {&outgoingXml, &outgoing}}) {
             if (text->isEmpty())
                 continue;
@@ -508,7 +581,7 @@ QMimeData* SequenceTools::CopyClips(const ModelPtr& model)
         QByteArray bytes;
         QDataStream stream(&bytes, QIODevice::WriteOnly);
         for (const ClipPtr& clip : clips)
-            stream << ClipXml(*clip);
+            WriteText(stream, ClipXml(*clip));
         mime->setData(format, bytes);
     };
     if (v && a) {
@@ -521,12 +594,22 @@ QMimeData* SequenceTools::CopyClips(const ModelPtr& model)
     }
 
     if (const ObjectSet clips = SelectedSequenceObjects(*model); !clips.empty()) {
+        const std::vector<ClipPtr> ordered = SequenceCommon::OrderByTrack(*model, clips, false);
         QByteArray bytes;
         QDataStream stream(&bytes, QIODevice::WriteOnly);
-        const std::vector<ClipPtr> ordered = SequenceCommon::OrderByTrack(*model, clips, false);
         stream << qint32(ordered.size()) << qint32(-1);
-        for (const ClipPtr& clip : ordered)
-            SequenceCommon::WriteSequenceObject(*model, clip, stream, 10);
+        for (std::size_t i = 0; i < ordered.size(); ++i) {
+            const ClipRecord record = RecordOf(*model, ordered[i]);
+            // The buffer is taken once, for as many records as the first one, with room to
+            // spare: pages never written cost nothing, and what is left over goes at the end.
+            if (i == 0 && ordered.size() > 1) {
+                const qint64 estimate = 8 + WrittenSize(record) * static_cast<qint64>(ordered.size()) * 5 / 4;
+                bytes.reserve(static_cast<int>(std::min<qint64>(estimate, kLargestReserve)));
+            }
+            WriteRecord(stream, record);
+        }
+        if (bytes.capacity() - bytes.size() > bytes.size() / 4)
+            bytes.squeeze();
         mime->setData(MimeFormat::SequenceObject(), bytes);
     }
 

@@ -526,6 +526,79 @@ TEST_F(SequencePasteAttributesTest, ACopyOfClipsWithMasksKeyFramesEffectsAndADis
     EXPECT_EQ(zdtest::SerializedText(*readMask[0]->Properties()), zdtest::SerializedText(*mask->Properties()));
 }
 
+TEST_F(SequencePasteAttributesTest, ManyClipsOfGrowingSizeCopyAsTheStreamsOwnStringsAndReadBackWhole)
+{
+    // The first clip is the smallest, so that the later ones outgrow any room the first one
+    // suggests; names beyond ASCII, key frames, effects and dissolves in between.
+    std::vector<Clip> clips;
+    for (int i = 0; i < 60; ++i) {
+        const Clip clip = Add(Video(static_cast<std::size_t>(i % 2)), (i / 2) * 10, (i / 2) * 10 + 10);
+        for (int m = 0; m < i / 6; ++m) {
+            const auto mask = NewMask(m % 2 ? L"Mask \u00e9\u4e2d <&>" : L"Mask");
+            auto& position = mask->Properties()->KeyFrames("position");
+            for (int k = 0; k < i; ++k)
+                position.Add(ledra::KeyFrame::Create(
+                    k * 3, ledra::PropertyValue(qvtl::matl::QvPoint<2, float>{0.5f * k, -1.0f / (k + 1)}), 1));
+            Masks(clip).PushBack(mask);
+        }
+        if (i % 3 == 0)
+            clip->Dazezov().PushBack(NewEffect(i % 2 ? L"Glow \u00fc" : L"Glow"));
+        if (i >= 2 && i % 4 < 2)
+            Video(static_cast<std::size_t>(i % 2))
+                ->AddTransition(
+                    ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 4, -2),
+                    clips[static_cast<std::size_t>(i - 2)], clip);
+        clips.push_back(clip);
+    }
+    model->Reset();
+    const auto mime = Copy(QList<Clip>(clips.begin(), clips.end()));
+    ASSERT_TRUE(mime);
+    const QByteArray bytes = mime->data(MimeFormat::SequenceObject());
+
+    // Every field again through the stream's own writing gives the same bytes.
+    qint32 grab = 0;
+    const auto records = Decode(bytes, grab);
+    ASSERT_EQ(records.size(), clips.size());
+    QByteArray expected;
+    {
+        QDataStream out(&expected, QIODevice::WriteOnly);
+        out << qint32(records.size()) << grab;
+        for (const auto& r : records)
+            out << r.kind << r.xml << r.track << r.incomingXml << r.incomingPlugin << r.outgoingXml << r.outgoingPlugin
+                << r.id << r.linked << r.assets;
+    }
+    EXPECT_EQ(bytes.size(), expected.size());
+    EXPECT_TRUE(bytes == expected);
+
+    // Each record holds its clip's own text, and reads back as a clip that writes it again.
+    QHash<QString, Clip> byId;
+    for (const Clip& clip : clips)
+        byId.insert(Text(clip->ID()), clip);
+    int transitions = 0;
+    for (const auto& r : records) {
+        ASSERT_TRUE(byId.contains(r.id));
+        EXPECT_EQ(r.xml, zdtest::SerializedText(*byId.value(r.id)));
+        transitions += r.incomingXml.isEmpty() ? 0 : 1;
+    }
+    EXPECT_EQ(transitions, 28);
+    QDataStream stream(bytes);
+    SequenceCommon::SequenceClipboardRead read;
+    ASSERT_EQ(SequenceCommon::ReadSequenceObjects(*model, stream, read), 10);
+    ASSERT_EQ(read.clips.size(), static_cast<int>(clips.size()));
+    for (int i = 0; i < read.clips.size(); ++i) {
+        const Clip& original = byId.value(Text(read.copiedIds[i]));
+        ASSERT_TRUE(original);
+        // The read clip and its effects belong to nothing until they are pasted; the rest is
+        // the same.
+        static const QRegularExpression parent(QStringLiteral("<ParentTimelineID>[^<]*</ParentTimelineID>"));
+        const auto unparented = [](QString text) { return text.replace(parent, QString()).toStdString(); };
+        EXPECT_EQ(unparented(zdtest::SerializedText(*read.clips[i])), unparented(zdtest::SerializedText(*original)))
+            << i;
+        EXPECT_EQ(static_cast<bool>(read.clips[i]->IncomingTransition()),
+                  static_cast<bool>(original->IncomingTransition()));
+    }
+}
+
 TEST_F(SequencePasteAttributesTest, MasksGoToTheEndOfEveryVisualClipOfTheSelectionAStepEachAndWinOverEffects)
 {
     const Clip a = Add(Video(0), 0, 10);
