@@ -108,12 +108,15 @@ std::size_t SlotsFor(std::size_t entries)
 // The open-addressed tables below share these: `homeOf(slot)` gives the home slot of a used
 // slot's entry in the table as it stands.
 
-/// Moves every entry into a new table of `slotCount` table, each at the first free slot from
+// `vacant` is a free slot of the table's kind; free slots are copies of it (a default-made
+// identifier would be a fresh random one, made for nothing in every free slot).
+
+/// Moves every entry into a new table of `slotCount` slots, each at the first free slot from
 /// its home.
 template <typename Slot, typename HomeOf>
-void RehashSlots(std::vector<Slot>& table, std::size_t slotCount, const HomeOf& homeOf)
+void RehashSlots(std::vector<Slot>& table, std::size_t slotCount, const Slot& vacant, const HomeOf& homeOf)
 {
-    std::vector<Slot> old(slotCount);
+    std::vector<Slot> old(slotCount, vacant);
     old.swap(table);
     const std::size_t mask = table.size() - 1;
     for (Slot& slot : old) {
@@ -128,7 +131,7 @@ void RehashSlots(std::vector<Slot>& table, std::size_t slotCount, const HomeOf& 
 
 /// Empties the slot, moving later entries of its run back so that no look-up stops short.
 template <typename Slot, typename HomeOf>
-void EraseSlot(std::vector<Slot>& table, std::size_t slot, const HomeOf& homeOf)
+void EraseSlot(std::vector<Slot>& table, std::size_t slot, const Slot& vacant, const HomeOf& homeOf)
 {
     const std::size_t mask = table.size() - 1;
     std::size_t hole = slot;
@@ -142,18 +145,18 @@ void EraseSlot(std::vector<Slot>& table, std::size_t slot, const HomeOf& homeOf)
         table[hole] = std::move(table[next]);
         hole = next;
     }
-    table[hole] = Slot();
+    table[hole] = vacant;
 }
 
 /// Drops every entry and keeps the table's room.
 template <typename Slot>
-void ClearSlots(std::vector<Slot>& table, std::size_t& used)
+void ClearSlots(std::vector<Slot>& table, std::size_t& used, const Slot& vacant)
 {
     if (used == 0)
         return;
     for (Slot& slot : table) {
         if (slot.used)
-            slot = Slot();
+            slot = vacant;
     }
     used = 0;
 }
@@ -162,7 +165,7 @@ void ClearSlots(std::vector<Slot>& table, std::size_t& used)
 
 void RowKeyMap::Rehash(std::size_t slotCount)
 {
-    RehashSlots(m_slots, slotCount, [this](const Slot& slot) { return Home(slot.hash); });
+    RehashSlots(m_slots, slotCount, Slot(), [this](const Slot& slot) { return Home(slot.hash); });
 }
 
 void RowKeyMap::reserve(std::size_t rows)
@@ -172,11 +175,11 @@ void RowKeyMap::reserve(std::size_t rows)
         Rehash(slotCount);
 }
 
-void RowKeyMap::clear() { ClearSlots(m_slots, m_used); }
+void RowKeyMap::clear() { ClearSlots(m_slots, m_used, Slot()); }
 
 void RowKeyMap::EraseAt(std::size_t slot)
 {
-    EraseSlot(m_slots, slot, [this](const Slot& entry) { return Home(entry.hash); });
+    EraseSlot(m_slots, slot, Slot(), [this](const Slot& entry) { return Home(entry.hash); });
     --m_used;
 }
 
@@ -264,7 +267,8 @@ void RowKeyMap::erase(const std::string& key)
 
 void RowIDMap::Rehash(std::size_t slotCount)
 {
-    RehashSlots(m_slots, slotCount, [this](const Slot& slot) { return Home(slot.entry.first); });
+    RehashSlots(m_slots, slotCount, Slot{value_type(qvtl::QvID::Null(), nullptr), false},
+                [this](const Slot& slot) { return Home(slot.entry.first); });
 }
 
 void RowIDMap::reserve(std::size_t rows)
@@ -274,7 +278,7 @@ void RowIDMap::reserve(std::size_t rows)
         Rehash(slotCount);
 }
 
-void RowIDMap::clear() { ClearSlots(m_slots, m_used); }
+void RowIDMap::clear() { ClearSlots(m_slots, m_used, Slot{value_type(qvtl::QvID::Null(), nullptr), false}); }
 
 std::size_t RowIDMap::SlotOf(const qvtl::QvID& id) const
 {
@@ -320,7 +324,8 @@ void RowIDMap::insert_or_assign(const qvtl::QvID& id, const std::shared_ptr<Tree
 
 void RowIDMap::EraseAt(std::size_t slot)
 {
-    EraseSlot(m_slots, slot, [this](const Slot& entry) { return Home(entry.entry.first); });
+    EraseSlot(m_slots, slot, Slot{value_type(qvtl::QvID::Null(), nullptr), false},
+              [this](const Slot& entry) { return Home(entry.entry.first); });
     --m_used;
 }
 
@@ -452,9 +457,10 @@ void PropertyIndex::RefreshTemplateRowFlags(PropertyIndex& index, const ledra::C
     }
 }
 
-bool IsPublishableEditor(const boost::any& editor)
+namespace {
+
+bool IsPublishableEditorType(const std::type_info& held)
 {
-    const std::type_info& held = editor.type();
     const std::type_info* publishable[] = {
         &typeid(FloatEditor),
         &typeid(AngleEditor),
@@ -471,13 +477,29 @@ bool IsPublishableEditor(const boost::any& editor)
         &typeid(kivo::OrientationEditor),
         &typeid(kivo::ColorEditor),
     };
-    if (editor.empty())
-        return false;
     for (const std::type_info* type : publishable) {
         if (held == *type)
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool IsPublishableEditor(const boost::any& editor)
+{
+    if (editor.empty())
+        return false;
+    // Rows are refreshed by the thousand with a handful of editor types: the last answer is kept
+    // with the type it was for (type descriptions live as long as the program).
+    thread_local const std::type_info* lastType = nullptr;
+    thread_local bool lastAnswer = false;
+    const std::type_info& held = editor.type();
+    if (lastType != &held) {
+        lastAnswer = IsPublishableEditorType(held);
+        lastType = &held;
+    }
+    return lastAnswer;
 }
 
 } // namespace kesp::ui::common::PluginHost
