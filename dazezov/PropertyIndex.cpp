@@ -92,6 +92,52 @@ bool SameRow(const std::weak_ptr<TreeItem>& entry, const std::shared_ptr<TreeIte
     return !entry.owner_before(row) && !row.owner_before(entry);
 }
 
+bool IsPublishableEditorType(const std::type_info& held)
+{
+    const std::type_info* publishable[] = {
+        &typeid(FloatEditor),
+        &typeid(AngleEditor),
+        &typeid(IntegerEditor),
+        &typeid(kivo::LineEditor),
+        &typeid(kivo::MultiLineEditor),
+        &typeid(kivo::BooleanEditor),
+        &typeid(Point2DEditor),
+        &typeid(Point3DEditor),
+        &typeid(kivo::Scale3DLinkedEditor),
+        &typeid(kivo::IntegerListEditor),
+        &typeid(kivo::FilePathEditor),
+        &typeid(kivo::DirectoryPathEditor),
+        &typeid(kivo::OrientationEditor),
+        &typeid(kivo::ColorEditor),
+    };
+    for (const std::type_info* type : publishable) {
+        if (held == *type)
+            return true;
+    }
+    return false;
+}
+
+/// The publishable-editor answers of one refresh: rows come with a handful of editor types, so
+/// the last type asked about is answered again without the search.
+class PublishableEditors {
+public:
+    bool Holds(const boost::any& editor)
+    {
+        if (editor.empty())
+            return false;
+        const std::type_info& held = editor.type();
+        if (m_lastType != &held) {
+            m_lastAnswer = IsPublishableEditorType(held);
+            m_lastType = &held;
+        }
+        return m_lastAnswer;
+    }
+
+private:
+    const std::type_info* m_lastType = nullptr;
+    bool m_lastAnswer = false;
+};
+
 } // namespace
 
 namespace {
@@ -433,6 +479,7 @@ void PropertyIndex::RefreshTemplateRowFlags(PropertyIndex& index, const ledra::C
     if (!properties)
         return;
     PropertyKeys keys(id);
+    PublishableEditors publishable;
     for (const std::string& name : properties->PropertyNames()) {
         const auto row = index.FindByKey(keys.Of(name));
         if (!row)
@@ -440,66 +487,24 @@ void PropertyIndex::RefreshTemplateRowFlags(PropertyIndex& index, const ledra::C
         int flags = AnimatableFlags(row->ItemFlags(), properties->CanAnimate(name));
         bool family = true;
         bool isPublished = false;
+        // Without a template nothing is published: the property's template form is not made.
         if (layer)
-            isPublished = published(CompositionTemplateProperty::ForLayer(*layer, name));
+            isPublished = compositionTemplate && published(CompositionTemplateProperty::ForLayer(*layer, name));
         else if (mask)
-            isPublished = published(CompositionTemplateProperty::ForMask(*mask, name));
+            isPublished = compositionTemplate && published(CompositionTemplateProperty::ForMask(*mask, name));
         else if (effect)
-            isPublished = published(CompositionTemplateProperty::ForEffect(*effect, name));
+            isPublished = compositionTemplate && published(CompositionTemplateProperty::ForEffect(*effect, name));
         else
             family = false;
         if (family) {
             row->SetStateFlags(TreeItem::StatePublished, isPublished);
-            if (IsPublishableEditor(row->Editor()))
+            if (publishable.Holds(row->Editor()))
                 flags |= TreeItem::ItemPublishable;
         }
         row->SetItemFlags(flags);
     }
 }
 
-namespace {
-
-bool IsPublishableEditorType(const std::type_info& held)
-{
-    const std::type_info* publishable[] = {
-        &typeid(FloatEditor),
-        &typeid(AngleEditor),
-        &typeid(IntegerEditor),
-        &typeid(kivo::LineEditor),
-        &typeid(kivo::MultiLineEditor),
-        &typeid(kivo::BooleanEditor),
-        &typeid(Point2DEditor),
-        &typeid(Point3DEditor),
-        &typeid(kivo::Scale3DLinkedEditor),
-        &typeid(kivo::IntegerListEditor),
-        &typeid(kivo::FilePathEditor),
-        &typeid(kivo::DirectoryPathEditor),
-        &typeid(kivo::OrientationEditor),
-        &typeid(kivo::ColorEditor),
-    };
-    for (const std::type_info* type : publishable) {
-        if (held == *type)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-bool IsPublishableEditor(const boost::any& editor)
-{
-    if (editor.empty())
-        return false;
-    // Rows are refreshed by the thousand with a handful of editor types: the last answer is kept
-    // with the type it was for (type descriptions live as long as the program).
-    thread_local const std::type_info* lastType = nullptr;
-    thread_local bool lastAnswer = false;
-    const std::type_info& held = editor.type();
-    if (lastType != &held) {
-        lastAnswer = IsPublishableEditorType(held);
-        lastType = &held;
-    }
-    return lastAnswer;
-}
+bool IsPublishableEditor(const boost::any& editor) { return !editor.empty() && IsPublishableEditorType(editor.type()); }
 
 } // namespace kesp::ui::common::PluginHost
