@@ -67,17 +67,15 @@ public:
     Rows(const qvtl::QvID& owner, const common::PluginHost::PropertyIndex& index,
          const std::shared_ptr<common::CommonModel>& model)
         : m_ownerText(owner.ToStdString())
+        , m_key(m_ownerText)
         , m_index(index)
         , m_model(model)
     {
     }
 
-    std::shared_ptr<TreeItem> Field(int field) const
-    {
-        return m_index.FindByKey(m_ownerText + "_" + std::to_string(field));
-    }
-    std::shared_ptr<TreeItem> Property(const char* key) const { return m_index.FindByKey(m_ownerText + "_" + key); }
-    std::shared_ptr<TreeItem> Group(const char* key) const { return m_index.FindByKey(m_ownerText + key); }
+    std::shared_ptr<TreeItem> Field(int field) const { return m_index.FindByKey(Key("_", std::to_string(field))); }
+    std::shared_ptr<TreeItem> Property(const char* key) const { return m_index.FindByKey(Key("_", key)); }
+    std::shared_ptr<TreeItem> Group(const char* key) const { return m_index.FindByKey(Key("", key)); }
 
     void Show(const std::shared_ptr<TreeItem>& row, bool shown) const
     {
@@ -141,7 +139,19 @@ public:
     }
 
 private:
+    /// The owner's text followed by `separator` and `suffix`, in a room kept from one look-up to
+    /// the next.
+    template <typename Suffix>
+    const std::string& Key(const char* separator, const Suffix& suffix) const
+    {
+        m_key.resize(m_ownerText.size());
+        m_key += separator;
+        m_key += suffix;
+        return m_key;
+    }
+
     std::string m_ownerText;
+    mutable std::string m_key;
     const common::PluginHost::PropertyIndex& m_index;
     const std::shared_ptr<common::CommonModel>& m_model;
 };

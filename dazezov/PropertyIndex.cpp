@@ -92,6 +92,52 @@ bool SameRow(const std::weak_ptr<TreeItem>& entry, const std::shared_ptr<TreeIte
     return !entry.owner_before(row) && !row.owner_before(entry);
 }
 
+bool IsPublishableEditorType(const std::type_info& held)
+{
+    const std::type_info* publishable[] = {
+        &typeid(FloatEditor),
+        &typeid(AngleEditor),
+        &typeid(IntegerEditor),
+        &typeid(kivo::LineEditor),
+        &typeid(kivo::MultiLineEditor),
+        &typeid(kivo::BooleanEditor),
+        &typeid(Point2DEditor),
+        &typeid(Point3DEditor),
+        &typeid(kivo::Scale3DLinkedEditor),
+        &typeid(kivo::IntegerListEditor),
+        &typeid(kivo::FilePathEditor),
+        &typeid(kivo::DirectoryPathEditor),
+        &typeid(kivo::OrientationEditor),
+        &typeid(kivo::ColorEditor),
+    };
+    for (const std::type_info* type : publishable) {
+        if (held == *type)
+            return true;
+    }
+    return false;
+}
+
+/// The publishable-editor answers of one refresh: rows come with a handful of editor types, so
+/// the last type asked about is answered again without the search.
+class PublishableEditors {
+public:
+    bool Holds(const boost::any& editor)
+    {
+        if (editor.empty())
+            return false;
+        const std::type_info& held = editor.type();
+        if (m_lastType != &held) {
+            m_lastAnswer = IsPublishableEditorType(held);
+            m_lastType = &held;
+        }
+        return m_lastAnswer;
+    }
+
+private:
+    const std::type_info* m_lastType = nullptr;
+    bool m_lastAnswer = false;
+};
+
 } // namespace
 
 namespace {
@@ -108,12 +154,15 @@ std::size_t SlotsFor(std::size_t entries)
 // The open-addressed tables below share these: `homeOf(slot)` gives the home slot of a used
 // slot's entry in the table as it stands.
 
-/// Moves every entry into a new table of `slotCount` table, each at the first free slot from
+// `vacant` is a free slot of the table's kind; free slots are copies of it (a default-made
+// identifier would be a fresh random one, made for nothing in every free slot).
+
+/// Moves every entry into a new table of `slotCount` slots, each at the first free slot from
 /// its home.
 template <typename Slot, typename HomeOf>
-void RehashSlots(std::vector<Slot>& table, std::size_t slotCount, const HomeOf& homeOf)
+void RehashSlots(std::vector<Slot>& table, std::size_t slotCount, const Slot& vacant, const HomeOf& homeOf)
 {
-    std::vector<Slot> old(slotCount);
+    std::vector<Slot> old(slotCount, vacant);
     old.swap(table);
     const std::size_t mask = table.size() - 1;
     for (Slot& slot : old) {
@@ -128,7 +177,7 @@ void RehashSlots(std::vector<Slot>& table, std::size_t slotCount, const HomeOf& 
 
 /// Empties the slot, moving later entries of its run back so that no look-up stops short.
 template <typename Slot, typename HomeOf>
-void EraseSlot(std::vector<Slot>& table, std::size_t slot, const HomeOf& homeOf)
+void EraseSlot(std::vector<Slot>& table, std::size_t slot, const Slot& vacant, const HomeOf& homeOf)
 {
     const std::size_t mask = table.size() - 1;
     std::size_t hole = slot;
@@ -142,18 +191,18 @@ void EraseSlot(std::vector<Slot>& table, std::size_t slot, const HomeOf& homeOf)
         table[hole] = std::move(table[next]);
         hole = next;
     }
-    table[hole] = Slot();
+    table[hole] = vacant;
 }
 
 /// Drops every entry and keeps the table's room.
 template <typename Slot>
-void ClearSlots(std::vector<Slot>& table, std::size_t& used)
+void ClearSlots(std::vector<Slot>& table, std::size_t& used, const Slot& vacant)
 {
     if (used == 0)
         return;
     for (Slot& slot : table) {
         if (slot.used)
-            slot = Slot();
+            slot = vacant;
     }
     used = 0;
 }
@@ -162,7 +211,7 @@ void ClearSlots(std::vector<Slot>& table, std::size_t& used)
 
 void RowKeyMap::Rehash(std::size_t slotCount)
 {
-    RehashSlots(m_slots, slotCount, [this](const Slot& slot) { return Home(slot.hash); });
+    RehashSlots(m_slots, slotCount, Slot(), [this](const Slot& slot) { return Home(slot.hash); });
 }
 
 void RowKeyMap::reserve(std::size_t rows)
@@ -172,11 +221,11 @@ void RowKeyMap::reserve(std::size_t rows)
         Rehash(slotCount);
 }
 
-void RowKeyMap::clear() { ClearSlots(m_slots, m_used); }
+void RowKeyMap::clear() { ClearSlots(m_slots, m_used, Slot()); }
 
 void RowKeyMap::EraseAt(std::size_t slot)
 {
-    EraseSlot(m_slots, slot, [this](const Slot& entry) { return Home(entry.hash); });
+    EraseSlot(m_slots, slot, Slot(), [this](const Slot& entry) { return Home(entry.hash); });
     --m_used;
 }
 
@@ -264,7 +313,8 @@ void RowKeyMap::erase(const std::string& key)
 
 void RowIDMap::Rehash(std::size_t slotCount)
 {
-    RehashSlots(m_slots, slotCount, [this](const Slot& slot) { return Home(slot.entry.first); });
+    RehashSlots(m_slots, slotCount, Slot{value_type(qvtl::QvID::Null(), nullptr), false},
+                [this](const Slot& slot) { return Home(slot.entry.first); });
 }
 
 void RowIDMap::reserve(std::size_t rows)
@@ -274,7 +324,7 @@ void RowIDMap::reserve(std::size_t rows)
         Rehash(slotCount);
 }
 
-void RowIDMap::clear() { ClearSlots(m_slots, m_used); }
+void RowIDMap::clear() { ClearSlots(m_slots, m_used, Slot{value_type(qvtl::QvID::Null(), nullptr), false}); }
 
 std::size_t RowIDMap::SlotOf(const qvtl::QvID& id) const
 {
@@ -320,7 +370,8 @@ void RowIDMap::insert_or_assign(const qvtl::QvID& id, const std::shared_ptr<Tree
 
 void RowIDMap::EraseAt(std::size_t slot)
 {
-    EraseSlot(m_slots, slot, [this](const Slot& entry) { return Home(entry.entry.first); });
+    EraseSlot(m_slots, slot, Slot{value_type(qvtl::QvID::Null(), nullptr), false},
+              [this](const Slot& entry) { return Home(entry.entry.first); });
     --m_used;
 }
 
@@ -428,6 +479,7 @@ void PropertyIndex::RefreshTemplateRowFlags(PropertyIndex& index, const ledra::C
     if (!properties)
         return;
     PropertyKeys keys(id);
+    PublishableEditors publishable;
     for (const std::string& name : properties->PropertyNames()) {
         const auto row = index.FindByKey(keys.Of(name));
         if (!row)
@@ -435,49 +487,24 @@ void PropertyIndex::RefreshTemplateRowFlags(PropertyIndex& index, const ledra::C
         int flags = AnimatableFlags(row->ItemFlags(), properties->CanAnimate(name));
         bool family = true;
         bool isPublished = false;
+        // Without a template nothing is published: the property's template form is not made.
         if (layer)
-            isPublished = published(CompositionTemplateProperty::ForLayer(*layer, name));
+            isPublished = compositionTemplate && published(CompositionTemplateProperty::ForLayer(*layer, name));
         else if (mask)
-            isPublished = published(CompositionTemplateProperty::ForMask(*mask, name));
+            isPublished = compositionTemplate && published(CompositionTemplateProperty::ForMask(*mask, name));
         else if (effect)
-            isPublished = published(CompositionTemplateProperty::ForEffect(*effect, name));
+            isPublished = compositionTemplate && published(CompositionTemplateProperty::ForEffect(*effect, name));
         else
             family = false;
         if (family) {
             row->SetStateFlags(TreeItem::StatePublished, isPublished);
-            if (IsPublishableEditor(row->Editor()))
+            if (publishable.Holds(row->Editor()))
                 flags |= TreeItem::ItemPublishable;
         }
         row->SetItemFlags(flags);
     }
 }
 
-bool IsPublishableEditor(const boost::any& editor)
-{
-    const std::type_info& held = editor.type();
-    const std::type_info* publishable[] = {
-        &typeid(FloatEditor),
-        &typeid(AngleEditor),
-        &typeid(IntegerEditor),
-        &typeid(kivo::LineEditor),
-        &typeid(kivo::MultiLineEditor),
-        &typeid(kivo::BooleanEditor),
-        &typeid(Point2DEditor),
-        &typeid(Point3DEditor),
-        &typeid(kivo::Scale3DLinkedEditor),
-        &typeid(kivo::IntegerListEditor),
-        &typeid(kivo::FilePathEditor),
-        &typeid(kivo::DirectoryPathEditor),
-        &typeid(kivo::OrientationEditor),
-        &typeid(kivo::ColorEditor),
-    };
-    if (editor.empty())
-        return false;
-    for (const std::type_info* type : publishable) {
-        if (held == *type)
-            return true;
-    }
-    return false;
-}
+bool IsPublishableEditor(const boost::any& editor) { return !editor.empty() && IsPublishableEditorType(editor.type()); }
 
 } // namespace kesp::ui::common::PluginHost

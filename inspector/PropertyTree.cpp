@@ -313,6 +313,33 @@ QModelIndex ProxyIndex(const PropertyTreeFilterProxyModel* proxy, const Property
     return proxy->mapFromSource(model->IndexFromItem(item));
 }
 
+/// True when a row above `item` is collapsed in `view` (which shows the whole model): the row
+/// cannot show. The rows above are looked at from the top down and the first collapsed one
+/// ends the look, so only rows of expanded parents are mapped; mapping the row itself would make
+/// the proxy filter every row beside it, for each row of a collapsed group that changes.
+/// False whenever this cannot be told so cheaply; the caller then maps the row as usual.
+bool UnderCollapsedRow(const PropertyTree& view, const PropertyTreeFilterProxyModel* proxy,
+                       const PropertyTreeItemModel* model, const std::shared_ptr<TreeItem>& item)
+{
+    if (!item || !proxy || !model || proxy->sourceModel() != model || view.rootIndex().isValid())
+        return false;
+    const std::shared_ptr<TreeItem> root = model->RootItem();
+    std::vector<std::shared_ptr<TreeItem>> above;
+    std::shared_ptr<TreeItem> up = item->Parent();
+    for (; up && up != root; up = up->Parent())
+        above.push_back(up);
+    if (!up)
+        return false;
+    for (auto it = above.rbegin(); it != above.rend(); ++it) {
+        const QModelIndex at = proxy->mapFromSource(model->IndexFromItem(*it));
+        if (!at.isValid())
+            return false;
+        if (!view.isExpanded(at))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool PropertyTree::UpdateItem(const std::shared_ptr<TreeItem>& item)
@@ -324,6 +351,8 @@ bool PropertyTree::UpdateItem(const std::shared_ptr<TreeItem>& item)
         d->rowUpdateTimer.start();
         return true;
     }
+    if (UnderCollapsedRow(*this, d->proxy, SourceModel(), item))
+        return false;
     const QModelIndex at = ProxyIndex(d->proxy, SourceModel(), item);
     if (!at.isValid() || !IsRowVisible(at))
         return false;

@@ -5,6 +5,9 @@
 #include "common/FieldChangeMsg.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -20,7 +23,9 @@ struct DetachedRowLog {
     std::deque<std::weak_ptr<TreeItem>> rows;
     /// The position of rows.front().
     uint64_t first = 0;
-    int followers = 0;
+    /// Changed under the mutex; read without it so that a row ending while nobody follows
+    /// takes no lock.
+    std::atomic<int> followers{0};
 };
 
 constexpr std::size_t kDetachedRowLogLimit = std::size_t(1) << 16;
@@ -37,8 +42,10 @@ template <typename Note>
 void NoteDetached(Note&& note)
 {
     DetachedRowLog& log = DetachedRows();
+    if (log.followers.load(std::memory_order_acquire) == 0)
+        return;
     const std::lock_guard<std::mutex> lock(log.mutex);
-    if (log.followers == 0)
+    if (log.followers.load(std::memory_order_relaxed) == 0)
         return;
     note(log.rows);
     while (log.rows.size() > kDetachedRowLogLimit) {
@@ -294,14 +301,48 @@ void TreeItem::InheritExpansionState(const std::shared_ptr<TreeItem>& source, co
     PostExpansion(target, model);
 }
 
+namespace {
+
+/// The identifier's text (as `QvID::ToStdString` writes it), '_' and `suffix`, made in one string:
+/// every row of a panel takes such a key, so the text is written straight into the key's room.
+std::string IdentifierKey(const qvtl::QvID& id, const char* suffix, std::size_t suffixSize)
+{
+    constexpr std::size_t kTextSize = 36;
+    static const char digits[] = "0123456789abcdef";
+    std::string key(kTextSize + 1 + suffixSize, '-');
+    char* out = key.data();
+    const auto put = [&out](std::uint64_t value, int count) {
+        for (int k = count - 1; k >= 0; --k)
+            *out++ = digits[(value >> (4 * k)) & 0xF];
+    };
+    put(id.Data1, 8);
+    ++out;
+    put(id.Data2, 4);
+    ++out;
+    put(id.Data3, 4);
+    ++out;
+    put((std::uint64_t(id.Data4[0]) << 8) | id.Data4[1], 4);
+    ++out;
+    for (int b = 2; b < 8; ++b)
+        put(id.Data4[b], 2);
+    *out++ = '_';
+    if (suffixSize != 0)
+        std::memcpy(out, suffix, suffixSize);
+    return key;
+}
+
+} // namespace
+
 std::string TreeItem::MakePropertyKey(const qvtl::QvID& objectId, const std::string& propertyKey)
 {
-    return objectId.ToStdString() + "_" + propertyKey;
+    return IdentifierKey(objectId, propertyKey.data(), propertyKey.size());
 }
 
 std::string TreeItem::MakeFieldKey(const qvtl::QvID& objectId, int field)
 {
-    return objectId.ToStdString() + "_" + std::to_string(field);
+    char number[16];
+    const int size = std::snprintf(number, sizeof number, "%d", field);
+    return IdentifierKey(objectId, number, std::size_t(size));
 }
 
 std::shared_ptr<TreeItem> TreeItem::TopLevelItem(const std::shared_ptr<TreeItem>& item)

@@ -7,6 +7,7 @@
 #include "dazezov/NearlyEqual.h"
 #include "dazezov/PluginHost.h"
 #include "engines/kivo/EditorDescriptors.h"
+#include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/assets/CompositionTemplate.h"
 #include "engines/ledra/assets/CompositionTemplateProperty.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -456,6 +457,42 @@ TEST(IsPublishableEditor, AcceptsTheValueEditorsAndNothingElse)
     EXPECT_TRUE(IsPublishableEditor(kesp::ui::kivo::OrientationEditor()));
     EXPECT_FALSE(IsPublishableEditor(boost::any()));
     EXPECT_FALSE(IsPublishableEditor(1));
+}
+
+// Rows ask about their editors in any order: each answer is the editor's own, whatever was
+// asked before it (the same kind twice, a publishable kind after a plain one and back).
+TEST(IsPublishableEditor, AnswersEachEditorOnItsOwnWhateverWasAskedBefore)
+{
+    namespace kivo = kesp::ui::kivo;
+    const std::vector<std::pair<boost::any, bool>> editors = {
+        {FloatEditor(), true},
+        {AngleEditor(), true},
+        {IntegerEditor(), true},
+        {kivo::LineEditor(), true},
+        {kivo::MultiLineEditor(), true},
+        {kivo::BooleanEditor(), true},
+        {Point2DEditor(), true},
+        {Point3DEditor(), true},
+        {kivo::Scale3DLinkedEditor("scaleLinked", true), true},
+        {kivo::IntegerListEditor(), true},
+        {kivo::FilePathEditor(), true},
+        {kivo::DirectoryPathEditor(), true},
+        {kivo::OrientationEditor(), true},
+        {kivo::ColorEditor(), true},
+        {kivo::Matrix4x4Editor(), false},
+        {boost::any(), false},
+        {1, false},
+        {std::string("text"), false},
+    };
+    std::mt19937 random(55);
+    std::uniform_int_distribution<std::size_t> pick(0, editors.size() - 1);
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < editors.size(); ++i)
+        order.insert(order.end(), {i, i, (i + 1) % editors.size(), i});
+    for (int i = 0; i < 500; ++i)
+        order.push_back(pick(random));
+    for (const std::size_t at : order)
+        EXPECT_EQ(IsPublishableEditor(editors[at].first), editors[at].second) << "editor " << at;
 }
 
 class PluginServicesTest : public zdtest::ShotModelFixture { };

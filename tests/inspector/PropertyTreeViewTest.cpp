@@ -153,6 +153,42 @@ TEST_F(ViewFixture, UpdateItemBatchesRepaintsOfVisibleRows)
     EXPECT_TRUE(tree->IsRowVisible(At(objects[2])));
 }
 
+// A row repaints only when every row above it is expanded: the object and its group each
+// expanded or collapsed, in every combination, and the answer the same as the view's own rule.
+TEST_F(ViewFixture, UpdateItemQueuesARowOnlyWhenEveryRowAboveItIsExpanded)
+{
+    Show();
+    const struct {
+        bool objectExpanded;
+        bool groupExpanded;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    QSignalSpy changed(tree->FilterProxyModel(), &QAbstractItemModel::dataChanged);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "object " << c.objectExpanded << ", group " << c.groupExpanded);
+        for (int i = 0; i < 3; ++i) {
+            // The group first: a collapsed object keeps its group's own state.
+            tree->setExpanded(At(groups[i]), c.groupExpanded);
+            tree->setExpanded(At(objects[i]), c.objectExpanded);
+        }
+        changed.clear();
+        int queued = 0;
+        for (const auto& property : properties) {
+            const bool shown = c.objectExpanded && c.groupExpanded;
+            EXPECT_EQ(tree->UpdateItem(property), shown);
+            EXPECT_EQ(tree->IsRowVisible(At(property)), shown);
+            queued += shown ? 1 : 0;
+        }
+        for (const auto& group : groups)
+            EXPECT_EQ(tree->UpdateItem(group), c.objectExpanded);
+        queued += c.objectExpanded ? 3 : 0;
+        for (const auto& object : objects)
+            EXPECT_TRUE(tree->UpdateItem(object)) << "a top-level row is always shown";
+        queued += 3;
+        ASSERT_TRUE(changed.wait(20000));
+        EXPECT_EQ(changed.count(), queued);
+    }
+}
+
 TEST_F(ViewFixture, SetRootItemRules)
 {
     Show();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +159,32 @@ TEST_F(TreeItemTest, KeysJoinTheIdentifierTextAndTheName)
     EXPECT_EQ(TreeItem::MakePropertyKey(id, "opacity"), "0a1b2c3d-0000-4000-8000-00000000abcd_opacity");
     EXPECT_EQ(TreeItem::MakeFieldKey(id, 5), "0a1b2c3d-0000-4000-8000-00000000abcd_5");
     EXPECT_EQ(TreeItem::MakeFieldKey(id, -12), "0a1b2c3d-0000-4000-8000-00000000abcd_-12");
+}
+
+// Every digit of the identifier lands in its place, whatever its value, and the name follows
+// whole, whatever its length (empty, within and beyond a short string's room).
+TEST_F(TreeItemTest, KeysMatchTheIdentifiersOwnTextForEveryDigitAndNameLength)
+{
+    std::vector<qvtl::QvID> ids = {qvtl::QvID::Null(), qvtl::QvID(L"ffffffff-ffff-ffff-ffff-ffffffffffff"),
+                                   qvtl::QvID(L"01234567-89ab-cdef-fedc-ba9876543210")};
+    for (int i = 0; i < 50; ++i)
+        ids.push_back(qvtl::QvID::Generate());
+    const std::string names[] = {"",
+                                 "x",
+                                 "opacity",
+                                 "fourteen_chars",
+                                 "fifteen_chars__",
+                                 "a_name_of_thirty_two_characters_",
+                                 std::string(300, 'n')};
+    const int fields[] = {0, 7, -1, 3001, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+    for (const qvtl::QvID& id : ids) {
+        const std::string text = id.ToStdString();
+        ASSERT_EQ(text.size(), 36u);
+        for (const std::string& name : names)
+            EXPECT_EQ(TreeItem::MakePropertyKey(id, name), text + "_" + name);
+        for (const int field : fields)
+            EXPECT_EQ(TreeItem::MakeFieldKey(id, field), text + "_" + std::to_string(field));
+    }
 }
 
 TEST_F(TreeItemTest, RowsNotHeldBySharedPointersRefuseToHandThemselvesOut)
