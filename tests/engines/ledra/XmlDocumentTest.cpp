@@ -15,6 +15,8 @@
 #include <QXmlStreamWriter>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -283,6 +285,122 @@ TEST(XmlHelperTest, DoublesAndIdentifiersSurviveText)
     EXPECT_EQ(i, 5);
     EXPECT_EQ(XmlHelper::ReadQvID(root, QStringLiteral("ID")), id);
     EXPECT_EQ(XmlHelper::ReadText(root, QStringLiteral("Literal")), QStringLiteral("text"));
+}
+
+TEST(XmlHelperTest, NumbersReadAsTheGeneralReaderReadsThem)
+{
+    // Each text as the stored value of an element; what it reads as is what Qt's reader of the
+    // trimmed text gives, the same bits (the sign of a zero too), or code 7 where that refuses
+    // it or gives no finite number.
+    const char* const texts[] = {"0",
+                                 "-0",
+                                 "0.0",
+                                 "-0.000",
+                                 "1",
+                                 "2.5",
+                                 "2.5e1",
+                                 "-1.5E+3",
+                                 "1.5e0001",
+                                 "00012",
+                                 "29.97002997002997",
+                                 "0.1000000000000000055511151231257827",
+                                 "3.14159265358979323846264338327950288",
+                                 "123456789012345678901234567890",
+                                 "1e308",
+                                 "1.7976931348623157e308",
+                                 "1.7976931348623159e308",
+                                 "1e400",
+                                 "2.2250738585072014e-308",
+                                 "2.2250738585072011e-308",
+                                 "4.9e-324",
+                                 "1e-400",
+                                 "0e400",
+                                 "-1e-400",
+                                 "1.",
+                                 ".5",
+                                 "+1",
+                                 "1e",
+                                 "1e+",
+                                 "--1",
+                                 "0x10",
+                                 "inf",
+                                 "-inf",
+                                 "nan",
+                                 " 1.5 ",
+                                 "\n2.5\t",
+                                 "1,5",
+                                 "1.5x",
+                                 "",
+                                 "1 5",
+                                 "1e5.5"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        XmlDocument document;
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("R"));
+        const XmlNode d = XmlHelper::Append(root, QStringLiteral("D"), QString::fromLatin1(text));
+        bool ok = false;
+        const double expected = QString::fromLatin1(text).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(expected)) {
+            try {
+                XmlHelper::ToDouble(d);
+                ADD_FAILURE() << "read";
+            } catch (const XmlParseException& e) {
+                EXPECT_EQ(e.Code(), 7);
+            }
+            continue;
+        }
+        const double read = XmlHelper::ToDouble(d);
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << read << " " << expected;
+    }
+}
+
+TEST(XmlHelperTest, ExpectedNamesMatchWithoutRegardToCase)
+{
+    struct Case {
+        const char* element;
+        const char* expected;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"Model3DGroup", "Model3DGroup", true},
+        {"model3dgroup", "Model3DGroup", true},
+        {"MODEL3DGROUP", "model3dGroup", true},
+        {"Model3DGroupX", "Model3DGroup", false},
+        {"Model3DGrou", "Model3DGroup", false},
+        {"Model3DGroup", "", false},
+        {"M\xC3\xBC"
+         "nze",
+         "M\xC3\x9C"
+         "NZE",
+         true},
+        {"M\xC3\xBC"
+         "nze",
+         "Munze", false},
+        {"Munze",
+         "M\xC3\xBC"
+         "nze",
+         false},
+        {"B", "A", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + " / " + c.expected);
+        XmlDocument document;
+        const XmlNode element = document.AppendRootElementNode(QString::fromUtf8(c.element));
+        try {
+            XmlHelper::ExpectNodeName(element, QString::fromUtf8(c.expected));
+            EXPECT_TRUE(c.matches);
+        } catch (const XmlParseException& e) {
+            EXPECT_FALSE(c.matches);
+            EXPECT_EQ(e.Code(), 4);
+            EXPECT_EQ(e.NarrowText(), std::string("Expected: ") + c.expected + "\nFound: " + c.element);
+        }
+    }
+    try {
+        XmlHelper::ExpectNodeName(XmlNode(), QStringLiteral("Name"));
+        ADD_FAILURE() << "a null node matched";
+    } catch (const XmlParseException& e) {
+        EXPECT_EQ(e.NarrowText(), "Expected: Name\nFound: ");
+    }
 }
 
 TEST(XmlDocumentTest, ScratchFilesAreWrittenWithoutIndentation)
