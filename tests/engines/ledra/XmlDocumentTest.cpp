@@ -2,6 +2,7 @@
 #include "engines/ledra/xml/InvalidProjectVersionException.h"
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
+#include "qvtl/QvID.h"
 
 #include "support/TempFolder.h"
 #include "support/Unprivileged.h"
@@ -15,12 +16,16 @@
 #include <QXmlStreamWriter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
+#include <stdexcept>
 
 using namespace kesp::ledra;
 
@@ -351,6 +356,55 @@ TEST(XmlHelperTest, NumbersReadAsTheGeneralReaderReadsThem)
         }
         const double read = XmlHelper::ToDouble(d);
         EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << read << " " << expected;
+    }
+}
+
+TEST(XmlHelperTest, IdentifiersReadAsTheirOwnReaderReadsThem)
+{
+    // Written identifiers, in lower and upper case, and texts that are none: each reads as the
+    // identifier's own reader of the text reads it, or is refused with code 7 where that refuses it.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 50; ++i) {
+        std::string text = qvtl::QvID().ToStdString();
+        if (i % 2 == 1)
+            std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+        texts.push_back(text);
+    }
+    const std::string good = texts.front();
+    texts.push_back("00000000-0000-0000-0000-000000000000");
+    texts.push_back("ffffffff-ffff-ffff-ffff-ffffffffffff");
+    for (std::size_t at : {0u, 7u, 8u, 9u, 13u, 18u, 22u, 23u, 35u}) {
+        for (char c : {'g', 'G', '-', ' ', '/', ':', '@', '`', 'x'}) {
+            std::string bad = good;
+            bad[at] = c;
+            texts.push_back(bad);
+        }
+    }
+    texts.push_back(good.substr(0, 35));
+    texts.push_back(good + "0");
+    texts.push_back("{" + good + "}");
+    texts.push_back(" " + good);
+    texts.push_back(good.substr(0, 8) + good.substr(9) + "0");
+    texts.push_back("");
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        XmlDocument document;
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("R"));
+        const XmlNode element = XmlHelper::Append(root, QStringLiteral("ID"), QString::fromStdString(text));
+        std::optional<qvtl::QvID> expected;
+        try {
+            expected = qvtl::QvID(QString::fromStdString(text).trimmed().toStdString().c_str());
+        } catch (const std::runtime_error&) {
+        }
+        try {
+            const qvtl::QvID read = XmlHelper::ToQvID(element);
+            ASSERT_TRUE(expected.has_value());
+            EXPECT_EQ(read, *expected);
+            EXPECT_EQ(read.ToStdString(), QString::fromStdString(text).trimmed().toLower().toStdString());
+        } catch (const XmlParseException& e) {
+            EXPECT_FALSE(expected.has_value());
+            EXPECT_EQ(e.Code(), 7);
+        }
     }
 }
 
