@@ -1,5 +1,6 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/InvalidProjectVersionException.h"
+#include "engines/ledra/xml/ValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
 #include "qvtl/QvID.h"
@@ -454,6 +455,76 @@ TEST(XmlHelperTest, ExpectedNamesMatchWithoutRegardToCase)
         ADD_FAILURE() << "a null node matched";
     } catch (const XmlParseException& e) {
         EXPECT_EQ(e.NarrowText(), "Expected: Name\nFound: ");
+    }
+}
+
+TEST(ValueXmlTest, SettingsAndColoursReadAsWrittenAndNameTheirMissingOrBadField)
+{
+    AudioVideoSettings settings;
+    settings.SetWidth(1920);
+    settings.SetHeight(1080);
+    settings.SetFrameRate(29.97002997002997);
+    settings.SetFrameCount(1234);
+    settings.SetPixelAspectRatio(PAR_Custom);
+    settings.SetCustomPixelAspectRatio(1.25);
+    settings.SetAudioSampleRate(AudioSamplingRate_96000);
+    const KespColor colour(0.25f, 0.5f, 0.125f, 0.75f, false);
+    XmlDocument written;
+    XmlNode root = written.AppendRootElementNode(QStringLiteral("Root"));
+    ValueXml::Append(root, QStringLiteral("AudioVideoSettings"), settings);
+    ValueXml::Append(root, QStringLiteral("Color"), colour);
+    const QString text = QString::fromUtf8(written.ToByteArray());
+    // The outcome of reading the text with one field removed or changed: the values read or the error.
+    const auto outcome = [](const QString& changed) -> std::string {
+        XmlDocument document;
+        if (!document.Read(changed))
+            return "unreadable";
+        const XmlNode r = document.RootElementNode();
+        try {
+            const AudioVideoSettings read = ValueXml::ReadAudioVideoSettings(r.ChildNode("AudioVideoSettings"));
+            const KespColor c = ValueXml::ReadColor(r.ChildNode("Color"));
+            return "value " + std::to_string(read.Width()) + " " + std::to_string(read.Height()) + " "
+                + std::to_string(read.FrameRate()) + " " + std::to_string(read.FrameCount()) + " "
+                + std::to_string(read.PixelAspectRatio()) + " " + std::to_string(read.CustomPixelAspectRatioValue())
+                + " " + std::to_string(read.AudioSampleRate()) + " " + std::to_string(c.R(false)) + " "
+                + std::to_string(c.G(false)) + " " + std::to_string(c.B(false)) + " " + std::to_string(c.A());
+        } catch (const XmlParseException& e) {
+            return "error " + std::to_string(e.Code()) + " " + e.NarrowText();
+        }
+    };
+    EXPECT_EQ(outcome(text),
+              "value 1920 1080 " + std::to_string(29.97002997002997) + " 1234 8 " + std::to_string(1.25) + " "
+                  + std::to_string(int(AudioSamplingRate_96000)) + " " + std::to_string(0.25f) + " "
+                  + std::to_string(0.5f) + " " + std::to_string(0.125f) + " " + std::to_string(0.75f));
+    const auto field = [&text](const char* name) {
+        const QString open = QStringLiteral("<%1>").arg(QLatin1String(name));
+        const int from = text.indexOf(open);
+        const int to = text.indexOf(QStringLiteral("</%1>").arg(QLatin1String(name)), from) + open.size() + 1;
+        return std::make_pair(from, to);
+    };
+    for (const char* name : {"Width", "Height", "FrameRate", "FrameCount", "PixelAspectRatio", "CustomPixelAspectRatio",
+                             "AudioSampleRate", "R", "G", "B", "A"}) {
+        SCOPED_TRACE(name);
+        const auto [from, to] = field(name);
+        ASSERT_GE(from, 0);
+        QString removed = text;
+        removed.remove(from, to - from);
+        EXPECT_EQ(outcome(removed), std::string("error 5 Expected: ") + name);
+        QString bad = text;
+        bad.replace(from, to - from, QStringLiteral("<%1>x</%1>").arg(QLatin1String(name)));
+        EXPECT_EQ(outcome(bad), std::string("error 7 Invalid value of ") + name + ": \"x\"");
+        // A second field of the name is never read: the first one is.
+        QString twice = text;
+        twice.insert(to, QStringLiteral("<%1>x</%1>").arg(QLatin1String(name)));
+        EXPECT_EQ(outcome(twice), outcome(text));
+    }
+    for (const auto& [name, value] : std::vector<std::pair<const char*, const char*>>{
+             {"PixelAspectRatio", "9"}, {"PixelAspectRatio", "-1"}, {"AudioSampleRate", "99"}}) {
+        SCOPED_TRACE(name);
+        const auto [from, to] = field(name);
+        QString bad = text;
+        bad.replace(from, to - from, QStringLiteral("<%1>%2</%1>").arg(QLatin1String(name), QLatin1String(value)));
+        EXPECT_EQ(outcome(bad), std::string("error 7 Invalid value of ") + name + ": \"" + value + "\"");
     }
 }
 
