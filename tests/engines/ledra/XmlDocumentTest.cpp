@@ -657,6 +657,29 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return QByteArray("<r a=\"&lt;&#x41;&quot;\">&amp;&#65;&apos;&gt;<!-- & --></r>"); }, true},
         HostileCase{"Latin1Declared",
                     [] { return QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xE9</r>"); }, true},
+        HostileCase{"Utf8ByteOrderMarkBeforeTheDeclaration",
+                    [] { return QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"1\"/>"); },
+                    true},
+        HostileCase{"BlanksBeforeTheRootWithoutADeclaration", [] { return QByteArray("\n\t <r/>\n"); }, true},
+        HostileCase{"CutOffInsideAnElementName", [] { return QByteArray("<?xml version=\"1.0\"?><r><abc"); }, false},
+        HostileCase{"CutOffInsideAnAttributeValue", [] { return QByteArray("<r><c a=\"12"); }, false},
+        HostileCase{"CutOffInsideACharacterReference", [] { return QByteArray("<r>&#x4"); }, false},
+        HostileCase{"TenThousandAttributesAllDifferent",
+                    [] {
+                        QByteArray text("<r");
+                        for (int i = 0; i < 10000; ++i)
+                            text += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+                        return text + "/>";
+                    },
+                    true},
+        HostileCase{"TenThousandAttributesTheFirstGivenAgainLast",
+                    [] {
+                        QByteArray text("<r");
+                        for (int i = 0; i < 10000; ++i)
+                            text += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+                        return text + " a0=\"x\"/>";
+                    },
+                    false},
         HostileCase{"Utf16WithByteOrderMark",
                     [] {
                         const QString text = QStringLiteral("<r>caf\u00e9</r>");
