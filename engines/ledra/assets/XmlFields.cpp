@@ -154,8 +154,15 @@ std::uint64_t XmlFields::OptionalUInt64(const pugi::xml_node& node, std::uint64_
 
 KespColor XmlFields::OptionalColor(const XmlNode& node, const KespColor& defaultValue)
 {
-    return node.IsNull() ? defaultValue : ValueXml::ReadColor(node);
+    return OptionalColor(node.PugiNode(), defaultValue);
 }
+
+KespColor XmlFields::OptionalColor(const pugi::xml_node& node, const KespColor& defaultValue)
+{
+    return !node ? defaultValue : ValueXml::ReadColor(node);
+}
+
+KespColor XmlFields::ReadColorOf(const pugi::xml_node& node) { return ValueXml::ReadColor(node); }
 
 qvtl::matl::QvPoint3_32f XmlFields::OptionalPoint3(const pugi::xml_node& node,
                                                    const qvtl::matl::QvPoint3_32f& defaultValue)

@@ -14,9 +14,9 @@ QString FloatText(float value) { return NumberText::Significant(static_cast<doub
 
 /// The first child element named `name` (given in ASCII), found on the parser's handles; throws
 /// code 5 "Expected: <name>" as `XmlHelper::RequiredChild` does when there is none.
-pugi::xml_node Required(const XmlNode& parent, const char* name)
+pugi::xml_node Required(const pugi::xml_node& parent, const char* name)
 {
-    for (pugi::xml_node child = parent.PugiNode().first_child(); child; child = child.next_sibling()) {
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element && std::strcmp(child.name(), name) == 0)
             return child;
     }
@@ -24,7 +24,9 @@ pugi::xml_node Required(const XmlNode& parent, const char* name)
     return pugi::xml_node();
 }
 
-float ReadFloat(const XmlNode& parent, const char* name)
+pugi::xml_node Required(const XmlNode& parent, const char* name) { return Required(parent.PugiNode(), name); }
+
+float ReadFloat(const pugi::xml_node& parent, const char* name)
 {
     return static_cast<float>(XmlHelper::ToDouble(Required(parent, name)));
 }
@@ -80,7 +82,9 @@ XmlNode ValueXml::Append(XmlNode& parent, const QString& name, const KespColor& 
     return element;
 }
 
-KespColor ValueXml::ReadColor(const XmlNode& element)
+KespColor ValueXml::ReadColor(const XmlNode& element) { return ReadColor(element.PugiNode()); }
+
+KespColor ValueXml::ReadColor(const pugi::xml_node& element)
 {
     return KespColor(ReadFloat(element, "R"), ReadFloat(element, "G"), ReadFloat(element, "B"), ReadFloat(element, "A"),
                      false);

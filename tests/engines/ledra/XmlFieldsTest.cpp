@@ -8,6 +8,7 @@
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/testing/SampleProject.h"
+#include "engines/ledra/xml/ValueXml.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
@@ -129,6 +130,9 @@ TEST(XmlFields, ValuesDefaultsAndErrorsMatchTheChildByChildReaders)
         std::function<std::string(const XmlNode&)> single;
     };
     const auto text = [](double v) { return XmlHelper::DoubleText(v).toStdString(); };
+    const auto colour = [&text](const KespColor& c) {
+        return text(c.R(false)) + " " + text(c.G(false)) + " " + text(c.B(false)) + " " + text(c.A());
+    };
     const std::vector<Case> cases = {
         {"<E><Width>640</Width></E>", [](const XmlFields& f) { return std::to_string(f.ReadInt("Width")); },
          [](const XmlNode& e) { return std::to_string(XmlHelper::ReadInt(e, QStringLiteral("Width"))); }},
@@ -182,6 +186,32 @@ TEST(XmlFields, ValuesDefaultsAndErrorsMatchTheChildByChildReaders)
          [](const XmlNode& e) {
              return std::to_string(OptionalValueXml::ReadPoint3(e, QStringLiteral("P"), {9.0f, 9.0f, 9.0f}).x);
          }},
+        // Colours, required and with a default: present, absent, a channel missing or bad, given twice.
+        {"<E><C><R>0.25</R><G>0.5</G><B>1</B><A>0.75</A></C></E>",
+         [&](const XmlFields& f) { return colour(f.ReadColor("C")); },
+         [&](const XmlNode& e) {
+             return colour(ValueXml::ReadColor(XmlHelper::RequiredChild(e, QStringLiteral("C"))));
+         }},
+        {"<E/>", [&](const XmlFields& f) { return colour(f.ReadColor("C")); },
+         [&](const XmlNode& e) {
+             return colour(ValueXml::ReadColor(XmlHelper::RequiredChild(e, QStringLiteral("C"))));
+         }},
+        {"<E><C><R>0.25</R><G>0.5</G><A>0.75</A></C></E>", [&](const XmlFields& f) { return colour(f.ReadColor("C")); },
+         [&](const XmlNode& e) {
+             return colour(ValueXml::ReadColor(XmlHelper::RequiredChild(e, QStringLiteral("C"))));
+         }},
+        {"<E><C><R>0.25</R><G>0.5</G><B>1</B><A>0.75</A></C><C><R>1</R><G>1</G><B>1</B><A>1</A></C></E>",
+         [&](const XmlFields& f) { return colour(f.ColorOr("C", KespColor())); },
+         [&](const XmlNode& e) { return colour(OptionalValueXml::ReadColor(e, QStringLiteral("C"), KespColor())); }},
+        {"<E><D/></E>",
+         [&](const XmlFields& f) { return colour(f.ColorOr("C", KespColor(0.1f, 0.2f, 0.3f, 0.4f, false))); },
+         [&](const XmlNode& e) {
+             return colour(
+                 OptionalValueXml::ReadColor(e, QStringLiteral("C"), KespColor(0.1f, 0.2f, 0.3f, 0.4f, false)));
+         }},
+        {"<E><C><R>x</R><G>0.5</G><B>1</B><A>0.75</A></C></E>",
+         [&](const XmlFields& f) { return colour(f.ColorOr("C", KespColor())); },
+         [&](const XmlNode& e) { return colour(OptionalValueXml::ReadColor(e, QStringLiteral("C"), KespColor())); }},
         {"<E><Path>/a b/c.png</Path></E>",
          [](const XmlFields& f) { return QString::fromStdWString(f.TextOr("Path")).toStdString(); },
          [](const XmlNode& e) {
