@@ -11,6 +11,9 @@
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
+#include <array>
+#include <cstring>
+
 namespace kesp::ledra {
 
 AbstractAsset::AbstractAsset() = default;
@@ -53,13 +56,65 @@ XmlNode AbstractAsset::Serialize(XmlDocument&, XmlNode parent) const
     return element;
 }
 
+namespace {
+
+constexpr const char* kCommonFields[] = {"ID", "Name", "ParentFolderID", "IsHidden"};
+constexpr std::size_t kCommonCount = sizeof kCommonFields / sizeof kCommonFields[0];
+
+/// The first child element of each common field's name, in one pass that ends once all are
+/// found (the common fields lead an asset's element); a null handle for a name no child has.
+std::array<pugi::xml_node, kCommonCount> CommonFields(const pugi::xml_node& element)
+{
+    std::array<pugi::xml_node, kCommonCount> found;
+    std::size_t missing = kCommonCount;
+    for (pugi::xml_node child = element.first_child(); child && missing > 0; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const char* name = child.name();
+        for (std::size_t i = 0; i < kCommonCount; ++i) {
+            if (!found[i] && std::strcmp(name, kCommonFields[i]) == 0) {
+                found[i] = child;
+                --missing;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+const pugi::xml_node& Required(const pugi::xml_node& node, std::size_t field)
+{
+    if (!node)
+        XmlHelper::ExpectNode(XmlNode(), QString::fromLatin1(kCommonFields[field]));
+    return node;
+}
+
+/// The kind of asset an element of this name holds, or -1 when it names none.
+int AssetKind(const char* name)
+{
+    static const struct {
+        const char* name;
+        int kind;
+    } kinds[] = {{"MediaAsset", AssetType_Media},     {"ImageAsset", AssetType_Image},
+                 {"SolidAsset", AssetType_Solid},     {"CompositionAsset", AssetType_Composition},
+                 {"Model3DAsset", AssetType_Model3D}, {"Model3DAnimationAsset", AssetType_Model3DAnimation}};
+    for (const auto& entry : kinds)
+        if (std::strcmp(name, entry.name) == 0)
+            return entry.kind;
+    return -1;
+}
+
+} // namespace
+
 void AbstractAsset::ReadCommon(const XmlNode& element)
 {
-    m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
+    // Read and checked in the order of the fields: the first missing or bad one is reported.
+    const auto fields = CommonFields(element.PugiNode());
+    m_id = XmlHelper::ToQvID(Required(fields[0], 0));
     Common& common = m_common.Mutable();
-    common.name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
-    common.parentFolderId = XmlHelper::ReadQvID(element, QStringLiteral("ParentFolderID"));
-    common.hidden = XmlHelper::ReadBool(element, QStringLiteral("IsHidden"));
+    common.name = XmlHelper::ToWString(Required(fields[1], 1));
+    common.parentFolderId = XmlHelper::ToQvID(Required(fields[2], 2));
+    common.hidden = XmlHelper::ToBool(Required(fields[3], 3));
 }
 
 bool AbstractAsset::IsAssetElementName(const QString& name)
@@ -76,23 +131,18 @@ std::shared_ptr<AbstractAsset> AbstractAsset::CreateFromXml(const XmlNode& eleme
                                                             int creationOption)
 {
     XmlHelper::ExpectNode(element, QStringLiteral("Asset"));
-    const QString name = element.Name();
     std::shared_ptr<AbstractAsset> asset;
-    if (name == QLatin1String("MediaAsset"))
-        asset.reset(new MediaAsset());
-    else if (name == QLatin1String("ImageAsset"))
-        asset.reset(new ImageAsset());
-    else if (name == QLatin1String("SolidAsset"))
-        asset.reset(new SolidAsset());
-    else if (name == QLatin1String("CompositionAsset"))
-        asset.reset(new CompositionAsset());
-    else if (name == QLatin1String("Model3DAsset"))
-        asset.reset(new Model3DAsset());
-    else if (name == QLatin1String("Model3DAnimationAsset"))
-        asset.reset(new Model3DAnimationAsset());
-    else
+    switch (AssetKind(element.PugiNode().name())) {
+    case AssetType_Media: asset.reset(new MediaAsset()); break;
+    case AssetType_Image: asset.reset(new ImageAsset()); break;
+    case AssetType_Solid: asset.reset(new SolidAsset()); break;
+    case AssetType_Composition: asset.reset(new CompositionAsset()); break;
+    case AssetType_Model3D: asset.reset(new Model3DAsset()); break;
+    case AssetType_Model3DAnimation: asset.reset(new Model3DAnimationAsset()); break;
+    default:
         throw XmlParseException(XmlParseException::UnexpectedElement,
-                                ("Expected: an asset\nFound: " + name).toStdString());
+                                ("Expected: an asset\nFound: " + element.Name()).toStdString());
+    }
     asset->ReadCommon(element);
     asset->ReadContent(element, media, plugins, effects, creationOption);
     return asset;

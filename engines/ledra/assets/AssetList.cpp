@@ -3,7 +3,23 @@
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
+#include <cstring>
+
 namespace kesp::ledra {
+
+namespace {
+
+/// `AbstractAsset::IsAssetElementName` on the parser's name, without a conversion.
+bool IsAssetElement(const char* name)
+{
+    for (const char* kind :
+         {"MediaAsset", "ImageAsset", "SolidAsset", "CompositionAsset", "Model3DAsset", "Model3DAnimationAsset"})
+        if (std::strcmp(name, kind) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
 
 std::vector<std::shared_ptr<AbstractAsset>> AssetList::GetByType(AssetType type) const
 {
@@ -34,7 +50,7 @@ AssetList AssetList::CreateFromXml(const XmlNode& element, const std::shared_ptr
     // Room for every element read, so that the identifier index never rehashes on the way.
     list.m_all.Reserve(static_cast<std::size_t>(assets.ChildNodeCount()));
     for (XmlNode child = assets.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode()) {
-        if (!AbstractAsset::IsAssetElementName(child.Name()))
+        if (!IsAssetElement(child.PugiNode().name()))
             continue;
         std::shared_ptr<AbstractAsset> asset =
             AbstractAsset::CreateFromXml(child, media, plugins, effects, creationOption);

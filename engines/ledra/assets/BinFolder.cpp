@@ -5,6 +5,7 @@
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -115,13 +116,27 @@ std::shared_ptr<BinFolder> BinFolder::ReadOne(const XmlNode& element, const Asse
     folder->m_parentId = XmlHelper::ReadQvID(element, QStringLiteral("ParentFolderID"));
     folder->m_expanded = XmlHelper::ReadBool(element, QStringLiteral("IsExpanded"));
     const XmlNode assets = XmlHelper::RequiredChild(element, QStringLiteral("AssetIDs"));
-    // An asset named twice is kept once; the set keeps that check from growing with the folder.
-    std::unordered_set<const AbstractAsset*> held;
-    for (XmlNode id = assets.ChildNode(QStringLiteral("AssetID")); !id.IsNull();
-         id = id.NextSiblingNode(QStringLiteral("AssetID"))) {
-        std::shared_ptr<AbstractAsset> asset = lookup(XmlHelper::ToQvID(id));
-        if (asset && held.insert(asset.get()).second)
-            folder->m_assets.push_back(asset);
+    std::vector<std::shared_ptr<AbstractAsset>>& held = folder->m_assets;
+    for (pugi::xml_node id = assets.PugiNode().first_child(); id; id = id.next_sibling()) {
+        if (id.type() != pugi::node_element || std::strcmp(id.name(), "AssetID") != 0)
+            continue;
+        if (std::shared_ptr<AbstractAsset> asset = lookup(XmlHelper::ToQvID(id)))
+            held.push_back(std::move(asset));
+    }
+    // An asset named twice is kept once, where it was first named; one sort tells whether
+    // any was, so the check does not grow faster than the folder.
+    std::vector<const AbstractAsset*> sorted;
+    sorted.reserve(held.size());
+    for (const auto& asset : held)
+        sorted.push_back(asset.get());
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
+        std::unordered_set<const AbstractAsset*> seen;
+        held.erase(std::remove_if(held.begin(), held.end(),
+                                  [&seen](const std::shared_ptr<AbstractAsset>& asset) {
+                                      return !seen.insert(asset.get()).second;
+                                  }),
+                   held.end());
     }
     return folder;
 }

@@ -169,8 +169,8 @@ void Model3DAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abs
     const XmlFields fields(element);
     m_filename = fields.ReadWString("Filename");
     const XmlNode materials = fields.Required("Materials");
-    for (XmlNode material = materials.ChildNode(QStringLiteral("Material")); !material.IsNull();
-         material = material.NextSiblingNode(QStringLiteral("Material")))
+    for (XmlNode material = materials.ChildNode("Material"); !material.IsNull();
+         material = material.NextSiblingNode("Material"))
         m_materials.push_back(Model3DMaterial::CreateFromXml(material));
     const XmlNode root = fields.Required("RootGroup");
     m_rootGroup = Model3DGroup::CreateFromXml(XmlHelper::RequiredChild(root, QStringLiteral("Model3DGroup")));

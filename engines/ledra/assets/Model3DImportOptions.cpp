@@ -2,6 +2,7 @@
 
 #include "engines/ledra/assets/Model3DChangeCounter.h"
 #include "engines/ledra/assets/OptionalValueXml.h"
+#include "engines/ledra/assets/XmlFields.h"
 
 namespace kesp::ledra {
 
@@ -60,18 +61,18 @@ std::shared_ptr<Model3DImportOptions> Model3DImportOptions::CreateFromXml(const 
     if (e.IsNull())
         return options;
     Model3DImportOptions& o = *options;
-    o.m_flipZY = OptionalValueXml::ReadBool(e, QStringLiteral("FlipZYAxis"), o.m_flipZY);
-    o.m_centerAnchor = OptionalValueXml::ReadBool(e, QStringLiteral("CenterAnchorPoint"), o.m_centerAnchor);
-    o.m_autoNormalize = OptionalValueXml::ReadBool(e, QStringLiteral("AutoNormalize"), o.m_autoNormalize);
-    o.m_scale = OptionalValueXml::ReadFloat(e, QStringLiteral("ModelScale"), o.m_scale);
-    o.m_units = static_cast<LinearType>(
-        OptionalValueXml::ReadInt(e, QStringLiteral("ModelUnits"), o.m_units, LinearType_Millimeter, LinearType_Pixel));
-    o.m_normalGeneration = static_cast<NormalGenerationType>(OptionalValueXml::ReadInt(
-        e, QStringLiteral("NormalGenerationMode"), o.m_normalGeneration, FromFile, FromFileAutoSmoothing));
-    o.m_smoothingAngle = OptionalValueXml::ReadFloat(e, QStringLiteral("AutoSmoothingAngle"), o.m_smoothingAngle);
-    o.m_flipNormals = OptionalValueXml::ReadBool(e, QStringLiteral("FlipNormals"), o.m_flipNormals);
-    o.m_flipUV = OptionalValueXml::ReadBool(e, QStringLiteral("FlipUVCoordinates"), o.m_flipUV);
-    o.m_unifyNormals = OptionalValueXml::ReadBool(e, QStringLiteral("UnifyNormals"), o.m_unifyNormals);
+    const XmlFields f(e);
+    o.m_flipZY = f.BoolOr("FlipZYAxis", o.m_flipZY);
+    o.m_centerAnchor = f.BoolOr("CenterAnchorPoint", o.m_centerAnchor);
+    o.m_autoNormalize = f.BoolOr("AutoNormalize", o.m_autoNormalize);
+    o.m_scale = f.FloatOr("ModelScale", o.m_scale);
+    o.m_units = static_cast<LinearType>(f.IntOr("ModelUnits", o.m_units, LinearType_Millimeter, LinearType_Pixel));
+    o.m_normalGeneration = static_cast<NormalGenerationType>(
+        f.IntOr("NormalGenerationMode", o.m_normalGeneration, FromFile, FromFileAutoSmoothing));
+    o.m_smoothingAngle = f.FloatOr("AutoSmoothingAngle", o.m_smoothingAngle);
+    o.m_flipNormals = f.BoolOr("FlipNormals", o.m_flipNormals);
+    o.m_flipUV = f.BoolOr("FlipUVCoordinates", o.m_flipUV);
+    o.m_unifyNormals = f.BoolOr("UnifyNormals", o.m_unifyNormals);
     return options;
 }
 

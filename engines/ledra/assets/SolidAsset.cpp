@@ -56,7 +56,7 @@ void SolidAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abstr
 {
     Data& data = m_data.Mutable();
     const XmlFields fields(element);
-    data.color = ValueXml::ReadColor(fields.Required("Color"));
+    data.color = fields.ReadColor("Color");
     data.width = fields.ReadInt("Width");
     data.height = fields.ReadInt("Height");
     data.aspect = PixelAspect::Read(fields);

@@ -9,6 +9,21 @@
 
 namespace kesp::ledra {
 
+namespace {
+
+/// The filter bit of a name, from its length and three of its bytes (taken in line by the look-ups).
+inline unsigned NameBit(const char* name, std::size_t length)
+{
+    if (length == 0)
+        return 0;
+    const auto first = static_cast<unsigned char>(name[0]);
+    const auto last = static_cast<unsigned char>(name[length - 1]);
+    const auto middle = static_cast<unsigned char>(name[length / 2]);
+    return (static_cast<unsigned>(length) * 37u + first * 7u + middle * 3u + last) & 255u;
+}
+
+} // namespace
+
 XmlFields::XmlFields(const XmlNode& element)
     : m_element(element)
 {
@@ -24,7 +39,7 @@ void XmlFields::Gather(const pugi::xml_node& element)
             continue;
         const char* name = child.name();
         const std::size_t length = std::strlen(name);
-        const unsigned bit = FilterBit(name, length);
+        const unsigned bit = NameBit(name, length);
         m_all[bit >> 6] |= std::uint64_t(1) << (bit & 63);
         const Field field{name, length, child.internal_object()};
         if (m_count < kInline)
@@ -35,19 +50,11 @@ void XmlFields::Gather(const pugi::xml_node& element)
     }
 }
 
-unsigned XmlFields::FilterBit(const char* name, std::size_t length)
-{
-    if (length == 0)
-        return 0;
-    const auto first = static_cast<unsigned char>(name[0]);
-    const auto last = static_cast<unsigned char>(name[length - 1]);
-    const auto middle = static_cast<unsigned char>(name[length / 2]);
-    return (static_cast<unsigned>(length) * 37u + first * 7u + middle * 3u + last) & 255u;
-}
+unsigned XmlFields::FilterBit(const char* name, std::size_t length) { return NameBit(name, length); }
 
 pugi::xml_node XmlFields::Find(const char* name, std::size_t length) const
 {
-    const unsigned bit = FilterBit(name, length);
+    const unsigned bit = NameBit(name, length);
     const std::uint64_t mask = std::uint64_t(1) << (bit & 63);
     if ((m_all[bit >> 6] & mask) == 0)
         return pugi::xml_node();
@@ -60,7 +67,7 @@ pugi::xml_node XmlFields::Find(const char* name, std::size_t length) const
             continue;
         for (; m_next <= i; ++m_next) {
             const Field& passed = At(m_next);
-            const unsigned passedBit = FilterBit(passed.name, passed.length);
+            const unsigned passedBit = NameBit(passed.name, passed.length);
             m_passed[passedBit >> 6] |= std::uint64_t(1) << (passedBit & 63);
         }
         return pugi::xml_node(field.node);
@@ -147,8 +154,15 @@ std::uint64_t XmlFields::OptionalUInt64(const pugi::xml_node& node, std::uint64_
 
 KespColor XmlFields::OptionalColor(const XmlNode& node, const KespColor& defaultValue)
 {
-    return node.IsNull() ? defaultValue : ValueXml::ReadColor(node);
+    return OptionalColor(node.PugiNode(), defaultValue);
 }
+
+KespColor XmlFields::OptionalColor(const pugi::xml_node& node, const KespColor& defaultValue)
+{
+    return !node ? defaultValue : ValueXml::ReadColor(node);
+}
+
+KespColor XmlFields::ReadColorOf(const pugi::xml_node& node) { return ValueXml::ReadColor(node); }
 
 qvtl::matl::QvPoint3_32f XmlFields::OptionalPoint3(const pugi::xml_node& node,
                                                    const qvtl::matl::QvPoint3_32f& defaultValue)

@@ -50,6 +50,8 @@ public:
     double ReadDouble(const char (&name)[N]) const;
     template <std::size_t N>
     bool ReadBool(const char (&name)[N]) const;
+    template <std::size_t N>
+    KespColor ReadColor(const char (&name)[N]) const;
 
     /// The child's text, or an empty text when the child is missing.
     template <std::size_t N>
@@ -92,7 +94,7 @@ public:
     template <std::size_t N>
     KespColor ColorOr(const char (&name)[N], const KespColor& defaultValue) const
     {
-        return OptionalColor(Child(name), defaultValue);
+        return OptionalColor(Find(name, N - 1), defaultValue);
     }
     template <std::size_t N>
     qvtl::matl::QvPoint3_32f Point3Or(const char (&name)[N], const qvtl::matl::QvPoint3_32f& defaultValue) const
@@ -110,6 +112,7 @@ public:
     static float OptionalFloat(const pugi::xml_node& node, float defaultValue);
     static std::uint64_t OptionalUInt64(const pugi::xml_node& node, std::uint64_t defaultValue);
     static KespColor OptionalColor(const XmlNode& node, const KespColor& defaultValue);
+    static KespColor OptionalColor(const pugi::xml_node& node, const KespColor& defaultValue);
     static qvtl::matl::QvPoint3_32f OptionalPoint3(const pugi::xml_node& node,
                                                    const qvtl::matl::QvPoint3_32f& defaultValue);
 
@@ -136,6 +139,7 @@ private:
     static int ToInt(const pugi::xml_node& node);
     static double ToDouble(const pugi::xml_node& node);
     static bool ToBool(const pugi::xml_node& node);
+    static KespColor ReadColorOf(const pugi::xml_node& node);
 
     XmlNode m_element;
     Field m_inline[kInline];
@@ -175,6 +179,12 @@ template <std::size_t N>
 bool XmlFields::ReadBool(const char (&name)[N]) const
 {
     return ToBool(RequiredChild(name, N - 1));
+}
+
+template <std::size_t N>
+KespColor XmlFields::ReadColor(const char (&name)[N]) const
+{
+    return ReadColorOf(RequiredChild(name, N - 1));
 }
 
 } // namespace kesp::ledra

@@ -2,6 +2,7 @@
 
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlNode.h"
+#include "engines/ledra/xml/XmlText.h"
 
 #include <QString>
 
@@ -21,18 +22,19 @@ template <typename Node, typename ReadOne, typename Attach>
 std::shared_ptr<Node> ReadNestedElements(const XmlNode& element, const QString& listName, const QString& childName,
                                          int maxDepth, ReadOne readOne, Attach attach)
 {
+    const Utf8Name child(childName); // converted once for every look-up of the children
     std::shared_ptr<Node> top = readOne(element);
     std::vector<std::tuple<XmlNode, Node*, int>> pending{{element, top.get(), 0}};
     while (!pending.empty()) {
         const auto [node, parent, depth] = pending.back();
         pending.pop_back();
         const XmlNode list = XmlHelper::RequiredChild(node, listName);
-        for (XmlNode child = list.ChildNode(childName); !child.IsNull(); child = child.NextSiblingNode(childName)) {
+        for (XmlNode item = list.ChildNode(child.Data()); !item.IsNull(); item = item.NextSiblingNode(child.Data())) {
             if (depth + 1 > maxDepth)
-                XmlHelper::ThrowInvalidValue(child);
-            std::shared_ptr<Node> read = readOne(child);
+                XmlHelper::ThrowInvalidValue(item);
+            std::shared_ptr<Node> read = readOne(item);
             attach(*parent, read);
-            pending.emplace_back(child, read.get(), depth + 1);
+            pending.emplace_back(item, read.get(), depth + 1);
         }
     }
     return top;

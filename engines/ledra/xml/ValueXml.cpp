@@ -3,6 +3,7 @@
 #include "engines/ledra/xml/NumberText.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace kesp::ledra {
@@ -11,9 +12,23 @@ namespace {
 
 QString FloatText(float value) { return NumberText::Significant(static_cast<double>(value), 9); }
 
-float ReadFloat(const XmlNode& parent, const QString& name)
+/// The first child element named `name` (given in ASCII), found on the parser's handles; throws
+/// code 5 "Expected: <name>" as `XmlHelper::RequiredChild` does when there is none.
+pugi::xml_node Required(const pugi::xml_node& parent, const char* name)
 {
-    return static_cast<float>(XmlHelper::ReadDouble(parent, name));
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element && std::strcmp(child.name(), name) == 0)
+            return child;
+    }
+    XmlHelper::ExpectNode(XmlNode(), QString::fromLatin1(name));
+    return pugi::xml_node();
+}
+
+pugi::xml_node Required(const XmlNode& parent, const char* name) { return Required(parent.PugiNode(), name); }
+
+float ReadFloat(const pugi::xml_node& parent, const char* name)
+{
+    return static_cast<float>(XmlHelper::ToDouble(Required(parent, name)));
 }
 
 } // namespace
@@ -34,22 +49,22 @@ XmlNode ValueXml::Append(XmlNode& parent, const QString& name, const AudioVideoS
 AudioVideoSettings ValueXml::ReadAudioVideoSettings(const XmlNode& element)
 {
     AudioVideoSettings settings;
-    settings.SetWidth(XmlHelper::ReadInt(element, QStringLiteral("Width")));
-    settings.SetHeight(XmlHelper::ReadInt(element, QStringLiteral("Height")));
-    const XmlNode rate = XmlHelper::RequiredChild(element, QStringLiteral("FrameRate"));
+    settings.SetWidth(XmlHelper::ToInt(Required(element, "Width")));
+    settings.SetHeight(XmlHelper::ToInt(Required(element, "Height")));
+    const pugi::xml_node rate = Required(element, "FrameRate");
     try {
         settings.SetFrameRate(XmlHelper::ToDouble(rate));
     } catch (const std::invalid_argument&) {
         XmlHelper::ThrowInvalidValue(rate);
     }
-    settings.SetFrameCount(XmlHelper::ReadInt(element, QStringLiteral("FrameCount")));
-    const XmlNode par = XmlHelper::RequiredChild(element, QStringLiteral("PixelAspectRatio"));
+    settings.SetFrameCount(XmlHelper::ToInt(Required(element, "FrameCount")));
+    const pugi::xml_node par = Required(element, "PixelAspectRatio");
     const int parCode = XmlHelper::ToInt(par);
     if (parCode < PAR_Square || parCode > PAR_Custom)
         XmlHelper::ThrowInvalidValue(par);
     settings.SetPixelAspectRatio(static_cast<PAR>(parCode));
-    settings.SetCustomPixelAspectRatio(XmlHelper::ReadDouble(element, QStringLiteral("CustomPixelAspectRatio")));
-    const XmlNode rateCode = XmlHelper::RequiredChild(element, QStringLiteral("AudioSampleRate"));
+    settings.SetCustomPixelAspectRatio(XmlHelper::ToDouble(Required(element, "CustomPixelAspectRatio")));
+    const pugi::xml_node rateCode = Required(element, "AudioSampleRate");
     const int sampleRate = XmlHelper::ToInt(rateCode);
     if (sampleRate < AudioSamplingRate_8000 || sampleRate > AudioSamplingRate_96000)
         XmlHelper::ThrowInvalidValue(rateCode);
@@ -67,10 +82,12 @@ XmlNode ValueXml::Append(XmlNode& parent, const QString& name, const KespColor& 
     return element;
 }
 
-KespColor ValueXml::ReadColor(const XmlNode& element)
+KespColor ValueXml::ReadColor(const XmlNode& element) { return ReadColor(element.PugiNode()); }
+
+KespColor ValueXml::ReadColor(const pugi::xml_node& element)
 {
-    return KespColor(ReadFloat(element, QStringLiteral("R")), ReadFloat(element, QStringLiteral("G")),
-                     ReadFloat(element, QStringLiteral("B")), ReadFloat(element, QStringLiteral("A")), false);
+    return KespColor(ReadFloat(element, "R"), ReadFloat(element, "G"), ReadFloat(element, "B"), ReadFloat(element, "A"),
+                     false);
 }
 
 } // namespace kesp::ledra

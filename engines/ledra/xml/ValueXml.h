@@ -19,6 +19,8 @@ public:
 
     static XmlNode Append(XmlNode& parent, const QString& name, const KespColor& color);
     static KespColor ReadColor(const XmlNode& element);
+    /// The same for an element given by the parser's handle.
+    static KespColor ReadColor(const pugi::xml_node& element);
 };
 
 } // namespace kesp::ledra

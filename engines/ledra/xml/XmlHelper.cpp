@@ -7,7 +7,9 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -17,22 +19,138 @@ namespace {
 
 /// The element's text as it is stored when that is plain ASCII (with `blanks` false: without
 /// blanks or control characters, how every number and identifier is written), else null: such
-/// text reads the same without a detour through QString.
-const char* PlainText(const pugi::xml_node& node, bool blanks = false)
+/// text reads the same without a detour through QString. Its length goes to `length`.
+const char* PlainText(const pugi::xml_node& node, bool blanks = false, std::size_t* length = nullptr)
 {
     const pugi::xml_node child = node.first_child();
-    if (!child)
+    if (!child) {
+        if (length)
+            *length = 0;
         return "";
+    }
     if (child.next_sibling() || child.type() != pugi::node_pcdata)
         return nullptr;
     const char* text = child.value();
-    const char* p = text;
-    for (; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
+    const std::size_t size = std::strlen(text);
+    // Eight bytes a step: any byte of 0x80 or above, or (without blanks) below 0x21, refuses.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        if ((word & kHigh) != 0 || (!blanks && ((word - 0x21 * kOnes) & ~word & kHigh) != 0))
+            return nullptr;
+    }
+    for (; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80 || (!blanks && c <= 0x20))
             return nullptr;
     }
+    if (length)
+        *length = size;
     return text;
+}
+
+/// True when the text is a plain decimal number: an optional minus, digits, optionally a point
+/// and digits, optionally an exponent. Such text reads the same by any correctly rounding reader.
+bool PlainDecimal(const char* p, const char* end)
+{
+    if (p < end && *p == '-')
+        ++p;
+    const auto digits = [&p, end] {
+        const char* start = p;
+        while (p < end && *p >= '0' && *p <= '9')
+            ++p;
+        return p > start;
+    };
+    if (!digits())
+        return false;
+    if (p < end && *p == '.') {
+        ++p;
+        if (!digits())
+            return false;
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        if (!digits())
+            return false;
+    }
+    return p == end;
+}
+
+/// True when the digits of the number before its exponent are all zero: a zero that is no
+/// underflow (a value below the normal range takes the general path).
+bool AllZero(const char* p, const char* end)
+{
+    for (; p < end && *p != 'e' && *p != 'E'; ++p)
+        if (*p >= '1' && *p <= '9')
+            return false;
+    return true;
+}
+
+/// The value of each byte as a hexadecimal digit, 16 for the bytes that are none.
+struct HexDigits {
+    std::uint8_t value[256] = {};
+    constexpr HexDigits()
+    {
+        for (int c = 0; c < 256; ++c)
+            value[c] = 16;
+        for (int d = 0; d < 10; ++d)
+            value['0' + d] = static_cast<std::uint8_t>(d);
+        for (int d = 0; d < 6; ++d) {
+            value['a' + d] = static_cast<std::uint8_t>(10 + d);
+            value['A' + d] = static_cast<std::uint8_t>(10 + d);
+        }
+    }
+};
+
+constexpr HexDigits kHexDigits;
+
+/// Reads "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" (36 characters, as identifiers are written) in
+/// one pass; false for any other text, which the identifier's own reader then judges.
+bool ReadIdentifier(const char* text, std::size_t length, qvtl::QvID& id)
+{
+    if (length != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+        return false;
+    // Where the two digits of each byte start.
+    static constexpr std::uint8_t kAt[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+    const auto* u = reinterpret_cast<const unsigned char*>(text);
+    std::uint8_t bytes[16];
+    unsigned bad = 0;
+    for (int b = 0; b < 16; ++b) {
+        const unsigned high = kHexDigits.value[u[kAt[b]]];
+        const unsigned low = kHexDigits.value[u[kAt[b] + 1]];
+        bad |= high | low;
+        bytes[b] = static_cast<std::uint8_t>((high << 4) | low);
+    }
+    if (bad & 16u)
+        return false;
+    id.Data1 =
+        (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) | bytes[3];
+    id.Data2 = static_cast<std::uint16_t>((bytes[4] << 8) | bytes[5]);
+    id.Data3 = static_cast<std::uint16_t>((bytes[6] << 8) | bytes[7]);
+    std::memcpy(id.Data4, bytes + 8, 8);
+    return true;
+}
+
+/// True when `name` is plain ASCII and equals the parser's name `text` without regard to case.
+bool SameAsciiName(const char* text, const QString& name)
+{
+    const QChar* q = name.constData();
+    const int size = name.size();
+    for (int i = 0; i < size; ++i) {
+        const ushort u = q[i].unicode();
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (u >= 0x80 || c == 0 || c >= 0x80)
+            return false;
+        const auto lower = [](unsigned v) { return v >= 'A' && v <= 'Z' ? v + ('a' - 'A') : v; };
+        if (lower(u) != lower(c))
+            return false;
+    }
+    return text[size] == 0;
 }
 
 /// A decimal integer of at most nine digits with an optional sign; false for anything else
@@ -60,6 +178,9 @@ bool ShortDecimal(const char* text, long long& value)
 
 void XmlHelper::ExpectNodeName(const XmlNode& node, const QString& name)
 {
+    // The names the readers expect are ASCII: most are compared without a conversion.
+    if (!node.IsNull() && SameAsciiName(node.PugiNode().name(), name))
+        return;
     if (node.Name().compare(name, Qt::CaseInsensitive) != 0) {
         throw XmlParseException(XmlParseException::UnexpectedElement,
                                 ("Expected: " + name + "\nFound: " + node.Name()).toStdString());
@@ -115,8 +236,9 @@ std::wstring XmlHelper::ToWString(const XmlNode& element) { return ToWString(ele
 
 std::wstring XmlHelper::ToWString(const pugi::xml_node& element)
 {
-    if (const char* plain = PlainText(element, true))
-        return std::wstring(plain, plain + std::strlen(plain));
+    std::size_t length = 0;
+    if (const char* plain = PlainText(element, true, &length))
+        return std::wstring(plain, plain + length);
     return XmlText::ElementText(element).toStdWString();
 }
 
@@ -166,6 +288,15 @@ double XmlHelper::ToDouble(const XmlNode& element) { return ToDouble(element.Pug
 
 double XmlHelper::ToDouble(const pugi::xml_node& element)
 {
+    // A plain decimal is read straight from the parser's text (both readers round correctly);
+    // anything else, and any number out of range or below the normal range, takes the general path and its errors.
+    std::size_t length = 0;
+    if (const char* text = PlainText(element, false, &length); text && PlainDecimal(text, text + length)) {
+        double value = 0;
+        const auto [end, error] = std::from_chars(text, text + length, value);
+        if (error == std::errc() && end == text + length && (std::isnormal(value) || AllZero(text, end)))
+            return value;
+    }
     bool ok = false;
     const double value = XmlText::ElementText(element).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))
@@ -195,6 +326,14 @@ qvtl::QvID XmlHelper::ToQvID(const XmlNode& element) { return ToQvID(element.Pug
 
 qvtl::QvID XmlHelper::ToQvID(const pugi::xml_node& element)
 {
+    // An identifier as it is written is one text of hexadecimal digits and dashes, checked as it is read.
+    if (const pugi::xml_node child = element.first_child();
+        child && child.type() == pugi::node_pcdata && !child.next_sibling()) {
+        const char* text = child.value();
+        qvtl::QvID id = qvtl::QvID::Null();
+        if (ReadIdentifier(text, std::strlen(text), id))
+            return id;
+    }
     const char* plain = PlainText(element);
     try {
         if (plain)

@@ -6,6 +6,8 @@
 #include "engines/ledra/xml/InvalidProjectVersionException.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
+#include "support/TempFolder.h"
+
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -71,6 +73,37 @@ TEST(ProjectFileTest, TheReleasedFormatLoadsAndWritesBackUnchanged)
     EXPECT_EQ(std::static_pointer_cast<CompositionAsset>(composition)->Settings().FrameRate(), 30000.0 / 1001.0);
 
     EXPECT_EQ(ProjectText(*project).toStdString(), ProjectElementText("project-v1.zavpx").toStdString());
+}
+
+TEST(ProjectFileTest, AWrittenProjectOfEveryAssetKindReadsBackAndWritesTheSameBytes)
+{
+    // Every asset kind many times over, filed in ten folders; the file is written, opened and
+    // written again.
+    const auto project = testkit::SampleProject::CreateLarge(120);
+    const auto fileBytes = [](const Project& p, const QString& path) {
+        XmlDocument document;
+        document.AppendXmlDeclaration();
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("ZavoraDazezovProject"));
+        p.Serialize(document, root);
+        EXPECT_EQ(document.WriteFile(path), XmlDocument::WriteOk);
+        return document.ToByteArray();
+    };
+    zdtest::TempFolder folder;
+    const QString first = folder.Path(QStringLiteral("first.zavpx"));
+    const QByteArray written = fileBytes(*project, first);
+    XmlDocument document;
+    ASSERT_EQ(document.ReadFile(first), XmlDocument::ReadOk) << document.ErrorText().toStdString();
+    const auto read =
+        Project::CreateFromXml(document.RootElementNode().ChildNode(QStringLiteral("Project")),
+                               std::make_shared<testkit::TestPluginManager>(), nullptr, CreationOption_OpenProject);
+    ASSERT_EQ(read->Assets().Count(), 120u);
+    ASSERT_EQ(read->Bin()->Folders().size(), 10u);
+    for (const auto& binFolder : read->Bin()->Folders()) {
+        EXPECT_EQ(binFolder->Assets().size(), 12u);
+        for (const auto& asset : binFolder->Assets())
+            EXPECT_EQ(read->Assets().GetByID(asset->ID()), asset) << "folders file the project's own assets";
+    }
+    EXPECT_EQ(fileBytes(*read, folder.Path(QStringLiteral("second.zavpx"))), written);
 }
 
 TEST(ProjectFileTest, UnknownElementsAreIgnored)

@@ -1,7 +1,9 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/InvalidProjectVersionException.h"
+#include "engines/ledra/xml/ValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
+#include "qvtl/QvID.h"
 
 #include "support/TempFolder.h"
 #include "support/Unprivileged.h"
@@ -15,10 +17,16 @@
 #include <QXmlStreamWriter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
+#include <stdexcept>
 
 using namespace kesp::ledra;
 
@@ -285,6 +293,241 @@ TEST(XmlHelperTest, DoublesAndIdentifiersSurviveText)
     EXPECT_EQ(XmlHelper::ReadText(root, QStringLiteral("Literal")), QStringLiteral("text"));
 }
 
+TEST(XmlHelperTest, NumbersReadAsTheGeneralReaderReadsThem)
+{
+    // Each text as the stored value of an element; what it reads as is what Qt's reader of the
+    // trimmed text gives, the same bits (the sign of a zero too), or code 7 where that refuses
+    // it or gives no finite number.
+    const char* const texts[] = {"0",
+                                 "-0",
+                                 "0.0",
+                                 "-0.000",
+                                 "1",
+                                 "2.5",
+                                 "2.5e1",
+                                 "-1.5E+3",
+                                 "1.5e0001",
+                                 "00012",
+                                 "29.97002997002997",
+                                 "0.1000000000000000055511151231257827",
+                                 "3.14159265358979323846264338327950288",
+                                 "123456789012345678901234567890",
+                                 "1e308",
+                                 "1.7976931348623157e308",
+                                 "1.7976931348623159e308",
+                                 "1e400",
+                                 "2.2250738585072014e-308",
+                                 "2.2250738585072011e-308",
+                                 "4.9e-324",
+                                 "1e-400",
+                                 "0e400",
+                                 "-1e-400",
+                                 "1.",
+                                 ".5",
+                                 "+1",
+                                 "1e",
+                                 "1e+",
+                                 "--1",
+                                 "0x10",
+                                 "inf",
+                                 "-inf",
+                                 "nan",
+                                 " 1.5 ",
+                                 "\n2.5\t",
+                                 "1,5",
+                                 "1.5x",
+                                 "",
+                                 "1 5",
+                                 "1e5.5"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        XmlDocument document;
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("R"));
+        const XmlNode d = XmlHelper::Append(root, QStringLiteral("D"), QString::fromLatin1(text));
+        bool ok = false;
+        const double expected = QString::fromLatin1(text).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(expected)) {
+            try {
+                XmlHelper::ToDouble(d);
+                ADD_FAILURE() << "read";
+            } catch (const XmlParseException& e) {
+                EXPECT_EQ(e.Code(), 7);
+            }
+            continue;
+        }
+        const double read = XmlHelper::ToDouble(d);
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << read << " " << expected;
+    }
+}
+
+TEST(XmlHelperTest, IdentifiersReadAsTheirOwnReaderReadsThem)
+{
+    // Written identifiers, in lower and upper case, and texts that are none: each reads as the
+    // identifier's own reader of the text reads it, or is refused with code 7 where that refuses it.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 50; ++i) {
+        std::string text = qvtl::QvID().ToStdString();
+        if (i % 2 == 1)
+            std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+        texts.push_back(text);
+    }
+    const std::string good = texts.front();
+    texts.push_back("00000000-0000-0000-0000-000000000000");
+    texts.push_back("ffffffff-ffff-ffff-ffff-ffffffffffff");
+    for (std::size_t at : {0u, 7u, 8u, 9u, 13u, 18u, 22u, 23u, 35u}) {
+        for (char c : {'g', 'G', '-', ' ', '/', ':', '@', '`', 'x'}) {
+            std::string bad = good;
+            bad[at] = c;
+            texts.push_back(bad);
+        }
+    }
+    texts.push_back(good.substr(0, 35));
+    texts.push_back(good + "0");
+    texts.push_back("{" + good + "}");
+    texts.push_back(" " + good);
+    texts.push_back(good.substr(0, 8) + good.substr(9) + "0");
+    texts.push_back("");
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        XmlDocument document;
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("R"));
+        const XmlNode element = XmlHelper::Append(root, QStringLiteral("ID"), QString::fromStdString(text));
+        std::optional<qvtl::QvID> expected;
+        try {
+            expected = qvtl::QvID(QString::fromStdString(text).trimmed().toStdString().c_str());
+        } catch (const std::runtime_error&) {
+        }
+        try {
+            const qvtl::QvID read = XmlHelper::ToQvID(element);
+            ASSERT_TRUE(expected.has_value());
+            EXPECT_EQ(read, *expected);
+            EXPECT_EQ(read.ToStdString(), QString::fromStdString(text).trimmed().toLower().toStdString());
+        } catch (const XmlParseException& e) {
+            EXPECT_FALSE(expected.has_value());
+            EXPECT_EQ(e.Code(), 7);
+        }
+    }
+}
+
+TEST(XmlHelperTest, ExpectedNamesMatchWithoutRegardToCase)
+{
+    struct Case {
+        const char* element;
+        const char* expected;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"Model3DGroup", "Model3DGroup", true},
+        {"model3dgroup", "Model3DGroup", true},
+        {"MODEL3DGROUP", "model3dGroup", true},
+        {"Model3DGroupX", "Model3DGroup", false},
+        {"Model3DGrou", "Model3DGroup", false},
+        {"Model3DGroup", "", false},
+        {"M\xC3\xBC"
+         "nze",
+         "M\xC3\x9C"
+         "NZE",
+         true},
+        {"M\xC3\xBC"
+         "nze",
+         "Munze", false},
+        {"Munze",
+         "M\xC3\xBC"
+         "nze",
+         false},
+        {"B", "A", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + " / " + c.expected);
+        XmlDocument document;
+        const XmlNode element = document.AppendRootElementNode(QString::fromUtf8(c.element));
+        try {
+            XmlHelper::ExpectNodeName(element, QString::fromUtf8(c.expected));
+            EXPECT_TRUE(c.matches);
+        } catch (const XmlParseException& e) {
+            EXPECT_FALSE(c.matches);
+            EXPECT_EQ(e.Code(), 4);
+            EXPECT_EQ(e.NarrowText(), std::string("Expected: ") + c.expected + "\nFound: " + c.element);
+        }
+    }
+    try {
+        XmlHelper::ExpectNodeName(XmlNode(), QStringLiteral("Name"));
+        ADD_FAILURE() << "a null node matched";
+    } catch (const XmlParseException& e) {
+        EXPECT_EQ(e.NarrowText(), "Expected: Name\nFound: ");
+    }
+}
+
+TEST(ValueXmlTest, SettingsAndColoursReadAsWrittenAndNameTheirMissingOrBadField)
+{
+    AudioVideoSettings settings;
+    settings.SetWidth(1920);
+    settings.SetHeight(1080);
+    settings.SetFrameRate(29.97002997002997);
+    settings.SetFrameCount(1234);
+    settings.SetPixelAspectRatio(PAR_Custom);
+    settings.SetCustomPixelAspectRatio(1.25);
+    settings.SetAudioSampleRate(AudioSamplingRate_96000);
+    const KespColor colour(0.25f, 0.5f, 0.125f, 0.75f, false);
+    XmlDocument written;
+    XmlNode root = written.AppendRootElementNode(QStringLiteral("Root"));
+    ValueXml::Append(root, QStringLiteral("AudioVideoSettings"), settings);
+    ValueXml::Append(root, QStringLiteral("Color"), colour);
+    const QString text = QString::fromUtf8(written.ToByteArray());
+    // The outcome of reading the text with one field removed or changed: the values read or the error.
+    const auto outcome = [](const QString& changed) -> std::string {
+        XmlDocument document;
+        if (!document.Read(changed))
+            return "unreadable";
+        const XmlNode r = document.RootElementNode();
+        try {
+            const AudioVideoSettings read = ValueXml::ReadAudioVideoSettings(r.ChildNode("AudioVideoSettings"));
+            const KespColor c = ValueXml::ReadColor(r.ChildNode("Color"));
+            return "value " + std::to_string(read.Width()) + " " + std::to_string(read.Height()) + " "
+                + std::to_string(read.FrameRate()) + " " + std::to_string(read.FrameCount()) + " "
+                + std::to_string(read.PixelAspectRatio()) + " " + std::to_string(read.CustomPixelAspectRatioValue())
+                + " " + std::to_string(read.AudioSampleRate()) + " " + std::to_string(c.R(false)) + " "
+                + std::to_string(c.G(false)) + " " + std::to_string(c.B(false)) + " " + std::to_string(c.A());
+        } catch (const XmlParseException& e) {
+            return "error " + std::to_string(e.Code()) + " " + e.NarrowText();
+        }
+    };
+    EXPECT_EQ(outcome(text),
+              "value 1920 1080 " + std::to_string(29.97002997002997) + " 1234 8 " + std::to_string(1.25) + " "
+                  + std::to_string(int(AudioSamplingRate_96000)) + " " + std::to_string(0.25f) + " "
+                  + std::to_string(0.5f) + " " + std::to_string(0.125f) + " " + std::to_string(0.75f));
+    const auto field = [&text](const char* name) {
+        const QString open = QStringLiteral("<%1>").arg(QLatin1String(name));
+        const int from = text.indexOf(open);
+        const int to = text.indexOf(QStringLiteral("</%1>").arg(QLatin1String(name)), from) + open.size() + 1;
+        return std::make_pair(from, to);
+    };
+    for (const char* name : {"Width", "Height", "FrameRate", "FrameCount", "PixelAspectRatio", "CustomPixelAspectRatio",
+                             "AudioSampleRate", "R", "G", "B", "A"}) {
+        SCOPED_TRACE(name);
+        const auto [from, to] = field(name);
+        ASSERT_GE(from, 0);
+        QString removed = text;
+        removed.remove(from, to - from);
+        EXPECT_EQ(outcome(removed), std::string("error 5 Expected: ") + name);
+        QString bad = text;
+        bad.replace(from, to - from, QStringLiteral("<%1>x</%1>").arg(QLatin1String(name)));
+        EXPECT_EQ(outcome(bad), std::string("error 7 Invalid value of ") + name + ": \"x\"");
+        // A second field of the name is never read: the first one is.
+        QString twice = text;
+        twice.insert(to, QStringLiteral("<%1>x</%1>").arg(QLatin1String(name)));
+        EXPECT_EQ(outcome(twice), outcome(text));
+    }
+    for (const auto& [name, value] : std::vector<std::pair<const char*, const char*>>{
+             {"PixelAspectRatio", "9"}, {"PixelAspectRatio", "-1"}, {"AudioSampleRate", "99"}}) {
+        SCOPED_TRACE(name);
+        const auto [from, to] = field(name);
+        QString bad = text;
+        bad.replace(from, to - from, QStringLiteral("<%1>%2</%1>").arg(QLatin1String(name), QLatin1String(value)));
+        EXPECT_EQ(outcome(bad), std::string("error 7 Invalid value of ") + name + ": \"" + value + "\"");
+    }
+}
+
 TEST(XmlDocumentTest, ScratchFilesAreWrittenWithoutIndentation)
 {
     XmlDocument document;
@@ -414,6 +657,29 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return QByteArray("<r a=\"&lt;&#x41;&quot;\">&amp;&#65;&apos;&gt;<!-- & --></r>"); }, true},
         HostileCase{"Latin1Declared",
                     [] { return QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xE9</r>"); }, true},
+        HostileCase{"Utf8ByteOrderMarkBeforeTheDeclaration",
+                    [] { return QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"1\"/>"); },
+                    true},
+        HostileCase{"BlanksBeforeTheRootWithoutADeclaration", [] { return QByteArray("\n\t <r/>\n"); }, true},
+        HostileCase{"CutOffInsideAnElementName", [] { return QByteArray("<?xml version=\"1.0\"?><r><abc"); }, false},
+        HostileCase{"CutOffInsideAnAttributeValue", [] { return QByteArray("<r><c a=\"12"); }, false},
+        HostileCase{"CutOffInsideACharacterReference", [] { return QByteArray("<r>&#x4"); }, false},
+        HostileCase{"TenThousandAttributesAllDifferent",
+                    [] {
+                        QByteArray text("<r");
+                        for (int i = 0; i < 10000; ++i)
+                            text += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+                        return text + "/>";
+                    },
+                    true},
+        HostileCase{"TenThousandAttributesTheFirstGivenAgainLast",
+                    [] {
+                        QByteArray text("<r");
+                        for (int i = 0; i < 10000; ++i)
+                            text += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+                        return text + " a0=\"x\"/>";
+                    },
+                    false},
         HostileCase{"Utf16WithByteOrderMark",
                     [] {
                         const QString text = QStringLiteral("<r>caf\u00e9</r>");

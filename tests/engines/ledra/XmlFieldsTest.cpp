@@ -8,6 +8,7 @@
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/testing/SampleProject.h"
+#include "engines/ledra/xml/ValueXml.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
@@ -129,6 +130,9 @@ TEST(XmlFields, ValuesDefaultsAndErrorsMatchTheChildByChildReaders)
         std::function<std::string(const XmlNode&)> single;
     };
     const auto text = [](double v) { return XmlHelper::DoubleText(v).toStdString(); };
+    const auto colour = [&text](const KespColor& c) {
+        return text(c.R(false)) + " " + text(c.G(false)) + " " + text(c.B(false)) + " " + text(c.A());
+    };
     const std::vector<Case> cases = {
         {"<E><Width>640</Width></E>", [](const XmlFields& f) { return std::to_string(f.ReadInt("Width")); },
          [](const XmlNode& e) { return std::to_string(XmlHelper::ReadInt(e, QStringLiteral("Width"))); }},
@@ -182,6 +186,32 @@ TEST(XmlFields, ValuesDefaultsAndErrorsMatchTheChildByChildReaders)
          [](const XmlNode& e) {
              return std::to_string(OptionalValueXml::ReadPoint3(e, QStringLiteral("P"), {9.0f, 9.0f, 9.0f}).x);
          }},
+        // Colours, required and with a default: present, absent, a channel missing or bad, given twice.
+        {"<E><C><R>0.25</R><G>0.5</G><B>1</B><A>0.75</A></C></E>",
+         [&](const XmlFields& f) { return colour(f.ReadColor("C")); },
+         [&](const XmlNode& e) {
+             return colour(ValueXml::ReadColor(XmlHelper::RequiredChild(e, QStringLiteral("C"))));
+         }},
+        {"<E/>", [&](const XmlFields& f) { return colour(f.ReadColor("C")); },
+         [&](const XmlNode& e) {
+             return colour(ValueXml::ReadColor(XmlHelper::RequiredChild(e, QStringLiteral("C"))));
+         }},
+        {"<E><C><R>0.25</R><G>0.5</G><A>0.75</A></C></E>", [&](const XmlFields& f) { return colour(f.ReadColor("C")); },
+         [&](const XmlNode& e) {
+             return colour(ValueXml::ReadColor(XmlHelper::RequiredChild(e, QStringLiteral("C"))));
+         }},
+        {"<E><C><R>0.25</R><G>0.5</G><B>1</B><A>0.75</A></C><C><R>1</R><G>1</G><B>1</B><A>1</A></C></E>",
+         [&](const XmlFields& f) { return colour(f.ColorOr("C", KespColor())); },
+         [&](const XmlNode& e) { return colour(OptionalValueXml::ReadColor(e, QStringLiteral("C"), KespColor())); }},
+        {"<E><D/></E>",
+         [&](const XmlFields& f) { return colour(f.ColorOr("C", KespColor(0.1f, 0.2f, 0.3f, 0.4f, false))); },
+         [&](const XmlNode& e) {
+             return colour(
+                 OptionalValueXml::ReadColor(e, QStringLiteral("C"), KespColor(0.1f, 0.2f, 0.3f, 0.4f, false)));
+         }},
+        {"<E><C><R>x</R><G>0.5</G><B>1</B><A>0.75</A></C></E>",
+         [&](const XmlFields& f) { return colour(f.ColorOr("C", KespColor())); },
+         [&](const XmlNode& e) { return colour(OptionalValueXml::ReadColor(e, QStringLiteral("C"), KespColor())); }},
         {"<E><Path>/a b/c.png</Path></E>",
          [](const XmlFields& f) { return QString::fromStdWString(f.TextOr("Path")).toStdString(); },
          [](const XmlNode& e) {
@@ -247,6 +277,66 @@ TEST(XmlFields, AMaterialWithAnAbsentOrBadFieldReadsAsBefore)
             return AssetXml(*read).toStdString();
         });
         EXPECT_EQ(outcome, c.outcome.empty() ? "value " + written.toStdString() : c.outcome);
+    }
+}
+
+TEST(XmlFields, AnAssetWithAMissingBadOrRepeatedCommonFieldReadsAsBefore)
+{
+    const auto solid = testkit::SampleProject::CreateLarge(6)->Assets().All().Items().Items().at(AssetType_Solid);
+    ASSERT_EQ(solid->Type(), AssetType_Solid);
+    const QString written = AssetXml(*solid);
+    const QString idField = QStringLiteral("<ID>") + XmlHelper::QvIDText(solid->ID()) + QStringLiteral("</ID>");
+    const QString otherId = QStringLiteral("<ID>") + XmlHelper::QvIDText(qvtl::QvID()) + QStringLiteral("</ID>");
+    const QString name = QStringLiteral("<Name>Solid 2</Name>");
+    const QString hidden = QStringLiteral("<IsHidden>0</IsHidden>");
+    const QString end = QStringLiteral("</SolidAsset>");
+    struct Case {
+        QString from, to, from2, to2;
+        std::string outcome; // empty: reads back as written
+    };
+    const std::vector<Case> cases = {
+        // The fields are checked in their order: the first one missing or bad is named.
+        {idField, QString(), hidden, QStringLiteral("<IsHidden>x</IsHidden>"), "error 5 Expected: ID"},
+        {name, QString(), hidden, QString(), "error 5 Expected: Name"},
+        {hidden, QString(), QString(), QString(), "error 5 Expected: IsHidden"},
+        {hidden, QStringLiteral("<IsHidden>x</IsHidden>"), QString(), QString(),
+         "error 7 Invalid value of IsHidden: \"x\""},
+        {idField, QStringLiteral("<ID>12345678-1234</ID>"), name, QString(),
+         "error 7 Invalid value of ID: \"12345678-1234\""},
+        // A field given twice reads from its first child, wherever the second stands.
+        {hidden, hidden + otherId + QStringLiteral("<IsHidden>1</IsHidden>"), QString(), QString(), ""},
+        // The common fields may stand anywhere among the others.
+        {idField, QString(), end, idField + end, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.to + c.to2).toStdString());
+        QString changed = written;
+        ASSERT_TRUE(changed.contains(c.from));
+        changed.replace(changed.indexOf(c.from), c.from.size(), c.to);
+        if (!c.from2.isEmpty()) {
+            ASSERT_TRUE(changed.contains(c.from2));
+            changed.replace(changed.indexOf(c.from2), c.from2.size(), c.to2);
+        }
+        XmlDocument document;
+        ASSERT_TRUE(document.Read(changed));
+        const std::string outcome = Outcome([&] {
+            const auto read = AbstractAsset::CreateFromXml(document.RootElementNode(), nullptr, nullptr, nullptr,
+                                                           CreationOption_Detached);
+            return AssetXml(*read).toStdString();
+        });
+        EXPECT_EQ(outcome, c.outcome.empty() ? "value " + written.toStdString() : c.outcome);
+    }
+    // An element that names no asset kind, even one differing only in case, is refused by its name.
+    for (const QString& kind : {QStringLiteral("solidAsset"), QStringLiteral("Asset"), QStringLiteral("SolidAssetX")}) {
+        XmlDocument document;
+        QString changed = written;
+        ASSERT_TRUE(document.Read(changed.replace(QStringLiteral("SolidAsset"), kind)));
+        EXPECT_EQ(Outcome([&] {
+                      AbstractAsset::CreateFromXml(document.RootElementNode(), nullptr, nullptr, nullptr,
+                                                   CreationOption_Detached);
+                      return std::string();
+                  }),
+                  "error 4 Expected: an asset\nFound: " + kind.toStdString());
     }
 }
 
