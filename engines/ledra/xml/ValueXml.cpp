@@ -86,8 +86,12 @@ KespColor ValueXml::ReadColor(const XmlNode& element) { return ReadColor(element
 
 KespColor ValueXml::ReadColor(const pugi::xml_node& element)
 {
-    return KespColor(ReadFloat(element, "R"), ReadFloat(element, "G"), ReadFloat(element, "B"), ReadFloat(element, "A"),
-                     false);
+    // The channels are read one by one, so a fault always names the first bad channel.
+    const float r = ReadFloat(element, "R");
+    const float g = ReadFloat(element, "G");
+    const float b = ReadFloat(element, "B");
+    const float a = ReadFloat(element, "A");
+    return KespColor(r, g, b, a, false);
 }
 
 } // namespace kesp::ledra

@@ -526,6 +526,13 @@ TEST(ValueXmlTest, SettingsAndColoursReadAsWrittenAndNameTheirMissingOrBadField)
         bad.replace(from, to - from, QStringLiteral("<%1>%2</%1>").arg(QLatin1String(name), QLatin1String(value)));
         EXPECT_EQ(outcome(bad), std::string("error 7 Invalid value of ") + name + ": \"" + value + "\"");
     }
+    // With several channels of a colour bad, the error names the first of them in R, G, B, A order.
+    QString twoBad = text;
+    for (const char* name : {"A", "G"}) {
+        const auto [from, to] = field(name);
+        twoBad.replace(from, to - from, QStringLiteral("<%1>x</%1>").arg(QLatin1String(name)));
+    }
+    EXPECT_EQ(outcome(twoBad), "error 7 Invalid value of G: \"x\"");
 }
 
 TEST(XmlDocumentTest, ScratchFilesAreWrittenWithoutIndentation)
