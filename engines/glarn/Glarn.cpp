@@ -1359,6 +1359,12 @@ bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, dou
     case ledra::AssetType_Media: {
         const auto& media = static_cast<const ledra::MediaAsset&>(*asset);
         const auto reader = media.GetReader();
+        if (reader && reader->Status() == ledra::MediaAssetReader::Usable && !reader->HasVideo()
+            && reader->HasAudio()) {
+            // Sound alone has no picture: the layer is heard, not seen.
+            content.width = 0;
+            return true;
+        }
         if (!reader || reader->Status() != ledra::MediaAssetReader::Usable || !reader->HasVideo()) {
             offline();
             return true;

@@ -1,9 +1,12 @@
 #include "GlarnRenderFixture.h"
 
 #include "engines/glarn/view/GlarnCanvas.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/qvmedia/QvMediaBackend.h"
 #include "qvtl/gl/QvTexture.h"
 #include "support/TempFolder.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QImage>
 
@@ -31,6 +34,25 @@ QString SaveQuadrants(const zdtest::TempFolder& folder, const QString& name, int
     const QString path = folder.Path(name);
     EXPECT_TRUE(image.save(path));
     return path;
+}
+
+/// A short 8 kHz mono 16-bit WAV file of a rising ramp: sound and nothing else.
+QString SaveSound(const zdtest::TempFolder& folder, const QString& name)
+{
+    constexpr int kSamples = 800;
+    QFile file(folder.Path(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + kSamples * 2);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(kSamples * 2);
+    for (int i = 0; i < kSamples; ++i)
+        out << qint16(i * 16);
+    return file.fileName();
 }
 
 } // namespace
@@ -306,4 +328,38 @@ TEST(GlarnMedia, ShotsWiderThanTheLargestTextureDrawFromAClampedIntermediate)
     for (const int x : {9, 55})
         EXPECT_TRUE(PixelNear(picture, x, 24, kBlack, kTolerance8)) << x;
     EXPECT_TRUE(PixelNear(picture, 32, 16, kBlack, kTolerance8));
+}
+
+// A layer of sound alone draws nothing, even with an offline image set: the plane below shows
+// through everywhere, and a shot of that layer alone is its background.
+TEST(GlarnMedia, SoundOnlyMediaDrawsNoPicture)
+{
+    zdtest::TempFolder folder;
+    auto sound = kesp::ledra::MediaAsset::Create(SaveSound(folder, "tone.wav").toStdWString());
+    sound->Open(std::make_shared<tso::media::QvMediaBackend>());
+    ASSERT_FALSE(sound->IsOffline());
+    ASSERT_TRUE(sound->GetReader() && sound->GetReader()->HasAudio() && !sound->GetReader()->HasVideo());
+    QImage offline(8, 8, QImage::Format_RGB32);
+    offline.fill(qRgb(0, 128, 255));
+    const std::array<float, 4> plane{0.25f, 0.5f, 0.75f, 1.0f};
+    struct Row {
+        const char* name;
+        bool withPlane;
+        std::array<float, 4> everywhere;
+    };
+    const Row rows[] = {{"over a plane", true, plane}, {"alone", false, kBlack}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RenderFixture f;
+        f.engine->SetOfflineMediaImage(offline);
+        if (row.withPlane)
+            f.AddPlane(plane, 64, 48);
+        f.AddLayer(sound);
+        const Picture picture = f.Render();
+        ASSERT_TRUE(picture.delivered);
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x)
+                ASSERT_TRUE(PixelNear(picture, x, y, row.everywhere, kTolerance8)) << x << ", " << y;
+        }
+    }
 }
