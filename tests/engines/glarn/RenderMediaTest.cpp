@@ -363,3 +363,58 @@ TEST(GlarnMedia, SoundOnlyMediaDrawsNoPicture)
         }
     }
 }
+
+// A picture placed on whole pixels shows every texel as it is; half a pixel off, each pixel is
+// the mean of the two texels it falls between.
+TEST(GlarnMedia, PicturesOnWholePixelsKeepTheirTexelsAndBetweenPixelsAreFiltered)
+{
+    constexpr int kW = 8;
+    constexpr int kH = 6;
+    const auto texel = [](int x, int y) {
+        return std::array<float, 4>{(20 * x + 10) / 255.0f, (30 * y + 15) / 255.0f, (x + y) % 2 ? 1.0f : 0.0f, 1.0f};
+    };
+    zdtest::TempFolder folder;
+    QImage image(kW, kH, QImage::Format_ARGB32);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const auto c = texel(x, y);
+            image.setPixel(
+                x, y,
+                qRgba(int(std::lround(c[0] * 255)), int(std::lround(c[1] * 255)), int(std::lround(c[2] * 255)), 255));
+        }
+    }
+    const QString path = folder.Path("texels.png");
+    ASSERT_TRUE(image.save(path));
+    struct Row {
+        const char* name;
+        Point3 position; ///< +y up, from the shot's centre
+        int left, top; ///< the pixel of texel (0, 0) or, half a pixel right, the first between two
+        bool between;
+    };
+    // The 64 x 48 shot's centre is pixel edge (32, 24): a centred 8 x 6 picture starts at (28, 21).
+    const Row rows[] = {
+        {"centred", {0, 0, 0}, 28, 21, false},
+        {"moved by whole pixels", {5, -3, 0}, 33, 24, false},
+        {"half a pixel right", {0.5f, 0, 0}, 29, 21, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RenderFixture f;
+        f.AddLayer(kesp::ledra::ImageAsset::Create(path.toStdWString()), row.position);
+        const Picture picture = f.Render();
+        ASSERT_TRUE(picture.delivered);
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x + (row.between ? 1 : 0) < kW; ++x) {
+                std::array<float, 4> expected = texel(x, y);
+                if (row.between) {
+                    const auto next = texel(x + 1, y);
+                    for (int c = 0; c < 4; ++c)
+                        expected[std::size_t(c)] = (expected[std::size_t(c)] + next[std::size_t(c)]) / 2.0f;
+                }
+                ASSERT_TRUE(
+                    PixelNear(picture, row.left + x, row.top + y, expected, row.between ? kTolerance8 : 0.5f / 255.0f))
+                    << "texel " << x << ", " << y;
+            }
+        }
+    }
+}
