@@ -1247,12 +1247,33 @@ bool DecodeVideoFrame(ledra::MediaAssetReader& reader, int index, ledra::VideoFr
 {
     if (!reader.ReadVideoFrame(index, pixels))
         return false;
-    // Decoded video is opaque or straight; the canvas takes premultiplied colour.
-    for (std::size_t i = 0; i + 3 < pixels.rgba.size(); i += 4) {
-        const unsigned a = pixels.rgba[i + 3];
-        if (a != 255) {
-            for (int c = 0; c < 3; ++c)
-                pixels.rgba[i + c] = static_cast<std::uint8_t>((pixels.rgba[i + c] * a + 127) / 255);
+    // Decoded video is opaque or straight; the canvas takes premultiplied colour. Opaque runs
+    // (most video is opaque throughout) are passed over eight pixels at a time.
+    std::uint8_t* rgba = pixels.rgba.data();
+    const std::size_t count = pixels.rgba.size() / 4;
+    constexpr std::size_t kRun = 8;
+    std::size_t i = 0;
+    while (i < count) {
+        if (i + kRun <= count) {
+            std::uint64_t words[kRun / 2];
+            std::memcpy(words, rgba + i * 4, sizeof words);
+            std::uint64_t all = ~std::uint64_t(0);
+            for (std::uint64_t word : words)
+                all &= word;
+            // Alpha is each pixel's fourth byte: both alphas of every word at 255.
+            if ((all & 0xff000000ff000000ull) == 0xff000000ff000000ull) {
+                i += kRun;
+                continue;
+            }
+        }
+        const std::size_t end = std::min(count, i + kRun);
+        for (; i < end; ++i) {
+            std::uint8_t* p = rgba + i * 4;
+            const unsigned a = p[3];
+            if (a != 255) {
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<std::uint8_t>((p[c] * a + 127) / 255);
+            }
         }
     }
     return true;
@@ -1338,6 +1359,12 @@ bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, dou
     case ledra::AssetType_Media: {
         const auto& media = static_cast<const ledra::MediaAsset&>(*asset);
         const auto reader = media.GetReader();
+        if (reader && reader->Status() == ledra::MediaAssetReader::Usable && !reader->HasVideo()
+            && reader->HasAudio()) {
+            // Sound alone has no picture: the layer is heard, not seen.
+            content.width = 0;
+            return true;
+        }
         if (!reader || reader->Status() != ledra::MediaAssetReader::Usable || !reader->HasVideo()) {
             offline();
             return true;

@@ -187,14 +187,41 @@ void main()
 }
 )";
 
+// Whether the quad puts the source's texels on the viewport's pixels one to one: no rotation,
+// shear or perspective, as many pixels across and up as the part shown has texels (either way
+// round), and its edges on pixel edges. Each pixel centre then falls on a texel centre, where
+// linear filtering weighs one texel alone: nearest sampling gives the same colours for less work.
+bool TexelOnPixel(const LayerCompositor::Source& source, const qvtl::matl::QvMatrix<4, 4, float>& m,
+                  const std::array<int, 2>& viewport)
+{
+    // The quad's plane is drawn flat when w does not change over it; x and y then follow one
+    // scale each.
+    const double w = m(3, 3);
+    if (!source.texture || m(3, 0) != 0.0f || m(3, 1) != 0.0f || !(w > 0.0)
+        || std::fabs(m(0, 1)) > 1e-6f * std::fabs(m(0, 0)) || std::fabs(m(1, 0)) > 1e-6f * std::fabs(m(1, 1)))
+        return false;
+    constexpr double kSlack = 1e-3;
+    const auto fits = [&](int axis, int size, int texels) {
+        const double scale = m(axis, axis) / w;
+        const double across = scale * size / 2.0;
+        const double first = (m(axis, 3) / w - std::fabs(scale) / 2.0 + 1.0) * size / 2.0;
+        return std::fabs(std::fabs(across) - texels) < kSlack && std::fabs(first - std::round(first)) < kSlack;
+    };
+    const double texelsX = double(source.extent[0]) * source.texture->Width();
+    const double texelsY = double(source.extent[1]) * source.texture->Height();
+    const auto whole = [&](double t) { return t >= 1.0 && std::fabs(t - std::round(t)) < kSlack; };
+    return whole(texelsX) && whole(texelsY) && fits(0, viewport[0], int(std::lround(texelsX)))
+        && fits(1, viewport[1], int(std::lround(texelsY)));
+}
+
 // Binds a layer's picture to the current unit with its filter and edges clamped; nothing for a
-// source without a picture.
-void BindSourceImage(const LayerCompositor::Source& source)
+// source without a picture. `oneToOne` (see TexelOnPixel) samples the nearest texel.
+void BindSourceImage(const LayerCompositor::Source& source, bool oneToOne = false)
 {
     if (!source.texture)
         return;
     glBindTexture(GL_TEXTURE_2D, source.texture->Name());
-    const GLint filter = source.linearFilter ? GL_LINEAR : GL_NEAREST;
+    const GLint filter = source.linearFilter && !oneToOne ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -419,7 +446,7 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     glActiveTexture(GL_TEXTURE0);
-    BindSourceImage(source);
+    BindSourceImage(source, TexelOnPixel(source, clipFromQuad, m_viewport));
     if (fixedBlend) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

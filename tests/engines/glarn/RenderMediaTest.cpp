@@ -1,9 +1,12 @@
 #include "GlarnRenderFixture.h"
 
 #include "engines/glarn/view/GlarnCanvas.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/qvmedia/QvMediaBackend.h"
 #include "qvtl/gl/QvTexture.h"
 #include "support/TempFolder.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QImage>
 
@@ -31,6 +34,25 @@ QString SaveQuadrants(const zdtest::TempFolder& folder, const QString& name, int
     const QString path = folder.Path(name);
     EXPECT_TRUE(image.save(path));
     return path;
+}
+
+/// A short 8 kHz mono 16-bit WAV file of a rising ramp: sound and nothing else.
+QString SaveSound(const zdtest::TempFolder& folder, const QString& name)
+{
+    constexpr int kSamples = 800;
+    QFile file(folder.Path(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + kSamples * 2);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(kSamples * 2);
+    for (int i = 0; i < kSamples; ++i)
+        out << qint16(i * 16);
+    return file.fileName();
 }
 
 } // namespace
@@ -306,4 +328,93 @@ TEST(GlarnMedia, ShotsWiderThanTheLargestTextureDrawFromAClampedIntermediate)
     for (const int x : {9, 55})
         EXPECT_TRUE(PixelNear(picture, x, 24, kBlack, kTolerance8)) << x;
     EXPECT_TRUE(PixelNear(picture, 32, 16, kBlack, kTolerance8));
+}
+
+// A layer of sound alone draws nothing, even with an offline image set: the plane below shows
+// through everywhere, and a shot of that layer alone is its background.
+TEST(GlarnMedia, SoundOnlyMediaDrawsNoPicture)
+{
+    zdtest::TempFolder folder;
+    auto sound = kesp::ledra::MediaAsset::Create(SaveSound(folder, "tone.wav").toStdWString());
+    sound->Open(std::make_shared<tso::media::QvMediaBackend>());
+    ASSERT_FALSE(sound->IsOffline());
+    ASSERT_TRUE(sound->GetReader() && sound->GetReader()->HasAudio() && !sound->GetReader()->HasVideo());
+    QImage offline(8, 8, QImage::Format_RGB32);
+    offline.fill(qRgb(0, 128, 255));
+    const std::array<float, 4> plane{0.25f, 0.5f, 0.75f, 1.0f};
+    struct Row {
+        const char* name;
+        bool withPlane;
+        std::array<float, 4> everywhere;
+    };
+    const Row rows[] = {{"over a plane", true, plane}, {"alone", false, kBlack}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RenderFixture f;
+        f.engine->SetOfflineMediaImage(offline);
+        if (row.withPlane)
+            f.AddPlane(plane, 64, 48);
+        f.AddLayer(sound);
+        const Picture picture = f.Render();
+        ASSERT_TRUE(picture.delivered);
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x)
+                ASSERT_TRUE(PixelNear(picture, x, y, row.everywhere, kTolerance8)) << x << ", " << y;
+        }
+    }
+}
+
+// A picture placed on whole pixels shows every texel as it is; half a pixel off, each pixel is
+// the mean of the two texels it falls between.
+TEST(GlarnMedia, PicturesOnWholePixelsKeepTheirTexelsAndBetweenPixelsAreFiltered)
+{
+    constexpr int kW = 8;
+    constexpr int kH = 6;
+    const auto texel = [](int x, int y) {
+        return std::array<float, 4>{(20 * x + 10) / 255.0f, (30 * y + 15) / 255.0f, (x + y) % 2 ? 1.0f : 0.0f, 1.0f};
+    };
+    zdtest::TempFolder folder;
+    QImage image(kW, kH, QImage::Format_ARGB32);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const auto c = texel(x, y);
+            image.setPixel(
+                x, y,
+                qRgba(int(std::lround(c[0] * 255)), int(std::lround(c[1] * 255)), int(std::lround(c[2] * 255)), 255));
+        }
+    }
+    const QString path = folder.Path("texels.png");
+    ASSERT_TRUE(image.save(path));
+    struct Row {
+        const char* name;
+        Point3 position; ///< +y up, from the shot's centre
+        int left, top; ///< the pixel of texel (0, 0) or, half a pixel right, the first between two
+        bool between;
+    };
+    // The 64 x 48 shot's centre is pixel edge (32, 24): a centred 8 x 6 picture starts at (28, 21).
+    const Row rows[] = {
+        {"centred", {0, 0, 0}, 28, 21, false},
+        {"moved by whole pixels", {5, -3, 0}, 33, 24, false},
+        {"half a pixel right", {0.5f, 0, 0}, 29, 21, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RenderFixture f;
+        f.AddLayer(kesp::ledra::ImageAsset::Create(path.toStdWString()), row.position);
+        const Picture picture = f.Render();
+        ASSERT_TRUE(picture.delivered);
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x + (row.between ? 1 : 0) < kW; ++x) {
+                std::array<float, 4> expected = texel(x, y);
+                if (row.between) {
+                    const auto next = texel(x + 1, y);
+                    for (int c = 0; c < 4; ++c)
+                        expected[std::size_t(c)] = (expected[std::size_t(c)] + next[std::size_t(c)]) / 2.0f;
+                }
+                ASSERT_TRUE(
+                    PixelNear(picture, row.left + x, row.top + y, expected, row.between ? kTolerance8 : 0.5f / 255.0f))
+                    << "texel " << x << ", " << y;
+            }
+        }
+    }
 }
