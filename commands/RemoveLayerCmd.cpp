@@ -20,6 +20,8 @@
 #include <boost/variant/get.hpp>
 
 #include <stdexcept>
+#include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 namespace kesp::ui::common {
@@ -207,22 +209,28 @@ void RemoveLayerCmd::PlanReferencesTo(const std::shared_ptr<CommonModel>& model,
                 [&](DataType kind, boost::any& each, const std::shared_ptr<ledra::PropertyManager>& properties) {
                     if (!properties)
                         return;
+                    // Only a static identifier can name a layer: the walk reads each property in
+                    // place and copies a name only for a reference it plans to clear.
+                    std::vector<std::tuple<ChildPlan*, std::string, ledra::PropertyValue>> found;
+                    properties->ForEachProperty([&](std::string_view name, int valueType,
+                                                    const ledra::PropertyValue& value,
+                                                    const ledra::KeyFrameList& keyFrames) {
+                        if (valueType != ledra::PropertyValueType_ID || !keyFrames.IsEmpty())
+                            return;
+                        if (ChildPlan* plan = planFor(otherId, value))
+                            found.emplace_back(plan, std::string(name), value);
+                    });
+                    if (found.empty())
+                        return;
                     const qvtl::QvID id = DataUtilities::ObjectID(kind, each);
                     // An effect is announced with the kind of its plug-in type.
                     const int announced = kind == TypeAnyEffect
                         ? int(DataUtilities::PluginDataType(
                             boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(each)->PluginType()))
                         : int(kind);
-                    for (const std::string& name : properties->PropertyNames()) {
-                        // Only an identifier can name a layer: the one look-up of its type
-                        // passes over every other property.
-                        if (properties->ValueType(name) != ledra::PropertyValueType_ID || !properties->IsStatic(name))
-                            continue;
-                        const ledra::PropertyValue value = properties->StaticValue(name);
-                        if (ChildPlan* plan = planFor(otherId, value))
-                            plan->SetProperty(announced, each, name, RowLabel(compositionModel, id, name),
-                                              qvtl::QvID::Null(), value);
-                    }
+                    for (const auto& [plan, name, value] : found)
+                        plan->SetProperty(announced, each, name, RowLabel(compositionModel, id, name),
+                                          qvtl::QvID::Null(), value);
                 });
             const boost::any layerObject = other;
             const int kind = DataUtilities::LayerDataType(other->Type());

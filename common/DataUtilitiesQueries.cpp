@@ -55,9 +55,18 @@ void NotifyKeyFrames(const std::shared_ptr<CommonModel>& model, int type, const 
     const std::shared_ptr<ledra::PropertyManager> manager = DataUtilities::PropertyManager(type, object);
     if (!manager)
         return;
+    // Only the keyed properties' names are copied; each list is copied as its turn comes, since a
+    // receiver may change it while it is announced.
+    std::vector<std::string> keyed;
+    manager->ForEachProperty(
+        [&](std::string_view name, int, const ledra::PropertyValue&, const ledra::KeyFrameList& keyFrames) {
+            if (!keyFrames.IsEmpty())
+                keyed.emplace_back(name);
+        });
+    if (keyed.empty())
+        return;
     const qvtl::QvID id = DataUtilities::ObjectID(type, object);
-    for (const std::string& name : manager->PropertyNames()) {
-        // A copy: a receiver may change the list while it is announced.
+    for (const std::string& name : keyed) {
         const std::vector<ledra::KeyFramePtr> keyFrames = manager->KeyFrames(name).KeyFrames();
         for (const ledra::KeyFramePtr& keyFrame : keyFrames) {
             Msg message;

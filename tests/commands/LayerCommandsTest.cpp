@@ -11,11 +11,16 @@
 #include "commands/SetParentLayerCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 
 #include <boost/variant/get.hpp>
 
 #include <functional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 using namespace kesp::ui::common;
 using namespace kesp::ledra;
@@ -254,6 +259,66 @@ TEST_F(LayerCommands, LayersRemovedTogetherClearWhatEachRemovalAloneWould)
         new RemoveLayerCmd(model, second, composition, nullptr, composition->Layers().IndexOf(first), plans[1]),
         std::logic_error);
     EXPECT_EQ(Stack().count(), 1);
+}
+
+TEST_F(LayerCommands, IdentifierValuesNamingRemovedLayersAreClearedAndComeBackOnUndo)
+{
+    const auto first = SolidLayer(L"First");
+    const auto second = SolidLayer(L"Second");
+    const auto holder = SolidLayer(L"Holder");
+    const auto bystander = SolidLayer(L"Bystander");
+    for (const auto& each : {first, second, holder, bystander})
+        AddLinked(each);
+    // Pickers of an effect on the holder, the layer's own identifier and one of a removed layer.
+    const auto effect = EffectInstance::Create(qvtl::QvID::Generate(), EffectInstance::VisualEffect, 1, L"Picker");
+    const std::vector<std::pair<std::string, qvtl::QvID>> pickers{
+        {"matte", first->ID()}, {"source", bystander->ID()}, {"keyed", first->ID()},
+        {"self", holder->ID()}, {"track", second->ID()},     {"unset", qvtl::QvID::Null()},
+    };
+    for (const auto& [key, picked] : pickers)
+        effect->Properties()->CreateProperty(key, PropertyValue(picked), 0);
+    effect->Properties()->KeyFrames("keyed").Set(40, PropertyValue(first->ID()));
+    effect->SetParent(holder->ID(), composition->ID(), 0);
+    holder->Dazezov().PushBack(effect);
+    holder->Properties()->CreateProperty("lookAt", PropertyValue(second->ID()), 0);
+    first->Properties()->CreateProperty("follows", PropertyValue(second->ID()), 0);
+    model->Reset();
+
+    const auto valueOf = [](const std::shared_ptr<PropertyManager>& properties, const char* key) {
+        return boost::get<qvtl::QvID>(properties->StaticValue(key));
+    };
+    const std::vector<std::shared_ptr<AbstractLayer>> removed{first, second};
+    const std::unordered_set<qvtl::QvID> together{first->ID(), second->ID()};
+    const auto plans = RemoveLayerCmd::PlanRemovals(model, composition, removed, together);
+    const QString before = Snapshot();
+    {
+        const CommandTransaction step(model, QStringLiteral("Remove Layer(s)"));
+        for (std::size_t i = removed.size(); i-- > 0;)
+            Push(new RemoveLayerCmd(model, removed[i], composition, nullptr, composition->Layers().IndexOf(removed[i]),
+                                    plans[i]));
+    }
+    ASSERT_EQ(Stack().count(), 1);
+    const QString after = Snapshot();
+    const auto expectRemoved = [&](const char* when) {
+        EXPECT_TRUE(valueOf(effect->Properties(), "matte").IsNull()) << when;
+        EXPECT_TRUE(valueOf(effect->Properties(), "track").IsNull()) << when;
+        EXPECT_TRUE(valueOf(holder->Properties(), "lookAt").IsNull()) << when;
+        // Keyed values, other layers, the holder itself and the removed layers' own stay.
+        EXPECT_EQ(valueOf(effect->Properties(), "keyed"), first->ID()) << when;
+        EXPECT_EQ(valueOf(effect->Properties(), "source"), bystander->ID()) << when;
+        EXPECT_EQ(valueOf(effect->Properties(), "self"), holder->ID()) << when;
+        EXPECT_TRUE(valueOf(effect->Properties(), "unset").IsNull()) << when;
+        EXPECT_EQ(valueOf(first->Properties(), "follows"), second->ID()) << when;
+    };
+    expectRemoved("removed");
+    Stack().undo();
+    EXPECT_EQ(Snapshot(), before);
+    for (const auto& [key, picked] : pickers)
+        EXPECT_EQ(valueOf(effect->Properties(), key.c_str()), picked) << key;
+    EXPECT_EQ(valueOf(holder->Properties(), "lookAt"), second->ID());
+    Stack().redo();
+    EXPECT_EQ(Snapshot(), after);
+    expectRemoved("redone");
 }
 
 /// A parent with a placement and a child to move under it or away from it.

@@ -61,6 +61,15 @@ public:
     void RemoveProperty(std::string_view key);
     /// Keys in creation order.
     std::vector<std::string> PropertyNames() const;
+    /// Calls visit(key, valueType, staticValue, keyFrames) for every property in creation order,
+    /// copying nothing. The manager must not change while the walk runs.
+    template <typename Visit>
+    void ForEachProperty(Visit&& visit) const
+    {
+        for (const auto& property : m_order)
+            visit(std::string_view(property->key), property->defaultValue.which(), property->staticValue,
+                  property->keyFrames);
+    }
     int Count() const { return static_cast<int>(m_order.size()); }
 
     const PropertyValue& StaticValue(std::string_view key) const;
