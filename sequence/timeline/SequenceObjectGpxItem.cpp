@@ -57,13 +57,17 @@ std::shared_ptr<SequenceModel> SequenceObjectGpxItem::Model() const
 
 void SequenceObjectGpxItem::CreateHandles()
 {
-    auto* start = new SequenceObjectHandle(m_timeline, common::TrackObjectHandleItem::StartHandle, this, parentItem());
-    auto* body = new SequenceObjectHandle(m_timeline, common::TrackObjectHandleItem::BodyHandle, this, parentItem());
-    auto* end = new SequenceObjectHandle(m_timeline, common::TrackObjectHandleItem::EndHandle, this, parentItem());
+    // Made and stacked before they join the row, which the scene then takes in one step each.
+    auto* start = new SequenceObjectHandle(m_timeline, common::TrackObjectHandleItem::StartHandle, this, nullptr);
+    auto* body = new SequenceObjectHandle(m_timeline, common::TrackObjectHandleItem::BodyHandle, this, nullptr);
+    auto* end = new SequenceObjectHandle(m_timeline, common::TrackObjectHandleItem::EndHandle, this, nullptr);
     // Above the clip's bar (3000): the body, then the start edge, then the end edge on top.
     body->setZValue(3500);
     start->setZValue(4000);
     end->setZValue(5000);
+    for (QGraphicsItem* handle :
+         {static_cast<QGraphicsItem*>(start), static_cast<QGraphicsItem*>(body), static_cast<QGraphicsItem*>(end)})
+        handle->setParentItem(parentItem());
     SetHandles(start, body, end);
     ConfigureHandles(m_height);
     UpdateGeometry();

@@ -725,11 +725,15 @@ void SequenceTimelineGpxView::CreateClipItem(const std::shared_ptr<ledra::Abstra
     if (!clip || !row || ClipItem(clip->ID()))
         return;
     const double height = row->rect().height();
-    auto* item = new SequenceClipGpxItem(clip, m_kind, height, this, row);
+    // Each item is made whole before it joins the row: set up inside the scene, every flag and
+    // place would be announced to the scene on its own.
+    auto* item = new SequenceClipGpxItem(clip, m_kind, height, this, nullptr);
     item->setFlag(QGraphicsItem::ItemIsSelectable);
     item->setEnabled(row->isEnabled());
+    item->setParentItem(row);
     m_clips[clip->ID()] = item;
-    auto* handles = new SequenceObjectGpxItem(clip, this, height, row);
+    auto* handles = new SequenceObjectGpxItem(clip, this, height, nullptr);
+    handles->setParentItem(row);
     handles->CreateHandles();
     ShowHandlesForTool(handles);
     m_handles[clip->ID()] = handles;
@@ -1606,25 +1610,30 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
         ApplyTool(model->TimelineTool());
         return;
     }
-    if (change.field == kFieldVideoPreviewSize && m_kind == kVisualClip) {
+    if ((change.field == kFieldVideoPreviewSize && m_kind == kVisualClip)
+        || (change.field == kFieldAudioPreviewSize && m_kind == kAudioClip)) {
+        // Rows of a new height lay their curves out again themselves; the size's rule for which
+        // curves show is applied to all of them here.
         RebuildTrackItems();
-        UpdateAllCurves(HorizontalScale());
-        UpdateVideoThumbnails(2);
-        return;
-    }
-    if (change.field == kFieldAudioPreviewSize && m_kind == kAudioClip) {
-        RebuildTrackItems();
-        UpdateAllCurves(HorizontalScale());
-        UpdateAudioWaveforms(2);
+        OnScaleChanged(HorizontalScale());
+        if (m_kind == kVisualClip)
+            UpdateVideoThumbnails(2);
+        else
+            UpdateAudioWaveforms(2);
         return;
     }
     if (common::ApplyTimelineField(*this, *model, change.field) == common::TimelineField::Length) {
         const double width = std::max(0, FrameCount()) * UnitsPerFrame;
-        for (QGraphicsRectItem* row : m_rowItems)
+        bool resized = false;
+        for (QGraphicsRectItem* row : m_rowItems) {
+            resized = resized || row->rect().width() != width;
             row->setRect(0, 0, width, row->rect().height());
+        }
         if (m_proxy)
             m_proxy->setRect(0, 0, width, m_proxy->rect().height());
-        UpdateAllCurves(HorizontalScale());
+        // The curves span their rows: laid out again only when the rows' width changed.
+        if (resized)
+            UpdateAllCurves(HorizontalScale());
     }
 }
 

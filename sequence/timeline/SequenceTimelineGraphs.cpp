@@ -145,10 +145,13 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::MakeCurve(const qvtl::QvID
         mapping = ClipGraphMapping::Create(value, range,
                                            project ? project->Settings().ColorBitDepth() : ledra::BPC_8BitInteger);
     }
-    auto* curve = new RowCurveItem(this, reference, mapping, parent);
+    // Set up before it joins its row, so that the scene takes it in once.
+    auto* curve = new RowCurveItem(this, reference, mapping, nullptr);
     curve->SetClipToRange(true);
     curve->setData(kCurveObjectKey, QVariant::fromValue(id));
     curve->setEnabled(m_currentTool == kSelection);
+    curve->setZValue(kCurveZ);
+    curve->setParentItem(parent);
     m_curveItems[id] = curve;
     UpdateCurveGeometry(id);
     RefreshCurve(id);
@@ -160,7 +163,6 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::MakeCurve(const qvtl::QvID
             });
     connect(curve, &ValueGraphCurveGraphicsItem::InsertKeyFrame, this,
             [this, id](const ledra::KeyFramePtr& keyFrame) { OnInsertKeyFrame(id, keyFrame); });
-    curve->setZValue(kCurveZ);
     return curve;
 }
 

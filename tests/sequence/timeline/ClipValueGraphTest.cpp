@@ -19,6 +19,7 @@
 #include "inspector/TreeItem.h"
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/timeline/ClipGraphMapping.h"
+#include "sequence/timeline/SequenceObjectGpxItem.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "support/SentMouse.h"
@@ -257,6 +258,62 @@ TEST_F(ClipValueGraph, AudioCurvesFollowTheTracksGraphModeAndTheAudioRowSize)
     }
     // The video curves hide only with the video rows.
     EXPECT_TRUE(VideoView()->CurveItem(clip->ID())->isVisible());
+}
+
+TEST_F(ClipValueGraph, ASequenceLengthChangeWidensEveryCurveWithItsRowAndAClipAddedLaterStacksItsCurveOnTop)
+{
+    Open();
+    const auto sequence = project->Sequence();
+    // A clip that arrives after the panel opened: its bar, its handles and its curve under the
+    // row, stacked as those of the clips there from the start.
+    const ClipPtr later = Add(Video(0), 100, 160);
+    ui::common::InsertMsg inserted(ui::common::TypeVisualClip, later, Video(0)->ID(), 1);
+    model->Notify(inserted);
+    QApplication::processEvents();
+    ValueGraphCurveGraphicsItem* added = VideoView()->CurveItem(later->ID());
+    ASSERT_TRUE(added);
+    auto* videoRow = VideoView()->TrackRowItem(Video(0)->ID());
+    EXPECT_EQ(added->parentItem(), videoRow);
+    EXPECT_EQ(added->zValue(), 20001.0);
+    EXPECT_TRUE(added->isVisible());
+    EXPECT_EQ(added->pos(), QPointF(0, 24));
+    EXPECT_EQ(VideoView()->ClipItem(later->ID())->parentItem(), videoRow);
+    // The bar, its three handles above it and its curve above all, each in the row's scene.
+    const auto* bar = VideoView()->ClipItem(later->ID());
+    const auto* handles = VideoView()->HandlesItem(later->ID());
+    ASSERT_TRUE(handles);
+    EXPECT_EQ(bar->scene(), VideoView()->scene());
+    EXPECT_EQ(added->scene(), VideoView()->scene());
+    EXPECT_EQ(bar->zValue(), 3000.0);
+    const std::pair<const QGraphicsItem*, double> stacked[] = {
+        {handles->BodyHandle(), 3500.0}, {handles->StartHandle(), 4000.0}, {handles->EndHandle(), 5000.0}};
+    for (const auto& [handle, z] : stacked) {
+        ASSERT_TRUE(handle);
+        EXPECT_EQ(handle->parentItem(), videoRow);
+        EXPECT_EQ(handle->scene(), VideoView()->scene());
+        EXPECT_EQ(handle->zValue(), z);
+        EXPECT_TRUE(handle->flags() & QGraphicsItem::ItemIgnoresTransformations);
+    }
+
+    const ValueGraphCurveGraphicsItem* level = AudioView()->CurveItem(sound->ID());
+    const ValueGraphCurveGraphicsItem* trackLevel = AudioView()->CurveItem(Audio(0)->ID());
+    ASSERT_TRUE(level);
+    ASSERT_TRUE(trackLevel);
+    for (const int frames : {3000, 3000, 400}) {
+        SCOPED_TRACE(testing::Message() << frames << " frames");
+        sequence->Settings().SetFrameCount(frames);
+        Announce(1200, sequence->ID(), sequence, 1205);
+        for (auto [view, curve, track] :
+             {std::make_tuple(VideoView(), static_cast<const ValueGraphCurveGraphicsItem*>(added),
+                              qvtl::QvID(Video(0)->ID())),
+              std::make_tuple(AudioView(), level, qvtl::QvID(Audio(0)->ID())),
+              std::make_tuple(AudioView(), trackLevel, qvtl::QvID(Audio(0)->ID()))}) {
+            const auto* row = view->TrackRowItem(track);
+            EXPECT_EQ(row->rect().width(), frames * 40.0);
+            EXPECT_EQ(curve->boundingRect().width(), row->rect().width());
+            EXPECT_EQ(curve->boundingRect().height(), row->rect().height() - 24.0);
+        }
+    }
 }
 
 TEST_F(ClipValueGraph, DraggingALevelCurveUpIsOneEditGraphCurveStepThatUndoReverts)
