@@ -247,14 +247,25 @@ void SequenceClipGpxItem::SetPreviewStrip(const QPixmap& strip, int first, int l
     update();
 }
 
-void SequenceClipGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget* widget)
+std::uint64_t SequenceClipGpxItem::NextStackOrder()
+{
+    // Items are made on the GUI thread only.
+    static std::uint64_t next = 0;
+    return ++next;
+}
+
+void SequenceClipGpxItem::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) { }
+
+void SequenceClipGpxItem::PaintBar(QPainter* painter, const QWidget* widget) const
 {
     const auto clip = m_clip.lock();
     // A clip that has gone paints nothing.
     if (!clip || !m_view)
         return;
     // The pictures are drawn in view pixels, so that zooming never stretches them.
-    const QRectF bar = painter->worldTransform().mapRect(rect());
+    const QTransform toView = painter->worldTransform();
+    const QRectF bar =
+        (pos().isNull() ? toView : QTransform::fromTranslate(pos().x(), pos().y()) * toView).mapRect(rect());
     const bool small =
         (m_type == QGraphicsItem::UserType + kVisualClip ? m_view->VideoPreviewSize() : m_view->AudioPreviewSize())
         == ledra::EditorSequence::PreviewSize_Small;
@@ -262,7 +273,6 @@ void SequenceClipGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsIte
     // save and restore of the painter would be paid by each of them: the transform and the
     // strength are put back by hand at the end instead; the pen and brush stay as the bar left
     // them, which the scene allows an item's paint.
-    const QTransform toView = painter->worldTransform();
     const double opacity = painter->opacity();
     // Under the track's own value graph the audio clips step back to half their strength.
     if (OnTrackGraphRow())
@@ -277,7 +287,7 @@ void SequenceClipGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsIte
         painter->setClipRect(bar);
         if (!m_strip.isNull() && !zooming) {
             const double left =
-                toView.map(QPointF(m_stripFirst * common::AbstractTimelineGpxView::UnitsPerFrame, 0)).x();
+                toView.map(QPointF(pos().x() + m_stripFirst * common::AbstractTimelineGpxView::UnitsPerFrame, 0)).x();
             painter->drawPixmap(QPointF(std::floor(left), bar.top() + (bar.height() - m_strip.height()) / 2.0),
                                 m_strip);
         } else if (m_strip.isNull()) {
@@ -1045,18 +1055,25 @@ void SequenceTimelineGpxView::paintEvent(QPaintEvent* event)
     m_pass = PaintPass();
     m_pass.assets = PreviewAssets();
     m_pass.labels = ShownLabels();
+    m_pass.videoPreviewSize = VideoPreviewSize();
+    m_pass.audioPreviewSize = AudioPreviewSize();
+    m_pass.frameRate = SequenceFrameRate();
     m_pass.running = true;
     AbstractTimelineGpxView::paintEvent(event);
 }
 
 int SequenceTimelineGpxView::VideoPreviewSize() const
 {
+    if (m_pass.running)
+        return m_pass.videoPreviewSize;
     const auto sequence = SequenceOf(Model());
     return sequence ? sequence->SequenceVideoTrackPreviewSize() : ledra::EditorSequence::PreviewSize_Small;
 }
 
 int SequenceTimelineGpxView::AudioPreviewSize() const
 {
+    if (m_pass.running)
+        return m_pass.audioPreviewSize;
     const auto sequence = SequenceOf(Model());
     return sequence ? sequence->SequenceAudioTrackPreviewSize() : ledra::EditorSequence::PreviewSize_Small;
 }
@@ -1069,6 +1086,8 @@ int SequenceTimelineGpxView::PreviewMode() const
 
 double SequenceTimelineGpxView::SequenceFrameRate() const
 {
+    if (m_pass.running)
+        return m_pass.frameRate;
     const auto sequence = SequenceOf(Model());
     return sequence ? sequence->Settings().FrameRate() : 0.0;
 }

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <unordered_map>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -104,7 +105,16 @@ public:
     static QColor CheckerLight() { return QColor(204, 204, 204); }
     static QColor CheckerDark() { return QColor(153, 153, 153); }
 
+    /// Paints the bar with its pictures, as its row does for every bar it shows: `painter` in
+    /// the row's coordinates, `widget` the viewport painted (null off screen). The painter comes
+    /// back in the same place and strength; its pen and brush may be left changed.
+    void PaintBar(QPainter* painter, const QWidget* widget) const;
+    /// The bars of one row stack in the order their items were made, as the scene stacks them.
+    std::uint64_t StackOrder() const { return m_stackOrder; }
+
 protected:
+    /// Draws nothing: the row paints its bars in one pass (see PaintBar). The item stays for
+    /// hit-testing, selection and drags, and its update() repaints its area of the row.
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     /// A press over an edge handle that drags with the present tool is the handle's.
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -137,6 +147,9 @@ private:
     QPixmap m_strip;
     int m_stripFirst = -1;
     int m_stripLast = -1;
+    std::uint64_t m_stackOrder = NextStackOrder();
+
+    static std::uint64_t NextStackOrder();
 };
 
 /// The video or the audio timeline of the editing sequence: one row per track of its kind with
@@ -412,6 +425,9 @@ private:
         std::shared_ptr<ledra::AbstractAsset> last;
         std::unordered_map<qvtl::QvID, std::shared_ptr<ledra::AbstractAsset>, qvtl::QvID::Hash> byID;
         std::shared_ptr<common::ColorLabelManager> labels;
+        int videoPreviewSize = 0;
+        int audioPreviewSize = 0;
+        double frameRate = 0.0;
     };
 
     /// The press with the model at hand; false when the base press has not run.
