@@ -364,9 +364,20 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
     title.setWidth(title.width() - (linkDue ? 26 : 0) - (templateDue ? 26 : 0));
     double x = d;
     if (title.width() > 30) {
+        // Measuring and eliding the title is the dearest part of a bar: it is done again only
+        // when the text, the font or the room changes.
         const QString text = Title(clip, asset.get());
-        const QFontMetrics metrics(painter->font());
-        const int width = std::min(int(title.width()), metrics.boundingRect(text).width() + 5);
+        const int room = int(title.width());
+        DrawnTitle& drawn = m_drawnTitle;
+        if (drawn.room != room || drawn.text != text || drawn.font != painter->font()) {
+            const QFontMetrics metrics(painter->font());
+            drawn.text = text;
+            drawn.font = painter->font();
+            drawn.room = room;
+            drawn.width = std::min(room, metrics.boundingRect(text).width() + 5);
+            drawn.elided = metrics.elidedText(text, Qt::ElideRight, drawn.width);
+        }
+        const int width = drawn.width;
         QColor textColor = isSelected() ? m_view->SelectedTextColor() : m_view->TextColor();
         if (label.isValid()) {
             const double luma = 0.299 * label.red() + 0.587 * label.green() + 0.114 * label.blue();
@@ -376,7 +387,7 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
         }
         painter->setPen(textColor);
         painter->drawText(QRectF(title.x(), title.y(), width, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          metrics.elidedText(text, Qt::ElideRight, width));
+                          drawn.elided);
         x = int(d + width);
     }
     // Each mark follows the one before it; over a label's colour a mark inverts what lies under

@@ -11,6 +11,7 @@
 #include <boost/any.hpp>
 
 #include <QCursor>
+#include <QFont>
 #include <QGraphicsRectItem>
 #include <QPixmap>
 #include <QSet>
@@ -148,6 +149,15 @@ private:
     int m_stripFirst = -1;
     int m_stripLast = -1;
     std::uint64_t m_stackOrder = NextStackOrder();
+    /// The title as last drawn: the text, the font and the room it had, and what it took.
+    struct DrawnTitle {
+        QString text;
+        QFont font;
+        int room = -1;
+        int width = 0;
+        QString elided;
+    };
+    mutable DrawnTitle m_drawnTitle;
 
     static std::uint64_t NextStackOrder();
 };

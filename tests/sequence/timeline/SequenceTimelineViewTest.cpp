@@ -1669,3 +1669,42 @@ TEST_F(SequenceTimelineView, ARowPaintsItsBarsWhereAndInTheOrderTheirItemsStandA
     QTRY_VERIFY(Near(at(65), QColor::fromRgb(at(50)), 2));
     document->SetColorLabelManager(nullptr);
 }
+
+TEST_F(SequenceTimelineView, ABarsTitleFollowsItsNameItsRoomAndTheFontFromOnePaintToTheNext)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    Open();
+    auto* view = VideoView();
+    auto* bar = view->ClipItem(clip->ID());
+    ASSERT_TRUE(bar);
+    // The bar as painted by its own item, which keeps what it drew, and by an item made afresh
+    // for each paint, which keeps nothing: the two must agree.
+    const auto paint = [&](const SequenceClipGpxItem& item, double scale, const QFont& font) {
+        QImage image(700, 60, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setWorldTransform(QTransform::fromTranslate(10 - item.rect().left() * scale, 5).scale(scale, 1.0));
+        item.PaintBar(&painter, view->viewport());
+        return image;
+    };
+    struct Step {
+        const wchar_t* name;
+        double scale;
+        int pointSize;
+    };
+    const Step steps[] = {{L"A rather long name for a clip of the plane", 0.5, 9},
+                          {L"A rather long name for a clip of the plane", 0.25, 9},
+                          {L"Short", 0.25, 9},
+                          {L"Short", 0.25, 14},
+                          {L"Another name, elided at this width", 0.1, 14}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.scale);
+        clip->SetName(step.name);
+        QFont font = view->font();
+        font.setPointSize(step.pointSize);
+        const QImage kept = paint(*bar, step.scale, font);
+        SequenceClipGpxItem fresh(clip, 1203, bar->rect().height() + 2, view, nullptr);
+        EXPECT_EQ(kept, paint(fresh, step.scale, font));
+    }
+}
