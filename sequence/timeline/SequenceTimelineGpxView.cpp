@@ -174,7 +174,29 @@ SequenceClipGpxItem::SequenceClipGpxItem(const std::shared_ptr<ledra::AbstractSe
     setZValue(3000);
     setData(100, QVariant::fromValue(m_id));
     setFlag(QGraphicsItem::ItemIsSelectable);
+    setFlag(QGraphicsItem::ItemHasNoContents);
     UpdateGeometry();
+}
+
+SequenceClipGpxItem::~SequenceClipGpxItem() { update(); }
+
+void SequenceClipGpxItem::update()
+{
+    // While its row is being destroyed the row is no longer a row (its type is the base one's),
+    // and nothing is repainted.
+    QGraphicsItem* row = parentItem();
+    if (!row || rect().isEmpty()
+        || (row->type() != QGraphicsItem::UserType + kVideoTrack
+            && row->type() != QGraphicsItem::UserType + kAudioTrack))
+        return;
+    row->update(mapRectToParent(rect()));
+}
+
+QVariant SequenceClipGpxItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemSelectedHasChanged || change == ItemEnabledHasChanged || change == ItemVisibleHasChanged)
+        update();
+    return QGraphicsRectItem::itemChange(change, value);
 }
 
 void SequenceClipGpxItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
@@ -216,7 +238,13 @@ void SequenceClipGpxItem::UpdateGeometry()
         return;
     const double start = static_cast<double>(clip->StartFrame()) * common::AbstractTimelineGpxView::UnitsPerFrame;
     const double width = static_cast<double>(clip->Length()) * common::AbstractTimelineGpxView::UnitsPerFrame;
-    setRect(start, 1, width, m_height - 2);
+    const QRectF placed(start, 1, width, m_height - 2);
+    if (placed == rect())
+        return;
+    // The old place and the new one are both repainted.
+    update();
+    setRect(placed);
+    update();
 }
 
 void SequenceClipGpxItem::SetHeight(double height)
@@ -1577,7 +1605,7 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
         if (SequenceTrackGpxItem* row = m_kind == kAudioClip ? TrackRowItem(change.id) : nullptr) {
             for (QGraphicsItem* child : row->childItems()) {
                 if (child->type() == QGraphicsItem::UserType + kAudioClip)
-                    child->update();
+                    static_cast<SequenceClipGpxItem*>(child)->update();
             }
             UpdateTrackCurveVisibility(row->Track(), HorizontalScale());
         }

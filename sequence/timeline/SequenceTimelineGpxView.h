@@ -67,6 +67,7 @@ class SequenceClipGpxItem : public QGraphicsRectItem {
 public:
     SequenceClipGpxItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip, int kind, double height,
                         SequenceTimelineGpxView* view, QGraphicsItem* parent);
+    ~SequenceClipGpxItem() override;
     int type() const override { return m_type; }
     std::shared_ptr<ledra::AbstractSequenceObject> Clip() const { return m_clip.lock(); }
     const qvtl::QvID& ID() const { return m_id; }
@@ -112,11 +113,15 @@ public:
     void PaintBar(QPainter* painter, const QWidget* widget) const;
     /// The bars of one row stack in the order their items were made, as the scene stacks them.
     std::uint64_t StackOrder() const { return m_stackOrder; }
+    /// Repaints the bar: the item has no contents of its own, so its row repaints the bar's area.
+    void update();
 
 protected:
     /// Draws nothing: the row paints its bars in one pass (see PaintBar). The item stays for
-    /// hit-testing, selection and drags, and its update() repaints its area of the row.
+    /// hit-testing, selection and drags, and has no contents, so the scene never paints it.
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    /// A change of selection, enabling or visibility repaints the bar.
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
     /// A press over an edge handle that drags with the present tool is the handle's.
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
 

@@ -1597,15 +1597,17 @@ TEST_F(SequenceTimelineView, ARowPaintsItsBarsWhereAndInTheOrderTheirItemsStandA
     Open();
     auto* view = VideoView();
     zdtest::ZoomTo(view, 0.2);
+    // The title row of the track at a frame.
+    auto* row = view->TrackRowItem(Video(0)->ID());
+    const auto point = [&](int frame) { return view->mapFromScene(row->mapToScene(frame * 40.0, 5)); };
+    QTest::qWait(50);
+    PaintedRegions spy(view->viewport());
     auto over = ledra::AssetVisualObject::Create(plane);
     over->SetFrames(0, 1);
     over->SetLabel(static_cast<ledra::LabelNumber>(6));
     Push(new ui::common::InsertObjectCmd(model, over, Video(0), 55, 85));
     ASSERT_TRUE(view->ClipItem(over->ID()));
-
-    // The title row of the track at a frame, as the view paints it now.
-    auto* row = view->TrackRowItem(Video(0)->ID());
-    const auto point = [&](int frame) { return view->mapFromScene(row->mapToScene(frame * 40.0, 5)); };
+    QTRY_VERIFY(spy.painted.contains(point(65)) && spy.painted.contains(point(80)));
     const auto at = [&](int frame) { return view->viewport()->grab().toImage().pixel(point(frame)); };
     // Worked out here: unselected, a label shows its hue at half saturation, lightness 150 when
     // the label is dark; selected, the label itself.
@@ -1625,7 +1627,9 @@ TEST_F(SequenceTimelineView, ARowPaintsItsBarsWhereAndInTheOrderTheirItemsStandA
         }
     };
     expect("as made", {{50, soft(red)}, {65, soft(blue)}, {75, soft(blue)}, {90, soft(green)}});
+    spy.painted = QRegion();
     Select({over});
+    QTRY_VERIFY(spy.painted.contains(point(65)) && spy.painted.contains(point(80)));
     expect("the top bar selected", {{50, soft(red)}, {65, blue}, {75, blue}, {90, soft(green)}});
     Select({second});
     expect("the bar under it selected", {{50, red}, {65, soft(blue)}, {75, soft(blue)}});
@@ -1643,7 +1647,7 @@ TEST_F(SequenceTimelineView, ARowPaintsItsBarsWhereAndInTheOrderTheirItemsStandA
     // A change the model does not announce is painted once the bar's item is updated: its area
     // is repainted.
     QTest::qWait(50);
-    PaintedRegions spy(view->viewport());
+    spy.painted = QRegion();
     labels->Label(5)->SetColor(QColor(200, 160, 20));
     view->ClipItem(third->ID())->update();
     const QRect bar = view->mapFromScene(view->ClipItem(third->ID())->sceneBoundingRect()).boundingRect();
