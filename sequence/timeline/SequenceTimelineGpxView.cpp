@@ -174,7 +174,29 @@ SequenceClipGpxItem::SequenceClipGpxItem(const std::shared_ptr<ledra::AbstractSe
     setZValue(3000);
     setData(100, QVariant::fromValue(m_id));
     setFlag(QGraphicsItem::ItemIsSelectable);
+    setFlag(QGraphicsItem::ItemHasNoContents);
     UpdateGeometry();
+}
+
+SequenceClipGpxItem::~SequenceClipGpxItem() { update(); }
+
+void SequenceClipGpxItem::update()
+{
+    // While its row is being destroyed the row is no longer a row (its type is the base one's),
+    // and nothing is repainted.
+    QGraphicsItem* row = parentItem();
+    if (!row || rect().isEmpty()
+        || (row->type() != QGraphicsItem::UserType + kVideoTrack
+            && row->type() != QGraphicsItem::UserType + kAudioTrack))
+        return;
+    row->update(mapRectToParent(rect()));
+}
+
+QVariant SequenceClipGpxItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemSelectedHasChanged || change == ItemEnabledHasChanged || change == ItemVisibleHasChanged)
+        update();
+    return QGraphicsRectItem::itemChange(change, value);
 }
 
 void SequenceClipGpxItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
@@ -216,7 +238,13 @@ void SequenceClipGpxItem::UpdateGeometry()
         return;
     const double start = static_cast<double>(clip->StartFrame()) * common::AbstractTimelineGpxView::UnitsPerFrame;
     const double width = static_cast<double>(clip->Length()) * common::AbstractTimelineGpxView::UnitsPerFrame;
-    setRect(start, 1, width, m_height - 2);
+    const QRectF placed(start, 1, width, m_height - 2);
+    if (placed == rect())
+        return;
+    // The old place and the new one are both repainted.
+    update();
+    setRect(placed);
+    update();
 }
 
 void SequenceClipGpxItem::SetHeight(double height)
@@ -247,14 +275,25 @@ void SequenceClipGpxItem::SetPreviewStrip(const QPixmap& strip, int first, int l
     update();
 }
 
-void SequenceClipGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget* widget)
+std::uint64_t SequenceClipGpxItem::NextStackOrder()
+{
+    // Items are made on the GUI thread only.
+    static std::uint64_t next = 0;
+    return ++next;
+}
+
+void SequenceClipGpxItem::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) { }
+
+void SequenceClipGpxItem::PaintBar(QPainter* painter, const QWidget* widget) const
 {
     const auto clip = m_clip.lock();
     // A clip that has gone paints nothing.
     if (!clip || !m_view)
         return;
     // The pictures are drawn in view pixels, so that zooming never stretches them.
-    const QRectF bar = painter->worldTransform().mapRect(rect());
+    const QTransform toView = painter->worldTransform();
+    const QRectF bar =
+        (pos().isNull() ? toView : QTransform::fromTranslate(pos().x(), pos().y()) * toView).mapRect(rect());
     const bool small =
         (m_type == QGraphicsItem::UserType + kVisualClip ? m_view->VideoPreviewSize() : m_view->AudioPreviewSize())
         == ledra::EditorSequence::PreviewSize_Small;
@@ -262,7 +301,6 @@ void SequenceClipGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsIte
     // save and restore of the painter would be paid by each of them: the transform and the
     // strength are put back by hand at the end instead; the pen and brush stay as the bar left
     // them, which the scene allows an item's paint.
-    const QTransform toView = painter->worldTransform();
     const double opacity = painter->opacity();
     // Under the track's own value graph the audio clips step back to half their strength.
     if (OnTrackGraphRow())
@@ -277,7 +315,7 @@ void SequenceClipGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsIte
         painter->setClipRect(bar);
         if (!m_strip.isNull() && !zooming) {
             const double left =
-                toView.map(QPointF(m_stripFirst * common::AbstractTimelineGpxView::UnitsPerFrame, 0)).x();
+                toView.map(QPointF(pos().x() + m_stripFirst * common::AbstractTimelineGpxView::UnitsPerFrame, 0)).x();
             painter->drawPixmap(QPointF(std::floor(left), bar.top() + (bar.height() - m_strip.height()) / 2.0),
                                 m_strip);
         } else if (m_strip.isNull()) {
@@ -354,9 +392,20 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
     title.setWidth(title.width() - (linkDue ? 26 : 0) - (templateDue ? 26 : 0));
     double x = d;
     if (title.width() > 30) {
+        // Measuring and eliding the title is the dearest part of a bar: it is done again only
+        // when the text, the font or the room changes.
         const QString text = Title(clip, asset.get());
-        const QFontMetrics metrics(painter->font());
-        const int width = std::min(int(title.width()), metrics.boundingRect(text).width() + 5);
+        const int room = int(title.width());
+        DrawnTitle& drawn = m_drawnTitle;
+        if (drawn.room != room || drawn.text != text || drawn.font != painter->font()) {
+            const QFontMetrics metrics(painter->font());
+            drawn.text = text;
+            drawn.font = painter->font();
+            drawn.room = room;
+            drawn.width = std::min(room, metrics.boundingRect(text).width() + 5);
+            drawn.elided = metrics.elidedText(text, Qt::ElideRight, drawn.width);
+        }
+        const int width = drawn.width;
         QColor textColor = isSelected() ? m_view->SelectedTextColor() : m_view->TextColor();
         if (label.isValid()) {
             const double luma = 0.299 * label.red() + 0.587 * label.green() + 0.114 * label.blue();
@@ -366,7 +415,7 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
         }
         painter->setPen(textColor);
         painter->drawText(QRectF(title.x(), title.y(), width, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          metrics.elidedText(text, Qt::ElideRight, width));
+                          drawn.elided);
         x = int(d + width);
     }
     // Each mark follows the one before it; over a label's colour a mark inverts what lies under
@@ -1049,18 +1098,25 @@ void SequenceTimelineGpxView::paintEvent(QPaintEvent* event)
     m_pass = PaintPass();
     m_pass.assets = PreviewAssets();
     m_pass.labels = ShownLabels();
+    m_pass.videoPreviewSize = VideoPreviewSize();
+    m_pass.audioPreviewSize = AudioPreviewSize();
+    m_pass.frameRate = SequenceFrameRate();
     m_pass.running = true;
     AbstractTimelineGpxView::paintEvent(event);
 }
 
 int SequenceTimelineGpxView::VideoPreviewSize() const
 {
+    if (m_pass.running)
+        return m_pass.videoPreviewSize;
     const auto sequence = SequenceOf(Model());
     return sequence ? sequence->SequenceVideoTrackPreviewSize() : ledra::EditorSequence::PreviewSize_Small;
 }
 
 int SequenceTimelineGpxView::AudioPreviewSize() const
 {
+    if (m_pass.running)
+        return m_pass.audioPreviewSize;
     const auto sequence = SequenceOf(Model());
     return sequence ? sequence->SequenceAudioTrackPreviewSize() : ledra::EditorSequence::PreviewSize_Small;
 }
@@ -1073,6 +1129,8 @@ int SequenceTimelineGpxView::PreviewMode() const
 
 double SequenceTimelineGpxView::SequenceFrameRate() const
 {
+    if (m_pass.running)
+        return m_pass.frameRate;
     const auto sequence = SequenceOf(Model());
     return sequence ? sequence->Settings().FrameRate() : 0.0;
 }
@@ -1551,7 +1609,7 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
         if (SequenceTrackGpxItem* row = m_kind == kAudioClip ? TrackRowItem(change.id) : nullptr) {
             for (QGraphicsItem* child : row->childItems()) {
                 if (child->type() == QGraphicsItem::UserType + kAudioClip)
-                    child->update();
+                    static_cast<SequenceClipGpxItem*>(child)->update();
             }
             UpdateTrackCurveVisibility(row->Track(), HorizontalScale());
         }

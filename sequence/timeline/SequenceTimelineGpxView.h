@@ -11,6 +11,7 @@
 #include <boost/any.hpp>
 
 #include <QCursor>
+#include <QFont>
 #include <QGraphicsRectItem>
 #include <QPixmap>
 #include <QSet>
@@ -18,6 +19,7 @@
 #include <QToolButton>
 #include <unordered_map>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,6 +67,7 @@ class SequenceClipGpxItem : public QGraphicsRectItem {
 public:
     SequenceClipGpxItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip, int kind, double height,
                         SequenceTimelineGpxView* view, QGraphicsItem* parent);
+    ~SequenceClipGpxItem() override;
     int type() const override { return m_type; }
     std::shared_ptr<ledra::AbstractSequenceObject> Clip() const { return m_clip.lock(); }
     const qvtl::QvID& ID() const { return m_id; }
@@ -104,8 +107,21 @@ public:
     static QColor CheckerLight() { return QColor(204, 204, 204); }
     static QColor CheckerDark() { return QColor(153, 153, 153); }
 
+    /// Paints the bar with its pictures, as its row does for every bar it shows: `painter` in
+    /// the row's coordinates, `widget` the viewport painted (null off screen). The painter comes
+    /// back in the same place and strength; its pen and brush may be left changed.
+    void PaintBar(QPainter* painter, const QWidget* widget) const;
+    /// The bars of one row stack in the order their items were made, as the scene stacks them.
+    std::uint64_t StackOrder() const { return m_stackOrder; }
+    /// Repaints the bar: the item has no contents of its own, so its row repaints the bar's area.
+    void update();
+
 protected:
+    /// Draws nothing: the row paints its bars in one pass (see PaintBar). The item stays for
+    /// hit-testing, selection and drags, and has no contents, so the scene never paints it.
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    /// A change of selection, enabling or visibility repaints the bar.
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
     /// A press over an edge handle that drags with the present tool is the handle's.
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
 
@@ -137,6 +153,18 @@ private:
     QPixmap m_strip;
     int m_stripFirst = -1;
     int m_stripLast = -1;
+    std::uint64_t m_stackOrder = NextStackOrder();
+    /// The title as last drawn: the text, the font and the room it had, and what it took.
+    struct DrawnTitle {
+        QString text;
+        QFont font;
+        int room = -1;
+        int width = 0;
+        QString elided;
+    };
+    mutable DrawnTitle m_drawnTitle;
+
+    static std::uint64_t NextStackOrder();
 };
 
 /// The video or the audio timeline of the editing sequence: one row per track of its kind with
@@ -412,6 +440,9 @@ private:
         std::shared_ptr<ledra::AbstractAsset> last;
         std::unordered_map<qvtl::QvID, std::shared_ptr<ledra::AbstractAsset>, qvtl::QvID::Hash> byID;
         std::shared_ptr<common::ColorLabelManager> labels;
+        int videoPreviewSize = 0;
+        int audioPreviewSize = 0;
+        double frameRate = 0.0;
     };
 
     /// The press with the model at hand; false when the base press has not run.

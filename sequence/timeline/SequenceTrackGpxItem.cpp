@@ -5,6 +5,12 @@
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 namespace kesp::ui::sequence {
 
@@ -31,6 +37,8 @@ SequenceTrackGpxItem::SequenceTrackGpxItem(const std::shared_ptr<ledra::Abstract
 {
     setPen(Qt::NoPen);
     setZValue(2000);
+    // The exposed part tells the row which of its bars to paint.
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
     if (track)
         setData(0, QString::fromStdString(track->ID().ToStdString()));
 }
@@ -42,7 +50,7 @@ void SequenceTrackGpxItem::SetHeight(double height)
     setRect(r);
 }
 
-void SequenceTrackGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void SequenceTrackGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     painter->save();
     const QRectF device = ToDevice(painter, rect());
@@ -54,6 +62,40 @@ void SequenceTrackGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsIt
     DrawHorizontalEdge(painter, device.left(), device.right(), video ? device.top() : device.bottom(),
                        m_view->TrackItemBorderColor());
     painter->restore();
+    PaintBars(painter, option ? option->exposedRect : QRectF(), widget);
+}
+
+void SequenceTrackGpxItem::PaintBars(QPainter* painter, const QRectF& exposed, const QWidget* widget) const
+{
+    const auto track = m_track.lock();
+    if (!track || !m_view)
+        return;
+    // The clips meeting the exposed part (the whole row without one), widened by two view
+    // pixels each side: a bar covers the whole pixels its edges fall in.
+    const double across = std::abs(painter->worldTransform().m11());
+    const double down = std::abs(painter->worldTransform().m22());
+    const double dx = across > 0 ? 2.0 / across : 0.0;
+    const double dy = down > 0 ? 2.0 / down : 0.0;
+    const QRectF area = (exposed.isEmpty() ? rect() : exposed).adjusted(-dx, -dy, dx, dy);
+    const double units = common::AbstractTimelineGpxView::UnitsPerFrame;
+    const auto toFrame = [](double frame) {
+        return static_cast<ledra::FrameNumber>(
+            std::clamp(frame, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+    };
+    const ledra::FrameNumber first = toFrame(std::floor(area.left() / units) - 1);
+    const ledra::FrameNumber last = toFrame(std::ceil(area.right() / units) + 2);
+    std::vector<const SequenceClipGpxItem*> bars;
+    for (const auto& clip : track->Objects().FindInRange(first, last)) {
+        const SequenceClipGpxItem* bar = m_view->ClipItem(clip->ID());
+        if (bar && bar->parentItem() == this && bar->isVisible() && bar->rect().intersects(area))
+            bars.push_back(bar);
+    }
+    // Bars that overlap stack as their items would: the one made later on top.
+    std::sort(bars.begin(), bars.end(), [](const SequenceClipGpxItem* a, const SequenceClipGpxItem* b) {
+        return a->StackOrder() < b->StackOrder();
+    });
+    for (const SequenceClipGpxItem* bar : bars)
+        bar->PaintBar(painter, widget);
 }
 
 ProxyTrackGpxItem::ProxyTrackGpxItem(int trackType, QGraphicsItem* parent)

@@ -17,7 +17,9 @@ class SequenceTimelineGpxView;
 /// The row of one track on a sequence timeline: QGraphicsItem::UserType + 1201 for a video
 /// track, + 1202 for an audio track. Its clips are its children. The row spans the sequence in
 /// content units; it draws the dividing line (at the top of a video row, at the bottom of an
-/// audio row) and, while the track is locked (the row disabled), the locked hatch over itself.
+/// audio row) and, while the track is locked (the row disabled), the locked hatch over itself,
+/// then the bars of its clips that meet the exposed part, in one pass: the clips' own items
+/// draw nothing.
 class SequenceTrackGpxItem : public QGraphicsRectItem {
 public:
     SequenceTrackGpxItem(const std::shared_ptr<ledra::AbstractSequenceTrack>& track, int trackType,
@@ -32,6 +34,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
+    /// The bars of the clips meeting `exposed` (in row coordinates; empty for the whole row).
+    void PaintBars(QPainter* painter, const QRectF& exposed, const QWidget* widget) const;
+
     std::weak_ptr<ledra::AbstractSequenceTrack> m_track;
     int m_type;
     SequenceTimelineGpxView* m_view;

@@ -43,6 +43,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGraphicsScene>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -1539,8 +1540,7 @@ TEST_F(SequenceTimelineView, ABarPaintedByACallerThatSavesNoStateLeavesThePainte
     QPainter painter(&image);
     const QTransform place = QTransform::fromTranslate(-bar->rect().left() * 0.01 + 30, 20).scale(0.01, 1.0);
     painter.setWorldTransform(place);
-    QStyleOptionGraphicsItem option;
-    static_cast<QGraphicsItem*>(bar)->paint(&painter, &option, view->viewport());
+    bar->PaintBar(&painter, view->viewport());
     EXPECT_EQ(painter.worldTransform(), place);
     EXPECT_EQ(painter.opacity(), 1.0);
     // What comes next in the same painter lands in the item's own coordinates, at full strength.
@@ -1555,4 +1555,160 @@ TEST_F(SequenceTimelineView, ABarPaintedByACallerThatSavesNoStateLeavesThePainte
     EXPECT_EQ(wrong, 0);
     EXPECT_NE(image.pixel(129, 25), qRgb(255, 0, 255));
     EXPECT_NE(image.pixel(150, 25), qRgb(255, 0, 255));
+}
+
+namespace {
+
+/// Gathers the regions a widget is asked to paint.
+class PaintedRegions : public QObject {
+public:
+    explicit PaintedRegions(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(SequenceTimelineView, ARowPaintsItsBarsWhereAndInTheOrderTheirItemsStandAndRepaintsAChangedOne)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    project->Sequence()->Settings().SetFrameCount(1000);
+    auto labels = std::make_shared<ui::common::ColorLabelManager>();
+    labels->ResetDefaults();
+    for (int number : {3, 5, 6})
+        ASSERT_TRUE(labels->Label(number)) << number;
+    labels->Label(3)->SetColor(QColor(120, 20, 20));
+    labels->Label(5)->SetColor(QColor(20, 120, 20));
+    labels->Label(6)->SetColor(QColor(40, 60, 200));
+    document->SetColorLabelManager(labels);
+    // Two bars side by side after the first; a fourth, made last, overlaps the second's end and
+    // the third's start.
+    const ClipPtr second = Add(Video(0), 40, 70);
+    const ClipPtr third = Add(Video(0), 70, 95);
+    second->SetLabel(static_cast<ledra::LabelNumber>(3));
+    third->SetLabel(static_cast<ledra::LabelNumber>(5));
+    Open();
+    auto* view = VideoView();
+    zdtest::ZoomTo(view, 0.2);
+    // The title row of the track at a frame.
+    auto* row = view->TrackRowItem(Video(0)->ID());
+    const auto point = [&](int frame) { return view->mapFromScene(row->mapToScene(frame * 40.0, 5)); };
+    QTest::qWait(50);
+    PaintedRegions spy(view->viewport());
+    auto over = ledra::AssetVisualObject::Create(plane);
+    over->SetFrames(0, 1);
+    over->SetLabel(static_cast<ledra::LabelNumber>(6));
+    Push(new ui::common::InsertObjectCmd(model, over, Video(0), 55, 85));
+    ASSERT_TRUE(view->ClipItem(over->ID()));
+    QTRY_VERIFY(spy.painted.contains(point(65)) && spy.painted.contains(point(80)));
+    const auto at = [&](int frame) { return view->viewport()->grab().toImage().pixel(point(frame)); };
+    // Worked out here: unselected, a label shows its hue at half saturation, lightness 150 when
+    // the label is dark; selected, the label itself.
+    const auto soft = [](const QColor& label) {
+        return QColor::fromHsl(label.hslHue(), label.hslSaturation() / 2, label.lightness() < 128 ? 150 : 80);
+    };
+    const QColor red(120, 20, 20), green(20, 120, 20), blue(40, 60, 200);
+    struct Probe {
+        int frame;
+        QColor expected;
+    };
+    const auto expect = [&](const char* what, const std::vector<Probe>& probes) {
+        SCOPED_TRACE(what);
+        for (const Probe& probe : probes) {
+            SCOPED_TRACE(probe.frame);
+            QTRY_VERIFY_WITH_TIMEOUT(Near(at(probe.frame), probe.expected, 4), 2000);
+        }
+    };
+    expect("as made", {{50, soft(red)}, {65, soft(blue)}, {75, soft(blue)}, {90, soft(green)}});
+    spy.painted = QRegion();
+    Select({over});
+    QTRY_VERIFY(spy.painted.contains(point(65)) && spy.painted.contains(point(80)));
+    expect("the top bar selected", {{50, soft(red)}, {65, blue}, {75, blue}, {90, soft(green)}});
+    Select({second});
+    expect("the bar under it selected", {{50, red}, {65, soft(blue)}, {75, soft(blue)}});
+
+    // A paint of part of two bars keeps the later bar on top.
+    const QRect part =
+        view->mapFromScene(row->mapToScene(QRectF(78 * 40.0, 0, 10 * 40.0, row->rect().height()))).boundingRect();
+    QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    view->viewport()->render(&image, part.topLeft(), QRegion(part));
+    EXPECT_TRUE(Near(image.pixel(point(80)), soft(blue), 4));
+    EXPECT_TRUE(Near(image.pixel(point(87)), soft(green), 4));
+    EXPECT_EQ(image.pixel(point(75)), qRgb(0, 0, 0)) << "outside the part";
+
+    // A change the model does not announce is painted once the bar's item is updated: its area
+    // is repainted.
+    QTest::qWait(50);
+    spy.painted = QRegion();
+    labels->Label(5)->SetColor(QColor(200, 160, 20));
+    view->ClipItem(third->ID())->update();
+    const QRect bar = view->mapFromScene(view->ClipItem(third->ID())->sceneBoundingRect()).boundingRect();
+    QTRY_VERIFY(spy.painted.intersected(bar.adjusted(1, 1, -1, -1)) == QRegion(bar.adjusted(1, 1, -1, -1)));
+    expect("the third bar updated", {{90, soft(QColor(200, 160, 20))}, {75, soft(blue)}, {50, red}});
+
+    // A bar moved repaints its old place and its new one; a bar removed shows what lay under it.
+    spy.painted = QRegion();
+    third->SetFrames(0, 8);
+    ui::common::FieldChangeMsg moved;
+    moved.type = ui::common::TypeVisualClip;
+    moved.id = third->ID();
+    moved.object = third;
+    moved.field = ui::common::FieldClipStartFrame;
+    model->Notify(moved);
+    QTRY_VERIFY(spy.painted.contains(point(90)) && spy.painted.contains(point(4)));
+    expect("the third bar moved", {{4, soft(QColor(200, 160, 20))}});
+    EXPECT_FALSE(Near(at(90), soft(QColor(200, 160, 20)), 30));
+    spy.painted = QRegion();
+    Push(new ui::common::RemoveObjectCmd(model, over, Video(0)));
+    QTRY_VERIFY(spy.painted.contains(point(65)));
+    // The second bar shows there as it does past the removed one's start.
+    QTRY_VERIFY(Near(at(65), QColor::fromRgb(at(50)), 2));
+    document->SetColorLabelManager(nullptr);
+}
+
+TEST_F(SequenceTimelineView, ABarsTitleFollowsItsNameItsRoomAndTheFontFromOnePaintToTheNext)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    Open();
+    auto* view = VideoView();
+    auto* bar = view->ClipItem(clip->ID());
+    ASSERT_TRUE(bar);
+    // The bar as painted by its own item, which keeps what it drew, and by an item made afresh
+    // for each paint, which keeps nothing: the two must agree.
+    const auto paint = [&](const SequenceClipGpxItem& item, double scale, const QFont& font) {
+        QImage image(700, 60, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setWorldTransform(QTransform::fromTranslate(10 - item.rect().left() * scale, 5).scale(scale, 1.0));
+        item.PaintBar(&painter, view->viewport());
+        return image;
+    };
+    struct Step {
+        const wchar_t* name;
+        double scale;
+        int pointSize;
+    };
+    const Step steps[] = {{L"A rather long name for a clip of the plane", 0.5, 9},
+                          {L"A rather long name for a clip of the plane", 0.25, 9},
+                          {L"Short", 0.25, 9},
+                          {L"Short", 0.25, 14},
+                          {L"Another name, elided at this width", 0.1, 14}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.scale);
+        clip->SetName(step.name);
+        QFont font = view->font();
+        font.setPointSize(step.pointSize);
+        const QImage kept = paint(*bar, step.scale, font);
+        SequenceClipGpxItem fresh(clip, 1203, bar->rect().height() + 2, view, nullptr);
+        EXPECT_EQ(kept, paint(fresh, step.scale, font));
+    }
 }
