@@ -828,23 +828,38 @@ TEST(XmlDocumentTest, EveryCharacterIsCheckedWhereverItStandsInTheText)
         {"ThreeBytes", "\xE2\x82\xAC", nullptr},
         {"FourBytes", "\xF0\x9F\x98\x80", nullptr},
     };
+    // Letters and tabs before the character, at every place in the first blocks of bytes the
+    // check looks at together; the same read from a file.
+    const QByteArray pattern = "abc\td\t";
+    zdtest::TempFolder folder;
+    const QString path = folder.Path(QStringLiteral("characters.xml"));
     for (const auto& row : cases) {
-        for (int before = 0; before < 40; ++before) {
+        for (int before = 0; before < 200; ++before) {
             SCOPED_TRACE(std::string(row.name) + " after " + std::to_string(before) + " letters");
-            const QByteArray text =
-                "<r>" + QByteArray(before, 'a') + row.character + QByteArray(before % 7, 'b') + "</r>";
+            QByteArray letters;
+            for (int i = 0; i < before; ++i)
+                letters += pattern[i % pattern.size()];
+            const QByteArray text = "<r>" + letters + row.character + QByteArray(before % 7, 'b') + "</r>";
             XmlDocument document;
             const bool read = document.Read(text);
+            WriteBytes(path, text);
+            XmlDocument fromFile;
+            const int fileResult = fromFile.ReadFile(path);
             if (!row.reason) {
                 ASSERT_TRUE(read) << document.ErrorText().toStdString();
-                EXPECT_EQ(document.RootElementNode().Text(),
-                          QString(before, QLatin1Char('a')) + QString::fromUtf8(row.character)
-                              + QString(before % 7, QLatin1Char('b')));
+                ASSERT_EQ(fileResult, XmlDocument::ReadOk) << fromFile.ErrorText().toStdString();
+                const QString expected = QString::fromUtf8(letters) + QString::fromUtf8(row.character)
+                    + QString(before % 7, QLatin1Char('b'));
+                EXPECT_EQ(document.RootElementNode().Text(), expected);
+                EXPECT_EQ(fromFile.RootElementNode().Text(), expected);
                 continue;
             }
+            const QString error =
+                QStringLiteral("%1 (line 1, column %2)").arg(QLatin1String(row.reason)).arg(before + 4);
             EXPECT_FALSE(read);
-            EXPECT_EQ(document.ErrorText(),
-                      QStringLiteral("%1 (line 1, column %2)").arg(QLatin1String(row.reason)).arg(before + 4));
+            EXPECT_EQ(document.ErrorText(), error);
+            EXPECT_EQ(fileResult, XmlDocument::ContentUnreadable);
+            EXPECT_EQ(fromFile.ErrorText(), error);
         }
     }
     // A sequence cut off by the end of the text, at every length of the text before it.
