@@ -357,6 +357,8 @@ public:
     {
     }
 
+    // Most nodes are elements without attributes or texts without references: their path does
+    // no more than look, and the rest is done out of line.
     bool for_each(pugi::xml_node& node) override
     {
         const pugi::xml_node_type type = node.type();
@@ -365,26 +367,32 @@ public:
             if (depth() >= XmlReader::kMaxDepth)
                 return Refuse(node, "Elements are nested too deeply");
             const pugi::xml_attribute first = node.first_attribute();
-            if (!first)
-                return true;
-            for (pugi::xml_attribute a = first; m_references && a; a = a.next_attribute())
-                if (!ResolveReferences(a, a.value(), m_failure))
-                    return Refuse(node, nullptr);
-            if (m_attributesOnce) {
-                const pugi::xml_attribute second = first.next_attribute();
-                if (second && AttributeGivenTwice(first, second, m_names))
-                    return Refuse(node, "Attribute redefined");
-            }
-        } else if (m_references && type == pugi::node_pcdata) {
-            if (!ResolveReferences(node, node.value(), m_failure))
+            return !first || CheckAttributes(node, first);
+        }
+        return !m_references || type != pugi::node_pcdata || CheckText(node);
+    }
+
+private:
+    [[gnu::noinline]] bool CheckAttributes(const pugi::xml_node& node, const pugi::xml_attribute& first)
+    {
+        for (pugi::xml_attribute a = first; m_references && a; a = a.next_attribute())
+            if (!ResolveReferences(a, a.value(), m_failure))
                 return Refuse(node, nullptr);
+        if (m_attributesOnce) {
+            const pugi::xml_attribute second = first.next_attribute();
+            if (second && AttributeGivenTwice(first, second, m_names))
+                return Refuse(node, "Attribute redefined");
         }
         return true;
     }
 
-private:
+    [[gnu::noinline]] bool CheckText(const pugi::xml_node& node)
+    {
+        return ResolveReferences(node, node.value(), m_failure) || Refuse(node, nullptr);
+    }
+
     /// Records where the walk stopped (and why, unless the reference check said so).
-    bool Refuse(const pugi::xml_node& node, const char* reason)
+    [[gnu::noinline]] bool Refuse(const pugi::xml_node& node, const char* reason)
     {
         if (reason)
             m_failure.reason = reason;

@@ -659,6 +659,24 @@ INSTANTIATE_TEST_SUITE_P(
                         return text + "</r>";
                     },
                     false},
+        HostileCase{"UndeclaredEntityInCharacterData", [] { return QByteArray("<r><![CDATA[&x; &#1;]]></r>"); }, true},
+        HostileCase{"UndeclaredEntityInAComment", [] { return QByteArray("<r><!-- &x; --><c/></r>"); }, true},
+        HostileCase{"UndeclaredEntityInTextAfterADeepBranch",
+                    [] { return QByteArray("<r><a><b><c/></b>&amp;</a>&x;</r>"); }, false},
+        HostileCase{"UndeclaredEntityInAnAttributeAfterADeepBranch",
+                    [] { return QByteArray("<r><a><b><c/></b></a><d e=\"1\" f=\"&x;\"/></r>"); }, false},
+        HostileCase{"ReferencesAtTheLimit",
+                    [] {
+                        QByteArray deepest = Nested(256);
+                        return deepest.replace(deepest.lastIndexOf("<D>"), 3, "<D a=\"&lt;&#65;\">&amp;");
+                    },
+                    true},
+        HostileCase{"UndeclaredEntityInAnAttributeAtTheLimit",
+                    [] {
+                        QByteArray deepest = Nested(256);
+                        return deepest.replace(deepest.lastIndexOf("<D>"), 3, "<D a=\"&x;\">");
+                    },
+                    false},
         HostileCase{"HugeAttribute", [] { return "<r a=\"" + QByteArray(4 * 1024 * 1024, 'x') + "\"><c/></r>"; }, true},
         HostileCase{"PredefinedAndCharacterReferences",
                     [] { return QByteArray("<r a=\"&lt;&#x41;&quot;\">&amp;&#65;&apos;&gt;<!-- & --></r>"); }, true},
@@ -695,6 +713,43 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each fault the check of the tree finds is named with the place of the node it stands in, read
+// from a file as from text.
+TEST(XmlDocumentTest, TreeFaultsAreNamedWhereTheirNodeStands)
+{
+    const struct {
+        const char* name;
+        QByteArray text;
+        QString error;
+    } cases[] = {
+        {"OneLevelTooDeep", Nested(257), QStringLiteral("Elements are nested too deeply (line 2, column 770)")},
+        {"SecondBranchTooDeep",
+         "<r>" + QByteArray("<D>").repeated(255) + QByteArray("</D>").repeated(255) + "<E>"
+             + QByteArray("<D>").repeated(255) + QByteArray("</D>").repeated(255) + "</E></r>",
+         QStringLiteral("Elements are nested too deeply (line 1, column %1)").arg(3 + 255 * 7 + 3 + 254 * 3 + 2)},
+        {"EntityInTextAfterADeepBranch", "<r><a><b><c/></b></a>&x;</r>",
+         QStringLiteral("Undeclared entity or bad character reference: x (line 1, column 22)")},
+        {"EntityInTheSecondAttribute", "<r><a><b/></a><d e=\"1\" f=\"&x;\"/></r>",
+         QStringLiteral("Undeclared entity or bad character reference: x (line 1, column 16)")},
+        {"AttributeTwiceInADeeperElement", "<r><a/><a><b x=\"1\" x=\"2\"/></a></r>",
+         QStringLiteral("Attribute redefined (line 1, column 12)")},
+        {"SecondRoot", "<r><a/></r><s/>", QStringLiteral("Extra content at end of document (line 1, column 13)")},
+    };
+    zdtest::TempFolder folder;
+    const QString path = folder.Path(QStringLiteral("tree.xml"));
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        XmlDocument document;
+        EXPECT_FALSE(document.Read(row.text));
+        EXPECT_EQ(document.ErrorText(), row.error);
+        WriteBytes(path, row.text);
+        XmlDocument fromFile;
+        EXPECT_EQ(fromFile.ReadFile(path), XmlDocument::ContentUnreadable);
+        EXPECT_EQ(fromFile.ErrorText(), row.error);
+        EXPECT_TRUE(fromFile.RootElementNode().IsNull());
+    }
+}
 
 // A file read for its structure alone (a cache only the program writes) is not refused for a
 // character or an attribute given twice, and is for everything else the exact read refuses.
