@@ -157,6 +157,8 @@ using PlainBlocksFunction = std::size_t (*)(const unsigned char*, const unsigned
 /// The widest block scan the processor runs.
 const PlainBlocksFunction kPlainBlocks = [] {
 #if defined(ZD_XML_SCAN_AVX2)
+    // This may run before the compiler's own start-up code has read what the processor has.
+    __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2"))
         return &PlainBlocksAvx2;
 #endif
