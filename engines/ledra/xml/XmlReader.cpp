@@ -5,7 +5,7 @@
 #include <QTextCodec>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -93,18 +93,77 @@ bool MayHoldSpecial(std::uint64_t word)
 }
 
 #if defined(__SSE2__)
-/// One bit for each of the sixteen bytes at `p` that needs the byte-wise look, the same bytes
+/// A byte of 0xFF for each of the sixteen bytes that needs the byte-wise look, the same bytes
 /// as `MayHoldSpecial` tells of: a byte that is not ASCII (negative as a signed byte, so below
 /// 0x20 too), or a control character other than tab, line feed and carriage return.
-int SpecialBytes(const unsigned char* p)
+__m128i SpecialMask(__m128i bytes)
 {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i below = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
     const __m128i allowed = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x09)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x0A))),
         _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x0D)));
-    return _mm_movemask_epi8(_mm_andnot_si128(allowed, below));
+    return _mm_andnot_si128(allowed, below);
 }
+
+__m128i Load16(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+/// One bit for each of the sixteen bytes at `p` that needs the byte-wise look.
+int SpecialBytes(const unsigned char* p) { return _mm_movemask_epi8(SpecialMask(Load16(p))); }
+
+/// The length of the run of whole sixty-four-byte blocks from `p` (before `stop`) in which no
+/// byte needs the byte-wise look.
+std::size_t PlainBlocksSse2(const unsigned char* p, const unsigned char* stop)
+{
+    const unsigned char* q = p;
+    while (stop - q >= 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(SpecialMask(Load16(q)), SpecialMask(Load16(q + 16))),
+                                         _mm_or_si128(SpecialMask(Load16(q + 32)), SpecialMask(Load16(q + 48))));
+        if (_mm_movemask_epi8(any) != 0)
+            break;
+        q += 64;
+    }
+    return static_cast<std::size_t>(q - p);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZD_XML_SCAN_AVX2 1
+/// `SpecialMask` for thirty-two bytes.
+__attribute__((target("avx2"))) inline __m256i SpecialMask32(const unsigned char* at)
+{
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i below = _mm256_cmpgt_epi8(_mm256_set1_epi8(0x20), bytes);
+    const __m256i allowed = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(0x09)),
+                                                            _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(0x0A))),
+                                            _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(0x0D)));
+    return _mm256_andnot_si256(allowed, below);
+}
+
+/// `PlainBlocksSse2` thirty-two bytes a step, for processors that have the wider registers.
+__attribute__((target("avx2"))) std::size_t PlainBlocksAvx2(const unsigned char* p, const unsigned char* stop)
+{
+    const unsigned char* q = p;
+    while (stop - q >= 64) {
+        const __m256i any = _mm256_or_si256(SpecialMask32(q), SpecialMask32(q + 32));
+        if (!_mm256_testz_si256(any, any))
+            break;
+        q += 64;
+    }
+    return static_cast<std::size_t>(q - p);
+}
+#endif
+
+using PlainBlocksFunction = std::size_t (*)(const unsigned char*, const unsigned char*);
+
+/// The widest block scan the processor runs.
+const PlainBlocksFunction kPlainBlocks = [] {
+#if defined(ZD_XML_SCAN_AVX2)
+    // This may run before the compiler's own start-up code has read what the processor has.
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return &PlainBlocksAvx2;
+#endif
+    return &PlainBlocksSse2;
+}();
 #endif
 
 /// Checks every character of the text, wherever it stands (markup, text, comments, character
@@ -115,7 +174,15 @@ bool CheckCharacters(const char* begin, const char* end, Failure& failure)
     const auto* stop = reinterpret_cast<const unsigned char*>(end);
     while (p < stop) {
 #if defined(__SSE2__)
-        // Sixteen bytes at a time; the first that needs the byte-wise look is jumped to.
+        // Sixty-four bytes at a time while they are plain; then sixteen, the first byte that
+        // needs the byte-wise look being jumped to.
+        if (stop - p >= 64) {
+            const std::size_t plain = kPlainBlocks(p, stop);
+            if (plain != 0) {
+                p += plain;
+                continue;
+            }
+        }
         if (stop - p >= 16) {
             const int special = SpecialBytes(p);
             if (special == 0) {
@@ -292,6 +359,8 @@ public:
     {
     }
 
+    // Most nodes are elements without attributes or texts without references: their path does
+    // no more than look, and the rest is done out of line.
     bool for_each(pugi::xml_node& node) override
     {
         const pugi::xml_node_type type = node.type();
@@ -300,26 +369,32 @@ public:
             if (depth() >= XmlReader::kMaxDepth)
                 return Refuse(node, "Elements are nested too deeply");
             const pugi::xml_attribute first = node.first_attribute();
-            if (!first)
-                return true;
-            for (pugi::xml_attribute a = first; m_references && a; a = a.next_attribute())
-                if (!ResolveReferences(a, a.value(), m_failure))
-                    return Refuse(node, nullptr);
-            if (m_attributesOnce) {
-                const pugi::xml_attribute second = first.next_attribute();
-                if (second && AttributeGivenTwice(first, second, m_names))
-                    return Refuse(node, "Attribute redefined");
-            }
-        } else if (m_references && type == pugi::node_pcdata) {
-            if (!ResolveReferences(node, node.value(), m_failure))
+            return !first || CheckAttributes(node, first);
+        }
+        return !m_references || type != pugi::node_pcdata || CheckText(node);
+    }
+
+private:
+    [[gnu::noinline]] bool CheckAttributes(const pugi::xml_node& node, const pugi::xml_attribute& first)
+    {
+        for (pugi::xml_attribute a = first; m_references && a; a = a.next_attribute())
+            if (!ResolveReferences(a, a.value(), m_failure))
                 return Refuse(node, nullptr);
+        if (m_attributesOnce) {
+            const pugi::xml_attribute second = first.next_attribute();
+            if (second && AttributeGivenTwice(first, second, m_names))
+                return Refuse(node, "Attribute redefined");
         }
         return true;
     }
 
-private:
+    [[gnu::noinline]] bool CheckText(const pugi::xml_node& node)
+    {
+        return ResolveReferences(node, node.value(), m_failure) || Refuse(node, nullptr);
+    }
+
     /// Records where the walk stopped (and why, unless the reference check said so).
-    bool Refuse(const pugi::xml_node& node, const char* reason)
+    [[gnu::noinline]] bool Refuse(const pugi::xml_node& node, const char* reason)
     {
         if (reason)
             m_failure.reason = reason;

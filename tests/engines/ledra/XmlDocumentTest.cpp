@@ -659,6 +659,24 @@ INSTANTIATE_TEST_SUITE_P(
                         return text + "</r>";
                     },
                     false},
+        HostileCase{"UndeclaredEntityInCharacterData", [] { return QByteArray("<r><![CDATA[&x; &#1;]]></r>"); }, true},
+        HostileCase{"UndeclaredEntityInAComment", [] { return QByteArray("<r><!-- &x; --><c/></r>"); }, true},
+        HostileCase{"UndeclaredEntityInTextAfterADeepBranch",
+                    [] { return QByteArray("<r><a><b><c/></b>&amp;</a>&x;</r>"); }, false},
+        HostileCase{"UndeclaredEntityInAnAttributeAfterADeepBranch",
+                    [] { return QByteArray("<r><a><b><c/></b></a><d e=\"1\" f=\"&x;\"/></r>"); }, false},
+        HostileCase{"ReferencesAtTheLimit",
+                    [] {
+                        QByteArray deepest = Nested(256);
+                        return deepest.replace(deepest.lastIndexOf("<D>"), 3, "<D a=\"&lt;&#65;\">&amp;");
+                    },
+                    true},
+        HostileCase{"UndeclaredEntityInAnAttributeAtTheLimit",
+                    [] {
+                        QByteArray deepest = Nested(256);
+                        return deepest.replace(deepest.lastIndexOf("<D>"), 3, "<D a=\"&x;\">");
+                    },
+                    false},
         HostileCase{"HugeAttribute", [] { return "<r a=\"" + QByteArray(4 * 1024 * 1024, 'x') + "\"><c/></r>"; }, true},
         HostileCase{"PredefinedAndCharacterReferences",
                     [] { return QByteArray("<r a=\"&lt;&#x41;&quot;\">&amp;&#65;&apos;&gt;<!-- & --></r>"); }, true},
@@ -695,6 +713,43 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each fault the check of the tree finds is named with the place of the node it stands in, read
+// from a file as from text.
+TEST(XmlDocumentTest, TreeFaultsAreNamedWhereTheirNodeStands)
+{
+    const struct {
+        const char* name;
+        QByteArray text;
+        QString error;
+    } cases[] = {
+        {"OneLevelTooDeep", Nested(257), QStringLiteral("Elements are nested too deeply (line 2, column 770)")},
+        {"SecondBranchTooDeep",
+         "<r>" + QByteArray("<D>").repeated(255) + QByteArray("</D>").repeated(255) + "<E>"
+             + QByteArray("<D>").repeated(255) + QByteArray("</D>").repeated(255) + "</E></r>",
+         QStringLiteral("Elements are nested too deeply (line 1, column %1)").arg(3 + 255 * 7 + 3 + 254 * 3 + 2)},
+        {"EntityInTextAfterADeepBranch", "<r><a><b><c/></b></a>&x;</r>",
+         QStringLiteral("Undeclared entity or bad character reference: x (line 1, column 22)")},
+        {"EntityInTheSecondAttribute", "<r><a><b/></a><d e=\"1\" f=\"&x;\"/></r>",
+         QStringLiteral("Undeclared entity or bad character reference: x (line 1, column 16)")},
+        {"AttributeTwiceInADeeperElement", "<r><a/><a><b x=\"1\" x=\"2\"/></a></r>",
+         QStringLiteral("Attribute redefined (line 1, column 12)")},
+        {"SecondRoot", "<r><a/></r><s/>", QStringLiteral("Extra content at end of document (line 1, column 13)")},
+    };
+    zdtest::TempFolder folder;
+    const QString path = folder.Path(QStringLiteral("tree.xml"));
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        XmlDocument document;
+        EXPECT_FALSE(document.Read(row.text));
+        EXPECT_EQ(document.ErrorText(), row.error);
+        WriteBytes(path, row.text);
+        XmlDocument fromFile;
+        EXPECT_EQ(fromFile.ReadFile(path), XmlDocument::ContentUnreadable);
+        EXPECT_EQ(fromFile.ErrorText(), row.error);
+        EXPECT_TRUE(fromFile.RootElementNode().IsNull());
+    }
+}
 
 // A file read for its structure alone (a cache only the program writes) is not refused for a
 // character or an attribute given twice, and is for everything else the exact read refuses.
@@ -828,23 +883,38 @@ TEST(XmlDocumentTest, EveryCharacterIsCheckedWhereverItStandsInTheText)
         {"ThreeBytes", "\xE2\x82\xAC", nullptr},
         {"FourBytes", "\xF0\x9F\x98\x80", nullptr},
     };
+    // Letters and tabs before the character, at every place in the first blocks of bytes the
+    // check looks at together; the same read from a file.
+    const QByteArray pattern = "abc\td\t";
+    zdtest::TempFolder folder;
+    const QString path = folder.Path(QStringLiteral("characters.xml"));
     for (const auto& row : cases) {
-        for (int before = 0; before < 40; ++before) {
+        for (int before = 0; before < 200; ++before) {
             SCOPED_TRACE(std::string(row.name) + " after " + std::to_string(before) + " letters");
-            const QByteArray text =
-                "<r>" + QByteArray(before, 'a') + row.character + QByteArray(before % 7, 'b') + "</r>";
+            QByteArray letters;
+            for (int i = 0; i < before; ++i)
+                letters += pattern[i % pattern.size()];
+            const QByteArray text = "<r>" + letters + row.character + QByteArray(before % 7, 'b') + "</r>";
             XmlDocument document;
             const bool read = document.Read(text);
+            WriteBytes(path, text);
+            XmlDocument fromFile;
+            const int fileResult = fromFile.ReadFile(path);
             if (!row.reason) {
                 ASSERT_TRUE(read) << document.ErrorText().toStdString();
-                EXPECT_EQ(document.RootElementNode().Text(),
-                          QString(before, QLatin1Char('a')) + QString::fromUtf8(row.character)
-                              + QString(before % 7, QLatin1Char('b')));
+                ASSERT_EQ(fileResult, XmlDocument::ReadOk) << fromFile.ErrorText().toStdString();
+                const QString expected = QString::fromUtf8(letters) + QString::fromUtf8(row.character)
+                    + QString(before % 7, QLatin1Char('b'));
+                EXPECT_EQ(document.RootElementNode().Text(), expected);
+                EXPECT_EQ(fromFile.RootElementNode().Text(), expected);
                 continue;
             }
+            const QString error =
+                QStringLiteral("%1 (line 1, column %2)").arg(QLatin1String(row.reason)).arg(before + 4);
             EXPECT_FALSE(read);
-            EXPECT_EQ(document.ErrorText(),
-                      QStringLiteral("%1 (line 1, column %2)").arg(QLatin1String(row.reason)).arg(before + 4));
+            EXPECT_EQ(document.ErrorText(), error);
+            EXPECT_EQ(fileResult, XmlDocument::ContentUnreadable);
+            EXPECT_EQ(fromFile.ErrorText(), error);
         }
     }
     // A sequence cut off by the end of the text, at every length of the text before it.
