@@ -13,6 +13,7 @@
 #include "inspector/TreeItem.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kesp::ui::common::PluginHost {
@@ -72,7 +73,7 @@ public:
     {
     }
 
-    const std::string& Of(const std::string& name)
+    const std::string& Of(std::string_view name)
     {
         m_key.resize(m_prefix);
         m_key += name;
@@ -439,11 +440,12 @@ void PropertyIndex::MarkAnimatable(const std::shared_ptr<ledra::PropertyManager>
     if (!properties)
         return;
     PropertyKeys keys(objectId);
-    for (const std::string& name : properties->PropertyNames()) {
-        const auto row = FindByKey(keys.Of(name));
-        if (row)
-            row->SetItemFlags(AnimatableFlags(row->ItemFlags(), properties->CanAnimate(name)));
-    }
+    // The walk reads each property in place: no name is copied.
+    properties->ForEachProperty(
+        [&](std::string_view name, int, const ledra::PropertyValue&, const ledra::KeyFrameList&) {
+            if (const auto row = FindByKey(keys.Of(name)))
+                row->SetItemFlags(AnimatableFlags(row->ItemFlags(), properties->CanAnimate(name)));
+        });
 }
 
 void PropertyIndex::RefreshTemplateRowFlags(PropertyIndex& index, const ledra::CompositionTemplate* compositionTemplate,
@@ -480,29 +482,32 @@ void PropertyIndex::RefreshTemplateRowFlags(PropertyIndex& index, const ledra::C
         return;
     PropertyKeys keys(id);
     PublishableEditors publishable;
-    for (const std::string& name : properties->PropertyNames()) {
-        const auto row = index.FindByKey(keys.Of(name));
-        if (!row)
-            continue;
-        int flags = AnimatableFlags(row->ItemFlags(), properties->CanAnimate(name));
-        bool family = true;
-        bool isPublished = false;
-        // Without a template nothing is published: the property's template form is not made.
-        if (layer)
-            isPublished = compositionTemplate && published(CompositionTemplateProperty::ForLayer(*layer, name));
-        else if (mask)
-            isPublished = compositionTemplate && published(CompositionTemplateProperty::ForMask(*mask, name));
-        else if (effect)
-            isPublished = compositionTemplate && published(CompositionTemplateProperty::ForEffect(*effect, name));
-        else
-            family = false;
-        if (family) {
-            row->SetStateFlags(TreeItem::StatePublished, isPublished);
-            if (publishable.Holds(row->Editor()))
-                flags |= TreeItem::ItemPublishable;
-        }
-        row->SetItemFlags(flags);
-    }
+    const bool family = layer || mask || effect;
+    // The walk reads each property in place; a name is copied only for a template to look up.
+    properties->ForEachProperty(
+        [&](std::string_view name, int, const ledra::PropertyValue&, const ledra::KeyFrameList&) {
+            const auto row = index.FindByKey(keys.Of(name));
+            if (!row)
+                return;
+            int flags = AnimatableFlags(row->ItemFlags(), properties->CanAnimate(name));
+            if (family) {
+                // Without a template nothing is published: the property's template form is not made.
+                bool isPublished = false;
+                if (compositionTemplate) {
+                    const std::string key(name);
+                    if (layer)
+                        isPublished = published(CompositionTemplateProperty::ForLayer(*layer, key));
+                    else if (mask)
+                        isPublished = published(CompositionTemplateProperty::ForMask(*mask, key));
+                    else
+                        isPublished = published(CompositionTemplateProperty::ForEffect(*effect, key));
+                }
+                row->SetStateFlags(TreeItem::StatePublished, isPublished);
+                if (publishable.Holds(row->Editor()))
+                    flags |= TreeItem::ItemPublishable;
+            }
+            row->SetItemFlags(flags);
+        });
 }
 
 bool IsPublishableEditor(const boost::any& editor) { return !editor.empty() && IsPublishableEditorType(editor.type()); }

@@ -360,17 +360,20 @@ TEST_F(PublishedProperties, RemovingAnEffectOrALayerUnpublishesWhatLeavesWithIt)
 
 } // namespace
 
-// Rebuilding the shot's rows, and bringing a removed layer back, flag the rows of the layer's
-// mask and effect as the template and the property managers say: the rows of the objects below
-// a layer are built after the layer's own.
+// Rebuilding the shot's rows, and bringing a removed layer back (again after a redo), flag the
+// rows of the layer and of its mask and effect as the template and the property managers say:
+// the rows of the objects below a layer are built after the layer's own.
 TEST_F(PublishedProperties, RebuiltRowsOfMasksAndEffectsShowWhatIsPublishedAndAnimatable)
 {
     const auto effect = MakeEffect(EffectInstance::VisualEffect);
     Attach(effect, layer);
     effect->Properties()->SetFlags("size", effect->Properties()->Flags("size") & ~PropertyManager::Flag_CanAnimate);
+    layer->Properties()->SetFlags("rotationZ",
+                                  layer->Properties()->Flags("rotationZ") & ~PropertyManager::Flag_CanAnimate);
     const auto check = std::make_shared<PluginUICheckBox>(nullptr, L"Size", L"size", 0);
     composition->Template().PublishProperty(Property::ForEffect(*effect, "amount"), check->Clone());
     composition->Template().PublishProperty(Property::ForMask(*mask, "opacity"), check->Clone());
+    composition->Template().PublishProperty(Property::ForLayer(*layer, "opacity"), check->Clone());
 
     struct Expected {
         qvtl::QvID object;
@@ -378,16 +381,16 @@ TEST_F(PublishedProperties, RebuiltRowsOfMasksAndEffectsShowWhatIsPublishedAndAn
         bool published;
     };
     const Expected rows[] = {
-        {effect->ID(), "amount", true},
-        {effect->ID(), "size", false},
-        {mask->ID(), "opacity", true},
-        {mask->ID(), "feather", false},
+        {effect->ID(), "amount", true}, {effect->ID(), "size", false},  {mask->ID(), "opacity", true},
+        {mask->ID(), "feather", false}, {layer->ID(), "opacity", true}, {layer->ID(), "rotationZ", false},
     };
     const auto expectRows = [&](const char* when) {
         for (const Expected& expected : rows) {
             const auto row = Row(expected.object, expected.name);
             ASSERT_TRUE(row) << when << ": " << expected.name;
-            const auto& properties = expected.object == effect->ID() ? effect->Properties() : mask->Properties();
+            const auto& properties = expected.object == effect->ID() ? effect->Properties()
+                : expected.object == mask->ID()                      ? mask->Properties()
+                                                                     : layer->Properties();
             EXPECT_EQ(bool(row->State() & TreeItem::StatePublished), expected.published)
                 << when << ": " << expected.name;
             EXPECT_EQ(bool(row->ItemFlags() & TreeItem::ItemAnimatable), properties->CanAnimate(expected.name))
@@ -397,8 +400,15 @@ TEST_F(PublishedProperties, RebuiltRowsOfMasksAndEffectsShowWhatIsPublishedAndAn
     model->Reset();
     expectRows("after the rebuild");
     EXPECT_FALSE(Row(effect->ID(), "size")->ItemFlags() & TreeItem::ItemAnimatable);
+    EXPECT_FALSE(Row(layer->ID(), "rotationZ")->ItemFlags() & TreeItem::ItemAnimatable);
+    EXPECT_TRUE(Row(layer->ID(), "opacity")->ItemFlags() & TreeItem::ItemAnimatable);
 
     Push(new RemoveLayerCmd(model, layer, composition, {}, nullptr));
     Stack().undo();
     expectRows("after the removal's undo");
+    Stack().redo();
+    for (const Expected& expected : rows)
+        EXPECT_FALSE(Row(expected.object, expected.name)) << "after the redo: " << expected.name;
+    Stack().undo();
+    expectRows("after the second undo");
 }
