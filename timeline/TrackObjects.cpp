@@ -67,6 +67,14 @@ void AbstractTrackObject::SetHandles(TrackObjectHandleItem* start, TrackObjectHa
     m_endHandle = end;
 }
 
+void AbstractTrackObject::SetBodyHandle(TrackObjectHandleItem* body)
+{
+    if (body == m_bodyHandle)
+        return;
+    delete m_bodyHandle;
+    m_bodyHandle = body;
+}
+
 void AbstractTrackObject::CreateHandles()
 {
     SetHandles(new TrackObjectHandleItem(m_view, TrackObjectHandleItem::StartHandle, this, parentItem()),

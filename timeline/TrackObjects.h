@@ -58,6 +58,8 @@ public:
 protected:
     /// Replaces the three handles (any may be null).
     void SetHandles(TrackObjectHandleItem* start, TrackObjectHandleItem* body, TrackObjectHandleItem* end);
+    /// Gives a body handle to an item that has none yet; the edges stay as they are.
+    void SetBodyHandle(TrackObjectHandleItem* body);
     void DeleteHandles();
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 

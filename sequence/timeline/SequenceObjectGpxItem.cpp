@@ -55,43 +55,69 @@ std::shared_ptr<SequenceModel> SequenceObjectGpxItem::Model() const
     return m_timeline ? m_timeline->Model() : nullptr;
 }
 
+namespace {
+
+using Handle = common::TrackObjectHandleItem;
+
+void ConfigureBody(Handle* body, double height)
+{
+    body->SetSize(SequenceObjectGpxItem::EdgeWidth, height);
+    body->SetOptions(Handle::ScaleWidthWithZoom | Handle::HoverCursor | Handle::DragToolTip | Handle::ToolTipAtCursor);
+    body->SetAnchor(Handle::AnchorCentre);
+}
+
+} // namespace
+
 void SequenceObjectGpxItem::CreateHandles()
 {
     // Made and stacked before they join the row, which the scene then takes in one step each.
-    auto* start = new SequenceObjectHandle(m_timeline, common::TrackObjectHandleItem::StartHandle, this, nullptr);
-    auto* body = new SequenceObjectHandle(m_timeline, common::TrackObjectHandleItem::BodyHandle, this, nullptr);
-    auto* end = new SequenceObjectHandle(m_timeline, common::TrackObjectHandleItem::EndHandle, this, nullptr);
-    // Above the clip's bar (3000): the body, then the start edge, then the end edge on top.
-    body->setZValue(3500);
+    auto* start = new SequenceObjectHandle(m_timeline, Handle::StartHandle, this, nullptr);
+    auto* end = new SequenceObjectHandle(m_timeline, Handle::EndHandle, this, nullptr);
+    // Above the clip's bar (3000): the body (3500), then the start edge, then the end edge on top.
     start->setZValue(4000);
     end->setZValue(5000);
-    for (QGraphicsItem* handle :
-         {static_cast<QGraphicsItem*>(start), static_cast<QGraphicsItem*>(body), static_cast<QGraphicsItem*>(end)})
+    for (QGraphicsItem* handle : {static_cast<QGraphicsItem*>(start), static_cast<QGraphicsItem*>(end)})
         handle->setParentItem(parentItem());
-    SetHandles(start, body, end);
+    SetHandles(start, nullptr, end);
     ConfigureHandles(m_height);
     UpdateGeometry();
 }
 
+common::TrackObjectHandleItem* SequenceObjectGpxItem::BodyHandle() const
+{
+    if (Handle* built = BuiltBodyHandle())
+        return built;
+    // No edges: the handles are not made yet or went with the scene.
+    if (!StartHandle() || !parentItem())
+        return nullptr;
+    return const_cast<SequenceObjectGpxItem*>(this)->MakeBodyHandle();
+}
+
+common::TrackObjectHandleItem* SequenceObjectGpxItem::MakeBodyHandle()
+{
+    auto* body = new SequenceObjectHandle(m_timeline, Handle::BodyHandle, this, nullptr);
+    body->setZValue(3500);
+    body->setVisible(false);
+    body->setEnabled(isEnabled());
+    body->setParentItem(parentItem());
+    ConfigureBody(body, m_height);
+    SetBodyHandle(body);
+    UpdateGeometry();
+    return body;
+}
+
 void SequenceObjectGpxItem::ConfigureHandles(double height)
 {
-    using Handle = common::TrackObjectHandleItem;
     const int edgeOptions =
         Handle::ScaleWidthWithZoom | Handle::OutsideWhenNarrow | Handle::HoverCursor | Handle::DragToolTip;
-    const int bodyOptions =
-        Handle::ScaleWidthWithZoom | Handle::HoverCursor | Handle::DragToolTip | Handle::ToolTipAtCursor;
-    for (Handle* handle : {StartHandle(), BodyHandle(), EndHandle()}) {
-        if (handle)
-            handle->SetSize(EdgeWidth, height);
+    for (Handle* edge : {StartHandle(), EndHandle()}) {
+        if (edge) {
+            edge->SetSize(EdgeWidth, height);
+            edge->SetOptions(edgeOptions);
+        }
     }
-    if (StartHandle())
-        StartHandle()->SetOptions(edgeOptions);
-    if (BodyHandle()) {
-        BodyHandle()->SetOptions(bodyOptions);
-        BodyHandle()->SetAnchor(Handle::AnchorCentre);
-    }
-    if (EndHandle())
-        EndHandle()->SetOptions(edgeOptions);
+    if (Handle* body = BuiltBodyHandle())
+        ConfigureBody(body, height);
     UpdateEdgeModes();
 }
 

@@ -27,9 +27,16 @@ public:
     ~SequenceObjectGpxItem() override;
 
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override { }
+    /// Makes the edge handles; the body handle waits for its first need (see BodyHandle()).
     void CreateHandles() override;
-    /// Size, options and anchors of the three handles; an edge a neighbouring clip touches keeps
-    /// its handle inside this clip, a free edge has it centred on the edge.
+    /// The body handle, made hidden on its first call: only the slip and slide tools take a clip
+    /// by its body, so most clips never need one. Making it changes nothing a caller sees: the
+    /// handle answers as if it had always been there.
+    common::TrackObjectHandleItem* BodyHandle() const;
+    /// The body handle if it is made already, else null.
+    common::TrackObjectHandleItem* BuiltBodyHandle() const { return AbstractTrackObject::BodyHandle(); }
+    /// Size, options and anchors of the handles made so far; an edge a neighbouring clip touches
+    /// keeps its handle inside this clip, a free edge has it centred on the edge.
     void ConfigureHandles(double height);
     /// The edge handles' anchors again from the clips that touch this one now.
     void UpdateEdgeModes();
@@ -57,6 +64,7 @@ public:
 
 private:
     void Move(int delta);
+    common::TrackObjectHandleItem* MakeBodyHandle();
 
     std::weak_ptr<ledra::AbstractSequenceObject> m_clip;
     SequenceTimelineGpxView* m_timeline;

@@ -1445,7 +1445,8 @@ void SequenceTimelineGpxView::ShowHandlesForTool(SequenceObjectGpxItem* handles)
 {
     // Slip and slide take the clip by its body; every other tool by its edges.
     const bool body = m_currentTool == kSlipTool || m_currentTool == kSlideTool;
-    if (auto* handle = handles->BodyHandle())
+    // The body handle is made when a tool first needs it.
+    if (auto* handle = body ? handles->BodyHandle() : handles->BuiltBodyHandle())
         handle->setVisible(body);
     for (common::TrackObjectHandleItem* edge : {handles->StartHandle(), handles->EndHandle()}) {
         if (edge)
@@ -1714,7 +1715,7 @@ SequenceObjectGpxItem* SequenceTimelineGpxView::HandlesItem(const qvtl::QvID& id
 bool SequenceTimelineGpxView::IsDragging(const SequenceObjectGpxItem* handles)
 {
     for (const common::TrackObjectHandleItem* handle :
-         {handles->StartHandle(), handles->BodyHandle(), handles->EndHandle()}) {
+         {handles->StartHandle(), handles->BuiltBodyHandle(), handles->EndHandle()}) {
         if (handle && handle->IsDragging())
             return true;
     }

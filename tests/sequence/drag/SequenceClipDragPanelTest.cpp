@@ -292,6 +292,42 @@ TEST_F(SequenceClipDragPanelTest, AHandleTheToolDoesNotDragPassesThePressOn)
     EXPECT_EQ(std::make_pair(b->StartFrame(), b->EndFrame()), std::make_pair(50, 80));
 }
 
+TEST_F(SequenceClipDragPanelTest, AfterAResetTheSlipToolTakesEveryClipByItsBodyAndSlipsIt)
+{
+    // The reset makes each clip's items again under the selection tool; the slip tool chosen
+    // afterwards takes each of the new ones by its body.
+    UseTool(Common::SlipTool);
+    model->Reset();
+    ASSERT_EQ(model->TimelineTool(), Common::SelectionTool);
+    UseTool(Common::SlipTool);
+    for (const ClipPtr& clip : {a, b, c, d}) {
+        SCOPED_TRACE(clip->StartFrame());
+        QTRY_VERIFY(View()->HandlesItem(clip->ID()) && View()->HandlesItem(clip->ID())->BuiltBodyHandle()
+                    && View()->HandlesItem(clip->ID())->BuiltBodyHandle()->isVisible());
+        EXPECT_FALSE(View()->HandlesItem(clip->ID())->StartHandle()->isVisible());
+    }
+    Select({a});
+    const int steps = Stack().index();
+    const QPoint from = PointOf(a, Common::BodyZone);
+    const QPoint to(from.x() + XOf(a, 16) - XOf(a, 20), from.y());
+    EXPECT_TRUE(View()->DraggableHandleAt(View()->mapToScene(from)));
+    zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        zdtest::SendMouse(View()->viewport(), QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton,
+                          Qt::LeftButton);
+    EXPECT_EQ(model->ObjectManager().Delta(), -4);
+    zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(Stack().index(), steps + 1);
+    EXPECT_EQ(Stack().text(steps), QStringLiteral("Slip Clips"));
+    EXPECT_EQ(std::make_pair(a->StartFrame(), a->EndFrame()), std::make_pair(20, 50));
+    EXPECT_EQ(a->AssetInstance()->InstanceStart(), 24);
+
+    // Back under the selection tool the body handles hide and the edges show again.
+    UseTool(Common::SelectionTool);
+    EXPECT_FALSE(View()->HandlesItem(a->ID())->BuiltBodyHandle()->isVisible());
+    EXPECT_TRUE(View()->HandlesItem(a->ID())->StartHandle()->isVisible());
+}
+
 TEST_F(SequenceClipDragPanelTest, ADragReleasedWherePressedLeavesNoStep)
 {
     UseTool(Common::SelectionTool);
