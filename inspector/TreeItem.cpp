@@ -3,6 +3,7 @@
 #include "common/CommonModel.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
+#include "platform/Guid.h"
 
 #include <algorithm>
 #include <atomic>
@@ -308,26 +309,15 @@ namespace {
 std::string IdentifierKey(const qvtl::QvID& id, const char* suffix, std::size_t suffixSize)
 {
     constexpr std::size_t kTextSize = 36;
-    static const char digits[] = "0123456789abcdef";
-    std::string key(kTextSize + 1 + suffixSize, '-');
-    char* out = key.data();
-    const auto put = [&out](std::uint64_t value, int count) {
-        for (int k = count - 1; k >= 0; --k)
-            *out++ = digits[(value >> (4 * k)) & 0xF];
-    };
-    put(id.Data1, 8);
-    ++out;
-    put(id.Data2, 4);
-    ++out;
-    put(id.Data3, 4);
-    ++out;
-    put((std::uint64_t(id.Data4[0]) << 8) | id.Data4[1], 4);
-    ++out;
-    for (int b = 2; b < 8; ++b)
-        put(id.Data4[b], 2);
-    *out++ = '_';
+    kesp::platform::Guid guid;
+    guid.Data1 = id.Data1;
+    guid.Data2 = id.Data2;
+    guid.Data3 = id.Data3;
+    std::memcpy(guid.Data4, id.Data4, sizeof guid.Data4);
+    std::string key(kTextSize + 1 + suffixSize, '_');
+    kesp::platform::GuidToChars(guid, key.data());
     if (suffixSize != 0)
-        std::memcpy(out, suffix, suffixSize);
+        std::memcpy(key.data() + kTextSize + 1, suffix, suffixSize);
     return key;
 }
 

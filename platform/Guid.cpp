@@ -8,6 +8,9 @@
 namespace kesp::platform {
 namespace {
 
+/// Characters in the 8-4-4-4-12 text form.
+constexpr int kGuidTextSize = 36;
+
 // The value of each byte as a hexadecimal digit; -1 for the bytes that are none. Built at compile
 // time: identifiers are parsed during the start of the program too.
 struct HexTable {
@@ -67,27 +70,31 @@ bool Parse(const Char* text, Guid& out)
 template <typename String>
 String Format(const Guid& g)
 {
-    static const char digits[] = "0123456789abcdef";
-    String s(36, '-');
-    int pos = 0;
-    auto put = [&](std::uint64_t value, int count) {
-        for (int k = count - 1; k >= 0; --k)
-            s[pos++] = typename String::value_type(digits[(value >> (4 * k)) & 0xF]);
-    };
-    put(g.Data1, 8);
-    ++pos;
-    put(g.Data2, 4);
-    ++pos;
-    put(g.Data3, 4);
-    ++pos;
-    put((std::uint64_t(g.Data4[0]) << 8) | g.Data4[1], 4);
-    ++pos;
-    for (int b = 2; b < 8; ++b)
-        put(g.Data4[b], 2);
-    return s;
+    char text[kGuidTextSize];
+    GuidToChars(g, text);
+    return String(text, text + kGuidTextSize);
 }
 
 } // namespace
+
+void GuidToChars(const Guid& g, char* out)
+{
+    static const char digits[] = "0123456789abcdef";
+    const auto put = [&out](std::uint64_t value, int count) {
+        for (int k = count - 1; k >= 0; --k)
+            *out++ = digits[(value >> (4 * k)) & 0xF];
+    };
+    put(g.Data1, 8);
+    *out++ = '-';
+    put(g.Data2, 4);
+    *out++ = '-';
+    put(g.Data3, 4);
+    *out++ = '-';
+    put((std::uint64_t(g.Data4[0]) << 8) | g.Data4[1], 4);
+    *out++ = '-';
+    for (int b = 2; b < 8; ++b)
+        put(g.Data4[b], 2);
+}
 
 bool CreateGuid(Guid& out)
 {

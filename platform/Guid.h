@@ -24,6 +24,8 @@ bool GuidFromString(const wchar_t* text, Guid& out);
 
 /// The 36-character text form in lower case.
 std::string GuidToString(const Guid& guid);
+/// Writes that text form to `out`, which has room for 36 characters; no terminating null.
+void GuidToChars(const Guid& guid, char* out);
 std::wstring GuidToWString(const Guid& guid);
 
 } // namespace kesp::platform

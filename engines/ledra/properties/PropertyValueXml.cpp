@@ -186,36 +186,6 @@ PropertyValue FromNumbers(int type, const double* n)
     }
 }
 
-/// Whether `word` is a plain decimal: an optional minus, digits, an optional fraction of digits
-/// and an optional exponent of digits, as the program writes numbers.
-bool PlainDecimal(const char* begin, const char* end)
-{
-    const char* p = begin;
-    const auto digits = [&p, end] {
-        const char* start = p;
-        while (p < end && *p >= '0' && *p <= '9')
-            ++p;
-        return p > start;
-    };
-    if (p < end && *p == '-')
-        ++p;
-    if (!digits())
-        return false;
-    if (p < end && *p == '.') {
-        ++p;
-        if (!digits())
-            return false;
-    }
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        if (p < end && (*p == '-' || *p == '+'))
-            ++p;
-        if (!digits())
-            return false;
-    }
-    return p == end;
-}
-
 } // namespace
 
 int PropertyValueXml::WriteNumber(double value, int digits, char* out)
@@ -242,7 +212,7 @@ bool PropertyValueXml::ReadPlainNumbers(const char* text, int count, double* out
         const char* end = p;
         while (*end && *end != ' ')
             ++end;
-        if (read == count || !PlainDecimal(p, end))
+        if (read == count || !NumberText::IsPlainDecimal(p, end))
             return false;
         // Whole numbers of up to 15 digits (most of what is written) are exact as they stand.
         const bool negative = *p == '-';

@@ -226,4 +226,31 @@ QString NumberText::Unsigned(unsigned long long value)
     return Latin1(text, static_cast<int>(end - text));
 }
 
+bool NumberText::IsPlainDecimal(const char* p, const char* end)
+{
+    if (p < end && *p == '-')
+        ++p;
+    const auto digits = [&p, end] {
+        const char* start = p;
+        while (p < end && *p >= '0' && *p <= '9')
+            ++p;
+        return p > start;
+    };
+    if (!digits())
+        return false;
+    if (p < end && *p == '.') {
+        ++p;
+        if (!digits())
+            return false;
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        if (!digits())
+            return false;
+    }
+    return p == end;
+}
+
 } // namespace kesp::ledra

@@ -25,6 +25,11 @@ public:
     /// the string: returns the characters written.
     static int WriteShortest(double value, char* out);
     static int WriteSignificant(double value, int digits, char* out);
+
+    /// True when the text from `begin` to `end` is a plain decimal as the writers put numbers:
+    /// an optional minus, digits, optionally a point and digits, optionally an exponent of
+    /// digits. Such text reads the same by any correctly rounding reader.
+    static bool IsPlainDecimal(const char* begin, const char* end);
 };
 
 } // namespace kesp::ledra

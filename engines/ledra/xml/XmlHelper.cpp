@@ -52,35 +52,6 @@ const char* PlainText(const pugi::xml_node& node, bool blanks = false, std::size
     return text;
 }
 
-/// True when the text is a plain decimal number: an optional minus, digits, optionally a point
-/// and digits, optionally an exponent. Such text reads the same by any correctly rounding reader.
-bool PlainDecimal(const char* p, const char* end)
-{
-    if (p < end && *p == '-')
-        ++p;
-    const auto digits = [&p, end] {
-        const char* start = p;
-        while (p < end && *p >= '0' && *p <= '9')
-            ++p;
-        return p > start;
-    };
-    if (!digits())
-        return false;
-    if (p < end && *p == '.') {
-        ++p;
-        if (!digits())
-            return false;
-    }
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        if (p < end && (*p == '-' || *p == '+'))
-            ++p;
-        if (!digits())
-            return false;
-    }
-    return p == end;
-}
-
 /// True when the digits of the number before its exponent are all zero: a zero that is no
 /// underflow (a value below the normal range takes the general path).
 bool AllZero(const char* p, const char* end)
@@ -291,7 +262,8 @@ double XmlHelper::ToDouble(const pugi::xml_node& element)
     // A plain decimal is read straight from the parser's text (both readers round correctly);
     // anything else, and any number out of range or below the normal range, takes the general path and its errors.
     std::size_t length = 0;
-    if (const char* text = PlainText(element, false, &length); text && PlainDecimal(text, text + length)) {
+    if (const char* text = PlainText(element, false, &length);
+        text && NumberText::IsPlainDecimal(text, text + length)) {
         double value = 0;
         const auto [end, error] = std::from_chars(text, text + length, value);
         if (error == std::errc() && end == text + length && (std::isnormal(value) || AllZero(text, end)))
