@@ -62,6 +62,19 @@ std::string Outcome(const std::function<std::string()>& read)
     }
 }
 
+/// The outcome of reading an asset back from `text`: the asset as written again, or the error.
+std::string AssetOutcome(const QString& text)
+{
+    XmlDocument document;
+    if (!document.Read(text))
+        return "unreadable";
+    return Outcome([&] {
+        const auto read = AbstractAsset::CreateFromXml(document.RootElementNode(), nullptr, nullptr, nullptr,
+                                                       CreationOption_Detached);
+        return AssetXml(*read).toStdString();
+    });
+}
+
 TEST(XmlFields, AssetsReadTheSameWhateverTheOrderOfTheirFields)
 {
     // One asset of every kind, each with values away from the defaults where the sample sets them.
@@ -269,14 +282,7 @@ TEST(XmlFields, AMaterialWithAnAbsentOrBadFieldReadsAsBefore)
         QString changed = written;
         ASSERT_TRUE(changed.contains(c.from));
         changed.replace(changed.indexOf(c.from), c.from.size(), c.to);
-        XmlDocument document;
-        ASSERT_TRUE(document.Read(changed));
-        const std::string outcome = Outcome([&] {
-            const auto read = AbstractAsset::CreateFromXml(document.RootElementNode(), nullptr, nullptr, nullptr,
-                                                           CreationOption_Detached);
-            return AssetXml(*read).toStdString();
-        });
-        EXPECT_EQ(outcome, c.outcome.empty() ? "value " + written.toStdString() : c.outcome);
+        EXPECT_EQ(AssetOutcome(changed), c.outcome.empty() ? "value " + written.toStdString() : c.outcome);
     }
 }
 
@@ -317,14 +323,7 @@ TEST(XmlFields, AnAssetWithAMissingBadOrRepeatedCommonFieldReadsAsBefore)
             ASSERT_TRUE(changed.contains(c.from2));
             changed.replace(changed.indexOf(c.from2), c.from2.size(), c.to2);
         }
-        XmlDocument document;
-        ASSERT_TRUE(document.Read(changed));
-        const std::string outcome = Outcome([&] {
-            const auto read = AbstractAsset::CreateFromXml(document.RootElementNode(), nullptr, nullptr, nullptr,
-                                                           CreationOption_Detached);
-            return AssetXml(*read).toStdString();
-        });
-        EXPECT_EQ(outcome, c.outcome.empty() ? "value " + written.toStdString() : c.outcome);
+        EXPECT_EQ(AssetOutcome(changed), c.outcome.empty() ? "value " + written.toStdString() : c.outcome);
     }
     // An element that names no asset kind, even one differing only in case, is refused by its name.
     for (const QString& kind : {QStringLiteral("solidAsset"), QStringLiteral("Asset"), QStringLiteral("SolidAssetX")}) {
