@@ -136,12 +136,16 @@ TEST(BatchExportRender, TheEditorRendersItsQueueInTheRenderClientAndReportsEachT
     QStringList lines = ReportLines(report);
     for (QString& line : lines)
         line.replace(QRegularExpression(QStringLiteral(",\\d+ second\\(s\\),")), QStringLiteral(",N second(s),"));
-    EXPECT_EQ(lines,
-              (QStringList{
-                  "Harbour,Movie," + editor.Path("out/shot.mp4") + ",100,Finished,N second(s),no warning",
-                  "Harbour,Stills," + editor.Path("out/stills") + ",100,Finished,N second(s),no warning",
-                  "Harbour,Lost," + editor.Path("out/lost.mp4") + ",0,Error,N second(s),No preset set.",
-              }));
+    // Compared as text, so that a failure shows the whole report and the editor's own lines.
+    EXPECT_EQ(lines.join('\n').toStdString(),
+              QStringList({
+                              "Harbour,Movie," + editor.Path("out/shot.mp4") + ",100,Finished,N second(s),no warning",
+                              "Harbour,Stills," + editor.Path("out/stills") + ",100,Finished,N second(s),no warning",
+                              "Harbour,Lost," + editor.Path("out/lost.mp4") + ",0,Error,N second(s),No preset set.",
+                          })
+                  .join('\n')
+                  .toStdString())
+        << editor.Lines().join('\n').toStdString();
 
     QProcess probe;
     probe.start("ffprobe",
