@@ -154,7 +154,16 @@ bool Exporter::InitPreview(const QUuid& taskId, int width, int height, QString* 
     if (m_preview.attach())
         m_preview.detach();
     const std::uint64_t size = glarn::FrameRequest::FrameBufferSize(width, height, 1);
-    if (!m_preview.create(int(size), QSharedMemory::ReadWrite)) {
+    bool created = m_preview.create(int(size), QSharedMemory::ReadWrite);
+    if (!created && m_preview.error() == QSharedMemory::AlreadyExists) {
+        // The system's segment keys are made from the key file's place on disk, so a fresh key
+        // can land on a segment that another task's killed client left: now that the key file
+        // exists, attaching and detaching frees such a segment (never one still attached).
+        if (m_preview.attach())
+            m_preview.detach();
+        created = m_preview.create(int(size), QSharedMemory::ReadWrite);
+    }
+    if (!created) {
         SetError(error,
                  Tr("Could not create the shared pixel buffer (%1). Export preview will be disabled.")
                      .arg(m_preview.errorString()));
