@@ -4,6 +4,7 @@
 #include "engines/ledra/xml/NumberText.h"
 #include "engines/ledra/xml/XmlParseException.h"
 #include "engines/ledra/xml/XmlText.h"
+#include "platform/Guid.h"
 
 #include <QLocale>
 
@@ -62,48 +63,17 @@ bool AllZero(const char* p, const char* end)
     return true;
 }
 
-/// The value of each byte as a hexadecimal digit, 16 for the bytes that are none.
-struct HexDigits {
-    std::uint8_t value[256] = {};
-    constexpr HexDigits()
-    {
-        for (int c = 0; c < 256; ++c)
-            value[c] = 16;
-        for (int d = 0; d < 10; ++d)
-            value['0' + d] = static_cast<std::uint8_t>(d);
-        for (int d = 0; d < 6; ++d) {
-            value['a' + d] = static_cast<std::uint8_t>(10 + d);
-            value['A' + d] = static_cast<std::uint8_t>(10 + d);
-        }
-    }
-};
-
-constexpr HexDigits kHexDigits;
-
-/// Reads "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" (36 characters, as identifiers are written) in
-/// one pass; false for any other text, which the identifier's own reader then judges.
-bool ReadIdentifier(const char* text, std::size_t length, qvtl::QvID& id)
+/// Reads the identifier's written form with the platform's parser, which refuses any other text
+/// without throwing; the identifier's own reader then judges such text.
+bool ReadIdentifier(const char* text, qvtl::QvID& id)
 {
-    if (length != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+    kesp::platform::Guid guid;
+    if (!kesp::platform::GuidFromString(text, guid))
         return false;
-    // Where the two digits of each byte start.
-    static constexpr std::uint8_t kAt[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
-    const auto* u = reinterpret_cast<const unsigned char*>(text);
-    std::uint8_t bytes[16];
-    unsigned bad = 0;
-    for (int b = 0; b < 16; ++b) {
-        const unsigned high = kHexDigits.value[u[kAt[b]]];
-        const unsigned low = kHexDigits.value[u[kAt[b] + 1]];
-        bad |= high | low;
-        bytes[b] = static_cast<std::uint8_t>((high << 4) | low);
-    }
-    if (bad & 16u)
-        return false;
-    id.Data1 =
-        (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) | bytes[3];
-    id.Data2 = static_cast<std::uint16_t>((bytes[4] << 8) | bytes[5]);
-    id.Data3 = static_cast<std::uint16_t>((bytes[6] << 8) | bytes[7]);
-    std::memcpy(id.Data4, bytes + 8, 8);
+    id.Data1 = guid.Data1;
+    id.Data2 = guid.Data2;
+    id.Data3 = guid.Data3;
+    std::memcpy(id.Data4, guid.Data4, sizeof id.Data4);
     return true;
 }
 
@@ -303,7 +273,7 @@ qvtl::QvID XmlHelper::ToQvID(const pugi::xml_node& element)
         child && child.type() == pugi::node_pcdata && !child.next_sibling()) {
         const char* text = child.value();
         qvtl::QvID id = qvtl::QvID::Null();
-        if (ReadIdentifier(text, std::strlen(text), id))
+        if (ReadIdentifier(text, id))
             return id;
     }
     const char* plain = PlainText(element);
