@@ -199,9 +199,11 @@ void SequenceModelPrivate::CacheSequenceObject(const std::shared_ptr<ledra::Abst
     if (AutoExpand()) {
         if (const auto group = GroupRow(clip->ID(), "properties"))
             group->SetStateFlags(ExpandedBit, true);
+        const std::string idText = clip->ID().ToStdString();
+        const std::string properties = idText + "properties";
+        const std::string transform = idText + "transform";
         for (const auto& child : row->Children())
-            if (child->GroupKey() == clip->ID().ToStdString() + "properties"
-                || (visual && child->GroupKey() == clip->ID().ToStdString() + "transform"))
+            if (child->GroupKey() == properties || (visual && child->GroupKey() == transform))
                 child->SetStateFlags(ExpandedBit, true);
     }
     PlaceRow(row, visual ? common::TypeVisualClip : common::TypeAudioClip, clip, Model().PropertyTreeModel().RootItem(),

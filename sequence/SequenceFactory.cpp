@@ -20,6 +20,8 @@
 
 #include <QCoreApplication>
 
+#include <iterator>
+#include <stdexcept>
 #include <vector>
 
 namespace kesp::ui::sequence {
@@ -37,10 +39,11 @@ QString Tr(const char* text) { return QCoreApplication::translate(Context, text)
 
 boost::any DecibelDescriptor(const RowContext& context, const char* key)
 {
-    return common::PropertyGroupFactory::MakeFloatEditor(context.properties->Range(key), QString(), Tr("dB"));
+    return common::PropertyGroupFactory::MakeFloatEditor(context.properties->Range(key), QString(),
+                                                         context.Translate("dB"));
 }
 
-boost::any BlendDescriptor(const RowContext&, const char*)
+boost::any BlendDescriptor(const RowContext& context, const char*)
 {
     // "Normal" first, then alphabetical; the value is the stored blend mode.
     static const std::pair<const char*, int> modes[] = {
@@ -65,16 +68,19 @@ boost::any BlendDescriptor(const RowContext&, const char*)
         {QT_TRANSLATE_NOOP("SequenceFactory", "Soft Light"), 7},
         {QT_TRANSLATE_NOOP("SequenceFactory", "Subtract"), 13},
     };
+    // Every visual clip has a blend row: its labels come from the translations held for the
+    // row tables, so a reset looks each up once.
     kivo::IntegerListEditor editor;
+    editor.entries.reserve(std::size(modes));
     for (const auto& [label, value] : modes)
-        editor.entries.push_back({Tr(label), value});
+        editor.entries.push_back({context.Translate(label), value});
     return editor;
 }
 
-boost::any FeatherDescriptor(const RowContext&, const char*)
+boost::any FeatherDescriptor(const RowContext& context, const char*)
 {
     kivo::IntegerListEditor editor;
-    editor.entries = {{Tr("Both"), 2}, {Tr("Out"), 1}, {Tr("In"), 0}};
+    editor.entries = {{context.Translate("Both"), 2}, {context.Translate("Out"), 1}, {context.Translate("In"), 0}};
     return editor;
 }
 
@@ -287,8 +293,9 @@ void MarkLinkedScale(const std::shared_ptr<TreeItem>& group, const std::string& 
 {
     if (!group)
         return;
+    const std::string key = idText + "_scaleLinked";
     for (const auto& row : group->Children())
-        if (row && row->Key() == idText + "_scaleLinked")
+        if (row && row->Key() == key)
             row->SetItemFlags(11);
 }
 
@@ -299,12 +306,23 @@ std::shared_ptr<TreeItem> EmptyGroup(const RowContext& context, const char* labe
 
 std::shared_ptr<TreeItem> TableGroup(const RowContext& context, const std::vector<RowEntry>& table)
 {
-    // The table's first entry is its group: a holder row collects it.
-    auto holder = TreeItem::CreateGroupItem(QString(), common::TypePropertyGroup, 0);
-    AppendOwnRows(holder, context, table);
-    const auto group = holder->Children().empty() ? nullptr : holder->Children().front();
-    if (group)
-        holder->RemoveChild(group);
+    // The table's first entry is its group, the others its rows (level 1 and below): the group
+    // is made first and the rows go straight into it.
+    if (table.empty() || table.front().kind != R::Group || !table.front().when.Holds(context))
+        return nullptr;
+    const RowEntry& head = table.front();
+    auto group = common::MakeGroup(context, head.label, head.code, head.flags, head.key);
+    std::vector<RowEntry> own;
+    own.reserve(table.size() - 1);
+    for (auto entry = table.begin() + 1; entry != table.end(); ++entry) {
+        if (entry->level < 1)
+            throw std::logic_error("A row table places a row beside its group");
+        if (entry->kind != R::Property || (context.properties && context.properties->HasProperty(entry->key))) {
+            own.push_back(*entry);
+            --own.back().level;
+        }
+    }
+    common::AppendRows(group, context, own);
     return group;
 }
 

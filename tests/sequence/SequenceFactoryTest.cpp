@@ -5,6 +5,7 @@
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/GradeVisualObject.h"
@@ -12,9 +13,13 @@
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "inspector/EditorDescriptors.h"
 #include "inspector/TreeItem.h"
+#include "tests/composition/groups/GroupRowText.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +165,91 @@ TEST(SequenceFactory, TrackAndMaskRows)
     EXPECT_EQ(Labels(Child(maskRow, "Shape")),
               (std::vector<std::string>{"Expansion", "Feather", "Feather Strength", "Roundness"}));
     EXPECT_EQ(Child(maskTransform, "Scale Linked")->ItemFlags(), 11);
+}
+
+TEST(SequenceFactory, TheScaleRowsOfEachTransformAreLinkedWithEachOtherOnly)
+{
+    const auto plane = ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
+    const auto clip = ledra::AssetVisualObject::Create(plane);
+    const auto mask = ledra::Mask::Create(qvtl::QvID::Generate(), L"Mask");
+    const auto clipTransform = Child(SequenceFactory::VisualClipItem(clip, nullptr), "Transform");
+    const auto maskTransform = Child(SequenceFactory::MaskItem(mask), "Transform");
+    for (const auto& transform : {clipTransform, maskTransform}) {
+        ASSERT_TRUE(transform);
+        EXPECT_FALSE(transform->Parent()) << "a group comes without a parent";
+        for (const auto& row : transform->Children()) {
+            EXPECT_EQ(row->Parent(), transform) << row->Key();
+            const auto links = row->LinkedItems();
+            const std::string label = row->Label().toStdString();
+            if (label == "Scale")
+                EXPECT_EQ(links, std::vector<std::shared_ptr<TreeItem>>{Child(transform, "Scale Linked")});
+            else if (label == "Scale Linked")
+                EXPECT_EQ(links, std::vector<std::shared_ptr<TreeItem>>{Child(transform, "Scale")});
+            else
+                EXPECT_TRUE(links.empty()) << label;
+        }
+    }
+}
+
+// Row labels, list choices and units are translated in the factory's class; a translator coming
+// or going changes the rows built after it.
+TEST(SequenceFactory, ChoicesAndUnitsFollowTheTranslatorsOfTheirBuild)
+{
+    const auto plane = ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
+    const auto visual = ledra::AssetVisualObject::Create(plane);
+    const auto audio = ledra::AssetAudioObject::Create(plane);
+    const auto mask = ledra::Mask::Create(qvtl::QvID::Generate(), L"Mask");
+    const auto choice = [](const std::shared_ptr<TreeItem>& row, int index) {
+        EXPECT_TRUE(row);
+        if (!row)
+            return std::string();
+        const auto& entries = boost::any_cast<const ui::kivo::IntegerListEditor&>(row->Editor()).entries;
+        return entries.at(std::size_t(index)).text.toStdString();
+    };
+    struct Probe {
+        const char* name;
+        std::function<std::string()> text;
+        std::string plain;
+    };
+    const std::vector<Probe> probes = {
+        {"blend label",
+         [&] { return Labels(Child(SequenceFactory::VisualClipItem(visual, nullptr), "Clip Properties")).at(0); },
+         "Blend"},
+        {"blend choice",
+         [&] {
+             return choice(
+                 Child(SequenceFactory::VisualClipItem(visual, nullptr), "Clip Properties")->Children().front(), 1);
+         },
+         "Add"},
+        {"first blend choice",
+         [&] {
+             return choice(
+                 Child(SequenceFactory::VisualClipItem(visual, nullptr), "Clip Properties")->Children().front(), 0);
+         },
+         "Normal"},
+        {"feather choice", [&] { return choice(Child(Child(SequenceFactory::MaskItem(mask), "Shape"), "Feather"), 0); },
+         "Both"},
+        {"level unit",
+         [&] {
+             const auto level = Child(Child(SequenceFactory::AudioClipItem(audio, nullptr), "Properties"), "Level");
+             EXPECT_TRUE(level);
+             return level ? boost::any_cast<const ui::common::FloatEditor&>(level->Editor()).suffix.toStdString()
+                          : std::string();
+         },
+         "dB"},
+    };
+    grouptest::MarkingTranslator translator({{"SequenceFactory", "Blend"},
+                                             {"SequenceFactory", "Add"},
+                                             {"SequenceFactory", "Both"},
+                                             {"SequenceFactory", "dB"}});
+    for (const Probe& probe : probes)
+        EXPECT_EQ(probe.text(), probe.plain) << probe.name;
+    QCoreApplication::installTranslator(&translator);
+    for (const Probe& probe : probes)
+        EXPECT_EQ(probe.text(), probe.plain == "Normal" ? probe.plain : "<" + probe.plain + ">") << probe.name;
+    QCoreApplication::removeTranslator(&translator);
+    for (const Probe& probe : probes)
+        EXPECT_EQ(probe.text(), probe.plain) << probe.name;
 }
 
 } // namespace
