@@ -69,6 +69,7 @@ std::unique_ptr<LayerComboBox> ShownCombo(const Shot& shot, const ledra::LayerPt
     combo->resize(200, 23);
     combo->SetFilter(filter);
     combo->Populate(shot.composition, owner);
+    zdtest::PlaceAwayFromPointer(*combo);
     combo->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(combo.get()));
     QSignalSpy initialized(combo.get(), &LayerComboBox::WasInitialized);
