@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -330,9 +330,10 @@ std::string TreeItem::MakePropertyKey(const qvtl::QvID& objectId, const std::str
 
 std::string TreeItem::MakeFieldKey(const qvtl::QvID& objectId, int field)
 {
+    // Written without the formatted printer: a panel makes one of these for every field row.
     char number[16];
-    const int size = std::snprintf(number, sizeof number, "%d", field);
-    return IdentifierKey(objectId, number, std::size_t(size));
+    const char* end = std::to_chars(number, number + sizeof number, field).ptr;
+    return IdentifierKey(objectId, number, std::size_t(end - number));
 }
 
 std::shared_ptr<TreeItem> TreeItem::TopLevelItem(const std::shared_ptr<TreeItem>& item)

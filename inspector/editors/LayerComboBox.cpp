@@ -369,8 +369,6 @@ LayerComboBox::LayerComboBox(QWidget* parent)
 {
     RegisterEditorMetaTypes();
     m_model = new LayerModel(font(), this);
-    m_proxy = new LayerFilterProxyModel(m_model, this);
-    m_proxy->setSourceModel(m_model);
     QTimer::singleShot(16, this, &LayerComboBox::Initialize);
     connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, &LayerComboBox::OnCurrentIndexChanged);
 }
@@ -386,7 +384,8 @@ void LayerComboBox::SetFilter(const LayerListEditor& descriptor)
 void LayerComboBox::SetProject(std::weak_ptr<ledra::Project> project)
 {
     m_model->project = std::move(project);
-    m_proxy->invalidate();
+    if (m_proxy)
+        m_proxy->invalidate();
 }
 
 void LayerComboBox::Populate(std::shared_ptr<ledra::CompositionAsset> composition,
@@ -394,8 +393,12 @@ void LayerComboBox::Populate(std::shared_ptr<ledra::CompositionAsset> compositio
 {
     const QSignalBlocker blocker(this);
     m_model->SetComposition(composition);
-    m_proxy->SetContext(composition, ownerLayer);
+    m_ownerLayer = ownerLayer;
     m_unfilled = m_fillWhenOpened;
+    // Rows waiting for the list to be opened need no filter yet (making one rewires Qt's
+    // signals, a good part of opening a panel with a combo on every layer's row).
+    if (m_proxy || !m_unfilled)
+        Proxy()->SetContext(composition, ownerLayer);
     if (m_unfilled)
         m_model->Clear();
     else
@@ -447,6 +450,7 @@ void LayerComboBox::Refresh()
 {
     const QSignalBlocker blocker(this);
     m_unfilled = false;
+    Proxy();
     m_model->Reset();
     SetLayer(m_currentLayer.lock());
 }
@@ -487,10 +491,31 @@ void LayerComboBox::ChooseRowOf(const ledra::AbstractLayer* layer)
         findData(QVariant::fromValue(const_cast<ledra::AbstractLayer*>(layer)), Qt::UserRole, Qt::MatchExactly));
 }
 
+LayerFilterProxyModel* LayerComboBox::Proxy()
+{
+    if (m_proxy)
+        return m_proxy;
+    m_proxy = new LayerFilterProxyModel(m_model, this);
+    m_proxy->setSourceModel(m_model);
+    m_proxy->SetContext(m_model->composition.lock(), m_ownerLayer.lock());
+    if (m_initialized) {
+        // The closed combo showed the unfiltered rows ("None" alone) until now. The combo
+        // deletes a model it parents when given another: the rows stay the filter's source.
+        const QSignalBlocker blocker(this);
+        m_model->setParent(nullptr);
+        setModel(m_proxy);
+        m_model->setParent(this);
+    }
+    return m_proxy;
+}
+
 void LayerComboBox::Initialize()
 {
     const QSignalBlocker blocker(this);
-    setModel(m_proxy);
+    if (m_proxy)
+        setModel(m_proxy);
+    else
+        setModel(m_model);
     if (!m_pendingLayerID.IsNull()) {
         const auto composition = m_model->composition.lock();
         if (const ledra::LayerPtr layer = composition ? composition->FindLayerByID(m_pendingLayerID) : nullptr) {
@@ -509,7 +534,8 @@ void LayerComboBox::OnCurrentIndexChanged(int index)
 {
     if (index < 0)
         return;
-    const int sourceRow = m_proxy->mapToSource(m_proxy->index(index, modelColumn())).row();
+    const int sourceRow =
+        m_proxy && model() == m_proxy ? m_proxy->mapToSource(m_proxy->index(index, modelColumn())).row() : index;
     if (sourceRow == 0) {
         m_currentLayer.reset();
     } else {

@@ -25,9 +25,11 @@ class LayerFilterProxyModel;
 
 /// The row editor of a layer-reference property: picks one layer of a composite shot, or
 /// "None". The rows are the shot's layers, live, numbered by their position; the filter of the
-/// row's descriptor hides those the property may not name. The proxy is installed 16 ms after
+/// row's descriptor hides those the property may not name. The rows are installed 16 ms after
 /// construction ("Loading..." until then); a layer chosen before that is chosen then, without
-/// `LayerChanged`. Programmatic changes never emit `LayerChanged`.
+/// `LayerChanged`. Programmatic changes never emit `LayerChanged`. The filter is made when the
+/// rows are first built: a combo whose list waits to be opened shows "None" alone straight from
+/// the rows, which every filter keeps.
 class LayerComboBox : public QComboBox {
     Q_OBJECT
     Q_PROPERTY(kesp::ledra::LayerPtr layer READ Layer WRITE SetLayer)
@@ -81,6 +83,9 @@ private:
     void Initialize();
     void OnCurrentIndexChanged(int index);
     void ChooseRowOf(const ledra::AbstractLayer* layer);
+    /// The filter, made and bound to the shot and the owner (and shown, past initialisation)
+    /// when first asked for.
+    LayerFilterProxyModel* Proxy();
 
     QPointer<LayerModel> m_model;
     QPointer<LayerFilterProxyModel> m_proxy;
@@ -89,6 +94,8 @@ private:
     /// The rows wait for the list to be opened.
     bool m_unfilled = false;
     std::weak_ptr<ledra::AbstractLayer> m_currentLayer;
+    /// The layer whose property the combo edits, for the filter.
+    std::weak_ptr<ledra::AbstractLayer> m_ownerLayer;
     qvtl::QvID m_pendingLayerID = qvtl::QvID::Null();
 };
 

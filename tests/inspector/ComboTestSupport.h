@@ -5,7 +5,10 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QStringList>
 #include <QTest>
 
@@ -28,6 +31,18 @@ inline void ChooseRow(QComboBox& combo, int row)
         combo.hidePopup();
     if (!QTest::qWaitFor([popup] { return !popup->windowHandle() || !popup->windowHandle()->isExposed(); }, 20000))
         ADD_FAILURE() << "the popup stayed on screen";
+}
+
+/// Places the top-level widget in the screen's corner farthest from the pointer, before it is
+/// shown: a combo under the pointer paints itself hovered, which the plain combo below never is
+/// (tests on the same display leave the pointer wherever they last moved it).
+inline void PlaceAwayFromPointer(QWidget& window)
+{
+    const QPoint pointer = QCursor::pos();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int x = pointer.x() < screen.center().x() ? screen.right() - window.width() - 20 : screen.left() + 20;
+    const int y = pointer.y() < screen.center().y() ? screen.bottom() - window.height() - 20 : screen.top() + 20;
+    window.move(x, y);
 }
 
 /// What a plain combo box of the same size and font paints when its current text is `text`.

@@ -16,9 +16,11 @@
 #include "inspector/editors/ElidedComboBoxPainter.h"
 #include "tests/inspector/ComboTestSupport.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,7 @@ std::unique_ptr<LayerComboBox> ShownCombo(const Shot& shot, const ledra::LayerPt
     combo->resize(200, 23);
     combo->SetFilter(filter);
     combo->Populate(shot.composition, owner);
+    zdtest::PlaceAwayFromPointer(*combo);
     combo->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(combo.get()));
     QSignalSpy initialized(combo.get(), &LayerComboBox::WasInitialized);
@@ -339,4 +342,74 @@ TEST(LayerComboBox, AComboFilledWhenOpenedNamesItsLayerClosedAndListsTheShotWhen
     combo->setCurrentIndex(0);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).value<ledra::LayerPtr>(), nullptr);
+}
+
+// A waiting combo shows its rows unfiltered ("None" alone) until it is first filled; whichever way
+// the user fills it, the rows are the filtered ones and a step lands on the layer the row names.
+TEST(LayerComboBox, AWaitingComboFilledByTheUserListsTheFilteredRowsAndStepsToTheNamedLayer)
+{
+    struct Case {
+        const char* name;
+        std::function<void(LayerComboBox&)> act;
+        QStringList rows;
+        QString shown;
+        /// The layer `LayerChanged` names, by its name; empty for no signal, "-" for null.
+        std::wstring changedTo;
+    };
+    const auto wheelUp = [](LayerComboBox& combo) {
+        const QPointF at(combo.width() / 2.0, combo.height() / 2.0);
+        QWheelEvent wheel(at, QPointF(combo.mapToGlobal(at.toPoint())), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&combo, &wheel);
+    };
+    const std::vector<Case> cases{
+        {"opening the list",
+         [](LayerComboBox& combo) { combo.showPopup(), combo.hidePopup(); },
+         {"None", "2. Mid", "3. Parent"},
+         "3. Parent",
+         L""},
+        {"a key step up",
+         [](LayerComboBox& combo) { QTest::keyClick(&combo, Qt::Key_Up); },
+         {"None", "2. Mid", "3. Parent"},
+         "2. Mid",
+         L"Mid"},
+        {"a wheel step up", wheelUp, {"None", "2. Mid", "3. Parent"}, "2. Mid", L"Mid"},
+        {"\"None\" picked from the closed combo",
+         [](LayerComboBox& combo) { combo.setCurrentIndex(0); },
+         {"None"},
+         "None",
+         L"-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shot shot;
+        auto owner = shot.Asset(L"Back");
+        shot.Asset(L"Mid");
+        auto parent = shot.Asset(L"Parent");
+        LayerComboBox combo;
+        combo.resize(200, 23);
+        combo.SetFillWhenOpened(true);
+        combo.Populate(shot.composition, owner);
+        combo.SelectLayerID(parent->ID());
+        combo.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+        QSignalSpy initialized(&combo, &LayerComboBox::WasInitialized);
+        ASSERT_TRUE(combo.IsInitialized() || initialized.wait(20000));
+        ASSERT_EQ(zdtest::RowTexts(combo), QStringList{"None"});
+        ASSERT_EQ(combo.ShownText(), QStringLiteral("3. Parent"));
+        QSignalSpy changed(&combo, &LayerComboBox::LayerChanged);
+
+        c.act(combo);
+        EXPECT_EQ(zdtest::RowTexts(combo), c.rows);
+        EXPECT_EQ(combo.ShownText(), c.shown);
+        if (c.changedTo.empty()) {
+            EXPECT_EQ(changed.count(), 0);
+            EXPECT_EQ(combo.Layer(), parent);
+        } else {
+            ASSERT_EQ(changed.count(), 1);
+            const auto layer = changed.at(0).at(0).value<ledra::LayerPtr>();
+            EXPECT_EQ(layer ? layer->Name() : L"-", c.changedTo);
+            EXPECT_EQ(combo.Layer(), layer);
+        }
+    }
 }

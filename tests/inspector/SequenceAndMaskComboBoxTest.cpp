@@ -167,6 +167,7 @@ TEST(SequenceObjectComboBox, ChoicesEmitOnceAndAnUnlistedClipShowsItsTrackAndNam
     combo.resize(200, 23);
     combo.SetFilter(VisualClips());
     combo.Populate(edit.sequence, owner);
+    zdtest::PlaceAwayFromPointer(combo);
     combo.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
     QSignalSpy changed(&combo, &SequenceObjectComboBox::SequenceObjectChanged);
@@ -291,6 +292,7 @@ TEST(MaskComboBox, ChoicesEmitOnceAndADeletedChosenMaskLeavesNoRow)
     combo.resize(200, 23);
     combo.SetSpecialRows(MaskListEditor{true, false});
     combo.Populate(shot.composition, shot.layer);
+    zdtest::PlaceAwayFromPointer(combo);
     combo.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
     QSignalSpy changed(&combo, &MaskComboBox::MaskChanged);
