@@ -627,6 +627,12 @@ SequenceTimelineGpxView::~SequenceTimelineGpxView()
     if (m_keyFrameEditor)
         m_keyFrameEditor->EndDrag();
     DeleteAllKeyFrameItems();
+    // Curves on a row go with it; those waiting outside the scene (hidden or transparent, with
+    // no key frames) go here.
+    for (const auto& [id, curve] : m_curveItems) {
+        if (!curve->parentItem())
+            delete curve;
+    }
     m_curveItems.clear();
     m_graphMappings.clear();
     m_clips.clear();
@@ -651,6 +657,12 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
     if (m_keyFrameEditor)
         m_keyFrameEditor->EndDrag();
     DeleteAllKeyFrameItems();
+    // Curves on a row go with it; those waiting outside the scene (hidden or transparent, with
+    // no key frames) go here.
+    for (const auto& [id, curve] : m_curveItems) {
+        if (!curve->parentItem())
+            delete curve;
+    }
     m_curveItems.clear();
     m_graphMappings.clear();
     m_copyOnMoveKeyFrames.clear();
@@ -720,7 +732,7 @@ SequenceTrackGpxItem* SequenceTimelineGpxView::CreateTrackRowItem(
             ? "volume"
             : "audioLevel";
         if (CreateTrackCurve(track, level, row, HorizontalScale())) {
-            for (const auto& keyFrame : CurveItem(track->ID())->Reference().KeyFrameVector())
+            for (const auto& keyFrame : FindCurve(track->ID())->Reference().KeyFrameVector())
                 CreateTrackKeyFrameItems(keyFrame, track);
         }
     }
@@ -787,7 +799,7 @@ void SequenceTimelineGpxView::CreateClipItem(const std::shared_ptr<ledra::Abstra
     ShowHandlesForTool(handles);
     m_handles[clip->ID()] = handles;
     if (CreateClipCurve(clip, m_kind == kVisualClip ? "opacity" : "audioLevel", row, HorizontalScale())) {
-        for (const auto& keyFrame : CurveItem(clip->ID())->Reference().KeyFrameVector())
+        for (const auto& keyFrame : FindCurve(clip->ID())->Reference().KeyFrameVector())
             CreateClipKeyFrameItems(keyFrame, clip);
     }
     if (m_kind == kVisualClip)

@@ -338,7 +338,8 @@ public:
     common::ValueGraphCurveGraphicsItem* CreateTrackCurve(const std::shared_ptr<ledra::AbstractSequenceTrack>& track,
                                                           const std::string& property, QGraphicsItem* parent,
                                                           double scale);
-    /// Null when the object has no curve.
+    /// Null when the object has no curve. A curve that cannot be seen waits outside the scene
+    /// until it shows; asked for here, it joins its row.
     common::ValueGraphCurveGraphicsItem* CurveItem(const qvtl::QvID& id) const;
     int CurveItemCount() const { return static_cast<int>(m_curveItems.size()); }
     /// The curve and its key frames' items go.
@@ -510,6 +511,8 @@ private:
     /// start in scene units from the clip's left edge; false when 20 units or less show.
     bool VisiblePart(SequenceClipGpxItem* item, int& first, int& last, int& width, int& startX) const;
     int PreviewMode() const;
+    /// The object's curve as it stands, on its row or outside the scene.
+    common::ValueGraphCurveGraphicsItem* FindCurve(const qvtl::QvID& id) const;
     common::ValueGraphCurveGraphicsItem* MakeCurve(const qvtl::QvID& id, int dataType, const boost::any& object,
                                                    const std::string& property, QGraphicsItem* parent);
     /// The curve's object, kind and property for a key frame: from its cache entry's owner.

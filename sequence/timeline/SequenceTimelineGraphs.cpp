@@ -103,7 +103,39 @@ public:
             path.addPath(line);
         return path;
     }
+
+    /// The row the curve lies on, in the scene or not.
+    QGraphicsItem* Row() const { return m_row; }
+    void SetRow(QGraphicsItem* row) { m_row = row; }
+
+private:
+    QGraphicsItem* m_row = nullptr;
 };
+
+QGraphicsItem* CurveRow(const ValueGraphCurveGraphicsItem* curve)
+{
+    return curve ? static_cast<const RowCurveItem*>(curve)->Row() : nullptr;
+}
+
+/// A curve that is hidden or fully transparent and holds no key frames' items can neither be
+/// seen nor reached by the mouse: it waits outside the scene, so that a repaint, which visits
+/// every child of every row, does not walk it. It joins its row again once it can be seen.
+void PlaceCurve(ValueGraphCurveGraphicsItem* curve)
+{
+    QGraphicsItem* row = CurveRow(curve);
+    if (!row)
+        return;
+    const bool shown = curve->isVisibleTo(curve->parentItem()) && curve->opacity() > 0.0;
+    const bool inert = !shown && curve->childItems().isEmpty();
+    if (!inert && curve->parentItem() != row) {
+        curve->setParentItem(row);
+    } else if (inert && curve->parentItem()) {
+        if (QGraphicsScene* scene = curve->scene())
+            scene->removeItem(curve);
+        else
+            curve->setParentItem(nullptr);
+    }
+}
 
 } // namespace
 
@@ -115,17 +147,26 @@ std::shared_ptr<ClipGraphMapping> SequenceTimelineGpxView::GraphMapping(const qv
     return found == m_graphMappings.end() ? nullptr : found->second;
 }
 
-ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CurveItem(const qvtl::QvID& id) const
+ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::FindCurve(const qvtl::QvID& id) const
 {
     const auto found = m_curveItems.find(id);
     return found == m_curveItems.end() ? nullptr : found->second;
+}
+
+ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CurveItem(const qvtl::QvID& id) const
+{
+    // Asked for, it stands on its row in the scene as any other item, whether it shows or not.
+    ValueGraphCurveGraphicsItem* curve = FindCurve(id);
+    if (QGraphicsItem* row = CurveRow(curve); row && curve->parentItem() != row)
+        curve->setParentItem(row);
+    return curve;
 }
 
 ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::MakeCurve(const qvtl::QvID& id, int dataType,
                                                                 const boost::any& object, const std::string& property,
                                                                 QGraphicsItem* parent)
 {
-    if (ValueGraphCurveGraphicsItem* curve = CurveItem(id))
+    if (ValueGraphCurveGraphicsItem* curve = FindCurve(id))
         return curve;
     const auto model = Model();
     if (!model || !parent)
@@ -151,7 +192,8 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::MakeCurve(const qvtl::QvID
     curve->setData(kCurveObjectKey, QVariant::fromValue(id));
     curve->setEnabled(m_currentTool == kSelection);
     curve->setZValue(kCurveZ);
-    curve->setParentItem(parent);
+    // It joins the row when its visibility is first set (PlaceCurve).
+    curve->SetRow(parent);
     m_curveItems[id] = curve;
     UpdateCurveGeometry(id);
     RefreshCurve(id);
@@ -172,7 +214,7 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CreateClipCurve(
 {
     if (!clip)
         return nullptr;
-    if (ValueGraphCurveGraphicsItem* curve = CurveItem(clip->ID()))
+    if (ValueGraphCurveGraphicsItem* curve = FindCurve(clip->ID()))
         return curve;
     int dataType = 0;
     switch (clip->ObjectKind()) {
@@ -193,7 +235,7 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CreateTrackCurve(
 {
     if (!track)
         return nullptr;
-    if (ValueGraphCurveGraphicsItem* curve = CurveItem(track->ID()))
+    if (ValueGraphCurveGraphicsItem* curve = FindCurve(track->ID()))
         return curve;
     int dataType = 0;
     switch (track->Type()) {
@@ -252,7 +294,7 @@ void SequenceTimelineGpxView::RemoveCurve(const qvtl::QvID& id)
 
 void SequenceTimelineGpxView::RefreshCurve(const qvtl::QvID& id)
 {
-    ValueGraphCurveGraphicsItem* curve = CurveItem(id);
+    ValueGraphCurveGraphicsItem* curve = FindCurve(id);
     const auto model = Model();
     if (!curve || !model)
         return;
@@ -278,9 +320,9 @@ void SequenceTimelineGpxView::RefreshAllCurves()
 
 void SequenceTimelineGpxView::UpdateCurveGeometry(const qvtl::QvID& id)
 {
-    ValueGraphCurveGraphicsItem* curve = CurveItem(id);
+    ValueGraphCurveGraphicsItem* curve = FindCurve(id);
     const std::shared_ptr<ClipGraphMapping> mapping = GraphMapping(id);
-    QGraphicsItem* parent = curve ? curve->parentItem() : nullptr;
+    QGraphicsItem* parent = CurveRow(curve);
     if (!parent || !mapping)
         return;
     const QRectF row = parent->boundingRect();
@@ -302,13 +344,14 @@ void SequenceTimelineGpxView::UpdateCurveOpacity(ValueGraphCurveGraphicsItem* cu
 {
     const double width = (curve->EndFrame() - curve->StartFrame()) * UnitsPerFrame * scale;
     curve->setOpacity(width > kNarrowestCurve ? 1.0 : 0.0);
+    PlaceCurve(curve);
 }
 
 void SequenceTimelineGpxView::UpdateClipCurveVisibility(const std::shared_ptr<ledra::AbstractSequenceObject>& clip,
                                                         double scale)
 {
     const auto model = Model();
-    ValueGraphCurveGraphicsItem* curve = clip ? CurveItem(clip->ID()) : nullptr;
+    ValueGraphCurveGraphicsItem* curve = clip ? FindCurve(clip->ID()) : nullptr;
     if (!curve || !model)
         return;
     bool visible = false;
@@ -316,7 +359,7 @@ void SequenceTimelineGpxView::UpdateClipCurveVisibility(const std::shared_ptr<le
         visible = VideoPreviewSize() != kSmallPreview;
     } else {
         // The row the curve lies on is the track's.
-        const auto* row = dynamic_cast<const SequenceTrackGpxItem*>(curve->parentItem());
+        const auto* row = dynamic_cast<const SequenceTrackGpxItem*>(CurveRow(curve));
         const auto audio = row ? std::dynamic_pointer_cast<ledra::AudioTrack>(row->Track()) : nullptr;
         visible = AudioPreviewSize() != kSmallPreview && audio && audio->GraphMode() == ledra::AudioTrack::ClipGraphs;
     }
@@ -329,7 +372,7 @@ void SequenceTimelineGpxView::UpdateTrackCurveVisibility(const std::shared_ptr<l
 {
     if (!track)
         return;
-    if (ValueGraphCurveGraphicsItem* curve = CurveItem(track->ID())) {
+    if (ValueGraphCurveGraphicsItem* curve = FindCurve(track->ID())) {
         const auto audio = std::dynamic_pointer_cast<ledra::AudioTrack>(track);
         curve->setVisible(AudioPreviewSize() != kSmallPreview && audio
                           && audio->GraphMode() == ledra::AudioTrack::TrackGraph);
@@ -351,7 +394,7 @@ void SequenceTimelineGpxView::OnScaleChanged(double scale)
         } else {
             // A track's rule covers its clips as well; here the track's own curve is enough.
             const auto& track = boost::any_cast<const std::shared_ptr<ledra::AbstractSequenceTrack>&>(object);
-            if (ValueGraphCurveGraphicsItem* own = CurveItem(track->ID())) {
+            if (ValueGraphCurveGraphicsItem* own = FindCurve(track->ID())) {
                 const auto audio = std::dynamic_pointer_cast<ledra::AudioTrack>(track);
                 own->setVisible(AudioPreviewSize() != kSmallPreview && audio
                                 && audio->GraphMode() == ledra::AudioTrack::TrackGraph);
@@ -417,12 +460,15 @@ SequenceTimelineGpxView::KeyFrameItems SequenceTimelineGpxView::CreateKeyFrameIt
             return slot;
         }
     }
-    ValueGraphCurveGraphicsItem* curve = CurveItem(id);
+    ValueGraphCurveGraphicsItem* curve = FindCurve(id);
     if (!curve)
         return {};
     if (const auto existing = m_keyFrameItems.find(keyFrame); existing != m_keyFrameItems.end())
         return existing->second;
     m_keyFrameEditor->SetGraphEditor(m_graphMappings.at(id));
+    // A curve with key frames' items stays on its row, its items with it.
+    if (QGraphicsItem* row = CurveRow(curve); row && curve->parentItem() != row)
+        curve->setParentItem(row);
     KeyFrameItems items = m_keyFrameEditor->CreateKeyFrameItems(keyFrame, {}, curve);
     for (ValueGraphKeyFrameGraphicsItem* item : items) {
         own(item);
@@ -512,7 +558,7 @@ void SequenceTimelineGpxView::RelayoutObjectKeyFrames(const boost::any& object)
         id = *clip ? (*clip)->ID() : id;
     else if (const auto* track = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceTrack>>(&object))
         id = *track ? (*track)->ID() : id;
-    ValueGraphCurveGraphicsItem* curve = CurveItem(id);
+    ValueGraphCurveGraphicsItem* curve = FindCurve(id);
     if (!curve)
         return;
     for (const ledra::KeyFramePtr& keyFrame : curve->Reference().KeyFrameVector())
@@ -648,7 +694,7 @@ bool SequenceTimelineGpxView::KeyFrameTarget(const std::shared_ptr<ledra::KeyFra
 void SequenceTimelineGpxView::OnEditStaticValue(const qvtl::QvID& id, const ledra::PropertyValue& value)
 {
     const auto model = Model();
-    ValueGraphCurveGraphicsItem* curve = CurveItem(id);
+    ValueGraphCurveGraphicsItem* curve = FindCurve(id);
     if (!model || !curve)
         return;
     try {
@@ -667,7 +713,7 @@ void SequenceTimelineGpxView::OnEditKeyFrameValue(const qvtl::QvID& id,
                                                   const ledra::PropertyValue& value)
 {
     const auto model = Model();
-    ValueGraphCurveGraphicsItem* curve = CurveItem(id);
+    ValueGraphCurveGraphicsItem* curve = FindCurve(id);
     if (!model || !curve || !keyFrame)
         return;
     try {
@@ -686,7 +732,7 @@ void SequenceTimelineGpxView::OnInsertKeyFrame(const qvtl::QvID& id,
                                                const std::shared_ptr<ledra::KeyFrame>& newKeyFrame)
 {
     const auto model = Model();
-    ValueGraphCurveGraphicsItem* curve = CurveItem(id);
+    ValueGraphCurveGraphicsItem* curve = FindCurve(id);
     if (!model || !curve || !newKeyFrame)
         return;
     try {
@@ -782,7 +828,7 @@ void SequenceTimelineGpxView::OnGraphMessage(const common::Message& message)
     case common::MsgRemoveKeyFrame:
     case common::MsgMoveKeyFrame: {
         const auto& key = static_cast<const common::KeyFrameMsg&>(message);
-        ValueGraphCurveGraphicsItem* curve = CurveItem(key.id);
+        ValueGraphCurveGraphicsItem* curve = FindCurve(key.id);
         if (!curve || !key.keyFrame || curve->Reference().property != key.property)
             break;
         RefreshCurve(key.id);

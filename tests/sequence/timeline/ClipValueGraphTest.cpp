@@ -41,6 +41,7 @@
 #include <memory>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 using namespace kesp;
 using kesp::ui::common::ValueGraphCurveGraphicsItem;
@@ -223,6 +224,94 @@ TEST_F(ClipValueGraph, AOneFrameClipsCurveIsTransparentAtAQuarterScaleAndShownAb
     EXPECT_EQ(curve->opacity(), 0.0);
     VideoView()->OnScaleChanged(0.2501);
     EXPECT_EQ(curve->opacity(), 1.0);
+}
+
+namespace {
+
+/// The curves standing in the scene on the row, from the scene itself (asking the view for a
+/// curve puts it on its row).
+std::vector<ValueGraphCurveGraphicsItem*> CurvesOnRow(SequenceTimelineGpxView* view, const QGraphicsItem* row)
+{
+    std::vector<ValueGraphCurveGraphicsItem*> curves;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        if (item->type() == ValueGraphCurveGraphicsItem::Type && item->parentItem() == row)
+            curves.push_back(static_cast<ValueGraphCurveGraphicsItem*>(item));
+    }
+    return curves;
+}
+
+bool CurveOnRowSpans(SequenceTimelineGpxView* view, const QGraphicsItem* row, int start, int end)
+{
+    const auto curves = CurvesOnRow(view, row);
+    return std::any_of(curves.begin(), curves.end(), [start, end](const ValueGraphCurveGraphicsItem* curve) {
+        return curve->StartFrame() == start && curve->EndFrame() == end;
+    });
+}
+
+} // namespace
+
+TEST_F(ClipValueGraph, ACurveThatCannotBeSeenLeavesTheSceneAndStandsOnItsRowAgainOnceItShows)
+{
+    const ClipPtr single = Add(Video(0), 70, 71);
+    // Half way down its band, where the mouse takes the line.
+    single->Properties()->SetStaticValue("opacity", ledra::PropertyValue(50.0f));
+    const ClipPtr keyed = Add(Video(0), 200, 240);
+    const auto reference = Reference(keyed, "opacity");
+    const auto keyFrame =
+        ledra::KeyFrame::Create(8000, ledra::PropertyValue(50.0f), reference.KeyFrames().DefaultTemporalType());
+    reference.InsertKeyFrame(keyFrame, *model);
+    Open();
+    SequenceTimelineGpxView* view = VideoView();
+    const QGraphicsItem* row = view->TrackRowItem(Video(0)->ID());
+    ASSERT_TRUE(row);
+    ASSERT_EQ(view->CurveItemCount(), 3);
+
+    // Too narrow to show: the one-frame clip's curve is neither painted nor hit.
+    ZoomTo(view, 0.2);
+    EXPECT_FALSE(CurveOnRowSpans(view, row, 70, 71));
+    EXPECT_TRUE(CurveOnRowSpans(view, row, 10, 60));
+    const QPoint onSingle = view->mapFromScene(row->mapToScene(QPointF(70.5 * 40.0, 30.0)));
+    for (QGraphicsItem* item : view->items(onSingle))
+        EXPECT_NE(item->type(), ValueGraphCurveGraphicsItem::Type);
+
+    // Wide enough: back on its row, above the bars, opaque, enabled under the selection tool,
+    // and the mouse reaches it.
+    ZoomTo(view, 0.3);
+    ASSERT_TRUE(CurveOnRowSpans(view, row, 70, 71));
+    for (ValueGraphCurveGraphicsItem* curve : CurvesOnRow(view, row)) {
+        if (curve->StartFrame() != 70)
+            continue;
+        EXPECT_EQ(curve->zValue(), 20001.0);
+        EXPECT_EQ(curve->opacity(), 1.0);
+        EXPECT_TRUE(curve->isVisible());
+        EXPECT_TRUE(curve->isEnabled());
+        EXPECT_EQ(curve->pos(), QPointF(0, 24));
+        EXPECT_EQ(curve->boundingRect().height(), 80.0 - 24.0);
+        view->viewport()->repaint();
+        const QList<QGraphicsItem*> hit = view->items(CurvePoint(view, single->ID(), 70) + QPoint(5, 0));
+        EXPECT_TRUE(hit.contains(curve));
+    }
+
+    // Hidden with the small rows under another tool: only the curve holding a key frame stays,
+    // hidden, with its key frame's item; shown again, each comes back disabled as the tool says.
+    model->SetTimelineTool(1002);
+    project->Sequence()->SetSequenceVideoTrackPreviewSize(1000);
+    Announce(1200, project->Sequence()->ID(), project->Sequence(), 1214);
+    const auto hidden = CurvesOnRow(view, row);
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_EQ(hidden.front()->StartFrame(), 200);
+    EXPECT_FALSE(hidden.front()->isVisible());
+    ASSERT_EQ(view->KeyFrameItemsOf(keyFrame).size(), 1u);
+    EXPECT_EQ(view->KeyFrameItemsOf(keyFrame).front()->scene(), view->scene());
+    project->Sequence()->SetSequenceVideoTrackPreviewSize(1002);
+    Announce(1200, project->Sequence()->ID(), project->Sequence(), 1214);
+    const auto shown = CurvesOnRow(view, row);
+    EXPECT_EQ(shown.size(), 3u);
+    for (const ValueGraphCurveGraphicsItem* curve : shown) {
+        EXPECT_TRUE(curve->isVisible());
+        EXPECT_FALSE(curve->isEnabled());
+    }
+    EXPECT_EQ(view->CurveItemCount(), 3);
 }
 
 TEST_F(ClipValueGraph, AudioCurvesFollowTheTracksGraphModeAndTheAudioRowSize)
