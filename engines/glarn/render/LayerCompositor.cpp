@@ -214,6 +214,40 @@ bool TexelOnPixel(const LayerCompositor::Source& source, const qvtl::matl::QvMat
         && fits(1, viewport[1], int(std::lround(texelsY)));
 }
 
+// Whether no corner of the quad lies nearer or farther than the clip volume's depth allows, so
+// that none of its pixels is clipped away (a clear is not clipped in depth).
+bool WithinDepthRange(const qvtl::matl::QvMatrix<4, 4, float>& m)
+{
+    for (const float x : {-0.5f, 0.5f}) {
+        for (const float y : {-0.5f, 0.5f}) {
+            const double w = double(m(3, 0)) * x + double(m(3, 1)) * y + m(3, 3);
+            const double z = double(m(2, 0)) * x + double(m(2, 1)) * y + m(2, 3);
+            if (!(w > 0.0) || !(std::fabs(z) < w * 0.999))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Whether a flat, upright quad covers every pixel of the viewport whole: its edges lie on or
+// beyond the viewport's, so that each pixel centre is at least half a pixel inside.
+bool CoversViewport(const qvtl::matl::QvMatrix<4, 4, float>& m, const std::array<int, 2>& viewport)
+{
+    const double w = m(3, 3);
+    if (m(3, 0) != 0.0f || m(3, 1) != 0.0f || !(w > 0.0) || m(0, 1) != 0.0f || m(1, 0) != 0.0f)
+        return false;
+    constexpr double kSlack = 1e-4; // pixels
+    for (int axis = 0; axis < 2; ++axis) {
+        const double a = double(m(axis, axis)) / w;
+        const double c = double(m(axis, 3)) / w;
+        const double p0 = (c - 0.5 * a + 1.0) * 0.5 * viewport[std::size_t(axis)];
+        const double p1 = (c + 0.5 * a + 1.0) * 0.5 * viewport[std::size_t(axis)];
+        if (!(std::min(p0, p1) <= kSlack && std::max(p0, p1) >= viewport[std::size_t(axis)] - kSlack))
+            return false;
+    }
+    return true;
+}
+
 // Binds a layer's picture to the current unit with its filter and edges clamped; nothing for a
 // source without a picture. `oneToOne` (see TexelOnPixel) samples the nearest texel.
 void BindSourceImage(const LayerCompositor::Source& source, bool oneToOne = false)
@@ -435,8 +469,20 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
         glUniform1i(m_at.mask, 2);
         glUniform1i(m_at.useMask, mask ? 1 : 0);
     };
-    use(true);
     const bool fixedBlend = blendMode == 0 && !m_linear;
+    // An opaque colour at full strength hides the backdrop wherever it covers whole pixels: there
+    // the blend writes the colour itself, which a clear writes without shading a fragment.
+    const bool opaqueColour = fixedBlend && !source.texture && !mask && !lighting && opacity == 1.0f
+        && source.colour[3] == 1.0f && WithinDepthRange(clipFromQuad);
+    // Over the whole canvas that is one clear of all of it, which needs no fragment at all.
+    if (opaqueColour && !glIsEnabled(GL_SCISSOR_TEST) && m_canvas && m_viewport[0] == m_canvas->Width()
+        && m_viewport[1] == m_canvas->Height() && CoversViewport(clipFromQuad, m_viewport)) {
+        glClearColor(source.colour[0], source.colour[1], source.colour[2], 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        CheckGLError();
+        return;
+    }
+    use(true);
     if (!fixedBlend)
         CopyBackdrop();
     if (mask) {
@@ -473,9 +519,14 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
             glScissor(band[0], band[1], band[2], band[3]);
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
-        use(false);
         glScissor(inner[0], inner[1], inner[2], inner[3]);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        if (opaqueColour) {
+            glClearColor(source.colour[0], source.colour[1], source.colour[2], 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        } else {
+            use(false);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
         glDisable(GL_SCISSOR_TEST);
     } else {
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

@@ -590,11 +590,14 @@ TEST(GlarnComposite, ShotWiderThanTheLargestTexture)
 // inside meets the edges; over a backdrop that the blend reads as well.
 TEST(GlarnComposite, AnUprightPlaneTakesTheShareOfEveryPixelItCovers)
 {
+    constexpr int kW = 101;
+    constexpr int kH = 77;
     struct Case {
         const char* name;
         int width, height;
         float x, y, scaleX, scaleY, opacity;
         bool add;
+        bool overGrey = false;
     };
     const Case cases[] = {
         {"fractional place", 61, 37, 0.3f, -0.45f, 100, 100, 100, false},
@@ -602,16 +605,22 @@ TEST(GlarnComposite, AnUprightPlaneTakesTheShareOfEveryPixelItCovers)
         {"mirrored", 70, 40, 1.6f, 0.8f, -90, 100, 100, false},
         {"past the frame", 300, 30, 0.4f, -7.3f, 100, 100, 80, false},
         {"too small to split", 12, 9, 0.5f, 0.25f, 100, 100, 100, false},
-        {"added over grey", 57, 33, 0.7f, -1.1f, 100, 100, 50, true},
+        {"added over grey", 57, 33, 0.7f, -1.1f, 100, 100, 50, true, true},
+        // Opaque at full strength over a backdrop: the whole pixels hide it, the edges show it.
+        {"opaque over grey", 61, 37, 0.3f, -0.45f, 100, 100, 100, false, true},
+        {"opaque, scaled, over grey", 80, 50, -3.7f, 2.2f, 73.5f, 61.25f, 100, false, true},
+        {"opaque past the frame over grey", 300, 31, 0.4f, -7.3f, 100, 100, 100, false, true},
+        {"opaque, the frame exactly, over grey", kW, kH, 0, 0, 100, 100, 100, false, true},
+        {"opaque beyond the frame over grey", 140, 90, -2.3f, 1.7f, 100, 100, 100, false, true},
+        {"opaque, short of the frame's left edge, over grey", kW, kH, 0.3f, 0, 100, 100, 100, false, true},
+        {"opaque, short of the frame's top edge, over grey", kW + 4, kH, 0, -0.25f, 100, 100, 100, false, true},
     };
-    constexpr int kW = 101;
-    constexpr int kH = 77;
     const std::array<float, 4> colour{0.8f, 0.6f, 0.3f, 1};
     const float grey = 0.25f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RenderFixture f(kW, kH);
-        if (c.add)
+        if (c.overGrey)
             f.AddPlane({grey, grey, grey, 1}, kW, kH);
         auto layer = f.AddPlane(colour, c.width, c.height, {c.x, c.y, 0}, c.opacity);
         layer->Properties()->SetStaticValue(
@@ -637,7 +646,7 @@ TEST(GlarnComposite, AnUprightPlaneTakesTheShareOfEveryPixelItCovers)
                 const auto p = picture.At(px, py);
                 for (int i = 0; i < 3; ++i) {
                     // Over an opaque backdrop b: (1 - a) b + a B(b, c), B the blend's own colour.
-                    const double b = c.add ? grey : 0.0;
+                    const double b = c.overGrey ? grey : 0.0;
                     const double mixed = c.add ? std::min(1.0, b + colour[std::size_t(i)]) : colour[std::size_t(i)];
                     const double expected = (1.0 - share) * b + share * mixed;
                     worst = std::max(worst, float(std::abs(p[std::size_t(i)] - expected)));
@@ -648,6 +657,8 @@ TEST(GlarnComposite, AnUprightPlaneTakesTheShareOfEveryPixelItCovers)
         }
         EXPECT_LE(worst, kTolerance8) << "a pixel's colour differs from the share it covers";
         EXPECT_GT(whole, 0);
-        EXPECT_GT(partial, 0);
+        const bool edgesInFrame = left > 0.0 || right < kW || top > 0.0 || bottom < kH;
+        if (edgesInFrame)
+            EXPECT_GT(partial, 0);
     }
 }
