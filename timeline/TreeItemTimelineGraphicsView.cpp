@@ -1,6 +1,8 @@
 #include "timeline/TreeItemTimelineGraphicsView.h"
 
+#include "app/KespDocument.h"
 #include "commands/KeyFrameActions.h"
+#include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
@@ -383,6 +385,15 @@ void TreeItemTimelineGraphicsView::ScheduleRelayout()
     // removal step of many rows) costs one layout, not one per other change.
     if (m_relayoutTimer.isActive())
         return;
+    // Within an undo step more changes of rows may follow (removing many layers reports each
+    // layer), so the rows are laid out once, when the step is over.
+    const std::shared_ptr<TimelineModel> model = Model();
+    const std::shared_ptr<KespDocument> document = model ? model->Document() : nullptr;
+    if (document && document->CommandProcessor().IsRunning()) {
+        setUpdatesEnabled(false);
+        m_relayoutTimer.start();
+        return;
+    }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - m_lastRelayoutTime < 250) {
         setUpdatesEnabled(false);

@@ -56,6 +56,7 @@
 #include "timeline/TimebarGraphicsView.h"
 #include "timeline/TimebarItems.h"
 #include "timeline/TimelineDurationSpinBox.h"
+#include "timeline/TreeItemTrackGraphicsItem.h"
 #include "timeline/ValueGraphGraphicsView.h"
 #include "widgets/ElidedToolButton.h"
 
@@ -1366,4 +1367,44 @@ TEST_F(CompositionPanelTest, ARemovalAndItsUndoReachTheTreeAsOneLayoutChangeEach
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(undone.labels, before.labels);
     EXPECT_EQ(undone.editors, before.editors);
+}
+
+// The timeline lays its rows out again when a removal step is over: each layer left has its
+// row at the offset of its tree row, with no gap where a removed layer was, and the view
+// paints again; after the undo every layer is back at its own offset.
+TEST_F(CompositionPanelTest, TimelineRowsFollowTheTreeRowsAfterARemovalStepAndItsUndo)
+{
+    const auto layers = FiveManagedLayers();
+    Open();
+    TimelinePropertyTree* tree = Tree();
+    QAbstractItemModel* proxy = tree->FilterProxyModel();
+    LayerTimelineGpxView* timeline = LayerTimeline();
+    ASSERT_TRUE(timeline);
+    // The offsets of the timeline rows of `shown` from the first one's, against the tree's.
+    const auto check = [&](const std::vector<std::shared_ptr<AbstractLayer>>& shown) {
+        QCoreApplication::processEvents();
+        ASSERT_EQ(proxy->rowCount(tree->rootIndex()), int(shown.size()));
+        EXPECT_TRUE(timeline->updatesEnabled());
+        std::vector<double> rowOffsets, treeOffsets;
+        for (int row = 0; row < int(shown.size()); ++row) {
+            const auto item = model->ItemForObject(shown[std::size_t(row)]->ID());
+            ASSERT_TRUE(item) << row;
+            const TreeItemTrackGraphicsItem* track = timeline->RowItem(item);
+            ASSERT_TRUE(track) << row;
+            EXPECT_TRUE(track->isVisible()) << row;
+            rowOffsets.push_back(track->scenePos().y());
+            treeOffsets.push_back(tree->visualRect(proxy->index(row, 0, tree->rootIndex())).top());
+        }
+        for (std::size_t row = 1; row < shown.size(); ++row)
+            EXPECT_DOUBLE_EQ(rowOffsets[row] - rowOffsets[0], treeOffsets[row] - treeOffsets[0]) << row;
+    };
+    check(layers);
+
+    kesp::ui::composition::CompositionTools::RemoveLayers(model, {layers[1], layers[3]});
+    check({layers[0], layers[2], layers[4]});
+    for (const std::size_t gone : {1u, 3u})
+        EXPECT_EQ(LayerTimeline()->BarOf(layers[gone]), nullptr) << gone;
+
+    document->CommandProcessor().UndoStack()->undo();
+    check(layers);
 }
