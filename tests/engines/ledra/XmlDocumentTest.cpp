@@ -3,6 +3,7 @@
 #include "engines/ledra/xml/ValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
+#include "engines/ledra/xml/XmlWriter.h"
 #include "qvtl/QvID.h"
 
 #include "support/TempFolder.h"
@@ -1154,6 +1155,33 @@ TEST(XmlDocumentTest, LongTextsAndManyElementsAreWrittenWhole)
             EXPECT_EQ(root.ToXmlString(), QString::fromUtf8(expected)) << length << " " << elements;
         }
     }
+}
+
+TEST(XmlDocumentTest, TextsWrittenOneAfterAnotherOverOneArrayAreEachWrittenWhole)
+{
+    // The array starts larger than any text and shared with a copy that must stay as it was;
+    // now and then a text outgrows the room the earlier ones left.
+    const QByteArray before(200000, 'x');
+    QByteArray out = before;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        XmlDocument document;
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+        QtWriter qt;
+        qt.writer.writeStartElement(QStringLiteral("Root"));
+        TreeBuilder builder(seed);
+        for (int i = 0; i < 3; ++i)
+            builder.Element(root, qt.writer, 0);
+        if (seed % 10 == 0) {
+            const QString text(static_cast<int>(seed) * 5000, QLatin1Char('t'));
+            root.AppendTextElementNode(QStringLiteral("Long"), text);
+            qt.writer.writeTextElement(QStringLiteral("Long"), text);
+        }
+        qt.writer.writeEndDocument();
+        qt.bytes.remove(0, 1);
+        XmlWriter::Write(root.PugiNode(), false, true, out);
+        ASSERT_EQ(out.toStdString(), qt.bytes.toStdString()) << "seed " << seed;
+    }
+    EXPECT_EQ(before, QByteArray(200000, 'x'));
 }
 
 TEST(XmlDocumentTest, CommentsAndCharacterDataAreWrittenBackAsTheyWere)
