@@ -24,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -292,6 +293,31 @@ TEST(XmlHelperTest, DoublesAndIdentifiersSurviveText)
     EXPECT_EQ(i, 5);
     EXPECT_EQ(XmlHelper::ReadQvID(root, QStringLiteral("ID")), id);
     EXPECT_EQ(XmlHelper::ReadText(root, QStringLiteral("Literal")), QStringLiteral("text"));
+}
+
+TEST(XmlHelperTest, WholeNumbersTruthsAndIdentifiersAreWrittenAsTheirPlainText)
+{
+    const qvtl::QvID id("0a1b2c3d-4e5f-6789-abcd-ef0123456789");
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("R"));
+    XmlHelper::Append(root, QStringLiteral("I"), std::numeric_limits<int>::min());
+    XmlHelper::Append(root, QStringLiteral("I"), 0);
+    XmlHelper::Append(root, QStringLiteral("I"), -7);
+    XmlHelper::Append(root, QStringLiteral("I"), std::numeric_limits<int>::max());
+    XmlHelper::Append(root, QStringLiteral("U"), 0u);
+    XmlHelper::Append(root, QStringLiteral("U"), std::numeric_limits<unsigned>::max());
+    XmlHelper::Append(root, QStringLiteral("B"), true);
+    XmlHelper::Append(root, QStringLiteral("B"), false);
+    XmlHelper::Append(root, QStringLiteral("N"), qvtl::QvID::Null());
+    XmlHelper::Append(root, QStringLiteral("ID"), id);
+    const QString expected =
+        QStringLiteral("<R>\n  <I>-2147483648</I>\n  <I>0</I>\n  <I>-7</I>\n  <I>2147483647</I>\n"
+                       "  <U>0</U>\n  <U>4294967295</U>\n  <B>1</B>\n  <B>0</B>\n  <N>%1</N>\n"
+                       "  <ID>%2</ID>\n</R>\n")
+            .arg(QString::fromStdString(qvtl::QvID::Null().ToStdString()), QString::fromStdString(id.ToStdString()));
+    EXPECT_EQ(root.ToXmlString(), expected);
+    EXPECT_EQ(XmlHelper::ReadQvID(root, QStringLiteral("ID")), id);
+    EXPECT_EQ(XmlHelper::ReadQvID(root, QStringLiteral("N")), qvtl::QvID::Null());
 }
 
 TEST(XmlHelperTest, NumbersReadAsTheGeneralReaderReadsThem)
