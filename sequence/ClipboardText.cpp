@@ -1,10 +1,12 @@
 #include "sequence/ClipboardText.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QIODevice>
 #include <QString>
 
 #include <algorithm>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -89,6 +91,35 @@ bool TakesUtf16BigEndian(const QDataStream& stream)
     return stream.byteOrder() == QDataStream::BigEndian && stream.version() >= QDataStream::Qt_4_0;
 }
 
+/// The array under a stream of an array of its own (whose buffer sends no signals), to be
+/// written or read in place; null for any other device.
+QBuffer* OwnArrayBuffer(const QDataStream& stream)
+{
+    auto* buffer = qobject_cast<QBuffer*>(stream.device());
+    if (!buffer || !buffer->signalsBlocked() || buffer->isTransactionStarted() || stream.status() != QDataStream::Ok)
+        return nullptr;
+    return buffer;
+}
+
+/// Writes the units straight into the stream's array; false when the array cannot take them.
+bool WidenInPlace(QBuffer& buffer, const char* bytes, qint64 size)
+{
+    if (!buffer.isWritable())
+        return false;
+    QByteArray& data = buffer.buffer();
+    const qint64 at = buffer.pos();
+    const qint64 end = at + 2 * size;
+    if (at > data.size() || end > std::numeric_limits<int>::max() - 64)
+        return false;
+    if (end > data.size()) {
+        data.resize(static_cast<int>(end));
+        if (data.size() != end)
+            return false;
+    }
+    Widen(bytes, static_cast<int>(size), data.data() + at);
+    return buffer.seek(end);
+}
+
 } // namespace
 
 qint64 WrittenSize(qint64 utf8Size)
@@ -106,6 +137,8 @@ void Write(QDataStream& stream, const QByteArray& utf8)
         return;
     }
     stream << quint32(2 * size);
+    if (QBuffer* buffer = OwnArrayBuffer(stream); buffer && WidenInPlace(*buffer, bytes, size))
+        return;
     char chunk[kChunk];
     for (qint64 at = 0; at < size && stream.status() == QDataStream::Ok;) {
         const int units = static_cast<int>(std::min<qint64>(size - at, kChunk / 2));
@@ -145,6 +178,17 @@ bool Read(QDataStream& stream, QByteArray& utf8)
     if (units > kLongest) {
         stream.setStatus(QDataStream::ReadCorruptData);
         return false;
+    }
+    // From an array of the stream's own, ASCII is taken where it lies.
+    if (QBuffer* buffer = OwnArrayBuffer(stream); buffer && buffer->isReadable()) {
+        const QByteArray& data = buffer->data();
+        const qint64 at = buffer->pos();
+        if (at + count <= data.size()) {
+            utf8.resize(static_cast<int>(units));
+            if (Narrow(data.constData() + at, static_cast<int>(units), utf8.data()) && buffer->seek(at + count))
+                return true;
+            utf8.clear();
+        }
     }
     // ASCII goes straight to the text; from the first unit beyond it on, the units gather as a
     // string that is turned into UTF-8 at the end.

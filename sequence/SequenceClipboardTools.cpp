@@ -87,28 +87,41 @@ struct ElementText {
     bool null = true;
 };
 
-ElementText TextOf(const ledra::XmlNode& element)
+/// Writes the element's text over `text`, which keeps its room for the next one.
+void TextOf(const ledra::XmlNode& element, ElementText& text)
 {
-    if (element.IsNull())
-        return {};
-    return {ledra::XmlWriter::Write(element.PugiNode(), false, true), false};
+    text.null = element.IsNull();
+    if (text.null)
+        text.utf8.resize(0);
+    else
+        ledra::XmlWriter::Write(element.PugiNode(), false, true, text.utf8);
 }
 
 /// The clip's element as text, for the clipboard.
-ElementText ClipXml(const ledra::AbstractSequenceObject& clip)
+void ClipXml(const ledra::AbstractSequenceObject& clip, ElementText& text)
 {
     ledra::XmlDocument document;
     ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("SequenceObjects"));
-    return TextOf(clip.Serialize(root));
+    TextOf(clip.Serialize(root), text);
 }
 
-ElementText TransitionXml(const std::shared_ptr<ledra::Transition>& transition)
+ElementText ClipXml(const ledra::AbstractSequenceObject& clip)
 {
-    if (!transition)
-        return {};
+    ElementText text;
+    ClipXml(clip, text);
+    return text;
+}
+
+void TransitionXml(const std::shared_ptr<ledra::Transition>& transition, ElementText& text)
+{
+    if (!transition) {
+        text.null = true;
+        text.utf8.resize(0);
+        return;
+    }
     ledra::XmlDocument document;
     ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Transitions"));
-    return TextOf(transition->Serialize(root));
+    TextOf(transition->Serialize(root), text);
 }
 
 void WriteText(QDataStream& stream, const ElementText& text)
@@ -214,13 +227,14 @@ void TieTransition(const ClipPtr& clip, const std::shared_ptr<ledra::Transition>
         pending.emplace(other, SequenceCommon::PendingTransition{clip, transition, incoming ? 2 : 3});
 }
 
-ClipRecord RecordOf(const SequenceModel& model, const SequenceTools::ClipPtr& clip)
+/// Fills `r` with the clip's fields; its texts keep their room from one record to the next.
+void RecordOf(const SequenceModel& model, const SequenceTools::ClipPtr& clip, ClipRecord& r)
 {
-    ClipRecord r;
     const TrackPtr track = model.CachedTrack(clip->ParentTrackID());
     r.trackIndex = common::TrackCommands::FindTrackIndex(*model.Sequence(), track);
     const auto incoming = clip->IncomingTransition();
     const auto outgoing = clip->OutgoingTransition();
+    r.assets.clear();
     if (IsTemplateClip(*clip) && model.Project()) {
         if (const AssetPtr asset = InstanceOf(*clip)->Asset(model.Project()->Assets())) {
             ledra::XmlDocument document;
@@ -228,14 +242,13 @@ ClipRecord RecordOf(const SequenceModel& model, const SequenceTools::ClipPtr& cl
             r.assets = document.ToByteArray();
         }
     }
-    r.xml = ClipXml(*clip);
-    r.incomingXml = TransitionXml(incoming);
+    ClipXml(*clip, r.xml);
+    TransitionXml(incoming, r.incomingXml);
     r.incomingPlugin = IdText(incoming ? incoming->PluginID() : qvtl::QvID::Null());
-    r.outgoingXml = TransitionXml(outgoing);
+    TransitionXml(outgoing, r.outgoingXml);
     r.outgoingPlugin = IdText(outgoing ? outgoing->PluginID() : qvtl::QvID::Null());
     r.id = IdText(clip->ID());
     r.linkedId = IdText(clip->LinkedObjectID());
-    return r;
 }
 
 } // namespace
@@ -245,7 +258,9 @@ namespace SequenceCommon {
 int WriteSequenceObject(const SequenceModel& model, const SequenceObjectPtr& clip, QDataStream& stream, int kind)
 {
     if (kind == 10) {
-        WriteRecord(stream, RecordOf(model, clip));
+        ClipRecord record;
+        RecordOf(model, clip, record);
+        WriteRecord(stream, record);
         return 10;
     }
     stream << qint32(kind);
@@ -598,8 +613,9 @@ QMimeData* SequenceTools::CopyClips(const ModelPtr& model)
         QByteArray bytes;
         QDataStream stream(&bytes, QIODevice::WriteOnly);
         stream << qint32(ordered.size()) << qint32(-1);
+        ClipRecord record;
         for (std::size_t i = 0; i < ordered.size(); ++i) {
-            const ClipRecord record = RecordOf(*model, ordered[i]);
+            RecordOf(*model, ordered[i], record);
             // The buffer is taken once, for as many records as the first one, with room to
             // spare: pages never written cost nothing, and what is left over goes at the end.
             if (i == 0 && ordered.size() > 1) {

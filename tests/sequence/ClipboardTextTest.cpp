@@ -90,6 +90,49 @@ TEST(ClipboardTextTest, ReadsTheStreamsOwnStringsAsTheirUtf8)
     }
 }
 
+TEST(ClipboardTextTest, AStreamOverAnyDeviceWritesAndReadsTheSameBytes)
+{
+    // A stream's own array is written and read where it lies; a buffer of the caller's own
+    // (its signals may be listened to) goes through the device. Both give Qt's bytes, after a
+    // text already in the stream and before one more.
+    for (const auto& [name, text] : Texts()) {
+        SCOPED_TRACE(name);
+        const QByteArray expected = QtBytes("before") + QtBytes(text) + QtBytes("after");
+        QByteArray own;
+        {
+            QDataStream out(&own, QIODevice::WriteOnly);
+            ClipboardText::Write(out, "before");
+            ClipboardText::Write(out, text);
+            ClipboardText::Write(out, "after");
+        }
+        QByteArray device;
+        {
+            QBuffer buffer(&device);
+            buffer.open(QIODevice::WriteOnly);
+            QDataStream out(&buffer);
+            ClipboardText::Write(out, "before");
+            ClipboardText::Write(out, text);
+            ClipboardText::Write(out, "after");
+        }
+        EXPECT_EQ(own, expected);
+        EXPECT_EQ(device, expected);
+
+        QBuffer buffer(&device);
+        buffer.open(QIODevice::ReadOnly);
+        QDataStream fromDevice(&buffer);
+        QDataStream fromOwn(own);
+        for (QDataStream* in : {&fromOwn, &fromDevice}) {
+            QByteArray read[3];
+            for (QByteArray& one : read)
+                ASSERT_TRUE(ClipboardText::Read(*in, one));
+            EXPECT_EQ(read[0], QByteArray("before"));
+            EXPECT_EQ(read[1], text);
+            EXPECT_EQ(read[2], QByteArray("after"));
+            EXPECT_TRUE(in->atEnd());
+        }
+    }
+}
+
 TEST(ClipboardTextTest, LoneSurrogatesReadAsTheStringsConversionTakesThem)
 {
     // Any program can put these under the clipboard's formats.

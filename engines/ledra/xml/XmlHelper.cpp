@@ -8,6 +8,8 @@
 
 #include <QLocale>
 
+#include <pugixml.hpp>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -286,6 +288,28 @@ qvtl::QvID XmlHelper::ToQvID(const pugi::xml_node& element)
     }
 }
 
+namespace {
+
+/// Appends an element holding `size` bytes of ASCII text, which is stored as it stands (the
+/// conversion a text of any characters takes would give the same bytes).
+XmlNode AppendAsciiText(XmlNode& parent, const QString& name, const char* text, std::size_t size)
+{
+    XmlNode child = parent.AppendElementNode(name);
+    if (!child.IsNull() && size > 0)
+        child.PugiNode().append_child(pugi::node_pcdata).set_value(text, size);
+    return child;
+}
+
+template <typename Number>
+XmlNode AppendDigits(XmlNode& parent, const QString& name, Number value)
+{
+    char text[24];
+    const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+    return AppendAsciiText(parent, name, text, static_cast<std::size_t>(end - text));
+}
+
+} // namespace
+
 XmlNode XmlHelper::Append(XmlNode& parent, const QString& name, const QString& value)
 {
     return parent.AppendTextElementNode(name, value);
@@ -303,12 +327,12 @@ XmlNode XmlHelper::Append(XmlNode& parent, const QString& name, const std::wstri
 
 XmlNode XmlHelper::Append(XmlNode& parent, const QString& name, int value)
 {
-    return parent.AppendTextElementNode(name, NumberText::Integer(value));
+    return AppendDigits(parent, name, static_cast<long long>(value));
 }
 
 XmlNode XmlHelper::Append(XmlNode& parent, const QString& name, unsigned value)
 {
-    return parent.AppendTextElementNode(name, NumberText::Unsigned(value));
+    return AppendDigits(parent, name, static_cast<unsigned long long>(value));
 }
 
 XmlNode XmlHelper::Append(XmlNode& parent, const QString& name, double value)
@@ -318,12 +342,13 @@ XmlNode XmlHelper::Append(XmlNode& parent, const QString& name, double value)
 
 XmlNode XmlHelper::Append(XmlNode& parent, const QString& name, bool value)
 {
-    return parent.AppendTextElementNode(name, value ? QStringLiteral("1") : QStringLiteral("0"));
+    return AppendAsciiText(parent, name, value ? "1" : "0", 1);
 }
 
 XmlNode XmlHelper::Append(XmlNode& parent, const QString& name, const qvtl::QvID& value)
 {
-    return parent.AppendTextElementNode(name, QvIDText(value));
+    const std::string text = value.ToStdString();
+    return AppendAsciiText(parent, name, text.data(), text.size());
 }
 
 QString XmlHelper::DoubleText(double value) { return NumberText::Shortest(value); }

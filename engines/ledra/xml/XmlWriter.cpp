@@ -41,10 +41,11 @@ const ByteKinds kRawKinds = [] {
 /// array is cut to what was written at the end, so small pieces cost a copy, not an append.
 class Buffer {
 public:
+    /// Writes over `out` from its start, taking the room it already has (at least 4 KiB).
     explicit Buffer(QByteArray& out)
         : m_out(out)
     {
-        m_out.resize(4096);
+        m_out.resize(std::max(4096, m_out.capacity()));
         m_data = m_out.data();
         m_room = m_out.size();
     }
@@ -65,6 +66,11 @@ public:
             Grow(1);
         m_data[m_size++] = c;
     }
+
+    int Size() const { return m_size; }
+
+    /// Takes back what was written after the first `size` bytes.
+    void Truncate(int size) { m_size = size; }
 
     /// Cuts the array to the written bytes.
     void Finish() { m_out.resize(m_size); }
@@ -136,10 +142,13 @@ public:
 
     void Finish() { m_out.Finish(); }
 
+    void Put(char c) { m_out.Put(c); }
+
     void Declaration()
     {
         m_out.Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
         m_wroteSomething = false;
+        m_breakFirstLine = true;
     }
 
     void Element(const pugi::xml_node& element)
@@ -155,7 +164,7 @@ public:
         WriteAttributes(element);
         m_inStartTag = m_lastWasStartTag = true;
 
-        for (const pugi::xml_node& child : element.children()) {
+        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
             switch (child.type()) {
             case pugi::node_element: Element(child); break;
             case pugi::node_pcdata:
@@ -209,7 +218,12 @@ private:
         constexpr int kMost = static_cast<int>(sizeof kSpaces) - 2;
         int spaces = 2 * level;
         const int first = spaces < kMost ? spaces : kMost;
-        m_out.Put(kSpaces, first + 1);
+        // Without a declaration the text starts with the first start tag, not a line break.
+        if (m_breakFirstLine)
+            m_out.Put(kSpaces, first + 1);
+        else
+            m_out.Put(kSpaces + 1, first);
+        m_breakFirstLine = true;
         for (spaces -= first; spaces > 0; spaces -= kMost)
             m_out.Put(kSpaces + 1, spaces < kMost ? spaces : kMost);
     }
@@ -219,26 +233,42 @@ private:
         pugi::xml_attribute first = element.first_attribute();
         if (!first)
             return;
-        m_attributes.clear();
-        bool sorted = true;
+        // Attributes mostly come sorted: they are written as they come, and only when one is
+        // found out of order is what was written taken back and the sorted list written.
+        const int start = m_out.Size();
+        const char* previous = nullptr;
         for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
-            if (!m_attributes.empty() && std::strcmp(m_attributes.back().name(), a.name()) > 0)
-                sorted = false;
+            const char* name = a.name();
+            if (previous && std::strcmp(previous, name) > 0) {
+                m_out.Truncate(start);
+                WriteSortedAttributes(first);
+                return;
+            }
+            previous = name;
+            WriteAttribute(name, a.value());
+        }
+    }
+
+    void WriteSortedAttributes(pugi::xml_attribute first)
+    {
+        m_attributes.clear();
+        for (pugi::xml_attribute a = first; a; a = a.next_attribute())
             m_attributes.push_back(a);
-        }
-        if (!sorted) {
-            std::sort(m_attributes.begin(), m_attributes.end(),
-                      [](const pugi::xml_attribute& l, const pugi::xml_attribute& r) {
-                          return std::strcmp(l.name(), r.name()) < 0;
-                      });
-        }
-        for (const pugi::xml_attribute& a : m_attributes) {
-            m_out.Put(' ');
-            m_out.Put(a.name());
-            m_out.Put("=\"", 2);
-            AppendEscaped(m_out, a.value(), kAttributeKinds);
-            m_out.Put('"');
-        }
+        std::sort(m_attributes.begin(), m_attributes.end(),
+                  [](const pugi::xml_attribute& l, const pugi::xml_attribute& r) {
+                      return std::strcmp(l.name(), r.name()) < 0;
+                  });
+        for (const pugi::xml_attribute& a : m_attributes)
+            WriteAttribute(a.name(), a.value());
+    }
+
+    void WriteAttribute(const char* name, const char* value)
+    {
+        m_out.Put(' ');
+        m_out.Put(name);
+        m_out.Put("=\"", 2);
+        AppendEscaped(m_out, value, kAttributeKinds);
+        m_out.Put('"');
     }
 
     void CharacterData(const char* text)
@@ -261,6 +291,7 @@ private:
     bool m_wroteSomething = false;
     bool m_inStartTag = false;
     bool m_lastWasStartTag = false;
+    bool m_breakFirstLine = false;
     std::vector<pugi::xml_attribute> m_attributes;
 };
 
@@ -269,22 +300,21 @@ private:
 QByteArray XmlWriter::Write(const pugi::xml_node& root, bool declaration, bool indent)
 {
     QByteArray bytes;
-    Writer writer(bytes, indent);
+    Write(root, declaration, indent, bytes);
+    return bytes;
+}
+
+void XmlWriter::Write(const pugi::xml_node& root, bool declaration, bool indent, QByteArray& out)
+{
+    Writer writer(out, indent);
     if (declaration)
         writer.Declaration();
     if (root)
         writer.Element(root);
+    // Every text ends its last line, the one of a declaration alone too.
+    if (declaration || indent)
+        writer.Put('\n');
     writer.Finish();
-    if (declaration) {
-        bytes.append('\n');
-    } else {
-        // Without a declaration the first start tag still opens a line.
-        if (bytes.startsWith('\n'))
-            bytes.remove(0, 1);
-        if (indent && !bytes.endsWith('\n'))
-            bytes.append('\n');
-    }
-    return bytes;
 }
 
 } // namespace kesp::ledra

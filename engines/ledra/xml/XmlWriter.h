@@ -13,6 +13,10 @@ namespace kesp::ledra {
 class XmlWriter {
 public:
     static QByteArray Write(const pugi::xml_node& root, bool declaration, bool indent);
+
+    /// The same text written over `out`, which keeps the room it had: a caller writing many
+    /// texts one after the other takes its room once.
+    static void Write(const pugi::xml_node& root, bool declaration, bool indent, QByteArray& out);
 };
 
 } // namespace kesp::ledra

@@ -3,6 +3,7 @@
 #include "engines/ledra/xml/ValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
+#include "engines/ledra/xml/XmlWriter.h"
 #include "qvtl/QvID.h"
 
 #include "support/TempFolder.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -291,6 +293,31 @@ TEST(XmlHelperTest, DoublesAndIdentifiersSurviveText)
     EXPECT_EQ(i, 5);
     EXPECT_EQ(XmlHelper::ReadQvID(root, QStringLiteral("ID")), id);
     EXPECT_EQ(XmlHelper::ReadText(root, QStringLiteral("Literal")), QStringLiteral("text"));
+}
+
+TEST(XmlHelperTest, WholeNumbersTruthsAndIdentifiersAreWrittenAsTheirPlainText)
+{
+    const qvtl::QvID id("0a1b2c3d-4e5f-6789-abcd-ef0123456789");
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("R"));
+    XmlHelper::Append(root, QStringLiteral("I"), std::numeric_limits<int>::min());
+    XmlHelper::Append(root, QStringLiteral("I"), 0);
+    XmlHelper::Append(root, QStringLiteral("I"), -7);
+    XmlHelper::Append(root, QStringLiteral("I"), std::numeric_limits<int>::max());
+    XmlHelper::Append(root, QStringLiteral("U"), 0u);
+    XmlHelper::Append(root, QStringLiteral("U"), std::numeric_limits<unsigned>::max());
+    XmlHelper::Append(root, QStringLiteral("B"), true);
+    XmlHelper::Append(root, QStringLiteral("B"), false);
+    XmlHelper::Append(root, QStringLiteral("N"), qvtl::QvID::Null());
+    XmlHelper::Append(root, QStringLiteral("ID"), id);
+    const QString expected =
+        QStringLiteral("<R>\n  <I>-2147483648</I>\n  <I>0</I>\n  <I>-7</I>\n  <I>2147483647</I>\n"
+                       "  <U>0</U>\n  <U>4294967295</U>\n  <B>1</B>\n  <B>0</B>\n  <N>%1</N>\n"
+                       "  <ID>%2</ID>\n</R>\n")
+            .arg(QString::fromStdString(qvtl::QvID::Null().ToStdString()), QString::fromStdString(id.ToStdString()));
+    EXPECT_EQ(root.ToXmlString(), expected);
+    EXPECT_EQ(XmlHelper::ReadQvID(root, QStringLiteral("ID")), id);
+    EXPECT_EQ(XmlHelper::ReadQvID(root, QStringLiteral("N")), qvtl::QvID::Null());
 }
 
 TEST(XmlHelperTest, NumbersReadAsTheGeneralReaderReadsThem)
@@ -1154,6 +1181,33 @@ TEST(XmlDocumentTest, LongTextsAndManyElementsAreWrittenWhole)
             EXPECT_EQ(root.ToXmlString(), QString::fromUtf8(expected)) << length << " " << elements;
         }
     }
+}
+
+TEST(XmlDocumentTest, TextsWrittenOneAfterAnotherOverOneArrayAreEachWrittenWhole)
+{
+    // The array starts larger than any text and shared with a copy that must stay as it was;
+    // now and then a text outgrows the room the earlier ones left.
+    const QByteArray before(200000, 'x');
+    QByteArray out = before;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        XmlDocument document;
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+        QtWriter qt;
+        qt.writer.writeStartElement(QStringLiteral("Root"));
+        TreeBuilder builder(seed);
+        for (int i = 0; i < 3; ++i)
+            builder.Element(root, qt.writer, 0);
+        if (seed % 10 == 0) {
+            const QString text(static_cast<int>(seed) * 5000, QLatin1Char('t'));
+            root.AppendTextElementNode(QStringLiteral("Long"), text);
+            qt.writer.writeTextElement(QStringLiteral("Long"), text);
+        }
+        qt.writer.writeEndDocument();
+        qt.bytes.remove(0, 1);
+        XmlWriter::Write(root.PugiNode(), false, true, out);
+        ASSERT_EQ(out.toStdString(), qt.bytes.toStdString()) << "seed " << seed;
+    }
+    EXPECT_EQ(before, QByteArray(200000, 'x'));
 }
 
 TEST(XmlDocumentTest, CommentsAndCharacterDataAreWrittenBackAsTheyWere)
