@@ -32,37 +32,39 @@ constexpr HexTable kHex;
 
 int HexValue(unsigned c) { return c < 256 ? kHex.value[c] : -1; }
 
-// Where the two digits of each byte start in "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx".
-constexpr int kBytePositions[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
-
 template <typename Char>
 bool Parse(const Char* text, Guid& out)
 {
     if (!text)
         return false;
-    std::uint8_t bytes[16];
-    // Byte by byte and dash by dash: each character read follows one found to be a digit or a
-    // dash, so nothing past the end of a short text is read.
-    for (int b = 0; b < 16; ++b) {
-        const int at = kBytePositions[b];
-        if ((at == 9 || at == 14 || at == 19 || at == 24) && text[at - 1] != '-')
+    // Character by character in order, so that nothing past the end of a short text is read:
+    // the 32 digits go into two halves of 16, and a dash is looked for where the form has one.
+    // The loop is unrolled, so where each character goes is known when the program is built.
+    std::uint64_t halves[2] = {0, 0};
+    int digit = 0;
+#pragma GCC unroll 36
+    for (int at = 0; at < kGuidTextSize; ++at) {
+        const auto c = static_cast<std::make_unsigned_t<Char>>(text[at]);
+        if (at == 8 || at == 13 || at == 18 || at == 23) {
+            if (c != '-')
+                return false;
+            continue;
+        }
+        const int value = HexValue(c);
+        if (value < 0)
             return false;
-        const int high = HexValue(static_cast<std::make_unsigned_t<Char>>(text[at]));
-        if (high < 0)
-            return false;
-        const int low = HexValue(static_cast<std::make_unsigned_t<Char>>(text[at + 1]));
-        if (low < 0)
-            return false;
-        bytes[b] = std::uint8_t((high << 4) | low);
+        std::uint64_t& half = halves[digit >> 4];
+        half = (half << 4) | static_cast<std::uint64_t>(value);
+        ++digit;
     }
-    if (text[36] != 0)
+    if (text[kGuidTextSize] != 0)
         return false;
     Guid g;
-    g.Data1 =
-        (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) | bytes[3];
-    g.Data2 = std::uint16_t((bytes[4] << 8) | bytes[5]);
-    g.Data3 = std::uint16_t((bytes[6] << 8) | bytes[7]);
-    std::memcpy(g.Data4, bytes + 8, 8);
+    g.Data1 = static_cast<std::uint32_t>(halves[0] >> 32);
+    g.Data2 = static_cast<std::uint16_t>(halves[0] >> 16);
+    g.Data3 = static_cast<std::uint16_t>(halves[0]);
+    for (int b = 0; b < 8; ++b)
+        g.Data4[b] = static_cast<std::uint8_t>(halves[1] >> (56 - 8 * b));
     out = g;
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -56,6 +58,68 @@ INSTANTIATE_TEST_SUITE_P(
                       "3372E10A-F85D-4711-8012-20E83328C4E", "3372E10A-F85D-4711-8012-20E83328C4E6A",
                       "3372E10AF-85D-4711-8012-20E83328C4E6", "3372E10G-F85D-4711-8012-20E83328C4E6",
                       "3372E10A-F85D-4711-8012+20E83328C4E6", " 3372E10A-F85D-4711-8012-20E83328C4E6", "", nullptr));
+
+// Each digit of the written form lands in its own four bits, whichever digit and case it is;
+// any other character in any place, and any text cut short, is refused. Cut texts are held in
+// buffers of exactly their size, so a read past their end shows under the address checker.
+TEST(QvID, EveryPlaceOfTheWrittenFormIsReadAndChecked)
+{
+    const std::string good = "3372e10a-f85d-4711-8012-20e83328c4e6";
+    const auto expectedBytes = [](const std::string& text) {
+        std::vector<int> bytes;
+        std::string digits;
+        for (char c : text)
+            if (c != '-')
+                digits += c;
+        for (std::size_t i = 0; i < digits.size(); i += 2)
+            bytes.push_back(std::stoi(digits.substr(i, 2), nullptr, 16));
+        return bytes;
+    };
+    const auto bytesOf = [](const QvID& id) {
+        return std::vector<int>{int(id.Data1 >> 24),
+                                int((id.Data1 >> 16) & 0xFF),
+                                int((id.Data1 >> 8) & 0xFF),
+                                int(id.Data1 & 0xFF),
+                                int(id.Data2 >> 8),
+                                int(id.Data2 & 0xFF),
+                                int(id.Data3 >> 8),
+                                int(id.Data3 & 0xFF),
+                                id.Data4[0],
+                                id.Data4[1],
+                                id.Data4[2],
+                                id.Data4[3],
+                                id.Data4[4],
+                                id.Data4[5],
+                                id.Data4[6],
+                                id.Data4[7]};
+    };
+    const std::string digits = "0123456789abcdefABCDEF";
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        const bool dash = good[at] == '-';
+        if (!dash) {
+            for (char d : digits) {
+                std::string text = good;
+                text[at] = d;
+                EXPECT_EQ(bytesOf(QvID(text.c_str())), expectedBytes(text)) << text;
+                const std::wstring wide(text.begin(), text.end());
+                EXPECT_EQ(bytesOf(QvID(wide.c_str())), expectedBytes(text)) << text;
+            }
+        }
+        for (char bad : std::string(dash ? "0a_+ " : "-gG/:@`_ ")) {
+            std::string text = good;
+            text[at] = bad;
+            EXPECT_EQ(ThrownMessage(text.c_str()), "Cannot construct QvID from string") << text;
+        }
+        // A wide character whose low byte is a digit or a dash.
+        std::wstring wide(good.begin(), good.end());
+        wide[at] = static_cast<wchar_t>(0x100 + good[at]);
+        EXPECT_THROW(QvID(wide.c_str()), std::runtime_error) << at;
+        std::unique_ptr<char[]> cut(new char[at + 1]);
+        std::memcpy(cut.get(), good.data(), at);
+        cut[at] = 0;
+        EXPECT_EQ(ThrownMessage(cut.get()), "Cannot construct QvID from string") << at;
+    }
+}
 
 TEST(QvID, WideTextWithCharactersBeyondLatinIsRejected)
 {

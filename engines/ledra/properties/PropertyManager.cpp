@@ -619,6 +619,19 @@ void PropertyManager::Deserialize(const XmlNode& element)
         std::string convertedKey;
         std::string convertedId;
         const pugi::xml_node manager = element.PugiNode();
+        // An empty manager gets room for every property at once (its children are as many, or a
+        // few more), so that neither the order nor the index grows, and is made again, on the way.
+        if (into.m_order.empty()) {
+            std::size_t count = 0;
+            for (pugi::xml_node e = manager.first_child(); e; e = e.next_sibling())
+                ++count;
+            std::size_t slots = 16;
+            while (slots < 2 * count)
+                slots *= 2;
+            into.m_order.reserve(count);
+            if (count > 0 && into.m_slots.size() < slots)
+                into.m_slots.assign(slots, nullptr);
+        }
         for (pugi::xml_node e = ElementFrom(manager.first_child(), "Property"); e;
              e = ElementFrom(e.next_sibling(), "Property")) {
             const std::string_view readKey = TextAttribute(e, "Key", convertedKey);

@@ -599,3 +599,38 @@ TEST(PropertyManagerKeys, ManyKeysAreFoundAfterRemovalsAndAdditions)
         EXPECT_FALSE(manager.HasProperty(gone)) << gone;
     EXPECT_THROW(manager.StaticValue("property20"), std::invalid_argument);
 }
+
+// A manager read from XML takes its index size from the element's children; every key must be
+// found, in order, at every size around where the index grows, and so must keys added after.
+TEST(PropertyManagerKeys, AReadManagerFindsEveryKeyAndKeepsGrowing)
+{
+    for (const int count : {0, 1, 7, 8, 9, 16, 17, 100, 1000}) {
+        PropertyManager written;
+        std::vector<std::string> keys;
+        for (int i = 0; i < count; ++i) {
+            keys.push_back("key" + std::to_string(i));
+            written.CreateProperty(keys.back(), float(i));
+        }
+        XmlDocument document;
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+        written.Serialize(root);
+        // Other nodes between the properties are passed over, as many as the properties.
+        QString text = document.ToXmlString();
+        text.replace(QStringLiteral("<Property "), QStringLiteral("<!-- a note --><Other/><Property "));
+        XmlDocument read;
+        ASSERT_TRUE(read.Read(text)) << count;
+        PropertyManager manager;
+        manager.Deserialize(read.RootElementNode().ChildNode("PropertyManager"));
+        ASSERT_EQ(manager.PropertyNames(), keys) << count;
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(boost::get<float>(manager.StaticValue(keys[std::size_t(i)])), float(i)) << count;
+        for (int i = 0; i < 40; ++i) {
+            keys.push_back("later" + std::to_string(i));
+            manager.CreateProperty(keys.back(), float(-i));
+        }
+        EXPECT_EQ(manager.PropertyNames(), keys) << count;
+        for (const std::string& key : keys)
+            EXPECT_TRUE(manager.HasProperty(key)) << count << " " << key;
+        EXPECT_FALSE(manager.HasProperty("key" + std::to_string(count))) << count;
+    }
+}
