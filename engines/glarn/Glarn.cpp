@@ -1242,11 +1242,14 @@ std::array<double, 2> Glarn::LayerContentSize(const ledra::CompositionAsset& com
 namespace {
 
 /// Frame `index` of a video as premultiplied RGBA into `pixels` (its buffer reused when it has
-/// the size already); false when it cannot be read.
-bool DecodeVideoFrame(ledra::MediaAssetReader& reader, int index, ledra::VideoFramePixels& pixels)
+/// the size already); false when it cannot be read. `opaque` tells whether every pixel's alpha
+/// is one.
+bool DecodeVideoFrame(ledra::MediaAssetReader& reader, int index, ledra::VideoFramePixels& pixels, bool& opaque)
 {
+    opaque = false;
     if (!reader.ReadVideoFrame(index, pixels))
         return false;
+    bool allOpaque = true;
     // Decoded video is opaque or straight; the canvas takes premultiplied colour. Opaque runs
     // (most video is opaque throughout) are passed over eight pixels at a time.
     std::uint8_t* rgba = pixels.rgba.data();
@@ -1271,11 +1274,13 @@ bool DecodeVideoFrame(ledra::MediaAssetReader& reader, int index, ledra::VideoFr
             std::uint8_t* p = rgba + i * 4;
             const unsigned a = p[3];
             if (a != 255) {
+                allOpaque = false;
                 for (int c = 0; c < 3; ++c)
                     p[c] = static_cast<std::uint8_t>((p[c] * a + 127) / 255);
             }
         }
     }
+    opaque = allOpaque;
     return true;
 }
 
@@ -1380,15 +1385,18 @@ bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, dou
         if (!shown.texture || shown.index != index) {
             std::shared_ptr<ledra::VideoFramePixels> pixels;
             bool decoded = false;
+            bool opaque = false;
             if (shown.ahead.valid()) {
                 // The reader is free again only once the frame read ahead is in.
-                pixels = shown.ahead.get();
+                DecodedFrame ahead = shown.ahead.get();
+                pixels = std::move(ahead.pixels);
+                opaque = ahead.opaque;
                 decoded = pixels && shown.aheadIndex == index && pixels->width > 0;
             }
             if (!pixels)
                 pixels = std::make_shared<ledra::VideoFramePixels>();
             const bool wasAhead = decoded;
-            if (!decoded && !DecodeVideoFrame(*reader, index, *pixels)) {
+            if (!decoded && !DecodeVideoFrame(*reader, index, *pixels, opaque)) {
                 m_videoFrames.erase(asset->ID());
                 offline();
                 return true;
@@ -1397,6 +1405,7 @@ bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, dou
                                                       GL_UNSIGNED_BYTE, pixels->width * 4, pixels->rgba.data(), true);
             const int previous = shown.index;
             shown.index = index;
+            shown.opaque = opaque;
             // An export walks its frames in order: the next one is decoded on its own thread
             // while this one is drawn, into the buffer just uploaded. Reads that jump (the same
             // footage at two times in one frame) are left to the render thread.
@@ -1404,11 +1413,15 @@ bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, dou
             if (m_exportTarget && (wasAhead || previous < 0 || previous + 1 == index) && (count <= 0 || next < count)) {
                 shown.aheadIndex = next;
                 shown.ahead = std::async(std::launch::async, [reader, next, pixels] {
-                    return DecodeVideoFrame(*reader, next, *pixels) ? pixels : nullptr;
+                    DecodedFrame frame;
+                    if (DecodeVideoFrame(*reader, next, *pixels, frame.opaque))
+                        frame.pixels = pixels;
+                    return frame;
                 });
             }
         }
         source.texture = shown.texture;
+        source.opaque = shown.opaque;
         if (content.width <= 0 || content.height <= 0) {
             content.width = shown.texture->Width();
             content.height = shown.texture->Height();

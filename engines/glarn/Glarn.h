@@ -538,13 +538,19 @@ private:
     bool m_shadowsSwitch = true;
     std::unique_ptr<ShadowMaps> m_shadowMaps;
     std::unique_ptr<LensBlur> m_lensBlur;
+    /// A decoded video frame (null pixels when the read failed); `opaque` when every pixel's
+    /// alpha is one.
+    struct DecodedFrame {
+        std::shared_ptr<ledra::VideoFramePixels> pixels;
+        bool opaque = false;
+    };
     struct ShownFrame {
         int index = -1;
         std::shared_ptr<qvtl::gl::QvTexture> texture;
-        /// While exporting: the frame after the shown one, being decoded on its own thread
-        /// (null when that read failed).
+        bool opaque = false;
+        /// While exporting: the frame after the shown one, being decoded on its own thread.
         int aheadIndex = -1;
-        std::future<std::shared_ptr<ledra::VideoFramePixels>> ahead;
+        std::future<DecodedFrame> ahead;
     };
     std::unordered_map<qvtl::QvID, ShownFrame> m_videoFrames;
 };

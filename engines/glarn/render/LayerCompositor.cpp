@@ -248,6 +248,51 @@ bool CoversViewport(const qvtl::matl::QvMatrix<4, 4, float>& m, const std::array
     return true;
 }
 
+// Copies an opaque picture placed texel on pixel (see TexelOnPixel) into the canvas bound to
+// the draw frame buffer: drawn, each pixel it covers would take its texel's colour as it stands
+// and the pixels around it would keep theirs. False, with nothing done, where the picture does
+// not lie wholly within the viewport or the formats differ, so that it is drawn.
+bool CopyTexelOnPixel(const LayerCompositor::Source& source, const qvtl::matl::QvMatrix<4, 4, float>& m,
+                      const std::array<int, 2>& viewport, const qvtl::gl::QvTexture& canvas)
+{
+    const auto& texture = *source.texture;
+    if (texture.InternalFormat() != canvas.InternalFormat())
+        return false;
+    const double w = m(3, 3);
+    // The pixel edges where the picture's unit coordinate 0 and 1 land, on each axis.
+    const auto edges = [&](int axis, int size, int& from, int& to) {
+        const double scale = m(axis, axis) / w;
+        const double centre = m(axis, 3) / w;
+        from = int(std::lround((centre - scale / 2.0 + 1.0) * size / 2.0));
+        to = int(std::lround((centre + scale / 2.0 + 1.0) * size / 2.0));
+        return std::min(from, to) >= 0 && std::max(from, to) <= size;
+    };
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (!edges(0, viewport[0], x0, x1) || !edges(1, viewport[1], y0, y1))
+        return false;
+    const int texelsX = int(std::lround(double(source.extent[0]) * texture.Width()));
+    const int texelsY = int(std::lround(double(source.extent[1]) * texture.Height()));
+    // A picture stored top row first shows its first row where the unit's y is one.
+    if (source.topDown)
+        std::swap(y0, y1);
+    GLint drawing = 0;
+    GLint reading = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawing);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
+    GLuint frameBuffer = 0;
+    glGenFramebuffers(1, &frameBuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.Name(), 0);
+    const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete)
+        glBlitFramebuffer(0, 0, texelsX, texelsY, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(reading));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawing));
+    glDeleteFramebuffers(1, &frameBuffer);
+    CheckGLError();
+    return complete;
+}
+
 // Binds a layer's picture to the current unit with its filter and edges clamped; nothing for a
 // source without a picture. `oneToOne` (see TexelOnPixel) samples the nearest texel.
 void BindSourceImage(const LayerCompositor::Source& source, bool oneToOne = false)
@@ -448,6 +493,12 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
                            int blendMode, const std::shared_ptr<qvtl::gl::QvTexture>& mask, bool clampHigh, int frame,
                            const Lighting* lighting)
 {
+    // An opaque picture on its own pixels, drawn plainly, is its texels: they are copied.
+    // A copy is not clipped in depth, so the quad must lie within the depth range as a draw would.
+    if (source.opaque && source.texture && opacity == 1.0f && blendMode == 0 && !mask && !lighting && !m_linear
+        && m_canvas && TexelOnPixel(source, clipFromQuad, m_viewport) && WithinDepthRange(clipFromQuad)
+        && CopyTexelOnPixel(source, clipFromQuad, m_viewport, *m_canvas))
+        return;
     const std::array<float, 2> grow = EdgeGrowth(clipFromQuad, m_viewport);
     const auto use = [&](bool edgeShares) {
         EnsureProgram(blendMode, source.texture != nullptr, mask != nullptr, lighting != nullptr, false, edgeShares);

@@ -38,6 +38,8 @@ public:
         /// textures rendered by OpenGL (first row at the bottom).
         bool topDown = true;
         bool linearFilter = true;
+        /// True when every texel of the texture has alpha one (decoded opaque video).
+        bool opaque = false;
     };
 
     using Light = SceneLight;

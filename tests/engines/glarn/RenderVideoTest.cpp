@@ -179,3 +179,102 @@ TEST(GlarnVideo, AnExportDecodingAheadShowsEveryFrameAsCodedWhateverTheWalk)
         EXPECT_NEAR(f.Render(first).At(32, 24)[0] * 255, first * kStep + (row.twoLayers ? 30 : 0), 1.5);
     }
 }
+
+// Opaque footage whose frames land texel on pixel shows each texel as it stands, wherever it lies
+// on the shot and either way round, over what is below it; half-opaque footage and footage
+// reaching past the shot's edge are mixed and cut as ever. Every frame of an export, read ahead
+// or not, shows so.
+TEST(GlarnVideo, OpaqueFootageOnWholePixelsShowsItsTexelsOverWhatIsBelow)
+{
+    constexpr int kShotW = 64;
+    constexpr int kShotH = 48;
+    constexpr int kCount = 3;
+    // Texel (x, y) of frame n, rows from the top: every texel differs from its neighbours.
+    const auto texel = [](int x, int y, int n) {
+        return std::array<int, 3>{(3 * x + 10 + 20 * n) % 256, (4 * y + 20) % 256, ((x ^ y) * 7 + n) % 256};
+    };
+    const auto writeFootage = [&](const QString& path, int width, int height) {
+        zdtest::video::VideoSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.frames = kCount + 2; // the last frames of a short file may read as the one before
+        std::string error;
+        EXPECT_TRUE(zdtest::video::WriteVideo(
+            path.toStdString(), spec,
+            [&](int n, AVFrame& picture) {
+                for (int y = 0; y < height; ++y) {
+                    std::uint8_t* row = picture.data[0] + static_cast<std::ptrdiff_t>(y) * picture.linesize[0];
+                    for (int x = 0; x < width; ++x) {
+                        const auto c = texel(x, y, n);
+                        row[x * 4 + 0] = std::uint8_t(c[2]);
+                        row[x * 4 + 1] = std::uint8_t(c[1]);
+                        row[x * 4 + 2] = std::uint8_t(c[0]);
+                        row[x * 4 + 3] = 0;
+                    }
+                }
+            },
+            &error))
+            << error;
+    };
+    zdtest::TempFolder folder;
+    const QString whole = folder.Path("whole.mkv");
+    const QString small = folder.Path("small.mkv");
+    writeFootage(whole, kShotW, kShotH);
+    writeFootage(small, 32, 24);
+    const std::array<float, 4> plane{0.2f, 0.4f, 0.6f, 1.0f};
+    struct Row {
+        const char* name;
+        const QString* path;
+        int width, height; ///< the footage's
+        Point3 position; ///< +y up, from the shot's centre
+        float scaleX, scaleY, opacity;
+        int left, top; ///< the pixel of the footage's top-left corner
+    };
+    const Row rows[] = {
+        {"covering the shot", &whole, kShotW, kShotH, {0, 0, 0}, 100, 100, 100, 0, 0},
+        {"smaller, moved by whole pixels", &small, 32, 24, {5, -3, 0}, 100, 100, 100, 21, 15},
+        {"mirrored left to right", &small, 32, 24, {0, 0, 0}, -100, 100, 100, 16, 12},
+        {"upside down", &small, 32, 24, {-7, 4, 0}, 100, -100, 100, 9, 8},
+        {"half-opaque", &small, 32, 24, {0, 0, 0}, 100, 100, 50, 16, 12},
+        {"reaching past the right edge", &whole, kShotW, kShotH, {10, 0, 0}, 100, 100, 100, 10, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RenderFixture f(kShotW, kShotH);
+        f.AddPlane(plane, kShotW, kShotH);
+        auto media = kesp::ledra::MediaAsset::Create(row.path->toStdWString());
+        media->Open(std::make_shared<tso::media::QvMediaBackend>());
+        ASSERT_FALSE(media->IsOffline());
+        auto layer = f.AddLayer(media, row.position, row.opacity);
+        layer->Properties()->SetStaticValue(
+            "scale", kesp::ledra::PropertyValue(kesp::ledra::Scale3D(row.scaleX, row.scaleY, 100.0)));
+        const float a = row.opacity / 100.0f;
+        for (const bool exporting : {false, true}) {
+            SCOPED_TRACE(exporting ? "exporting" : "rendering");
+            if (exporting)
+                f.engine->BeginExport();
+            for (int n = 0; n < kCount; ++n) {
+                const Picture picture = f.Render(n, {0, 0, 0, 1});
+                ASSERT_TRUE(picture.delivered);
+                for (int y = 0; y < kShotH; ++y) {
+                    for (int x = 0; x < kShotW; ++x) {
+                        std::array<float, 4> expected = plane;
+                        const int u = x - row.left;
+                        const int v = y - row.top;
+                        if (u >= 0 && v >= 0 && u < row.width && v < row.height) {
+                            const auto c = texel(row.scaleX < 0 ? row.width - 1 - u : u,
+                                                 row.scaleY < 0 ? row.height - 1 - v : v, n);
+                            for (int i = 0; i < 3; ++i)
+                                expected[std::size_t(i)] =
+                                    a * c[std::size_t(i)] / 255.0f + (1 - a) * plane[std::size_t(i)];
+                        }
+                        ASSERT_TRUE(PixelNear(picture, x, y, expected, a < 1 ? 1.5f / 255.0f : 0.5f / 255.0f))
+                            << "frame " << n << " at " << x << ", " << y;
+                    }
+                }
+            }
+            if (exporting)
+                f.engine->EndExport();
+        }
+    }
+}
