@@ -336,7 +336,10 @@ int Prepare(char scenario, int frames, const QString& folder, const QString& out
 }
 
 /// The first 12 hex digits of the output's MD5 (a PNG sequence's bytes in name order), so that
-/// runs before and after a change can be checked for the same output.
+/// runs before and after a change can be checked for the same output. An MP4's digest from more
+/// than a few frames differs from run to run even with the same build: with its frame threads the
+/// H.264 encoder's rate control depends on timing, and the same frames fed to it twice come out
+/// differently. The rendered frames are the same each run; compare PNG digests (scenario c).
 QString OutputDigest(const QString& path)
 {
     QCryptographicHash hash(QCryptographicHash::Md5);
