@@ -111,6 +111,27 @@ TEST(QvID, EqualityIsFieldWise)
     EXPECT_FALSE(a != b);
 }
 
+TEST(QvID, EqualityFollowsEveryByte)
+{
+    // Each of the sixteen bytes, set alone in one identifier, makes it differ from the null one
+    // and from the identifier with that byte set one higher; the same bytes make equal ones.
+    const QvID text("3372e10a-f85d-4711-8012-20e83328c4e6");
+    for (std::size_t at = 0; at < sizeof(QvID); ++at) {
+        QvID one = QvID::Null();
+        QvID other = QvID::Null();
+        reinterpret_cast<unsigned char*>(&one)[at] = 1;
+        reinterpret_cast<unsigned char*>(&other)[at] = 2;
+        EXPECT_FALSE(one == QvID::Null()) << at;
+        EXPECT_FALSE(one == other) << at;
+        EXPECT_TRUE(one != other) << at;
+        reinterpret_cast<unsigned char*>(&other)[at] = 1;
+        EXPECT_TRUE(one == other) << at;
+        QvID changed = text;
+        reinterpret_cast<unsigned char*>(&changed)[at] ^= 0x80;
+        EXPECT_FALSE(changed == text) << at;
+    }
+}
+
 TEST(QvID, HashFollowsEveryField)
 {
     const std::hash<QvID> hash;
