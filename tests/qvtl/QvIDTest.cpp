@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 using qvtl::QvID;
@@ -142,4 +144,18 @@ TEST(QvID, HashFollowsEveryField)
     last.Data4[7] = 1;
     EXPECT_NE(hash(last), hash(QvID::Null()));
     EXPECT_LE(hash(QvID()), 0xFFFFFFFFu);
+}
+
+TEST(QvID, HashOfAWrittenIdentifierIsKeptAndFollowsTheOrderOfItsBytes)
+{
+    // The value is the one every earlier build gave; the same bytes in another order hash apart.
+    const std::hash<QvID> hash;
+    const QvID id("3372e10a-f85d-4711-8012-20e83328c4e6");
+    EXPECT_EQ(hash(id), 0xDE16A96Au);
+    QvID swapped = id;
+    std::swap(swapped.Data4[6], swapped.Data4[7]);
+    EXPECT_NE(hash(swapped), hash(id));
+    QvID head = id;
+    std::swap(head.Data4[0], head.Data4[1]);
+    EXPECT_NE(hash(head), hash(id));
 }
