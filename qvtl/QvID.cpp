@@ -132,8 +132,15 @@ std::size_t QvID::Hash::operator()(const QvID& id) const noexcept
     combine(id.Data1);
     combine(id.Data2);
     combine(id.Data3);
-    for (std::uint8_t b : id.Data4)
-        combine(b);
+    // The eight tail bytes one after another, written out: no loop around the chain.
+    combine(id.Data4[0]);
+    combine(id.Data4[1]);
+    combine(id.Data4[2]);
+    combine(id.Data4[3]);
+    combine(id.Data4[4]);
+    combine(id.Data4[5]);
+    combine(id.Data4[6]);
+    combine(id.Data4[7]);
     return std::size_t(seed);
 }
 

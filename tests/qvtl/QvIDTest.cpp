@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 using qvtl::QvID;
@@ -175,6 +177,27 @@ TEST(QvID, EqualityIsFieldWise)
     EXPECT_FALSE(a != b);
 }
 
+TEST(QvID, EqualityFollowsEveryByte)
+{
+    // Each of the sixteen bytes, set alone in one identifier, makes it differ from the null one
+    // and from the identifier with that byte set one higher; the same bytes make equal ones.
+    const QvID text("3372e10a-f85d-4711-8012-20e83328c4e6");
+    for (std::size_t at = 0; at < sizeof(QvID); ++at) {
+        QvID one = QvID::Null();
+        QvID other = QvID::Null();
+        reinterpret_cast<unsigned char*>(&one)[at] = 1;
+        reinterpret_cast<unsigned char*>(&other)[at] = 2;
+        EXPECT_FALSE(one == QvID::Null()) << at;
+        EXPECT_FALSE(one == other) << at;
+        EXPECT_TRUE(one != other) << at;
+        reinterpret_cast<unsigned char*>(&other)[at] = 1;
+        EXPECT_TRUE(one == other) << at;
+        QvID changed = text;
+        reinterpret_cast<unsigned char*>(&changed)[at] ^= 0x80;
+        EXPECT_FALSE(changed == text) << at;
+    }
+}
+
 TEST(QvID, HashFollowsEveryField)
 {
     const std::hash<QvID> hash;
@@ -185,4 +208,18 @@ TEST(QvID, HashFollowsEveryField)
     last.Data4[7] = 1;
     EXPECT_NE(hash(last), hash(QvID::Null()));
     EXPECT_LE(hash(QvID()), 0xFFFFFFFFu);
+}
+
+TEST(QvID, HashOfAWrittenIdentifierIsKeptAndFollowsTheOrderOfItsBytes)
+{
+    // The value is the one every earlier build gave; the same bytes in another order hash apart.
+    const std::hash<QvID> hash;
+    const QvID id("3372e10a-f85d-4711-8012-20e83328c4e6");
+    EXPECT_EQ(hash(id), 0xDE16A96Au);
+    QvID swapped = id;
+    std::swap(swapped.Data4[6], swapped.Data4[7]);
+    EXPECT_NE(hash(swapped), hash(id));
+    QvID head = id;
+    std::swap(head.Data4[0], head.Data4[1]);
+    EXPECT_NE(hash(head), hash(id));
 }
