@@ -81,21 +81,43 @@ String Format(const Guid& g)
 
 void GuidToChars(const Guid& g, char* out)
 {
-    static const char digits[] = "0123456789abcdef";
-    const auto put = [&out](std::uint64_t value, int count) {
-        for (int k = count - 1; k >= 0; --k)
-            *out++ = digits[(value >> (4 * k)) & 0xF];
+    // Two digits a byte from a table made at compile time: every row key of a panel writes one.
+    struct DigitPairs {
+        char text[512] = {};
+        constexpr DigitPairs()
+        {
+            const char digits[] = "0123456789abcdef";
+            for (int b = 0; b < 256; ++b) {
+                text[2 * b] = digits[b >> 4];
+                text[2 * b + 1] = digits[b & 0xF];
+            }
+        }
     };
-    put(g.Data1, 8);
-    *out++ = '-';
-    put(g.Data2, 4);
-    *out++ = '-';
-    put(g.Data3, 4);
-    *out++ = '-';
-    put((std::uint64_t(g.Data4[0]) << 8) | g.Data4[1], 4);
-    *out++ = '-';
-    for (int b = 2; b < 8; ++b)
-        put(g.Data4[b], 2);
+    static constexpr DigitPairs kPairs;
+    // Where the two digits of each byte go in "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx".
+    static constexpr int kAt[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+    const std::uint8_t bytes[16] = {
+        std::uint8_t(g.Data1 >> 24),
+        std::uint8_t(g.Data1 >> 16),
+        std::uint8_t(g.Data1 >> 8),
+        std::uint8_t(g.Data1),
+        std::uint8_t(g.Data2 >> 8),
+        std::uint8_t(g.Data2),
+        std::uint8_t(g.Data3 >> 8),
+        std::uint8_t(g.Data3),
+        g.Data4[0],
+        g.Data4[1],
+        g.Data4[2],
+        g.Data4[3],
+        g.Data4[4],
+        g.Data4[5],
+        g.Data4[6],
+        g.Data4[7],
+    };
+#pragma GCC unroll 16
+    for (int b = 0; b < 16; ++b)
+        std::memcpy(out + kAt[b], kPairs.text + 2 * bytes[b], 2);
+    out[8] = out[13] = out[18] = out[23] = '-';
 }
 
 bool CreateGuid(Guid& out)

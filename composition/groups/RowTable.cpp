@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <stdexcept>
@@ -38,10 +40,19 @@ class LabelTranslations : public QObject {
 public:
     using QObject::QObject;
 
+    ~LabelTranslations() override
+    {
+        if (t_table == this)
+            t_table = nullptr;
+    }
+
     /// The table of the application's thread, made on first use; none without an application or
     /// on another thread.
     static LabelTranslations* OfThisThread()
     {
+        // Set only on the application's thread, and cleared when the application deletes the table.
+        if (t_table)
+            return t_table;
         QCoreApplication* application = QCoreApplication::instance();
         if (!application || QThread::currentThread() != application->thread())
             return nullptr;
@@ -50,28 +61,36 @@ public:
             table = new LabelTranslations(application);
             application->installEventFilter(table);
         }
+        t_table = table;
         return table;
     }
 
     QString Translate(const char* context, const char* text)
     {
         // Labels come from tables of literals, so the texts' addresses are the keys; the stored
-        // copies make sure an address seen again still holds the same text.
+        // copies make sure an address seen again still holds the same text. The labels seen last
+        // are found again by their addresses alone, without hashing.
+        Recent& recent = m_recent[RecentSlot(context, text)];
+        if (recent.label && recent.text == text && recent.context == context && Holds(*recent.label, context, text))
+            return recent.label->translated;
         Label& label = m_labels[qMakePair(quintptr(context), quintptr(text))];
-        if (label.context.isNull() || std::strcmp(label.context.constData(), context) != 0
-            || std::strcmp(label.text.constData(), text) != 0) {
+        if (!Holds(label, context, text)) {
             label.context = QByteArray(context);
             label.text = QByteArray(text);
             label.translated = QCoreApplication::translate(context, text, nullptr, -1);
         }
+        // The table's entries keep their places while others are added; only emptying it frees them.
+        recent = Recent{context, text, &label};
         return label.translated;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::LanguageChange && watched == parent())
+        if (event->type() == QEvent::LanguageChange && watched == parent()) {
+            m_recent.fill(Recent{});
             m_labels.clear();
+        }
         return false;
     }
 
@@ -81,8 +100,31 @@ private:
         QByteArray text;
         QString translated;
     };
+    struct Recent {
+        const char* context = nullptr;
+        const char* text = nullptr;
+        const Label* label = nullptr;
+    };
+    static constexpr int kRecentBits = 9;
+
+    static bool Holds(const Label& label, const char* context, const char* text)
+    {
+        return !label.context.isNull() && std::strcmp(label.context.constData(), context) == 0
+            && std::strcmp(label.text.constData(), text) == 0;
+    }
+    static std::size_t RecentSlot(const char* context, const char* text)
+    {
+        const std::uint64_t mixed =
+            (std::uint64_t(quintptr(text)) ^ (std::uint64_t(quintptr(context)) << 1)) * 0x9E3779B97F4A7C15ull;
+        return std::size_t(mixed >> (64 - kRecentBits));
+    }
+
+    static thread_local LabelTranslations* t_table;
     QHash<QPair<quintptr, quintptr>, Label> m_labels;
+    std::array<Recent, std::size_t(1) << kRecentBits> m_recent{};
 };
+
+thread_local LabelTranslations* LabelTranslations::t_table = nullptr;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "composition/groups/CompositionFactory.h"
 #include "composition/groups/EditorBuilders.h"
 #include "composition/groups/Model3DFactory.h"
+#include "composition/groups/RowTable.h"
 #include "composition/groups/TrackingPointFactory.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
@@ -42,6 +43,7 @@
 #include <boost/variant/get.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <map>
@@ -322,6 +324,40 @@ TEST(FactoryConventions, RowsBuiltAfterATranslatorComesOrGoesShowItsLanguage)
         QCoreApplication::removeTranslator(&translator);
     }
     EXPECT_EQ(firstLabel(), "Layer Properties") << "the translator has gone";
+}
+
+TEST(FactoryConventions, ALabelReadFromAnAddressSeenBeforeIsTranslatedFromTheTextItHoldsNow)
+{
+    // Labels are remembered by their addresses; one buffer holding text after text must not
+    // be answered with an earlier text's translation, in either the label or its context.
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    struct Case {
+        const char* context;
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"AssetLayerGroupFactory", "Clip", "<Clip>"},
+        {"AssetLayerGroupFactory", "Layer Properties", "<Layer Properties>"},
+        {"AssetLayerGroupFactory", "Shape", "Shape"},
+        {"CompositionFactory", "Shape", "<Shape>"},
+        {"TrackingPointFactory", "Shape", "Shape"},
+        {"AssetLayerGroupFactory", "Clip", "<Clip>"},
+    };
+    char context[32];
+    char label[32];
+    const RowContext row(qvtl::QvID::Generate(), nullptr, context);
+    for (const Case& c : cases) {
+        std::snprintf(context, sizeof context, "%s", c.context);
+        std::snprintf(label, sizeof label, "%s", c.text);
+        EXPECT_EQ(row.Translate(label), QString::fromUtf8(c.shown)) << c.context << " " << c.text;
+        EXPECT_EQ(row.Translate(label), QString::fromUtf8(c.shown)) << "asked again: " << c.context << " " << c.text;
+    }
+    QCoreApplication::removeTranslator(&translator);
+    std::snprintf(context, sizeof context, "%s", "CompositionFactory");
+    std::snprintf(label, sizeof label, "%s", "Shape");
+    EXPECT_EQ(row.Translate(label), QStringLiteral("Shape")) << "the translator has gone";
 }
 
 TEST(FactoryConventions, RebuildingGivesTheSameKeysAndFreshIdentifiersBelowTheObjectRow)

@@ -36,6 +36,30 @@ TEST(QvID, NullHashAndText)
     EXPECT_EQ(null.ToStdString(), "00000000-0000-0000-0000-000000000000");
 }
 
+TEST(QvID, EveryByteValueInEveryPlaceIsWrittenAsItsTwoLowerCaseDigits)
+{
+    const std::string digits = "0123456789abcdef";
+    // Where each byte's digits stand, in the order Data1 (high byte first), Data2, Data3, Data4.
+    const int at[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+    for (int place = 0; place < 16; ++place)
+        for (int value = 0; value < 256; ++value) {
+            QvID id = QvID::Null();
+            if (place < 4)
+                id.Data1 = static_cast<decltype(id.Data1)>(unsigned(value) << (8 * (3 - place)));
+            else if (place < 6)
+                id.Data2 = static_cast<decltype(id.Data2)>(unsigned(value) << (8 * (5 - place)));
+            else if (place < 8)
+                id.Data3 = static_cast<decltype(id.Data3)>(unsigned(value) << (8 * (7 - place)));
+            else
+                id.Data4[place - 8] = static_cast<unsigned char>(value);
+            std::string expected = "00000000-0000-0000-0000-000000000000";
+            expected[at[place]] = digits[value >> 4];
+            expected[at[place] + 1] = digits[value & 0xF];
+            ASSERT_EQ(id.ToStdString(), expected) << "byte " << place << " value " << value;
+            ASSERT_EQ(QvID(expected.c_str()), id) << expected;
+        }
+}
+
 TEST(QvID, TextRoundTripIsLowerCaseAndCaseInsensitive)
 {
     const QvID upper("3372E10A-F85D-4711-8012-20E83328C4E6");
