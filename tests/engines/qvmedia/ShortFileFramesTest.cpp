@@ -135,4 +135,25 @@ TEST(ShortFileFrames, EveryFrameReadsBackAsWrittenInOrderAndBySeeking)
     }
 }
 
+// Past the packets the probe reads for the rate, the count of footage with no frame durations
+// comes from its last packet: the last frame is there to read, and none after it.
+TEST(ShortFileFrames, FootageLongerThanTheProbesScanCountsItsLastFrame)
+{
+    constexpr int kFrames = 400;
+    zdtest::TempFolder folder;
+    const QString path = folder.Path("long.mkv");
+    std::vector<std::vector<std::uint8_t>> expected;
+    Write(Kind::NoDurations, path, kFrames, expected);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto reader = QvMediaBackend().OpenReader(path.toStdWString(), {});
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->Info().frameCount, kFrames);
+    kesp::ledra::VideoFramePixels pixels;
+    for (const int n : {kFrames - 1, kFrames - 2, kFrames - 1}) {
+        ASSERT_TRUE(reader->ReadVideoFrame(n, pixels)) << n;
+        EXPECT_EQ(pixels.rgba, expected[std::size_t(n)]) << n;
+    }
+    EXPECT_FALSE(reader->ReadVideoFrame(kFrames, pixels));
+}
+
 } // namespace
