@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 extern "C" {
@@ -78,6 +79,16 @@ std::vector<std::int64_t> PacketTimes(AVFormatContext* context, int stream, int 
     }
     std::sort(times.begin(), times.end());
     return times;
+}
+
+/// The latest presentation time of the stream's packets from its last key frame on, read after
+/// a seek to the end; `fallback` when the file cannot seek there.
+std::int64_t LastPacketTime(AVFormatContext* context, int stream, std::int64_t fallback)
+{
+    if (av_seek_frame(context, stream, std::numeric_limits<std::int64_t>::max(), AVSEEK_FLAG_BACKWARD) < 0)
+        return fallback;
+    const std::vector<std::int64_t> tail = PacketTimes(context, stream, 0);
+    return tail.empty() ? fallback : std::max(fallback, tail.back());
 }
 
 bool IsVariable(const std::vector<std::int64_t>& times)
@@ -226,12 +237,37 @@ MediaFileInfo QvMediaProbe::Probe(const QString& path)
         found.frameRate = described.frameRate;
         const std::vector<std::int64_t> times = PacketTimes(context.get(), found.videoStream, kProbePackets);
         found.variableFrameRate = IsVariable(times);
-        if (stream->nb_frames > 0)
+        if (ToDouble(stream->avg_frame_rate) <= 0.0 && times.size() >= 2) {
+            // With no average rate the demuxer's guess is its time base; the frames' own
+            // spacing tells the rate.
+            std::vector<std::int64_t> spacings;
+            for (std::size_t i = 1; i < times.size(); ++i)
+                spacings.push_back(times[i] - times[i - 1]);
+            std::nth_element(spacings.begin(), spacings.begin() + spacings.size() / 2, spacings.end());
+            const double seconds = double(spacings[spacings.size() / 2]) * ToDouble(stream->time_base);
+            if (seconds > 0.0)
+                found.frameRate = 1.0 / seconds;
+        }
+        if (stream->nb_frames > 0) {
             found.frameCount = static_cast<int>(stream->nb_frames);
-        else if (found.frameRate > 0.0 && found.durationMicroseconds > 0)
-            found.frameCount = static_cast<int>(std::lround(found.durationMicroseconds * found.frameRate / 1e6));
-        else
-            found.frameCount = std::max<int>(1, static_cast<int>(times.size()));
+        } else {
+            // A container that keeps no frame count and no duration of the last frame reports
+            // the file as ending where its last frame starts: the frames run to the last
+            // packet's time, and one more.
+            int counted = static_cast<int>(times.size());
+            if (found.frameRate > 0.0 && !times.empty()) {
+                const std::int64_t last = times.size() < std::size_t(kProbePackets)
+                    ? times.back()
+                    : LastPacketTime(context.get(), found.videoStream, times.back());
+                const double span = double(ToMicroseconds(last - times.front(), stream->time_base));
+                counted = std::max(counted, static_cast<int>(std::lround(span * found.frameRate / 1e6)) + 1);
+            }
+            if (found.frameRate > 0.0 && found.durationMicroseconds > 0)
+                found.frameCount = std::max<int>(
+                    counted, static_cast<int>(std::lround(found.durationMicroseconds * found.frameRate / 1e6)));
+            else
+                found.frameCount = std::max(1, counted);
+        }
     }
     return found;
 }

@@ -215,6 +215,11 @@ bool QvMediaReader::ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pix
             m_decoder.reset();
             return false;
         }
+        // A file with no average rate numbers its frames at the rate the probe told from their
+        // spacing, as it counted them.
+        const AVStream* video = m_decoder->format->streams[m_decoder->stream];
+        if (video->avg_frame_rate.num <= 0 && m_info.frameRate > 0.0)
+            m_decoder->frameRate = av_d2q(m_info.frameRate, 1000000);
     }
     FrameDecoder& decoder = *m_decoder;
     // A frame ahead with no key frame before it since the last one decoded is reached by

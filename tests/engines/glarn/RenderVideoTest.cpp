@@ -197,7 +197,7 @@ TEST(GlarnVideo, OpaqueFootageOnWholePixelsShowsItsTexelsOverWhatIsBelow)
         zdtest::video::VideoSpec spec;
         spec.width = width;
         spec.height = height;
-        spec.frames = kCount + 2; // the last frames of a short file may read as the one before
+        spec.frames = kCount;
         std::string error;
         EXPECT_TRUE(zdtest::video::WriteVideo(
             path.toStdString(), spec,
