@@ -351,22 +351,20 @@ PropertyValue PropertyValueXml::Read(pugi::xml_node node)
     }
     // Integers and truth values as the program writes them are read from the tree's text.
     if (type == PropertyValueType_Int || type == PropertyValueType_Bool) {
-        const pugi::xml_node text = node.first_child();
+        const char* text = XmlText::SoleText(node);
         int x = 0;
-        if (text && !text.next_sibling() && (text.type() == pugi::node_pcdata || text.type() == pugi::node_cdata)
-            && XmlText::ReadPlainInt(text.value(), x)) {
+        if (text && XmlText::ReadPlainInt(text, x)) {
             if (type == PropertyValueType_Int)
                 return x;
-            if (std::strcmp(text.value(), "0") == 0 || std::strcmp(text.value(), "1") == 0)
+            if (std::strcmp(text, "0") == 0 || std::strcmp(text, "1") == 0)
                 return x == 1;
         }
     }
     // So are numbers written as plain decimals.
     if (const int count = NumberCount(type)) {
-        const pugi::xml_node text = node.first_child();
+        const char* text = XmlText::SoleText(node);
         double numbers[16];
-        if (text && !text.next_sibling() && (text.type() == pugi::node_pcdata || text.type() == pugi::node_cdata)
-            && ReadPlainNumbers(text.value(), count, numbers))
+        if (text && ReadPlainNumbers(text, count, numbers))
             return FromNumbers(type, numbers);
     }
     PropertyValue value = FromText(type, XmlText::ElementText(node));

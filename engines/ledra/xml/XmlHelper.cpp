@@ -25,15 +25,21 @@ namespace {
 /// text reads the same without a detour through QString. Its length goes to `length`.
 const char* PlainText(const pugi::xml_node& node, bool blanks = false, std::size_t* length = nullptr)
 {
+    // A read element keeps its first text in itself.
     const pugi::xml_node child = node.first_child();
-    if (!child) {
+    const char* text = node.value();
+    if (*text) {
+        if (child)
+            return nullptr;
+    } else if (!child) {
         if (length)
             *length = 0;
         return "";
-    }
-    if (child.next_sibling() || child.type() != pugi::node_pcdata)
+    } else if (child.next_sibling() || child.type() != pugi::node_pcdata) {
         return nullptr;
-    const char* text = child.value();
+    } else {
+        text = child.value();
+    }
     const std::size_t size = std::strlen(text);
     // Eight bytes a step: any byte of 0x80 or above, or (without blanks) below 0x21, refuses.
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
@@ -271,9 +277,7 @@ qvtl::QvID XmlHelper::ToQvID(const XmlNode& element) { return ToQvID(element.Pug
 qvtl::QvID XmlHelper::ToQvID(const pugi::xml_node& element)
 {
     // An identifier as it is written is one text of hexadecimal digits and dashes, checked as it is read.
-    if (const pugi::xml_node child = element.first_child();
-        child && child.type() == pugi::node_pcdata && !child.next_sibling()) {
-        const char* text = child.value();
+    if (const char* text = XmlText::SoleText(element)) {
         qvtl::QvID id = qvtl::QvID::Null();
         if (ReadIdentifier(text, id))
             return id;

@@ -145,6 +145,9 @@ QDomElement CopyToDom(const pugi::xml_node& from, QDomDocument& document)
     QDomElement element = document.createElement(XmlText::ToQString(from.name()));
     for (const pugi::xml_attribute& attribute : from.attributes())
         element.setAttribute(XmlText::ToQString(attribute.name()), XmlText::ToQString(attribute.value()));
+    // A read element keeps its first text in itself.
+    if (const char* own = from.value(); *own)
+        element.appendChild(document.createTextNode(XmlText::ToQString(own)));
     for (const pugi::xml_node& child : from.children()) {
         switch (child.type()) {
         case pugi::node_element: element.appendChild(CopyToDom(child, document)); break;
@@ -188,6 +191,9 @@ void XmlNode::SetText(const QString& text)
         m_node.remove_children();
         Changed();
     }
+    // A read element may keep its text in itself.
+    if (*m_node.value())
+        m_node.text().set("");
     if (!text.isEmpty())
         SetUtf8Value(m_node.append_child(pugi::node_pcdata), text);
 }

@@ -323,6 +323,12 @@ bool ResolveReferences(Holder holder, const char* value, Failure& failure)
     return true;
 }
 
+/// Sets the text kept in an element itself, as `ResolveReferences` sets a node's value.
+struct ElementText {
+    pugi::xml_text text;
+    bool set_value(const char* value) { return text.set(value); }
+};
+
 /// True when two of the attributes, `first`, `second` and those after them, share a name. Two,
 /// the most common case, are compared at once; a few are compared pair by pair (the first bytes
 /// before the rest); many are sorted by name.
@@ -369,7 +375,9 @@ public:
             if (depth() >= XmlReader::kMaxDepth)
                 return Refuse(node, "Elements are nested too deeply");
             const pugi::xml_attribute first = node.first_attribute();
-            return !first || CheckAttributes(node, first);
+            if (first && !CheckAttributes(node, first))
+                return false;
+            return !m_references || !*node.value() || CheckElementText(node);
         }
         return !m_references || type != pugi::node_pcdata || CheckText(node);
     }
@@ -391,6 +399,16 @@ private:
     [[gnu::noinline]] bool CheckText(const pugi::xml_node& node)
     {
         return ResolveReferences(node, node.value(), m_failure) || Refuse(node, nullptr);
+    }
+
+    /// The text kept in the element itself: refused at the place it starts.
+    [[gnu::noinline]] bool CheckElementText(const pugi::xml_node& node)
+    {
+        if (ResolveReferences(ElementText{node.text()}, node.value(), m_failure))
+            return true;
+        // The name and the text lie in the same buffer, the text after the name.
+        m_failure.offset = node.offset_debug() + (node.value() - node.name());
+        return false;
     }
 
     /// Records where the walk stopped (and why, unless the reference check said so).
@@ -511,7 +529,8 @@ namespace {
 
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol
     | pugi::parse_comments | pugi::parse_ws_pcdata_single | pugi::parse_doctype
-    | pugi::parse_fragment; // text beside the root element becomes a node and is refused
+    | pugi::parse_fragment // text beside the root element becomes a node and is refused
+    | pugi::parse_embed_pcdata; // an element's first text is kept in the element itself
 
 } // namespace
 

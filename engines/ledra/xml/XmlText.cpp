@@ -16,17 +16,27 @@ bool IsText(const pugi::xml_node& node)
 
 QString XmlText::ElementText(const pugi::xml_node& element)
 {
+    // A read element keeps its first text in itself, before any children.
+    const char* own = element.value();
     pugi::xml_node child = element.first_child();
     if (!child)
-        return QString();
-    if (!child.next_sibling())
+        return *own ? ToQString(own) : QString();
+    if (!*own && !child.next_sibling())
         return IsText(child) ? ToQString(child.value()) : QString();
-    std::string text;
+    std::string text(own);
     for (; child; child = child.next_sibling()) {
         if (IsText(child))
             text += child.value();
     }
     return QString::fromStdString(text);
+}
+
+const char* XmlText::SoleText(const pugi::xml_node& element)
+{
+    const pugi::xml_node child = element.first_child();
+    if (const char* own = element.value(); *own)
+        return child ? nullptr : own;
+    return child && !child.next_sibling() && IsText(child) ? child.value() : nullptr;
 }
 
 void XmlText::AppendUtf8(const QString& text, std::string& out)

@@ -21,6 +21,9 @@ public:
     static QString ToQString(const char* text) { return QString::fromUtf8(text, static_cast<int>(std::strlen(text))); }
     /// The text an element holds directly: its text and character-data children, joined.
     static QString ElementText(const pugi::xml_node& element);
+    /// The text of an element whose whole content is one text (kept in the element itself, or
+    /// its only child, text or character data); null for an element with no content or any other.
+    static const char* SoleText(const pugi::xml_node& element);
     /// A hash of a name, for the look-up filters of `XmlNode`.
     static std::uint64_t NameHash(const char* name, std::size_t size);
     /// Reads a text of one to nine decimal digits after an optional minus sign, the form the

@@ -164,6 +164,11 @@ public:
         WriteAttributes(element);
         m_inStartTag = m_lastWasStartTag = true;
 
+        // A read element keeps its first text in itself, before its children.
+        if (const char* own = element.value(); *own) {
+            FinishStartTag(true);
+            AppendEscaped(m_out, own, kTextKinds);
+        }
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
             switch (child.type()) {
             case pugi::node_element: Element(child); break;

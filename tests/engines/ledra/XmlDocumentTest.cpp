@@ -1304,3 +1304,73 @@ TEST(XmlHelperTest, NumbersReadTheSameWhateverTheirSpelling)
     EXPECT_EQ(XmlHelper::ReadWString(root, QStringLiteral("W")), L" a b ");
     EXPECT_EQ(XmlHelper::ReadWString(root, QStringLiteral("U")), L"caf\u00e9");
 }
+
+// An element's text reads, copies, converts, writes back and is replaced the same wherever it
+// stands among the element's children, and a bad reference in it is refused where the text starts.
+TEST(XmlDocumentTest, ElementTextReadsTheSameWhereverItStandsAmongChildren)
+{
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const struct {
+        const char* name;
+        QByteArray element;
+        QString text;
+    } cases[] = {
+        {"OnlyText", "<a>t</a>", QStringLiteral("t")},
+        {"OnlyBlanks", "<a>  </a>", QStringLiteral("  ")},
+        {"TextWithReferences", "<a>x &amp; &lt;y&gt;</a>", QStringLiteral("x & <y>")},
+        {"TextBeforeAndAfterAChild", "<a>t<b/>u</a>", QStringLiteral("tu")},
+        {"TextThenCharacterData", "<a>t<![CDATA[<c>]]></a>", QStringLiteral("t<c>")},
+        {"CharacterDataThenText", "<a><![CDATA[c]]>t</a>", QStringLiteral("ct")},
+        {"CommentThenText", "<a>\n    <!--c-->t</a>", QStringLiteral("t")},
+        {"NoText", "<a/>", QString()},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QByteArray text = declaration + "<r>\n  " + row.element + "\n</r>\n";
+        XmlDocument document;
+        ASSERT_TRUE(document.Read(text)) << document.ErrorText().toStdString();
+        EXPECT_EQ(document.ToByteArray().toStdString(), text.toStdString());
+        XmlNode a = document.RootElementNode().ChildNode("a");
+        EXPECT_EQ(a.Text(), row.text);
+        EXPECT_EQ(a.DomElement().text(), row.text);
+
+        XmlDocument other;
+        other.AppendXmlDeclaration();
+        XmlNode root = other.AppendRootElementNode(QStringLiteral("r"));
+        root.AppendChildNode(a);
+        EXPECT_EQ(other.ToByteArray().toStdString(), text.toStdString());
+
+        a.SetText(QStringLiteral("new"));
+        EXPECT_EQ(a.Text(), QStringLiteral("new"));
+        EXPECT_EQ(document.ToByteArray().toStdString(), (declaration + "<r>\n  <a>new</a>\n</r>\n").toStdString());
+        a.SetText(QString());
+        EXPECT_EQ(a.Text(), QString());
+        EXPECT_EQ(document.ToByteArray().toStdString(), (declaration + "<r>\n  <a/>\n</r>\n").toStdString());
+    }
+
+    const struct {
+        const char* name;
+        QByteArray text;
+        QString error;
+    } refused[] = {
+        {"OnlyText", "<r><a>ok &x;</a></r>",
+         QStringLiteral("Undeclared entity or bad character reference: x (line 1, column 7)")},
+        {"TextBeforeAChild", "<r>\n<a b=\"&amp;\">&#0;<c/></a></r>",
+         QStringLiteral("Undeclared entity or bad character reference: #0 (line 2, column 14)")},
+        {"TextAfterAChild", "<r><a>ok<c/>&x;</a></r>",
+         QStringLiteral("Undeclared entity or bad character reference: x (line 1, column 13)")},
+        {"BadCharacter", "<r><a>o\x01</a></r>", QStringLiteral("Invalid XML character (line 1, column 8)")},
+    };
+    zdtest::TempFolder folder;
+    const QString path = folder.Path(QStringLiteral("text.xml"));
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.name);
+        XmlDocument document;
+        EXPECT_FALSE(document.Read(row.text));
+        EXPECT_EQ(document.ErrorText(), row.error);
+        WriteBytes(path, row.text);
+        XmlDocument fromFile;
+        EXPECT_EQ(fromFile.ReadFile(path), XmlDocument::ContentUnreadable);
+        EXPECT_EQ(fromFile.ErrorText(), row.error);
+    }
+}
