@@ -1712,3 +1712,86 @@ TEST_F(SequenceTimelineView, ABarsTitleFollowsItsNameItsRoomAndTheFontFromOnePai
         EXPECT_EQ(kept, paint(fresh, step.scale, font));
     }
 }
+
+TEST_F(SequenceTimelineView, ZoomedOutEachPixelShowsTheBarUnderItsCentreSelectedAndLabelledOnesIncluded)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    auto labels = std::make_shared<ui::common::ColorLabelManager>();
+    labels->ResetDefaults();
+    ASSERT_TRUE(labels->Label(3));
+    const QColor label(120, 20, 20);
+    labels->Label(3)->SetColor(label);
+    document->SetColorLabelManager(labels);
+    project->Sequence()->Settings().SetFrameCount(5000);
+    // A thousand one-frame clips side by side, a third of a pixel or so each.
+    constexpr int kFirst = 100;
+    constexpr int kClips = 1000;
+    std::vector<ClipPtr> clips;
+    for (int i = 0; i < kClips; ++i)
+        clips.push_back(Add(Video(0), kFirst + i, kFirst + i + 1));
+    Open();
+    auto* view = VideoView();
+    // The in and out shading left out, so that each pixel is a bar's own colour.
+    view->SetInOutColor(Qt::transparent);
+    view->SetWorkAreaColor(Qt::transparent);
+    const QColor body = view->VideoObjectItemBrush().color();
+    const QColor selected = view->ObjectItemSelectedBrush().color();
+    // Worked out here: an unselected dark label at half its saturation, lightness 150.
+    const QColor softened = QColor::fromHsl(label.hslHue(), label.hslSaturation() / 2, 150);
+    auto* row = view->TrackRowItem(Video(0)->ID());
+    for (const double scale : {0.0075, 0.0093, 0.0121}) {
+        SCOPED_TRACE(scale);
+        ZoomTo(view, scale);
+        const QTransform toView = row->sceneTransform() * view->viewportTransform();
+        const auto x = [&](int frame) { return toView.map(QPointF(frame * 40.0, 0)).x(); };
+        // The frame under the centre of pixel column c; -1 where the centre lies on an edge.
+        const auto frameAt = [&](int c) {
+            const double frame = kFirst + (c + 0.5 - x(kFirst)) / (x(kFirst + 1) - x(kFirst));
+            const double inFrame = frame - std::floor(frame);
+            return inFrame < 0.05 || inFrame > 0.95 ? -1 : static_cast<int>(std::floor(frame));
+        };
+        // A selected and a labelled clip under the centres of two columns mid-row, and a
+        // labelled clip selected under a third.
+        const int c0 = static_cast<int>(x(kFirst + 300));
+        std::vector<int> picked;
+        for (int c = c0; picked.size() < 3; c += 7) {
+            if (frameAt(c) >= 0)
+                picked.push_back(frameAt(c));
+        }
+        const ClipPtr& one = clips[std::size_t(picked[0] - kFirst)];
+        const ClipPtr& two = clips[std::size_t(picked[1] - kFirst)];
+        const ClipPtr& three = clips[std::size_t(picked[2] - kFirst)];
+        two->SetLabel(static_cast<ledra::LabelNumber>(3));
+        three->SetLabel(static_cast<ledra::LabelNumber>(3));
+        Select({one, three});
+        QTest::qWait(30);
+        view->viewport()->repaint();
+        const QImage image = view->viewport()->grab().toImage();
+        const QRectF bar =
+            toView.mapRect(view->ClipItem(one->ID())->rect().translated(view->ClipItem(one->ID())->pos()));
+        const int y = static_cast<int>(bar.center().y());
+        int checked = 0;
+        int wrong = 0;
+        for (int c = static_cast<int>(x(kFirst)) + 1; c < static_cast<int>(x(kFirst + kClips)) - 1; ++c) {
+            const int frame = frameAt(c);
+            if (frame < 0)
+                continue;
+            const ClipPtr& under = clips[std::size_t(frame - kFirst)];
+            const QColor expected = under == one ? selected : under == two ? softened : under == three ? label : body;
+            ++checked;
+            if (!Near(image.pixel(c, y), expected, 4)) {
+                ++wrong;
+                ADD_FAILURE() << "column " << c << " under frame " << frame << " shows " << std::hex
+                              << image.pixel(c, y) << " for " << expected.name().toStdString();
+                if (wrong > 5)
+                    break;
+            }
+        }
+        EXPECT_GT(checked, 150);
+        EXPECT_EQ(wrong, 0);
+        Select({});
+        two->SetLabel(ledra::LabelNumber_None);
+        three->SetLabel(ledra::LabelNumber_None);
+    }
+    document->SetColorLabelManager(nullptr);
+}
