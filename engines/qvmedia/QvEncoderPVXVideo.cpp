@@ -5,6 +5,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/dict.h>
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
 }
@@ -50,6 +51,12 @@ int QvEncoderPVXVideo::Initialize(QvMediaFileWriter* writer, int width, int heig
     if (pixelAspectRatio > 0)
         m_context->sample_aspect_ratio = av_d2q(pixelAspectRatio, 100000);
     return 0;
+}
+
+void QvEncoderPVXVideo::TagStream(AVDictionary** tags) const
+{
+    if (m_channelDataType == QvChannelDataType_Float16)
+        av_dict_set(tags, kPixelDataTag, kHalfFloatPixels, 0);
 }
 
 int QvEncoderPVXVideo::PushFrame(int width, int height, int channelOrder, int channelDataType, const void* pixels,

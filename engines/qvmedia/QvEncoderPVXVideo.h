@@ -12,11 +12,16 @@ class QvMediaFileWriter;
 ///   pictures taken                         stored as
 ///   8-bit, any four-channel order (10)     FFV1 bgra, every byte kept
 ///   16-bit little-endian (20)              FFV1 gbrap16le, every word kept
-///   16-bit float (50)                      FFV1 gbrap16le holding the halves' bit patterns
+///   16-bit float (50)                      FFV1 gbrap16le holding the halves' bit patterns,
+///                                          the stream tagged kPixelDataTag = kHalfFloatPixels
 ///
 /// 32-bit float pictures (60) are not taken. Results are 0 or a negative FFmpeg error code.
 class QvEncoderPVXVideo : public QvStreamEncoder {
 public:
+    /// The stream tag that tells half floats' bit patterns from 16-bit integers, and its value.
+    static constexpr const char* kPixelDataTag = "pixel_data_type";
+    static constexpr const char* kHalfFloatPixels = "float16";
+
     /// `writer` is the file the encoder will be attached to; `channelOrder` and
     /// `channelDataType` describe the pictures `PushFrame` will get.
     int Initialize(QvMediaFileWriter* writer, int width, int height, double frameRate, double pixelAspectRatio,
@@ -24,6 +29,7 @@ public:
     bool SupportsDataType(int channelDataType) const override;
     int PushFrame(int width, int height, int channelOrder, int channelDataType, const void* pixels,
                   std::size_t rowBytes);
+    void TagStream(AVDictionary** tags) const override;
 
 private:
     int m_channelDataType = 0;

@@ -72,6 +72,7 @@ int QvMediaFileWriter::AddStream(QvStreamEncoder& encoder)
     if (result < 0)
         return result;
     stream->time_base = context->time_base;
+    encoder.TagStream(&stream->metadata);
     if (context->codec_type == AVMEDIA_TYPE_VIDEO) {
         stream->avg_frame_rate = context->framerate;
         stream->sample_aspect_ratio = context->sample_aspect_ratio;

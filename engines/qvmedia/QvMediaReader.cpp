@@ -1,12 +1,17 @@
 #include "engines/qvmedia/QvMediaReader.h"
 
+#include "engines/qvmedia/QvEncoderPVXVideo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QtCore/qfloat16.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -14,6 +19,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -45,6 +51,20 @@ QString FileOfRange(const QString& first, int offset)
                                + (suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix));
 }
 
+/// A channel stored as a half float, as a byte of the engine's 8-bit pictures: 0 to 1 over 0 to
+/// 255, rounded; values outside that range are clamped, and NaN is 0.
+std::uint8_t ByteOfHalf(std::uint16_t bits)
+{
+    qfloat16 half;
+    std::memcpy(&half, &bits, sizeof bits);
+    const float value = float(half);
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 1.0f)
+        return 255;
+    return std::uint8_t(value * 255.0f + 0.5f);
+}
+
 } // namespace
 
 /// The open file, decoder and converter of the frame reads, and where decoding stands.
@@ -62,6 +82,7 @@ struct QvMediaReader::FrameDecoder {
     int lastIndex = -1; // the index of the frame last returned; -1 after a seek or at the start
     bool endOfFile = false;
     bool atStart = true; // nothing decoded and no seek since the file was opened
+    bool halfFloats = false; // 16-bit planes that hold half floats' bit patterns, not integers
 
     ~FrameDecoder()
     {
@@ -90,6 +111,9 @@ struct QvMediaReader::FrameDecoder {
         codec->thread_count = 0;
         if (avcodec_open2(codec, decoder, nullptr) < 0)
             return false;
+        const AVDictionaryEntry* pixelData = av_dict_get(video->metadata, QvEncoderPVXVideo::kPixelDataTag, nullptr, 0);
+        halfFloats = video->codecpar->format == AV_PIX_FMT_GBRAP16LE && pixelData
+            && std::strcmp(pixelData->value, QvEncoderPVXVideo::kHalfFloatPixels) == 0;
         timeBase = video->time_base;
         frameRate = video->avg_frame_rate.num > 0 ? video->avg_frame_rate : video->r_frame_rate;
         if (frameRate.num <= 0 || frameRate.den <= 0)
@@ -170,6 +194,8 @@ struct QvMediaReader::FrameDecoder {
         const int h = frame->height;
         if (w <= 0 || h <= 0 || w > kMaxFrameSide || h > kMaxFrameSide || std::int64_t(w) * h * 4 > kMaxFrameBytes)
             return false;
+        if (halfFloats && frame->format == AV_PIX_FMT_GBRAP16LE)
+            return ConvertHalfFloats(pixels);
         scale = sws_getCachedContext(scale, w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_RGBA,
                                      SWS_POINT, nullptr, nullptr, nullptr);
         if (!scale)
@@ -180,6 +206,28 @@ struct QvMediaReader::FrameDecoder {
         uint8_t* planes[4] = {pixels.rgba.data(), nullptr, nullptr, nullptr};
         int strides[4] = {w * 4, 0, 0, 0};
         return sws_scale(scale, frame->data, frame->linesize, 0, h, planes, strides) == h;
+    }
+
+    /// Half-float planes (green, blue, red, alpha) into the engine's RGBA bytes.
+    bool ConvertHalfFloats(kesp::ledra::VideoFramePixels& pixels)
+    {
+        const int w = frame->width;
+        const int h = frame->height;
+        pixels.width = w;
+        pixels.height = h;
+        pixels.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+        const int planeOf[4] = {2, 0, 1, 3}; // red, green, blue, alpha
+        for (int y = 0; y < h; ++y) {
+            const std::uint16_t* rows[4];
+            for (int c = 0; c < 4; ++c)
+                rows[c] = reinterpret_cast<const std::uint16_t*>(frame->data[planeOf[c]]
+                                                                 + std::ptrdiff_t(y) * frame->linesize[planeOf[c]]);
+            std::uint8_t* out = pixels.rgba.data() + std::size_t(y) * w * 4;
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c)
+                    out[x * 4 + c] = ByteOfHalf(rows[c][x]);
+        }
+        return true;
     }
 };
 

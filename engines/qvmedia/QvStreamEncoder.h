@@ -6,6 +6,7 @@
 
 struct AVCodec;
 struct AVCodecContext;
+struct AVDictionary;
 struct AVFrame;
 struct SwsContext;
 
@@ -37,6 +38,9 @@ public:
     const AVCodecContext* Context() const { return m_context; }
     int StreamIndex() const { return m_stream; }
     void AttachTo(QvMediaFileWriter* writer, int streamIndex);
+    /// Adds what a reader needs to know of the stored pictures beyond the codec's own details
+    /// to the tags of the stream the writer makes for this encoder.
+    virtual void TagStream(AVDictionary** tags) const { (void)tags; }
 
 protected:
     QvStreamEncoder();

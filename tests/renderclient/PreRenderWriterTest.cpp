@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QtCore/qfloat16.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -162,6 +163,59 @@ TEST(PreRenderExportDelegate, WritesBothFilesAndRenamesThemInItsFolder)
     EXPECT_TRUE(QFile::exists(folder + "/audio.mp4"));
     EXPECT_FALSE(QFile::exists(folder + "/temp-video.pvx"));
     EXPECT_FALSE(QFile::exists(root.Path("video.pvx")));
+}
+
+// A float project's pre-render (half floats, BGRA) reads back through the editor's media reader
+// as the engine's bytes: each channel's share of full scale, brighter than full scale kept at full
+// scale.
+TEST(PreRenderExportDelegate, AFloatProjectsFramesReadBackAtTheirValuesThroughTheMediaReader)
+{
+    zdtest::TempFolder root;
+    const QString folder = root.Path("shot");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto project = ProjectAt(BPC_16BitFloat);
+    auto shot = CompositionAsset::Create(L"Shot", project->Sequence()->Settings());
+    shot->Settings().SetWidth(kWidth);
+    shot->Settings().SetHeight(kHeight);
+    // Channel c (blue, green, red, alpha) of pixel i of frame n, and the byte it is to read as.
+    const auto value = [](int n, std::size_t i, int c) {
+        return float((i * 7 + std::size_t(c) * 3 + std::size_t(n) * 5) % 41) / 32.0f; // 0 to 1.25
+    };
+    const auto byteOf = [](float v) { return v >= 1.0f ? 255 : int(v * 255.0f + 0.5f); };
+    const std::size_t count = std::size_t(kWidth) * kHeight;
+    {
+        PreRenderExportDelegate writer(project, shot, folder, 0);
+        ASSERT_EQ(writer.PixelDataType(), tso::media::QvChannelDataType_Float16);
+        std::vector<std::int16_t> silence(std::size_t(48000 / 25) * 2, 0);
+        QString error;
+        for (int frame = 0; frame < 3; ++frame) {
+            std::vector<qfloat16> bgra(count * 4);
+            for (std::size_t i = 0; i < count; ++i)
+                for (int c = 0; c < 4; ++c)
+                    bgra[i * 4 + std::size_t(c)] = qfloat16(value(frame, i, c));
+            ASSERT_TRUE(
+                writer.WriteFrame(frame, bgra.data(), kWidth * 8, silence.data(), int(silence.size() * 2), &error))
+                << error.toStdString();
+        }
+        ASSERT_EQ(writer.Finish(), 0);
+    }
+    auto media = MediaAsset::Create((folder + "/video.pvx").toStdWString());
+    media->Open(std::make_shared<tso::media::QvMediaBackend>());
+    ASSERT_FALSE(media->IsOffline());
+    ASSERT_TRUE(media->GetReader());
+    for (int frame = 0; frame < 3; ++frame) {
+        VideoFramePixels pixels;
+        ASSERT_TRUE(media->GetReader()->ReadVideoFrame(frame, pixels)) << frame;
+        ASSERT_EQ(pixels.rgba.size(), count * 4);
+        int differing = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const int expected[4] = {byteOf(value(frame, i, 2)), byteOf(value(frame, i, 1)), byteOf(value(frame, i, 0)),
+                                     byteOf(value(frame, i, 3))};
+            for (int c = 0; c < 4; ++c)
+                differing += int(pixels.rgba[i * 4 + std::size_t(c)]) != expected[c];
+        }
+        EXPECT_EQ(differing, 0) << frame;
+    }
 }
 
 TEST(PreRenderExportDelegate, SpaceLimitAgainstTheProxyFolder)

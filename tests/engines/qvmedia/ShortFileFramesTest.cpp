@@ -10,10 +10,12 @@
 #include "tests/engines/glarn/TestVideoWriter.h"
 #include "tests/support/TempFolder.h"
 
+#include <QtCore/qfloat16.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -62,8 +64,17 @@ void Write(Kind kind, const QString& path, int frames, std::vector<std::vector<s
             << error;
         return;
     }
-    // 16-bit words (integers or half floats' bits) whose two bytes are the same: the reader's
-    // bytes are their top bytes.
+    // 16-bit integers whose two bytes are the same: the reader's bytes are their top bytes.
+    // Half floats hold the byte's share of full scale; at pixel (0, 0) red is 1, green 0.5,
+    // blue 2 (brighter than full scale reads as full scale) and alpha 0.25, in every frame.
+    const auto half = [](float value) {
+        const qfloat16 h(value);
+        std::uint16_t bits = 0;
+        std::memcpy(&bits, &h, sizeof bits);
+        return bits;
+    };
+    const float corner[4] = {1.0f, 0.5f, 2.0f, 0.25f};
+    const std::uint8_t cornerBytes[4] = {255, 128, 255, 64};
     const int type = kind == Kind::Intermediate8 ? QvChannelDataType_UInt8
         : kind == Kind::Intermediate16           ? QvChannelDataType_UInt16LE
                                                  : QvChannelDataType_Float16;
@@ -76,9 +87,19 @@ void Write(Kind kind, const QString& path, int frames, std::vector<std::vector<s
     const std::size_t rowBytes = std::size_t(kWidth) * 4 * channelBytes;
     std::vector<std::uint8_t> pixels(rowBytes * kHeight);
     for (int n = 0; n < frames; ++n) {
-        for (std::size_t i = 0; i < expected[std::size_t(n)].size(); ++i)
-            for (std::size_t b = 0; b < channelBytes; ++b)
-                pixels[i * channelBytes + b] = expected[std::size_t(n)][i];
+        if (type == QvChannelDataType_Float16) {
+            std::vector<std::uint8_t>& bytes = expected[std::size_t(n)];
+            for (std::size_t i = 0; i < bytes.size(); ++i) {
+                if (i < 4)
+                    bytes[i] = cornerBytes[i];
+                const std::uint16_t bits = half(i < 4 ? corner[i] : bytes[i] / 255.0f);
+                std::memcpy(&pixels[i * 2], &bits, 2);
+            }
+        } else {
+            for (std::size_t i = 0; i < expected[std::size_t(n)].size(); ++i)
+                for (std::size_t b = 0; b < channelBytes; ++b)
+                    pixels[i * channelBytes + b] = expected[std::size_t(n)][i];
+        }
         ASSERT_EQ(encoder.PushFrame(kWidth, kHeight, QvChannelOrder_RGBA, type, pixels.data(), rowBytes), 0)
             << "frame " << n;
     }
@@ -110,8 +131,8 @@ TEST(ShortFileFrames, EveryFrameReadsBackAsWrittenInOrderAndBySeeking)
             const auto reader = QvMediaBackend().OpenReader(path.toStdWString(), {});
             ASSERT_TRUE(reader);
             ASSERT_EQ(reader->Info().frameCount, frames);
-            // 16-bit words come back as bytes within one of their top bytes; the frames differ
-            // by far more.
+            // 16-bit words come back as bytes within one of their top bytes, half floats within
+            // one of their rounded share; the frames differ by far more.
             const int tolerance = kind.kind == Kind::Intermediate8 || kind.kind == Kind::NoDurations ? 0 : 1;
             const auto expectFrame = [&](int n, const char* how) {
                 kesp::ledra::VideoFramePixels pixels;
