@@ -542,12 +542,14 @@ XmlNode PropertyManager::Serialize(XmlNode& parent) const
     // tree is the one the node's own calls would make.
     pugi::xml_node manager = root.PugiNode();
     manager.append_attribute("Version").set_value("1");
+    // The writer lays attributes out in name order: they are appended in that order, so that it
+    // writes them in one pass.
     std::string utf8;
     for (const auto& property : m_order) {
         pugi::xml_node element = manager.append_child(pugi::node_element);
         element.set_name("Property");
-        SetTextAttribute(element, "Key", property->key, utf8);
         SetIntAttribute(element, "Flags", property->flags);
+        SetTextAttribute(element, "Key", property->key, utf8);
         AppendValue(element, "Default", property->defaultValue);
         AppendValue(element, "Static", property->staticValue);
         if (property->hasRange) {
@@ -564,22 +566,22 @@ XmlNode PropertyManager::Serialize(XmlNode& parent) const
         for (const KeyFramePtr& k : list) {
             pugi::xml_node e = keyFrames.append_child(pugi::node_element);
             e.set_name("KeyFrame");
-            SetTextAttribute(e, "ID", k->ID().ToStdString(), utf8);
-            SetIntAttribute(e, "Time", k->Time());
-            SetIntAttribute(e, "TemporalType", static_cast<int>(k->TemporalType()));
-            SetIntAttribute(e, "SpatialType", static_cast<int>(k->SpatialType()));
             const auto& in = k->TemporalIncomingControlPoint();
             const auto& out = k->TemporalOutgoingControlPoint();
-            SetFloatsAttribute(e, "TemporalIn", {in.x, in.y});
-            SetFloatsAttribute(e, "TemporalOut", {out.x, out.y});
-            SetFloatsAttribute(e, "InfluenceIn", {k->TemporalIncomingInfluence()});
-            SetFloatsAttribute(e, "InfluenceOut", {k->TemporalOutgoingInfluence()});
-            e.append_attribute("TemporalLocked").set_value(k->AreTemporalControlPointsLocked() ? "1" : "0");
             const auto& sin = k->SpatialIncomingControlPoint();
             const auto& sout = k->SpatialOutgoingControlPoint();
+            SetTextAttribute(e, "ID", k->ID().ToStdString(), utf8);
+            SetFloatsAttribute(e, "InfluenceIn", {k->TemporalIncomingInfluence()});
+            SetFloatsAttribute(e, "InfluenceOut", {k->TemporalOutgoingInfluence()});
             SetFloatsAttribute(e, "SpatialIn", {sin.x, sin.y, sin.z});
-            SetFloatsAttribute(e, "SpatialOut", {sout.x, sout.y, sout.z});
             e.append_attribute("SpatialLocked").set_value(k->AreSpatialControlPointsLocked() ? "1" : "0");
+            SetFloatsAttribute(e, "SpatialOut", {sout.x, sout.y, sout.z});
+            SetIntAttribute(e, "SpatialType", static_cast<int>(k->SpatialType()));
+            SetFloatsAttribute(e, "TemporalIn", {in.x, in.y});
+            e.append_attribute("TemporalLocked").set_value(k->AreTemporalControlPointsLocked() ? "1" : "0");
+            SetFloatsAttribute(e, "TemporalOut", {out.x, out.y});
+            SetIntAttribute(e, "TemporalType", static_cast<int>(k->TemporalType()));
+            SetIntAttribute(e, "Time", k->Time());
             AppendValue(e, "Value", k->Value());
         }
     }

@@ -304,7 +304,8 @@ namespace {
 /// Sets the attribute, replacing one of the name the element already has.
 void SetAttribute(pugi::xml_node element, const char* name, const char* value, std::size_t size)
 {
-    pugi::xml_attribute attribute = element.attribute(name);
+    // A new element has no attributes to look through.
+    pugi::xml_attribute attribute = element.first_attribute() ? element.attribute(name) : pugi::xml_attribute();
     if (!attribute)
         attribute = element.append_attribute(name);
     attribute.set_value(value, size);

@@ -4,6 +4,7 @@
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/ClipDefaults.h"
 #include "engines/ledra/sequence/GradeVisualObject.h"
 #include "engines/ledra/sequence/SequenceObjectList.h"
 #include "engines/ledra/sequence/SequenceXml.h"
@@ -19,10 +20,31 @@
 
 namespace kesp::ledra {
 
+namespace clipdefaults {
+
+namespace {
+
+thread_local bool t_skipped = false;
+
+} // namespace
+
+bool Wanted() { return !t_skipped; }
+
+SkipScope::SkipScope()
+    : m_before(t_skipped)
+{
+    t_skipped = true;
+}
+
+SkipScope::~SkipScope() { t_skipped = m_before; }
+
+} // namespace clipdefaults
+
 AbstractSequenceObject::AbstractSequenceObject()
     : m_properties(PropertyManager::Create())
 {
-    CreateCommonProperties(*m_properties);
+    if (clipdefaults::Wanted())
+        CreateCommonProperties(*m_properties);
 }
 
 AbstractSequenceObject::AbstractSequenceObject(const AbstractSequenceObject& source, unsigned options)
@@ -194,15 +216,19 @@ std::shared_ptr<AbstractSequenceObject> AbstractSequenceObject::CreateFromXml(
     XmlHelper::ExpectNode(element, QStringLiteral("AssetVisualObject"));
     std::shared_ptr<AbstractSequenceObject> clip;
     const QString name = element.Name();
-    if (name == QLatin1String("AssetVisualObject"))
-        clip = AssetVisualObject::CreateEmpty();
-    else if (name == QLatin1String("TextVisualObject"))
-        clip = TextVisualObject::CreateEmpty();
-    else if (name == QLatin1String("GradeVisualObject"))
-        clip = GradeVisualObject::Create(0, 0);
-    else if (name == QLatin1String("AssetAudioObject"))
-        clip = AssetAudioObject::CreateEmpty();
-    else
+    {
+        // Reading replaces the properties whole: the defaults are not made only to be dropped.
+        const clipdefaults::SkipScope bare;
+        if (name == QLatin1String("AssetVisualObject"))
+            clip = AssetVisualObject::CreateEmpty();
+        else if (name == QLatin1String("TextVisualObject"))
+            clip = TextVisualObject::CreateEmpty();
+        else if (name == QLatin1String("GradeVisualObject"))
+            clip = GradeVisualObject::Create(0, 0);
+        else if (name == QLatin1String("AssetAudioObject"))
+            clip = AssetAudioObject::CreateEmpty();
+    }
+    if (!clip)
         throw XmlParseException(XmlParseException::UnexpectedElement,
                                 ("Expected: a clip\nFound: " + name).toStdString());
     clip->ReadCommon(element);

@@ -2,6 +2,7 @@
 
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/ClipDefaults.h"
 
 #include <climits>
 
@@ -10,6 +11,8 @@ namespace kesp::ledra {
 AssetAudioObject::AssetAudioObject(const qvtl::QvID& assetId, ::kesp::ledra::AssetType assetType)
     : m_instance(std::make_shared<SequenceAssetInstance>(*this, assetId, assetType))
 {
+    if (!clipdefaults::Wanted())
+        return;
     const int flags = PropertyManager::Flag_CanAnimate | PropertyManager::Flag_AffectsOutput;
     const PropertyValueRange level(PropertyValue(-96.0f), PropertyValue(12.0f));
     Properties()->CreateProperty("audioLevel", PropertyValue(0.0f), flags, &level);

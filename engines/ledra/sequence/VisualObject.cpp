@@ -1,5 +1,6 @@
 #include "engines/ledra/sequence/VisualObject.h"
 
+#include "engines/ledra/sequence/ClipDefaults.h"
 #include "engines/ledra/sequence/SequenceXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
@@ -9,6 +10,8 @@ namespace kesp::ledra {
 
 VisualObject::VisualObject()
 {
+    if (!clipdefaults::Wanted())
+        return;
     using Point2 = qvtl::matl::QvPoint<2, float>;
     PropertyManager& p = *Properties();
     const int animated =

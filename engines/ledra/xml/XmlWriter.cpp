@@ -67,6 +67,22 @@ public:
         m_data[m_size++] = c;
     }
 
+    /// The most spaces `PutShortIndent` writes.
+    static constexpr int kShortIndent = 32;
+
+    /// A line break when asked and up to `kShortIndent` spaces: a fixed run of spaces is stored
+    /// in one go (the room is made first) and the text goes on after the ones asked for.
+    void PutShortIndent(bool lineBreak, int spaces)
+    {
+        static const char kRun[kShortIndent + 1] = "                                ";
+        if (1 + kShortIndent > m_room - m_size)
+            Grow(1 + kShortIndent);
+        char* at = m_data + m_size;
+        *at = '\n';
+        std::memcpy(at + (lineBreak ? 1 : 0), kRun, kShortIndent);
+        m_size += (lineBreak ? 1 : 0) + spaces;
+    }
+
     int Size() const { return m_size; }
 
     /// Takes back what was written after the first `size` bytes.
@@ -222,6 +238,11 @@ private:
         static const char kSpaces[] = "\n                                                                ";
         constexpr int kMost = static_cast<int>(sizeof kSpaces) - 2;
         int spaces = 2 * level;
+        if (spaces <= Buffer::kShortIndent) {
+            m_out.PutShortIndent(m_breakFirstLine, spaces);
+            m_breakFirstLine = true;
+            return;
+        }
         const int first = spaces < kMost ? spaces : kMost;
         // Without a declaration the text starts with the first start tag, not a line break.
         if (m_breakFirstLine)

@@ -256,6 +256,45 @@ INSTANTIATE_TEST_SUITE_P(
                       BadClipCase{"MissingAsset", "AssetID>", "AssetIdentifier>", XmlParseException::MissingElement}),
     [](const ::testing::TestParamInfo<BadClipCase>& info) { return std::string(info.param.name); });
 
+TEST(SequenceRead, ClipsMadeAfterReadsStillGetTheirDefaultProperties)
+{
+    using Maker = std::function<std::shared_ptr<AbstractSequenceObject>()>;
+    const std::vector<Maker> makers = {
+        [] { return AssetVisualObject::Create(Media()); },
+        [] { return TextVisualObject::Create(TextBox::Create()); },
+        [] { return GradeVisualObject::Create(640, 480); },
+        [] { return AssetAudioObject::Create(Media()); },
+    };
+    std::vector<std::vector<std::string>> defaults;
+    for (const Maker& make : makers)
+        defaults.push_back(make()->Properties()->PropertyNames());
+    ASSERT_EQ(defaults[0].size(), 7u); // speed and the six placement and opacity properties
+    ASSERT_EQ(defaults[3].size(), 2u); // speed and the level
+
+    // Reads that succeed, fail after the clip was made, and fail before any clip is made.
+    const std::shared_ptr<AbstractSequenceObject> sources[] = {VisualClip(10, 90), TextClip(), AudioClip()};
+    std::vector<std::pair<QString, std::vector<std::string>>> reads;
+    for (const auto& source : sources)
+        reads.emplace_back(SerializedText(*source), source->Properties()->PropertyNames());
+    const QString visual = reads[0].first;
+    reads.emplace_back(QString(visual).replace("<EndFrame>90</EndFrame>", "<EndFrame>-1</EndFrame>"),
+                       std::vector<std::string>());
+    reads.emplace_back(QString(visual).replace("AssetVisualObject>", "SoundObject>"), std::vector<std::string>());
+    for (const auto& [text, names] : reads) {
+        XmlDocument document = ParseXml(text);
+        try {
+            const auto clip = AbstractSequenceObject::CreateFromXml(document.RootElementNode());
+            // A read clip has the properties it was written with, in their order, no more.
+            EXPECT_EQ(clip->Properties()->PropertyNames(), names);
+        } catch (const XmlParseException&) {
+            EXPECT_TRUE(names.empty()) << text.left(60).toStdString();
+        }
+        for (std::size_t i = 0; i < makers.size(); ++i)
+            EXPECT_EQ(makers[i]()->Properties()->PropertyNames(), defaults[i])
+                << i << " after " << text.left(60).toStdString();
+    }
+}
+
 // ---- Copies ----
 
 TEST(SequenceCopy, ClipCopyIsIndependentWithoutTransitions)
