@@ -678,7 +678,9 @@ void CompositionModel::Private::KeepRemovedLayerRow(int kind, const std::shared_
 
 std::shared_ptr<TreeItem> CompositionModel::Private::TakeRemovedLayerRow(const qvtl::QvID& id)
 {
-    if (removedLayerRows.empty())
+    // A step that takes a layer out and puts it back (a move) may change it in between: its rows
+    // are built again.
+    if (removedLayerRows.empty() || removedLayerRowsStep == rowStep)
         return nullptr;
     const auto it = removedLayerRows.find(id);
     if (it == removedLayerRows.end())
