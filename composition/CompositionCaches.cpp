@@ -43,6 +43,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 
 #include <functional>
 
@@ -110,6 +111,7 @@ std::shared_ptr<TreeItem> CompositionModel::Private::ObjectRow(const qvtl::QvID&
 void CompositionModel::Private::ClearCaches()
 {
     removedExpansion.clear();
+    removedLayerRows.clear();
     layerCache.clear();
     maskCache.clear();
     pathPointCache.clear();
@@ -206,6 +208,9 @@ void CompositionModel::Private::CacheLayer(const std::shared_ptr<ledra::Abstract
             if (const auto groupRow = GroupRow(layer->ID(), group))
                 groupRow->SetStateFlags(ExpandedBit, true);
     };
+    std::shared_ptr<TreeItem> kept = TakeRemovedLayerRow(layer->ID());
+    if (kept)
+        placement.build = [&kept] { return std::move(kept); };
     CacheWithRow(layerCache, "Layer", kind, layer, placement);
 }
 
@@ -625,6 +630,72 @@ void CompositionModel::Private::RemoveTreeItem(const qvtl::QvID& id)
     });
     owner.PropertyTreeModel().RemoveItem(row);
     owner.Rows().Remove(row);
+}
+
+namespace {
+
+/// Runs `changed` on each language change the application hears.
+class LanguageWatch : public QObject {
+public:
+    LanguageWatch(QObject* parent, std::function<void()> changed)
+        : QObject(parent)
+        , m_changed(std::move(changed))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange && watched == QCoreApplication::instance())
+            m_changed();
+        return false;
+    }
+
+private:
+    std::function<void()> m_changed;
+};
+
+} // namespace
+
+void CompositionModel::Private::KeepRemovedLayerRow(int kind, const std::shared_ptr<TreeItem>& row)
+{
+    // Only an undo step can bring the layer back; the rows of 3D effect and model layers hold
+    // rows of objects below the layer among their own, and are built again.
+    if (!rowBatchOpen || kind == common::TypeEffect3DLayer || kind == common::TypeModel3DLayer)
+        return;
+    if (!languageWatch) {
+        if (!QCoreApplication::instance())
+            return;
+        languageWatch = new LanguageWatch(&Model(), [this] { removedLayerRows.clear(); });
+    }
+    if (removedLayerRowsStep != rowStep) {
+        removedLayerRows.clear();
+        removedLayerRowsStep = rowStep;
+    }
+    removedLayerRows.insert_or_assign(row->ID(), row);
+}
+
+std::shared_ptr<TreeItem> CompositionModel::Private::TakeRemovedLayerRow(const qvtl::QvID& id)
+{
+    // A step that takes a layer out and puts it back (a move) may change it in between: its rows
+    // are built again.
+    if (removedLayerRows.empty() || removedLayerRowsStep == rowStep)
+        return nullptr;
+    const auto it = removedLayerRows.find(id);
+    if (it == removedLayerRows.end())
+        return nullptr;
+    std::shared_ptr<TreeItem> row = std::move(it->second);
+    removedLayerRows.erase(it);
+    if (row->Parent())
+        return nullptr;
+    // A new row is closed and shown by both filters: the expansion is given back as for a new
+    // row (the remembered one of the object rows, the preference's for the groups).
+    EachRow(row.get(), [](TreeItem& each) {
+        each.SetStateFlags(ExpansionBits, false);
+        each.SetStateFlags(TreeItem::StateAcceptedInTree | TreeItem::StateAcceptedInTimeline, true);
+    });
+    return row;
 }
 
 void CompositionModel::Private::RestoreRemovedExpansion(const std::shared_ptr<TreeItem>& row)

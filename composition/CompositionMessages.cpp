@@ -113,6 +113,7 @@ void CompositionModel::OpenRowBatch()
     if (!document || !document->CommandProcessor().IsRunning())
         return;
     d->rowBatchOpen = true;
+    ++d->rowStep;
     // Every row the step builds asks whether to open it: the settings are read once for the
     // step, not once per object (a step that copies many layers builds thousands of rows), and
     // only when a row asks (an edit of a value builds none).
@@ -266,8 +267,10 @@ void CompositionModel::BeforeNotify(const Message& message)
         // of one removed row, not of one per mask, effect and tracker row under it. The row
         // stays in the index until the layer itself is uncached.
         if (IsLayerKind(remove.type))
-            if (const auto row = Rows().FindByID(Held<ledra::AbstractLayer>(remove.object)->ID()))
+            if (const auto row = Rows().FindByID(Held<ledra::AbstractLayer>(remove.object)->ID())) {
                 PropertyTreeModel().RemoveItem(row);
+                d->KeepRemovedLayerRow(remove.type, row);
+            }
         RemoveChildren(remove.type, remove.object);
         return;
     }

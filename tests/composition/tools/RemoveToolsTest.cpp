@@ -14,6 +14,7 @@
 #include "engines/pyxa/parts/EmitterShape.h"
 #include "inspector/TreeItem.h"
 
+#include <QEvent>
 #include <boost/any.hpp>
 
 #include <functional>
@@ -346,8 +347,78 @@ TEST_F(RemoveToolsTest, UndoingARemovalGivesTheLayerAndMaskRowsTheExpansionTheyH
             ASSERT_TRUE(row) << i;
             EXPECT_EQ(row->State() & bits, chosen[i]) << i;
         }
-        EXPECT_NE(model->Rows().FindByID(layer->ID()), before.lock()) << "the rows are built again";
+        // The layer's own rows are put back, closed as new ones, and the masks' are built
+        // again: both come back with the expansion they had.
+        EXPECT_EQ(model->Rows().FindByID(layer->ID()), before.lock());
     }
+}
+
+namespace {
+
+/// Each row of the subtree, depth first: depth, kinds, label, keys, owner, state and flags; the
+/// identifier of object rows only (the other rows get a new one each time they are built).
+std::string RowDump(const std::shared_ptr<TreeItem>& top)
+{
+    std::ostringstream out;
+    std::vector<std::pair<const TreeItem*, int>> pending{{top.get(), 0}};
+    while (!pending.empty()) {
+        const auto [row, depth] = pending.back();
+        pending.pop_back();
+        out << depth << ' ' << row->RowKindOf() << '/' << row->Kind() << " '" << row->Label().toStdString() << "' "
+            << row->Key() << ' ' << row->PropertyKey() << ' ' << row->GroupKey() << ' ' << row->OwnerID().ToStdString()
+            << ' ' << (row->RowKindOf() == TreeItem::RowObject ? row->ID().ToStdString() : std::string()) << " state "
+            << row->State() << " flags " << row->ItemFlags() << " editor " << row->Editor().type().name() << " links "
+            << row->LinkedItems().size() << '\n';
+        for (auto it = row->Children().rbegin(); it != row->Children().rend(); ++it)
+            pending.emplace_back(it->get(), depth + 1);
+    }
+    return out.str();
+}
+
+} // namespace
+
+TEST_F(RemoveToolsTest, RowsAnUndoPutsBackShowTheSameAsRowsBuiltAfresh)
+{
+    const auto rowOf = [this] { return model->Rows().FindByID(layer->ID()); };
+    ASSERT_TRUE(rowOf());
+    // What a row left from before its removal could still show: a group opened by hand, a row a
+    // search filter turned down.
+    for (const auto& group : rowOf()->Children())
+        if (group->RowKindOf() == TreeItem::RowGroup) {
+            group->SetStateFlags(TreeItem::StateExpanded | TreeItem::StateExpandedInTimeline, true);
+            if (!group->Children().empty())
+                group->Children().front()->SetStateFlags(TreeItem::StateAcceptedInTree, false);
+        }
+    // A text layer beside the asset layer with masks, trackers and effects.
+    const ledra::LayerPtr other = text;
+    ASSERT_TRUE(model->Rows().FindByID(other->ID()));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::weak_ptr<TreeItem> before = rowOf();
+        Tools::RemoveLayers(model, {layer, other});
+        ASSERT_FALSE(rowOf());
+        Stack().undo();
+        ASSERT_TRUE(rowOf());
+        EXPECT_EQ(rowOf(), before.lock()) << "the layer's rows are put back, not built again";
+        const std::string putBack = RowDump(rowOf()) + RowDump(model->Rows().FindByID(other->ID()));
+        model->Reset();
+        EXPECT_EQ(putBack, RowDump(rowOf()) + RowDump(model->Rows().FindByID(other->ID())));
+        Stack().redo();
+        Stack().undo();
+    }
+}
+
+TEST_F(RemoveToolsTest, AnUndoAfterTheLanguageChangedBuildsTheLayersRowsAgain)
+{
+    const std::weak_ptr<TreeItem> before = model->Rows().FindByID(layer->ID());
+    Tools::RemoveLayers(model, {layer});
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+    Stack().undo();
+    const std::shared_ptr<TreeItem> row = model->Rows().FindByID(layer->ID());
+    ASSERT_TRUE(row);
+    EXPECT_NE(row, before.lock());
+    EXPECT_FALSE(row->Children().empty());
 }
 
 TEST_F(RemoveToolsTest, LayersRemovedInAnyOrderLeaveTheRestInOrderAndUndoPutsEachBackInItsPlace)
