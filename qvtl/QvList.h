@@ -114,7 +114,7 @@ public:
     bool PushBackIfNew(const T& item)
     {
         QvID id = QvID::Null();
-        if (detail::ItemID(item, id) && !m_index.try_emplace(id, item).second)
+        if (detail::ItemID(item, id) && !m_index.try_emplace(id, Indexed{item, 1}).second)
             return false;
         m_items.push_back(item);
         m_ids.push_back(id);
@@ -139,8 +139,11 @@ public:
         const bool hasId = detail::ItemID(item, id);
         m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(index), item);
         m_ids.insert(m_ids.begin() + static_cast<std::ptrdiff_t>(index), id);
-        if (hasId)
-            m_index[id] = item;
+        if (hasId) {
+            Indexed& entry = m_index[id];
+            entry.item = item;
+            ++entry.count;
+        }
         Delegate::Inserted(item);
     }
 
@@ -241,30 +244,43 @@ public:
     T GetByID(const QvID& id) const
     {
         auto it = m_index.find(id);
-        return it == m_index.end() ? T() : it->second;
+        return it == m_index.end() ? T() : it->second.item;
     }
 
     bool operator==(const QvList& other) const { return m_items == other.m_items; }
     bool operator!=(const QvList& other) const { return !(*this == other); }
 
 private:
-    // Drops the identifier from the index unless another item still carries it.
+    // Drops the identifier from the index unless another item still carries it; then the first
+    // of those answers for it. Only a shared identifier costs a walk.
     void Unindex(const QvID& id)
     {
         if (id.IsNull())
             return;
+        auto it = m_index.find(id);
+        if (it == m_index.end())
+            return;
+        if (--it->second.count == 0) {
+            m_index.erase(it);
+            return;
+        }
         for (size_type i = 0; i < m_ids.size(); ++i) {
             if (m_ids[i] == id) {
-                m_index[id] = m_items[i];
+                it->second.item = m_items[i];
                 return;
             }
         }
-        m_index.erase(id);
     }
+
+    // An identifier's answer and how many held items carry it.
+    struct Indexed {
+        T item;
+        size_type count = 0;
+    };
 
     std::vector<T> m_items;
     std::vector<QvID> m_ids; // the identifier each item had when it came in; null for none
-    std::unordered_map<QvID, T, QvID::Hash> m_index;
+    std::unordered_map<QvID, Indexed, QvID::Hash> m_index;
 };
 
 } // namespace qvtl

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace kesp::ledra;
@@ -127,6 +130,148 @@ TEST(QvList, PushBackIfNewKeepsTheFirstItemOfAnIdentifier)
     EXPECT_FALSE(list.Exists(a->ID()));
     EXPECT_TRUE(list.PushBackIfNew(twin));
     EXPECT_EQ(list.GetByID(a->ID()), twin);
+}
+
+namespace {
+
+// Items by letter: a, b, c have their own identifiers; A and x share a's, B shares b's; _ is
+// an empty item (no identifier).
+struct Cast {
+    Cast()
+    {
+        for (const char name : std::string("abcAxB"))
+            items[name] = std::make_shared<Item>();
+        items['A']->id = items['a']->id;
+        items['x']->id = items['a']->id;
+        items['B']->id = items['b']->id;
+        items['_'] = nullptr;
+    }
+    std::map<char, ItemPtr> items;
+};
+
+// What the list should answer, kept in the plainest way: the items in order, and for each
+// identifier the item it answers. An entering item answers for its identifier; when an item
+// leaves and others carrying its identifier stay, the first of them answers.
+struct PlainList {
+    std::vector<ItemPtr> order;
+    std::unordered_map<qvtl::QvID, ItemPtr, qvtl::QvID::Hash> answers;
+
+    void Entered(const ItemPtr& item)
+    {
+        if (item)
+            answers[item->ID()] = item;
+    }
+    void Left(const ItemPtr& item)
+    {
+        if (!item)
+            return;
+        for (const ItemPtr& held : order) {
+            if (held && held->ID() == item->ID()) {
+                answers[item->ID()] = held;
+                return;
+            }
+        }
+        answers.erase(item->ID());
+    }
+    std::size_t FirstWith(const qvtl::QvID& id) const
+    {
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (order[i] && order[i]->ID() == id)
+                return i;
+        }
+        return qvtl::QvList<ItemPtr>::npos;
+    }
+};
+
+} // namespace
+
+// Steps: "P a" push back, "I 1 a" insert at 1, "N a" push back if new, "R 1" remove at 1,
+// "D a" remove by a's identifier, "M 0 2" move, "C" clear.
+TEST(QvList, SharedIdentifiersAnswerLikeAPlainListThroughInsertsAndRemovals)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"P a", "P A", "P x", "R 1", "R 1", "R 0"},
+        {"P a", "P b", "P A", "P B", "R 0", "R 0", "D a", "D b"},
+        {"P a", "I 0 A", "I 1 x", "R 2", "R 0", "P a", "D a", "D a"},
+        {"P a", "P A", "M 0 1", "R 0", "P x", "M 1 0", "R 1"},
+        {"P a", "P b", "P A", "M 2 0", "R 2", "R 1", "N x", "D a", "N x"},
+        {"P _", "P a", "P _", "P A", "R 0", "R 1", "N _", "R 0", "R 0", "R 0"},
+        {"N a", "N A", "P A", "N b", "N B", "D a", "D a", "N x", "D b", "N B"},
+        {"P a", "P A", "P b", "P c", "C", "P x", "P A", "R 1"},
+        {"I 0 c", "I 0 b", "I 0 a", "I 3 A", "I 2 B", "M 4 0", "D b", "D a", "D a", "D b", "D c"},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        Cast cast;
+        qvtl::QvList<ItemPtr> list;
+        PlainList plain;
+        std::string done;
+        for (const std::string& step : cases[c]) {
+            done += step + "; ";
+            SCOPED_TRACE("case " + std::to_string(c) + ": " + done);
+            std::istringstream in(step);
+            char op = 0;
+            in >> op;
+            if (op == 'P' || op == 'N') {
+                char name = 0;
+                in >> name;
+                const ItemPtr item = cast.items.at(name);
+                const bool fresh = !item || !plain.answers.count(item->ID());
+                if (op == 'N') {
+                    EXPECT_EQ(list.PushBackIfNew(item), fresh);
+                } else {
+                    list.PushBack(item);
+                }
+                if (op == 'P' || fresh) {
+                    plain.order.push_back(item);
+                    plain.Entered(item);
+                }
+            } else if (op == 'I') {
+                std::size_t at = 0;
+                char name = 0;
+                in >> at >> name;
+                list.Insert(at, cast.items.at(name));
+                plain.order.insert(plain.order.begin() + static_cast<std::ptrdiff_t>(at), cast.items.at(name));
+                plain.Entered(cast.items.at(name));
+            } else if (op == 'R' || op == 'D') {
+                std::size_t at = 0;
+                if (op == 'R') {
+                    in >> at;
+                    EXPECT_EQ(list.RemoveAt(at), plain.order[at]);
+                } else {
+                    char name = 0;
+                    in >> name;
+                    at = plain.FirstWith(cast.items.at(name)->ID());
+                    ASSERT_NE(at, list.npos);
+                    EXPECT_TRUE(list.Remove(cast.items.at(name)->ID()));
+                }
+                const ItemPtr gone = plain.order[at];
+                plain.order.erase(plain.order.begin() + static_cast<std::ptrdiff_t>(at));
+                plain.Left(gone);
+            } else if (op == 'M') {
+                std::size_t from = 0;
+                std::size_t to = 0;
+                in >> from >> to;
+                list.Move(from, to);
+                const ItemPtr moved = plain.order[from];
+                plain.order.erase(plain.order.begin() + static_cast<std::ptrdiff_t>(from));
+                plain.order.insert(plain.order.begin() + static_cast<std::ptrdiff_t>(to), moved);
+            } else {
+                ASSERT_EQ(op, 'C');
+                list.Clear();
+                plain.order.clear();
+                plain.answers.clear();
+            }
+
+            ASSERT_EQ(list.Items(), plain.order);
+            for (const char name : std::string("abc")) {
+                const qvtl::QvID id = cast.items.at(name)->ID();
+                const auto answer = plain.answers.find(id);
+                EXPECT_EQ(list.Exists(id), answer != plain.answers.end()) << name;
+                EXPECT_EQ(list.GetByID(id), answer == plain.answers.end() ? nullptr : answer->second) << name;
+                EXPECT_EQ(list.IndexOf(id), plain.FirstWith(id)) << name;
+            }
+        }
+    }
 }
 
 TEST(ListChangeObserver, PushBackIfNewNotifiesOnlyWhatWentIn)
