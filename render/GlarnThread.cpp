@@ -616,12 +616,18 @@ std::pair<TimelineCacheFindError, TimelineCacheInsertError> GlarnThread::RenderV
     const int width = static_cast<int>(state.width);
     const int height = static_cast<int>(state.height);
     auto& resource = m_resources[state.viewId];
+    const qvtl::gl::QvTexture* texture = resource ? resource->texture.get() : nullptr;
+    const qvtl::gl::QvRenderBuffer* renderBuffer = resource ? resource->renderBuffer.get() : nullptr;
     if (!resource)
         resource = RenderResource::Create(width, height);
     else
         resource->Fit(width, height);
-    glFlush();
-    glFinish();
+    // Storage made just now is complete before the frame is drawn into it; a resource kept from
+    // the frame before needs no round trip through the driver.
+    if (resource->texture.get() != texture || resource->renderBuffer.get() != renderBuffer) {
+        glFlush();
+        glFinish();
+    }
     const int kind = job.ViewKind();
     bool rendered = false;
     bool isCachedFrame = false;
