@@ -47,6 +47,15 @@ std::shared_ptr<Project> ProjectAt(BPC depth)
     return project;
 }
 
+/// A shot of the project's sequence settings, the size of the test's pictures.
+std::shared_ptr<CompositionAsset> ShotOf(Project& project)
+{
+    auto shot = CompositionAsset::Create(L"Shot", project.Sequence()->Settings());
+    shot->Settings().SetWidth(kWidth);
+    shot->Settings().SetHeight(kHeight);
+    return shot;
+}
+
 void MakeSparseFile(const QString& path, qint64 bytes)
 {
     QFile file(path);
@@ -143,9 +152,7 @@ TEST(PreRenderExportDelegate, WritesBothFilesAndRenamesThemInItsFolder)
     const QString folder = root.Path("temp-projects/shot1");
     ASSERT_TRUE(QDir().mkpath(folder));
     auto project = ProjectAt(BPC_8BitInteger);
-    auto shot = CompositionAsset::Create(L"Shot", project->Sequence()->Settings());
-    shot->Settings().SetWidth(kWidth);
-    shot->Settings().SetHeight(kHeight);
+    auto shot = ShotOf(*project);
     PreRenderExportDelegate writer(project, shot, folder, 0);
     EXPECT_TRUE(writer.HasVideo());
     EXPECT_TRUE(writer.HasAudio()); // a shot without sound still gets its audio file
@@ -174,9 +181,7 @@ TEST(PreRenderExportDelegate, AFloatProjectsFramesReadBackAtTheirValuesThroughTh
     const QString folder = root.Path("shot");
     ASSERT_TRUE(QDir().mkpath(folder));
     auto project = ProjectAt(BPC_16BitFloat);
-    auto shot = CompositionAsset::Create(L"Shot", project->Sequence()->Settings());
-    shot->Settings().SetWidth(kWidth);
-    shot->Settings().SetHeight(kHeight);
+    auto shot = ShotOf(*project);
     // Channel c (blue, green, red, alpha) of pixel i of frame n, and the byte it is to read as.
     const auto value = [](int n, std::size_t i, int c) {
         return float((i * 7 + std::size_t(c) * 3 + std::size_t(n) * 5) % 41) / 32.0f; // 0 to 1.25
@@ -225,9 +230,7 @@ TEST(PreRenderExportDelegate, SpaceLimitAgainstTheProxyFolder)
     ASSERT_TRUE(QDir().mkpath(proxies + "/nested"));
     QSettings().setValue("Options/ProxyDirectoryPath", proxies);
     auto project = ProjectAt(BPC_8BitInteger);
-    auto shot = CompositionAsset::Create(L"Shot", project->Sequence()->Settings());
-    shot->Settings().SetWidth(kWidth);
-    shot->Settings().SetHeight(kHeight);
+    auto shot = ShotOf(*project);
     constexpr qint64 kMB = 1048576;
     struct Case {
         qint64 bytes; // below the proxy folder, in a hidden file of a sub-folder
@@ -299,9 +302,7 @@ TEST(PreRenderExportDelegate, AnAudioWriterThePresetRefusesFailsWithItsMessages)
 {
     zdtest::TempFolder root;
     auto project = ProjectAt(BPC_8BitInteger);
-    auto shot = CompositionAsset::Create(L"Shot", project->Sequence()->Settings());
-    shot->Settings().SetWidth(kWidth);
-    shot->Settings().SetHeight(kHeight);
+    auto shot = ShotOf(*project);
     // 192 kb/s of AAC do not fit 8000 Hz.
     shot->Settings().SetAudioSampleRate(AudioSamplingRate_8000);
     try {

@@ -43,6 +43,20 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+/// The text is refused with the error, read from memory and from a file at the path alike; the
+/// document read from the file holds no root after the refusal.
+void ExpectRefusedBothWays(const QString& path, const QByteArray& text, const QString& error)
+{
+    XmlDocument document;
+    EXPECT_FALSE(document.Read(text));
+    EXPECT_EQ(document.ErrorText(), error);
+    WriteBytes(path, text);
+    XmlDocument fromFile;
+    EXPECT_EQ(fromFile.ReadFile(path), XmlDocument::ContentUnreadable);
+    EXPECT_EQ(fromFile.ErrorText(), error);
+    EXPECT_TRUE(fromFile.RootElementNode().IsNull());
+}
+
 QByteArray ReadBytes(const QString& path)
 {
     QFile file(path);
@@ -767,14 +781,7 @@ TEST(XmlDocumentTest, TreeFaultsAreNamedWhereTheirNodeStands)
     const QString path = folder.Path(QStringLiteral("tree.xml"));
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        XmlDocument document;
-        EXPECT_FALSE(document.Read(row.text));
-        EXPECT_EQ(document.ErrorText(), row.error);
-        WriteBytes(path, row.text);
-        XmlDocument fromFile;
-        EXPECT_EQ(fromFile.ReadFile(path), XmlDocument::ContentUnreadable);
-        EXPECT_EQ(fromFile.ErrorText(), row.error);
-        EXPECT_TRUE(fromFile.RootElementNode().IsNull());
+        ExpectRefusedBothWays(path, row.text, row.error);
     }
 }
 
@@ -1365,12 +1372,6 @@ TEST(XmlDocumentTest, ElementTextReadsTheSameWhereverItStandsAmongChildren)
     const QString path = folder.Path(QStringLiteral("text.xml"));
     for (const auto& row : refused) {
         SCOPED_TRACE(row.name);
-        XmlDocument document;
-        EXPECT_FALSE(document.Read(row.text));
-        EXPECT_EQ(document.ErrorText(), row.error);
-        WriteBytes(path, row.text);
-        XmlDocument fromFile;
-        EXPECT_EQ(fromFile.ReadFile(path), XmlDocument::ContentUnreadable);
-        EXPECT_EQ(fromFile.ErrorText(), row.error);
+        ExpectRefusedBothWays(path, row.text, row.error);
     }
 }
