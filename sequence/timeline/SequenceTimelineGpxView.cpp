@@ -614,6 +614,21 @@ bool SequenceTimelineGpxView::eventFilter(QObject* watched, QEvent* event)
     return AbstractTimelineGpxView::eventFilter(watched, event);
 }
 
+namespace {
+
+/// Curves on a row go with it; those waiting outside the scene (hidden or transparent, with no
+/// key frames) are deleted here.
+template <typename Curves>
+void DeleteCurvesOutsideTheScene(const Curves& curves)
+{
+    for (const auto& [id, curve] : curves) {
+        if (!curve->parentItem())
+            delete curve;
+    }
+}
+
+} // namespace
+
 SequenceTimelineGpxView::~SequenceTimelineGpxView()
 {
     // The manager calls the delegates: it goes first.
@@ -627,12 +642,7 @@ SequenceTimelineGpxView::~SequenceTimelineGpxView()
     if (m_keyFrameEditor)
         m_keyFrameEditor->EndDrag();
     DeleteAllKeyFrameItems();
-    // Curves on a row go with it; those waiting outside the scene (hidden or transparent, with
-    // no key frames) go here.
-    for (const auto& [id, curve] : m_curveItems) {
-        if (!curve->parentItem())
-            delete curve;
-    }
+    DeleteCurvesOutsideTheScene(m_curveItems);
     m_curveItems.clear();
     m_graphMappings.clear();
     m_clips.clear();
@@ -657,12 +667,7 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
     if (m_keyFrameEditor)
         m_keyFrameEditor->EndDrag();
     DeleteAllKeyFrameItems();
-    // Curves on a row go with it; those waiting outside the scene (hidden or transparent, with
-    // no key frames) go here.
-    for (const auto& [id, curve] : m_curveItems) {
-        if (!curve->parentItem())
-            delete curve;
-    }
+    DeleteCurvesOutsideTheScene(m_curveItems);
     m_curveItems.clear();
     m_graphMappings.clear();
     m_copyOnMoveKeyFrames.clear();

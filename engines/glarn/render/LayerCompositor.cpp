@@ -11,6 +11,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace kesp::glarn {
 
@@ -214,6 +215,16 @@ bool TexelOnPixel(const LayerCompositor::Source& source, const qvtl::matl::QvMat
         && fits(1, viewport[1], int(std::lround(texelsY)));
 }
 
+// Where a flat, upright quad's unit coordinates 0 and 1 land on one axis of the viewport, in
+// pixels from its first edge (in that order, so a mirrored quad gives them the other way round).
+std::pair<double, double> QuadEdges(const qvtl::matl::QvMatrix<4, 4, float>& m, int axis, int size)
+{
+    const double w = m(3, 3);
+    const double scale = double(m(axis, axis)) / w;
+    const double centre = double(m(axis, 3)) / w;
+    return {(centre - 0.5 * scale + 1.0) * 0.5 * size, (centre + 0.5 * scale + 1.0) * 0.5 * size};
+}
+
 // Whether no corner of the quad lies nearer or farther than the clip volume's depth allows, so
 // that none of its pixels is clipped away (a clear is not clipped in depth).
 bool WithinDepthRange(const qvtl::matl::QvMatrix<4, 4, float>& m)
@@ -238,10 +249,7 @@ bool CoversViewport(const qvtl::matl::QvMatrix<4, 4, float>& m, const std::array
         return false;
     constexpr double kSlack = 1e-4; // pixels
     for (int axis = 0; axis < 2; ++axis) {
-        const double a = double(m(axis, axis)) / w;
-        const double c = double(m(axis, 3)) / w;
-        const double p0 = (c - 0.5 * a + 1.0) * 0.5 * viewport[std::size_t(axis)];
-        const double p1 = (c + 0.5 * a + 1.0) * 0.5 * viewport[std::size_t(axis)];
+        const auto [p0, p1] = QuadEdges(m, axis, viewport[std::size_t(axis)]);
         if (!(std::min(p0, p1) <= kSlack && std::max(p0, p1) >= viewport[std::size_t(axis)] - kSlack))
             return false;
     }
@@ -258,13 +266,11 @@ bool CopyTexelOnPixel(const LayerCompositor::Source& source, const qvtl::matl::Q
     const auto& texture = *source.texture;
     if (texture.InternalFormat() != canvas.InternalFormat())
         return false;
-    const double w = m(3, 3);
     // The pixel edges where the picture's unit coordinate 0 and 1 land, on each axis.
     const auto edges = [&](int axis, int size, int& from, int& to) {
-        const double scale = m(axis, axis) / w;
-        const double centre = m(axis, 3) / w;
-        from = int(std::lround((centre - scale / 2.0 + 1.0) * size / 2.0));
-        to = int(std::lround((centre + scale / 2.0 + 1.0) * size / 2.0));
+        const auto [p0, p1] = QuadEdges(m, axis, size);
+        from = int(std::lround(p0));
+        to = int(std::lround(p1));
         return std::min(from, to) >= 0 && std::max(from, to) <= size;
     };
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
