@@ -21,6 +21,7 @@
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
+#include "sequence/ClipboardText.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -196,9 +197,8 @@ void ClipboardUtilities::ReadList(QDataStream& stream, const std::function<void(
 
 ledra::XmlNode ClipboardUtilities::ReadElement(QDataStream& stream, ledra::XmlDocument& xml)
 {
-    QString text;
-    stream >> text;
-    if (stream.status() != QDataStream::Ok)
+    QByteArray text;
+    if (!sequence::ClipboardText::Read(stream, text))
         Damaged();
     if (!xml.Read(text))
         throw std::runtime_error(ClipboardTr("The copied data cannot be read: %1").arg(xml.ErrorText()).toStdString());
@@ -251,9 +251,9 @@ QList<std::shared_ptr<ledra::EffectInstance>> ClipboardUtilities::ReadEffectInst
 std::shared_ptr<ledra::AbstractLayer> ClipboardUtilities::ReadLayer(const KespDocument& document, QDataStream& stream,
                                                                     QString& error)
 {
-    QString text;
-    stream >> text;
-    if (stream.status() != QDataStream::Ok)
+    // The stream's string comes straight as the UTF-8 the document reads.
+    QByteArray text;
+    if (!sequence::ClipboardText::Read(stream, text))
         Damaged();
     ledra::XmlDocument xml;
     if (!xml.Read(text))
