@@ -702,7 +702,11 @@ void CompositionModel::Private::RestoreRemovedExpansion(const std::shared_ptr<Tr
 {
     if (removedExpansion.empty())
         return;
+    // Only object rows are remembered (see RemoveTreeItem); the property, field and group rows
+    // below them, most of a new subtree, are not looked up.
     EachRow(row.get(), [&](TreeItem& each) {
+        if (each.RowKindOf() != TreeItem::RowObject)
+            return;
         const auto it = removedExpansion.find(each.ID());
         if (it == removedExpansion.end())
             return;

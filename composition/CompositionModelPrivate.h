@@ -4,6 +4,7 @@
 #include "composition/CompositionModel.h"
 #include "composition/layertimeline/LayerManager.h"
 #include "dazezov/PluginHost.h"
+#include "dazezov/PropertyIndex.h"
 
 #include <QPointer>
 
@@ -184,7 +185,7 @@ struct CompositionModel::Private {
     /// identifiers when they went, and forgets it.
     void RestoreRemovedExpansion(const std::shared_ptr<common::TreeItem>& row);
     /// The expansion bits of removed rows by identifier; emptied with the caches.
-    std::unordered_map<qvtl::QvID, uint32_t> removedExpansion;
+    std::unordered_map<qvtl::QvID, uint32_t, common::PluginHost::RowIDHash> removedExpansion;
     /// The rows of the layers the latest row-removing undo step took out, by layer, kept for its
     /// undo: the layer comes back as the same object, so its rows are put back in place of
     /// building them again. Rows of the objects below the layer (masks, effects, trackers) are
