@@ -696,8 +696,8 @@ private:
 
 void CompositionModel::Private::KeepRemovedLayerRow(int kind, const std::shared_ptr<TreeItem>& row)
 {
-    // Only an undo step can bring the layer or mask back; the rows of 3D effect and model layers hold
-    // rows of objects below the layer among their own, and are built again.
+    // Only an undo step can bring the layer or mask back; the rows of 3D effect and model
+    // layers hold rows of objects below the layer among their own, and are built again.
     if (!rowBatchOpen || kind == common::TypeEffect3DLayer || kind == common::TypeModel3DLayer)
         return;
     if (!languageWatch) {
