@@ -268,7 +268,43 @@ void CompositionModel::Private::CacheMask(const std::shared_ptr<ledra::Mask>& ma
         return;
     }
     placement.position = row;
+    std::shared_ptr<TreeItem> kept = TakeRemovedLayerRow(mask->ID());
+    if (kept) {
+        // The removal let go of the links its rows held to the mask row (the mask row's own
+        // stay): they are made again, as a build makes them.
+        for (const std::shared_ptr<TreeItem>& linked : kept->LinkedItems()) {
+            kept->UnlinkItem(linked);
+            kept->LinkItem(linked);
+        }
+        placement.build = [&kept] { return std::move(kept); };
+    }
     CacheWithRow(maskCache, "Mask", common::TypeMask, mask, placement);
+}
+
+namespace {
+
+/// Whether every row the row links to lies below it.
+bool LinksStayInside(const std::shared_ptr<TreeItem>& row)
+{
+    for (const std::shared_ptr<TreeItem>& linked : row->LinkedItems()) {
+        std::shared_ptr<TreeItem> up = linked->Parent();
+        while (up && up != row)
+            up = up->Parent();
+        if (!up)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void CompositionModel::Private::UncacheMask(const qvtl::QvID& id)
+{
+    const std::shared_ptr<TreeItem> row = ObjectRow(id);
+    Uncache(id, maskCache);
+    // A row linked to rows elsewhere in the tree is built again when the mask comes back.
+    if (row && !row->Parent() && LinksStayInside(row))
+        KeepRemovedLayerRow(common::TypeMask, row);
 }
 
 void CompositionModel::Private::CacheMotionPath(const std::shared_ptr<ledra::MotionPath>& path)
@@ -660,8 +696,8 @@ private:
 
 void CompositionModel::Private::KeepRemovedLayerRow(int kind, const std::shared_ptr<TreeItem>& row)
 {
-    // Only an undo step can bring the layer back; the rows of 3D effect and model layers hold
-    // rows of objects below the layer among their own, and are built again.
+    // Only an undo step can bring the layer or mask back; the rows of 3D effect and model
+    // layers hold rows of objects below the layer among their own, and are built again.
     if (!rowBatchOpen || kind == common::TypeEffect3DLayer || kind == common::TypeModel3DLayer)
         return;
     if (!languageWatch) {
@@ -702,7 +738,11 @@ void CompositionModel::Private::RestoreRemovedExpansion(const std::shared_ptr<Tr
 {
     if (removedExpansion.empty())
         return;
+    // Only object rows are remembered (see RemoveTreeItem); the property, field and group rows
+    // below them, most of a new subtree, are not looked up.
     EachRow(row.get(), [&](TreeItem& each) {
+        if (each.RowKindOf() != TreeItem::RowObject)
+            return;
         const auto it = removedExpansion.find(each.ID());
         if (it == removedExpansion.end())
             return;

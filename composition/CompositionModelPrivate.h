@@ -4,6 +4,7 @@
 #include "composition/CompositionModel.h"
 #include "composition/layertimeline/LayerManager.h"
 #include "dazezov/PluginHost.h"
+#include "dazezov/PropertyIndex.h"
 
 #include <QPointer>
 
@@ -171,7 +172,8 @@ struct CompositionModel::Private {
         if (cache.erase(id) == 0)
             throw std::runtime_error("Item is not cached");
     }
-    void UncacheMask(const qvtl::QvID& id) { Uncache(id, maskCache); }
+    /// The mask's row is kept for the undo of the running step, as a removed layer's is.
+    void UncacheMask(const qvtl::QvID& id);
     /// The texture's object row with the rows it owns beside it.
     void UncacheParticleTexture(const qvtl::QvID& id);
     void UncacheMotionPath(const qvtl::QvID& id);
@@ -184,12 +186,12 @@ struct CompositionModel::Private {
     /// identifiers when they went, and forgets it.
     void RestoreRemovedExpansion(const std::shared_ptr<common::TreeItem>& row);
     /// The expansion bits of removed rows by identifier; emptied with the caches.
-    std::unordered_map<qvtl::QvID, uint32_t> removedExpansion;
-    /// The rows of the layers the latest row-removing undo step took out, by layer, kept for its
-    /// undo: the layer comes back as the same object, so its rows are put back in place of
-    /// building them again. Rows of the objects below the layer (masks, effects, trackers) are
-    /// not kept; they are built again as they are cached. Emptied with the caches, by a later
-    /// step that removes layers and when the language changes.
+    std::unordered_map<qvtl::QvID, uint32_t, common::PluginHost::RowIDHash> removedExpansion;
+    /// The rows of the layers and masks the latest row-removing undo step took out, by object,
+    /// kept for its undo: the object comes back as the same object, so its rows are put back in
+    /// place of building them again. Rows of the other objects below a layer (effects, trackers)
+    /// are not kept; they are built again as they are cached. Emptied with the caches, by a
+    /// later step that removes layers or masks and when the language changes.
     std::unordered_map<qvtl::QvID, std::shared_ptr<common::TreeItem>> removedLayerRows;
     /// The undo step that kept `removedLayerRows`, and the number of the running one.
     uint64_t removedLayerRowsStep = 0;
@@ -197,10 +199,11 @@ struct CompositionModel::Private {
     /// Empties `removedLayerRows` when the application's language changes: their labels are of
     /// the old one.
     QPointer<QObject> languageWatch;
-    /// Keeps the removed layer row for the undo of the running step (see `removedLayerRows`).
+    /// Keeps the removed layer or mask row for the undo of the running step (see
+    /// `removedLayerRows`).
     void KeepRemovedLayerRow(int kind, const std::shared_ptr<common::TreeItem>& row);
-    /// The kept row of the layer, made to look as one built new, and forgotten; none when none
-    /// is kept.
+    /// The kept row of the layer or mask, made to look as one built new, and forgotten; none
+    /// when none is kept.
     std::shared_ptr<common::TreeItem> TakeRemovedLayerRow(const qvtl::QvID& id);
     /// After registering an object's rows: their animatable, undo and publishing flags for the
     /// object and each of its sub-objects.

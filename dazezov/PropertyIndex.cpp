@@ -118,8 +118,9 @@ bool IsPublishableEditorType(const std::type_info& held)
     return false;
 }
 
-/// The publishable-editor answers of one refresh: rows come with a handful of editor types, so
-/// the last type asked about is answered again without the search.
+/// The publishable-editor answers of one refresh, by editor type: rows come with a handful of
+/// editor types, mixed in any order, so after the first row of each type the answer is found
+/// among the types seen so far (each a pointer compare) without the search through the names.
 class PublishableEditors {
 public:
     bool Holds(const boost::any& editor)
@@ -127,16 +128,24 @@ public:
         if (editor.empty())
             return false;
         const std::type_info& held = editor.type();
-        if (m_lastType != &held) {
-            m_lastAnswer = IsPublishableEditorType(held);
-            m_lastType = &held;
+        for (std::size_t i = 0; i < m_count; ++i) {
+            if (m_types[i] == &held)
+                return m_answers[i];
         }
-        return m_lastAnswer;
+        const bool answer = IsPublishableEditorType(held);
+        if (m_count < kRemembered) {
+            m_types[m_count] = &held;
+            m_answers[m_count] = answer;
+            ++m_count;
+        }
+        return answer;
     }
 
 private:
-    const std::type_info* m_lastType = nullptr;
-    bool m_lastAnswer = false;
+    static constexpr std::size_t kRemembered = 16;
+    const std::type_info* m_types[kRemembered] = {};
+    bool m_answers[kRemembered] = {};
+    std::size_t m_count = 0;
 };
 
 } // namespace

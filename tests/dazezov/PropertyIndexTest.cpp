@@ -450,6 +450,61 @@ TEST_F(TemplateRowFlagsTest, RefreshTemplateRowFlagsMarksPublishedAndPublishable
                  boost::bad_any_cast);
 }
 
+// The rows of one object come with many editor kinds in any order (more kinds than a refresh
+// remembers answers for): each row's publishable flag follows its own editor, whatever the rows
+// before it held, and a row without an editor is never publishable.
+TEST_F(TemplateRowFlagsTest, EachRowIsPublishableByItsOwnEditorWhateverTheRowsBeforeItHeld)
+{
+    BuildShot(0, 100);
+    namespace kivo = kesp::ui::kivo;
+    const std::vector<std::pair<boost::any, bool>> editors = {
+        {FloatEditor(), true},
+        {kivo::Matrix4x4Editor(), false},
+        {AngleEditor(), true},
+        {std::string("not an editor"), false},
+        {IntegerEditor(), true},
+        {kivo::LineEditor(), true},
+        {1, false},
+        {kivo::MultiLineEditor(), true},
+        {kivo::BooleanEditor(), true},
+        {Point2DEditor(), true},
+        {boost::any(), false},
+        {Point3DEditor(), true},
+        {kivo::Scale3DLinkedEditor("scaleLinked", true), true},
+        {kivo::IntegerListEditor(), true},
+        {kivo::FilePathEditor(), true},
+        {kivo::DirectoryPathEditor(), true},
+        {kivo::OrientationEditor(), true},
+        {kivo::ColorEditor(), true},
+        {2.5, false},
+    };
+    // Each kind first in a row of its own, then again in a scattered order.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < editors.size(); ++i)
+        order.insert(order.end(), {i, (i + 1) % editors.size(), i});
+    std::mt19937 random(98);
+    std::uniform_int_distribution<std::size_t> pick(0, editors.size() - 1);
+    for (int i = 0; i < 300; ++i)
+        order.push_back(pick(random));
+
+    const auto properties = PropertyManager::Create();
+    const auto objectRow = TreeItem::CreateObjectItem(layer->ID(), "Layer", TypeAssetLayer, 0);
+    std::vector<std::shared_ptr<TreeItem>> rows;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::string name = "property" + std::to_string(i);
+        properties->CreateProperty(name, 1.0f, 0);
+        rows.push_back(PropertyRow(layer->ID(), name, editors[order[i]].first));
+        objectRow->AppendChild(rows.back());
+    }
+    PropertyIndex index;
+    index.Add(objectRow);
+    const std::shared_ptr<kesp::ledra::AbstractLayer> anyLayer = layer;
+    PropertyIndex::RefreshTemplateRowFlags(index, &shot->Template(), TypeAssetLayer, anyLayer, properties);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ((rows[i]->ItemFlags() & TreeItem::ItemPublishable) != 0, editors[order[i]].second)
+            << "row " << i << ", editor " << order[i];
+}
+
 TEST(IsPublishableEditor, AcceptsTheValueEditorsAndNothingElse)
 {
     EXPECT_TRUE(IsPublishableEditor(FloatEditor()));

@@ -408,6 +408,51 @@ TEST_F(RemoveToolsTest, RowsAnUndoPutsBackShowTheSameAsRowsBuiltAfresh)
     }
 }
 
+// The rows of the masks a step took out come back with its undo, whether the masks went with
+// their layer or on their own, and show what rows built afresh show; a redo and a second undo
+// do the same. A mask row left filtered out and opened by hand comes back as a new row would,
+// with the expansion it had.
+TEST_F(RemoveToolsTest, AnUndoPutsBackTheRowsOfTheMasksItsStepTookOut)
+{
+    const auto maskRow = [this] { return model->Rows().FindByID(masks[0]->ID()); };
+    ASSERT_TRUE(maskRow());
+    const struct {
+        const char* name;
+        std::function<void()> remove;
+    } removals[] = {
+        {"with their layer", [this] { Tools::RemoveLayers(model, {layer}); }},
+        {"on their own",
+         [this] {
+             Select({{TypeMask, {masks[0]->ID(), masks[1]->ID()}}});
+             Tools::RemoveSelection(model);
+         }},
+    };
+    for (const auto& removal : removals) {
+        SCOPED_TRACE(removal.name);
+        maskRow()->SetStateFlags(TreeItem::StateExpanded, true);
+        ASSERT_FALSE(maskRow()->Children().empty());
+        maskRow()->Children().front()->SetStateFlags(TreeItem::StateAcceptedInTree, false);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            const std::weak_ptr<TreeItem> before = maskRow();
+            const std::weak_ptr<TreeItem> second = model->Rows().FindByID(masks[1]->ID());
+            removal.remove();
+            ASSERT_FALSE(maskRow());
+            Stack().undo();
+            ASSERT_TRUE(maskRow());
+            EXPECT_EQ(maskRow(), before.lock()) << "the mask's rows are put back, not built again";
+            EXPECT_EQ(model->Rows().FindByID(masks[1]->ID()), second.lock());
+            EXPECT_TRUE(maskRow()->State() & TreeItem::StateExpanded);
+            const std::string putBack = RowDump(model->Rows().FindByID(layer->ID()));
+            model->Reset();
+            maskRow()->SetStateFlags(TreeItem::StateExpanded, true);
+            EXPECT_EQ(putBack, RowDump(model->Rows().FindByID(layer->ID())));
+            Stack().redo();
+            Stack().undo();
+        }
+    }
+}
+
 TEST_F(RemoveToolsTest, AnUndoAfterTheLanguageChangedBuildsTheLayersRowsAgain)
 {
     const std::weak_ptr<TreeItem> before = model->Rows().FindByID(layer->ID());
