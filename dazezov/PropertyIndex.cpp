@@ -40,6 +40,8 @@ void ForEachRow(const std::shared_ptr<TreeItem>& item, const Visit& visit)
     // The root is held here: the caller's handle may be an entry the visit replaces or erases.
     const std::shared_ptr<TreeItem> root = item;
     std::vector<const std::shared_ptr<TreeItem>*> pending;
+    // Room for an object's row with its groups and their rows, so that it is made once.
+    pending.reserve(16);
     if (root)
         pending.push_back(&root);
     while (!pending.empty()) {

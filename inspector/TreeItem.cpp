@@ -152,10 +152,17 @@ std::shared_ptr<TreeItem> TreeItem::CreateObjectItem(const qvtl::QvID& object, c
 std::shared_ptr<TreeItem> TreeItem::CreateFieldItem(const qvtl::QvID& object, const QString& label, int field,
                                                     const boost::any& editor, int itemFlags)
 {
+    return CreateFieldItem(object, label, field, boost::any(editor), itemFlags);
+}
+
+std::shared_ptr<TreeItem> TreeItem::CreateFieldItem(const qvtl::QvID& object, const QString& label, int field,
+                                                    boost::any&& editor, int itemFlags)
+{
     auto row = std::make_shared<TreeItem>(RowField, label, qvtl::QvID::Generate(), itemFlags);
     row->m_kind = TypeFieldRow;
     row->m_fieldId = field;
-    row->SetEditor(editor, nullptr);
+    // What SetEditor does without a model: nothing is posted.
+    row->m_editor = std::move(editor);
     row->m_ownerId = object;
     row->m_key = MakeFieldKey(object, field);
     return row;
@@ -165,10 +172,18 @@ std::shared_ptr<TreeItem> TreeItem::CreatePropertyItem(const qvtl::QvID& object,
                                                        const std::string& propertyKey, const boost::any& editor,
                                                        int itemFlags)
 {
+    return CreatePropertyItem(object, label, propertyKey, boost::any(editor), itemFlags);
+}
+
+std::shared_ptr<TreeItem> TreeItem::CreatePropertyItem(const qvtl::QvID& object, const QString& label,
+                                                       const std::string& propertyKey, boost::any&& editor,
+                                                       int itemFlags)
+{
     auto row = std::make_shared<TreeItem>(RowProperty, label, qvtl::QvID::Generate(), itemFlags);
     row->m_kind = TypePropertyRow;
     row->m_propertyKey = propertyKey;
-    row->SetEditor(editor, nullptr);
+    // What SetEditor does without a model: nothing is posted.
+    row->m_editor = std::move(editor);
     row->m_ownerId = object;
     row->m_key = MakePropertyKey(object, propertyKey);
     return row;
@@ -334,6 +349,12 @@ std::string TreeItem::MakeFieldKey(const qvtl::QvID& objectId, int field)
     char number[16];
     const char* end = std::to_chars(number, number + sizeof number, field).ptr;
     return IdentifierKey(objectId, number, std::size_t(end - number));
+}
+
+bool TreeItem::IsKeyOf(const std::string& key, const std::string& idText, std::string_view suffix)
+{
+    return key.size() == idText.size() + suffix.size() && key.compare(0, idText.size(), idText) == 0
+        && key.compare(idText.size(), suffix.size(), suffix.data(), suffix.size()) == 0;
 }
 
 std::shared_ptr<TreeItem> TreeItem::TopLevelItem(const std::shared_ptr<TreeItem>& item)

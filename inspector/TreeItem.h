@@ -12,6 +12,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kesp::ui::common {
@@ -108,9 +110,16 @@ public:
     /// A field row (DataType 2110) of field `field` of `object`, keyed MakeFieldKey.
     static std::shared_ptr<TreeItem> CreateFieldItem(const qvtl::QvID& object, const QString& label, int field,
                                                      const boost::any& editor, int itemFlags);
+    /// The same, taking over the editor descriptor instead of copying it.
+    static std::shared_ptr<TreeItem> CreateFieldItem(const qvtl::QvID& object, const QString& label, int field,
+                                                     boost::any&& editor, int itemFlags);
     /// A property row (DataType 2111) of `propertyKey` of `object`, keyed MakePropertyKey.
     static std::shared_ptr<TreeItem> CreatePropertyItem(const qvtl::QvID& object, const QString& label,
                                                         const std::string& propertyKey, const boost::any& editor,
+                                                        int itemFlags);
+    /// The same, taking over the editor descriptor instead of copying it.
+    static std::shared_ptr<TreeItem> CreatePropertyItem(const qvtl::QvID& object, const QString& label,
+                                                        const std::string& propertyKey, boost::any&& editor,
                                                         int itemFlags);
     /// A group row of `dataType` that owns itself until its creator sets the owner and key.
     static std::shared_ptr<TreeItem> CreateGroupItem(const QString& label, int dataType, int itemFlags);
@@ -118,6 +127,9 @@ public:
     static std::string MakePropertyKey(const qvtl::QvID& objectId, const std::string& propertyKey);
     /// The key of a generated field row: the object identifier's text, "_" and the field number.
     static std::string MakeFieldKey(const qvtl::QvID& objectId, int field);
+    /// Whether `key` is `idText` followed by `suffix` (a group's key, or a row's with "_" and the
+    /// property key), compared in place without building that text.
+    static bool IsKeyOf(const std::string& key, const std::string& idText, std::string_view suffix);
     /// The ancestor directly under a root row (kind RowRoot), or the row itself when it has no
     /// parent or sits under a root; for a chain without a root, its topmost row. Empty only for
     /// an empty `item`. For a property row this is the object row it belongs to.
@@ -166,6 +178,7 @@ public:
     /// The row's key (MakePropertyKey or MakeFieldKey), by which it is found again.
     const std::string& Key() const { return m_key; }
     void SetKey(const std::string& key) { m_key = key; }
+    void SetKey(std::string&& key) { m_key = std::move(key); }
     /// The property's name in its object's property manager; empty for other rows.
     const std::string& PropertyKey() const { return m_propertyKey; }
     void SetPropertyKey(const std::string& key) { m_propertyKey = key; }
@@ -179,6 +192,7 @@ public:
     void SetFieldID(int field) { m_fieldId = field; }
     const std::string& GroupKey() const { return m_groupKey; }
     void SetGroupKey(const std::string& key) { m_groupKey = key; }
+    void SetGroupKey(std::string&& key) { m_groupKey = std::move(key); }
     uint32_t State() const { return m_state; }
     void SetState(uint32_t state) { m_state = state; }
     bool IsVisible() const { return (m_state & StateVisible) != 0; }
@@ -219,6 +233,8 @@ public:
 
     std::shared_ptr<TreeItem> Parent() const { return m_parent.lock(); }
     const std::vector<std::shared_ptr<TreeItem>>& Children() const { return m_children; }
+    /// Makes room for `count` children at once (a builder that knows how many it appends).
+    void ReserveChildren(std::size_t count) { m_children.reserve(count); }
     /// The position among the parent's children (the parent's child count when it is missing
     /// there); 0 without a parent.
     int Row() const;

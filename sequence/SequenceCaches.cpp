@@ -35,6 +35,9 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <string>
+#include <string_view>
+
 namespace kesp::ui::sequence {
 
 using common::TreeItem;
@@ -59,6 +62,16 @@ void Erase(ObjectCache<T>& cache, const qvtl::QvID& id, const char* kindName)
 {
     if (cache.erase(id) == 0)
         throw std::runtime_error(std::string(kindName) + " is not cached");
+}
+
+/// The key of an object's group row: the object identifier's text and the group's name, written
+/// into a string of its final size.
+std::string GroupKeyText(const std::string& idText, std::string_view group)
+{
+    std::string key;
+    key.reserve(idText.size() + group.size());
+    key.append(idText).append(group.data(), group.size());
+    return key;
 }
 
 /// The property rows of an object without a plug-in control tree: one per property.
@@ -137,7 +150,7 @@ void SequenceModelPrivate::LinkPluginServices(const ledra::EffectInstance& effec
 
 std::shared_ptr<TreeItem> SequenceModelPrivate::GroupRow(const qvtl::QvID& owner, const char* group) const
 {
-    return Model().Rows().FindByKey(owner.ToStdString() + group);
+    return Model().Rows().FindByKey(GroupKeyText(owner.ToStdString(), group));
 }
 
 void SequenceModelPrivate::ClearCaches()
@@ -197,13 +210,12 @@ void SequenceModelPrivate::CacheSequenceObject(const std::shared_ptr<ledra::Abst
     const std::shared_ptr<TreeItem> row =
         visual ? SequenceFactory::VisualClipItem(clip, &Assets()) : SequenceFactory::AudioClipItem(clip, &Assets());
     if (AutoExpand()) {
-        if (const auto group = GroupRow(clip->ID(), "properties"))
-            group->SetStateFlags(ExpandedBit, true);
         const std::string idText = clip->ID().ToStdString();
-        const std::string properties = idText + "properties";
-        const std::string transform = idText + "transform";
+        if (const auto group = Model().Rows().FindByKey(GroupKeyText(idText, "properties")))
+            group->SetStateFlags(ExpandedBit, true);
         for (const auto& child : row->Children())
-            if (child->GroupKey() == properties || (visual && child->GroupKey() == transform))
+            if (TreeItem::IsKeyOf(child->GroupKey(), idText, "properties")
+                || (visual && TreeItem::IsKeyOf(child->GroupKey(), idText, "transform")))
                 child->SetStateFlags(ExpandedBit, true);
     }
     PlaceRow(row, visual ? common::TypeVisualClip : common::TypeAudioClip, clip, Model().PropertyTreeModel().RootItem(),

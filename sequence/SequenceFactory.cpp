@@ -293,9 +293,8 @@ void MarkLinkedScale(const std::shared_ptr<TreeItem>& group, const std::string& 
 {
     if (!group)
         return;
-    const std::string key = idText + "_scaleLinked";
     for (const auto& row : group->Children())
-        if (row && row->Key() == key)
+        if (row && TreeItem::IsKeyOf(row->Key(), idText, "_scaleLinked"))
             row->SetItemFlags(11);
 }
 
@@ -314,6 +313,7 @@ std::shared_ptr<TreeItem> TableGroup(const RowContext& context, const std::vecto
     auto group = common::MakeGroup(context, head.label, head.code, head.flags, head.key);
     std::vector<RowEntry> own;
     own.reserve(table.size() - 1);
+    group->ReserveChildren(table.size() - 1);
     for (auto entry = table.begin() + 1; entry != table.end(); ++entry) {
         if (entry->level < 1)
             throw std::logic_error("A row table places a row beside its group");
@@ -375,6 +375,8 @@ std::shared_ptr<TreeItem> SequenceFactory::VisualClipItem(const std::shared_ptr<
     const RowContext context = ClipContext(clip, assets);
     auto row = TreeItem::CreateObjectItem(clip->ID(), QString::fromStdWString(clip->Name()), common::TypeVisualClip,
                                           ObjectFlags);
+    // Its properties, masks, effects, transform and behaviours.
+    row->ReserveChildren(5);
     row->AppendChild(TableGroup(context, ClipPropertiesRows()));
     const auto masks = [&] { return EmptyGroup(context, "Masks", common::TypeMasksGroup, "masks"); };
     const auto effects = [&] { return EmptyGroup(context, "Dazezov", common::TypeEffectGroup, "dazezov"); };
@@ -445,7 +447,7 @@ std::shared_ptr<TreeItem> SequenceFactory::MaskItem(const std::shared_ptr<ledra:
     row->SetSearchTerms({Tr("Inverted"), Tr("Blend")});
     AppendOwnRows(row, context, MaskRows());
     for (const auto& group : row->Children())
-        if (group && group->Key() == context.idText + "transform")
+        if (group && TreeItem::IsKeyOf(group->Key(), context.idText, "transform"))
             MarkLinkedScale(group, context.idText);
     return row;
 }

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace kesp::ui::common {
 
@@ -157,8 +159,13 @@ std::shared_ptr<TreeItem> MakeGroup(const RowContext& context, const char* label
 {
     auto group = TreeItem::CreateGroupItem(context.Translate(label), dataType, flags);
     group->SetOwnerID(context.id);
-    group->SetKey(context.idText + suffix);
-    group->SetGroupKey(context.idText + suffix);
+    // Written once into a string of its final size: every clip and layer makes several groups.
+    const std::size_t suffixSize = std::strlen(suffix);
+    std::string key;
+    key.reserve(context.idText.size() + suffixSize);
+    key.append(context.idText).append(suffix, suffixSize);
+    group->SetGroupKey(key);
+    group->SetKey(std::move(key));
     return group;
 }
 

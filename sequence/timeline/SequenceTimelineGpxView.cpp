@@ -637,7 +637,6 @@ SequenceTimelineGpxView::~SequenceTimelineGpxView()
     m_dropManager = nullptr;
     if (scene())
         disconnect(scene(), nullptr, this, nullptr);
-    SetModel(nullptr);
     m_thumbnails.reset();
     if (m_keyFrameEditor)
         m_keyFrameEditor->EndDrag();
@@ -645,13 +644,23 @@ SequenceTimelineGpxView::~SequenceTimelineGpxView()
     DeleteCurvesOutsideTheScene(m_curveItems);
     m_curveItems.clear();
     m_graphMappings.clear();
+    for (auto& [id, item] : m_transitions) {
+        if (!item->parentItem())
+            delete item;
+    }
+    m_transitions.clear();
     m_clips.clear();
     m_handles.clear();
+    m_indicators.clear();
     m_tracks.clear();
-    m_transitions.clear();
     m_rowItems.clear();
+    m_pressedItem = nullptr;
     m_proxy = nullptr;
+    // The rows go with the rest of the scene, whose clear empties the scene's index first: a row
+    // deleted on its own has each of its items looked up and taken out of the index, which costs
+    // every item the size of the index.
     DeleteItems();
+    SetModel(nullptr);
 }
 
 void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&,

@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kesp::ui::common;
@@ -185,6 +186,79 @@ TEST_F(TreeItemTest, KeysMatchTheIdentifiersOwnTextForEveryDigitAndNameLength)
         for (const int field : fields)
             EXPECT_EQ(TreeItem::MakeFieldKey(id, field), text + "_" + std::to_string(field));
     }
+}
+
+// A key is told from the identifier text and the suffix without building it: keys one character
+// short or long, and keys differing in the identifier, at the seam or in the suffix.
+TEST_F(TreeItemTest, AKeyIsOfAnIdentifierAndSuffixExactlyWhenItIsTheirJoinedText)
+{
+    const std::string id = "0a1b2c3d-0000-4000-8000-00000000abcd";
+    const std::string other = "0a1b2c3d-0000-4000-8000-00000000abce";
+    struct Case {
+        std::string key;
+        const char* suffix;
+        bool expected;
+    };
+    const Case cases[] = {
+        {id + "transform", "transform", true},
+        {id + "_scaleLinked", "_scaleLinked", true},
+        {id, "", true},
+        {id + "transform", "properties", false},
+        {id + "transform", "transfor", false},
+        {id + "transfor", "transform", false},
+        {id + "transformX", "transform", false},
+        {other + "transform", "transform", false},
+        {"1" + id.substr(1) + "transform", "transform", false},
+        {id.substr(0, 35) + "transform", "transform", false},
+        {id + "Transform", "transform", false},
+        {id + "transforn", "transform", false},
+        {"", "", false},
+        {"transform", "transform", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key + " / " + c.suffix);
+        EXPECT_EQ(TreeItem::IsKeyOf(c.key, id, c.suffix), c.expected);
+        EXPECT_EQ(TreeItem::IsKeyOf(c.key, id, c.suffix), c.key == id + c.suffix);
+    }
+}
+
+// A descriptor handed over (a temporary, or one moved in) is taken; one the caller keeps is
+// copied, and the caller's stays whole.
+TEST_F(TreeItemTest, AnEditorLentToARowIsCopiedAndOneHandedOverIsTaken)
+{
+    using Make = std::function<std::shared_ptr<TreeItem>(boost::any & editor, bool handOver)>;
+    const qvtl::QvID object = qvtl::QvID::Generate();
+    const std::pair<const char*, Make> makers[] = {
+        {"field",
+         [&](boost::any& editor, bool handOver) {
+             return handOver ? TreeItem::CreateFieldItem(object, QStringLiteral("Blend"), 2256, std::move(editor), 2)
+                             : TreeItem::CreateFieldItem(object, QStringLiteral("Blend"), 2256, editor, 2);
+         }},
+        {"property",
+         [&](boost::any& editor, bool handOver) {
+             return handOver
+                 ? TreeItem::CreatePropertyItem(object, QStringLiteral("Scale"), "scale", std::move(editor), 3)
+                 : TreeItem::CreatePropertyItem(object, QStringLiteral("Scale"), "scale", editor, 3);
+         }},
+    };
+    const std::vector<QString> entries = {QStringLiteral("Normal"), QStringLiteral("Add"), QStringLiteral("Color")};
+    for (const auto& [name, make] : makers) {
+        for (const bool handOver : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (handOver ? " handed over" : " lent"));
+            boost::any editor = entries;
+            const std::shared_ptr<TreeItem> row = make(editor, handOver);
+            const auto* held = boost::any_cast<std::vector<QString>>(&row->Editor());
+            ASSERT_NE(held, nullptr);
+            EXPECT_EQ(*held, entries);
+            if (!handOver) {
+                const auto* kept = boost::any_cast<std::vector<QString>>(&editor);
+                ASSERT_NE(kept, nullptr) << "the caller's descriptor was taken";
+                EXPECT_EQ(*kept, entries);
+                EXPECT_NE(kept, held) << "the row shares the caller's descriptor";
+            }
+        }
+    }
+    EXPECT_TRUE(log.fields.empty()) << "creating rows posts nothing";
 }
 
 TEST_F(TreeItemTest, RowsNotHeldBySharedPointersRefuseToHandThemselvesOut)
