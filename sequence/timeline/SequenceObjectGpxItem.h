@@ -3,6 +3,7 @@
 #include "sequence/SequenceCommon.h"
 #include "timeline/TrackObjects.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace kesp::ledra {
@@ -61,6 +62,14 @@ public:
     /// The stored limits of the drag in progress.
     const SequenceCommon::EditRange& Limits() const { return m_limits; }
     int LastDelta() const { return m_lastDelta; }
+    /// The place of the clip's items in the order they were made (its bar's stacking order):
+    /// the handles standing on a row keep that order among themselves.
+    std::uint64_t StandOrder() const { return m_standOrder; }
+    void SetStandOrder(std::uint64_t order) { m_standOrder = order; }
+    /// Handles that a caller asked for by their clip stand on their row from then on, wherever
+    /// the view shows.
+    bool IsPinned() const { return m_pinned; }
+    void SetPinned(bool pinned) { m_pinned = pinned; }
 
 private:
     void Move(int delta);
@@ -72,6 +81,8 @@ private:
     SequenceCommon::EditRange m_limits;
     int m_operation = 10;
     int m_lastDelta = 0;
+    std::uint64_t m_standOrder = 0;
+    bool m_pinned = false;
 };
 
 /// A handle of a clip: draggable only where the current tool makes a drag of it.

@@ -87,7 +87,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <iterator>
 #include <unordered_set>
 
 namespace kesp::ui::sequence {
@@ -808,7 +810,14 @@ void SequenceTimelineGpxView::CreateClipItem(const std::shared_ptr<ledra::Abstra
     item->setParentItem(row);
     m_clips[clip->ID()] = item;
     auto* handles = new SequenceObjectGpxItem(clip, this, height, nullptr);
-    handles->setParentItem(row);
+    handles->SetStandOrder(item->StackOrder());
+    // The newest clip's handles stand last on the row, which keeps the row's order.
+    if (InHandleWindow(*clip)) {
+        handles->setParentItem(row);
+        row->StandingHandles().push_back(handles);
+    } else {
+        handles->setParentItem(row->HandleStore());
+    }
     handles->CreateHandles();
     ShowHandlesForTool(handles);
     m_handles[clip->ID()] = handles;
@@ -824,6 +833,12 @@ void SequenceTimelineGpxView::RemoveClipItem(const qvtl::QvID& clipId)
 {
     RemoveCurve(clipId);
     if (const auto found = m_handles.find(clipId); found != m_handles.end()) {
+        const auto bar = m_clips.find(clipId);
+        if (auto* row =
+                bar == m_clips.end() ? nullptr : dynamic_cast<SequenceTrackGpxItem*>(bar->second->parentItem())) {
+            auto& standing = row->StandingHandles();
+            standing.erase(std::remove(standing.begin(), standing.end(), found->second), standing.end());
+        }
         delete found->second;
         m_handles.erase(found);
     }
@@ -1490,7 +1505,7 @@ void SequenceTimelineGpxView::UpdateEdgeModesAround(const std::shared_ptr<ledra:
     std::shared_ptr<ledra::AbstractSequenceObject> next;
     SequenceCommon::AdjacentObjects(*sequence, clip, previous, next);
     for (const auto& touched : {clip, previous, next}) {
-        if (SequenceObjectGpxItem* handles = touched ? HandlesItem(touched->ID()) : nullptr)
+        if (SequenceObjectGpxItem* handles = touched ? FindHandles(touched->ID()) : nullptr)
             handles->UpdateEdgeModes();
     }
 }
@@ -1559,7 +1574,7 @@ void SequenceTimelineGpxView::MirrorSelection()
         if (SequenceClipGpxItem* item = clip ? ClipItem(clip->ID()) : nullptr)
             item->setSelected(true);
         // The handles' owner too, so that a press on a selected clip's edge keeps the selection.
-        if (SequenceObjectGpxItem* handles = clip ? HandlesItem(clip->ID()) : nullptr)
+        if (SequenceObjectGpxItem* handles = clip ? FindHandles(clip->ID()) : nullptr)
             handles->setSelected(true);
     }
     for (const auto& keyFrame : common::TimelineSelection::KeyFrames(*model)) {
@@ -1671,8 +1686,13 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
         RefreshCurve(change.id);
         RelayoutObjectKeyFrames(clip);
         UpdateClipCurveVisibility(clip, HorizontalScale());
-        if (SequenceObjectGpxItem* handles = HandlesItem(change.id); handles && !IsDragging(handles))
+        if (SequenceObjectGpxItem* handles = FindHandles(change.id); handles && !IsDragging(handles)) {
             handles->Refresh();
+            // Moved or trimmed into the window: the handles join the row.
+            auto* row = dynamic_cast<SequenceTrackGpxItem*>(item->parentItem());
+            if (row && handles->parentItem() != row && InHandleWindow(*clip))
+                StandHandles(row);
+        }
         if (change.field == common::FieldClipStartFrame || change.field == common::FieldClipEnd) {
             // The clip and the clips it touches now place their edge handles at once; those it
             // has left, and the transitions of every clip, follow with the deferred refresh.
@@ -1732,10 +1752,139 @@ bool SequenceTimelineGpxView::IsItemInteractive(QGraphicsItem* item)
             || item->type() == common::ValueGraphHandleGraphicsItem::Type);
 }
 
-SequenceObjectGpxItem* SequenceTimelineGpxView::HandlesItem(const qvtl::QvID& id) const
+SequenceObjectGpxItem* SequenceTimelineGpxView::FindHandles(const qvtl::QvID& id) const
 {
     const auto found = m_handles.find(id);
     return found == m_handles.end() ? nullptr : found->second;
+}
+
+SequenceObjectGpxItem* SequenceTimelineGpxView::HandlesItem(const qvtl::QvID& id) const
+{
+    SequenceObjectGpxItem* handles = FindHandles(id);
+    if (handles && !handles->IsPinned()) {
+        // The caller may look at the handles or their row as it pleases.
+        handles->SetPinned(true);
+        const SequenceClipGpxItem* bar = ClipItem(id);
+        if (auto* row = bar ? dynamic_cast<SequenceTrackGpxItem*>(bar->parentItem()) : nullptr;
+            row && handles->parentItem() != row)
+            const_cast<SequenceTimelineGpxView*>(this)->StandHandles(row, handles);
+    }
+    return handles;
+}
+
+bool SequenceTimelineGpxView::ShownFrames(std::int64_t& first, std::int64_t& last) const
+{
+    const QGraphicsRectItem* content = ContentItem();
+    if (!content || !scene())
+        return false;
+    // Handles keep their size in pixels and reach past their clips' ends by at most their width.
+    constexpr int kPad = 100;
+    const QRect area = viewport()->rect().adjusted(-kPad, 0, kPad, 0);
+    const double left = content->mapFromScene(mapToScene(area.topLeft())).x() / UnitsPerFrame;
+    const double right = content->mapFromScene(mapToScene(area.topRight())).x() / UnitsPerFrame;
+    const double lowest = std::floor(std::min(left, right));
+    const double highest = std::ceil(std::max(left, right));
+    constexpr double kLimit = 1e15;
+    if (!std::isfinite(lowest) || !std::isfinite(highest) || lowest < -kLimit || highest > kLimit)
+        return false;
+    first = static_cast<std::int64_t>(lowest);
+    last = static_cast<std::int64_t>(highest);
+    return true;
+}
+
+bool SequenceTimelineGpxView::UpdateHandleWindow()
+{
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    if (!ShownFrames(first, last)) {
+        const bool changed = m_handleWindow.valid;
+        m_handleWindow = HandleWindow();
+        return changed;
+    }
+    const std::int64_t span = last - first + 1;
+    HandleWindow& window = m_handleWindow;
+    if (window.valid && first >= window.first && last <= window.last && window.last - window.first < 8 * span)
+        return false;
+    window.valid = true;
+    window.first = first - span;
+    window.last = last + span;
+    return true;
+}
+
+void SequenceTimelineGpxView::RefreshHandleWindow()
+{
+    if (!UpdateHandleWindow())
+        return;
+    for (const auto& [id, row] : m_tracks)
+        StandHandles(row);
+}
+
+bool SequenceTimelineGpxView::InHandleWindow(const ledra::AbstractSequenceObject& clip)
+{
+    if (!m_handleWindow.valid)
+        UpdateHandleWindow();
+    const HandleWindow& window = m_handleWindow;
+    return !window.valid || (clip.StartFrame() <= window.last && clip.EndFrame() >= window.first);
+}
+
+void SequenceTimelineGpxView::StandHandles(SequenceTrackGpxItem* row, SequenceObjectGpxItem* extra)
+{
+    const auto track = row ? row->Track() : nullptr;
+    if (!track)
+        return;
+    const auto onRow = [row](const SequenceObjectGpxItem* handles) {
+        const QGraphicsItem* parent = handles->parentItem();
+        return parent && (parent == row || parent->parentItem() == row);
+    };
+    const auto byOrder = [](const SequenceObjectGpxItem* a, const SequenceObjectGpxItem* b) {
+        return a->StandOrder() < b->StandOrder();
+    };
+    std::vector<SequenceObjectGpxItem*>& standing = row->StandingHandles();
+    std::vector<SequenceObjectGpxItem*> wanted;
+    const HandleWindow& window = m_handleWindow;
+    const auto clips = window.valid
+        ? track->Objects().FindInRange(window.first, window.last + 1)
+        : std::vector<ledra::SequenceObjectPtr>(track->Objects().begin(), track->Objects().end());
+    wanted.reserve(clips.size() + 1);
+    for (const auto& clip : clips) {
+        if (SequenceObjectGpxItem* handles = clip ? FindHandles(clip->ID()) : nullptr; handles && onRow(handles))
+            wanted.push_back(handles);
+    }
+    for (SequenceObjectGpxItem* handles : standing) {
+        if (handles->IsPinned() || IsDragging(handles))
+            wanted.push_back(handles);
+    }
+    if (extra && onRow(extra))
+        wanted.push_back(extra);
+    std::sort(wanted.begin(), wanted.end(), byOrder);
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+
+    // The scene stacks siblings of one z in the order they joined their parent, so a newcomer is
+    // put behind every standing one made after it: those leave and join again after it.
+    std::vector<SequenceObjectGpxItem*> leaving;
+    std::vector<SequenceObjectGpxItem*> coming;
+    std::set_difference(standing.begin(), standing.end(), wanted.begin(), wanted.end(), std::back_inserter(leaving),
+                        byOrder);
+    std::set_difference(wanted.begin(), wanted.end(), standing.begin(), standing.end(), std::back_inserter(coming),
+                        byOrder);
+    if (!coming.empty()) {
+        const std::uint64_t first = coming.front()->StandOrder();
+        for (SequenceObjectGpxItem* handles : standing) {
+            if (handles->StandOrder() > first && std::binary_search(wanted.begin(), wanted.end(), handles, byOrder)) {
+                leaving.push_back(handles);
+                coming.push_back(handles);
+            }
+        }
+        std::sort(coming.begin(), coming.end(), byOrder);
+    }
+    if (!leaving.empty()) {
+        QGraphicsItem* store = row->HandleStore();
+        for (SequenceObjectGpxItem* handles : leaving)
+            handles->setParentItem(store);
+    }
+    for (SequenceObjectGpxItem* handles : coming)
+        handles->setParentItem(row);
+    standing = std::move(wanted);
 }
 
 bool SequenceTimelineGpxView::IsDragging(const SequenceObjectGpxItem* handles)
@@ -2670,9 +2819,17 @@ void SequenceTimelineGpxView::OnDrop()
     ClearDropPreview(Model());
 }
 
+void SequenceTimelineGpxView::resizeEvent(QResizeEvent* event)
+{
+    AbstractTimelineGpxView::resizeEvent(event);
+    RefreshHandleWindow();
+}
+
 void SequenceTimelineGpxView::scrollContentsBy(int dx, int dy)
 {
     AbstractTimelineGpxView::scrollContentsBy(dx, dy);
+    if (dx != 0)
+        RefreshHandleWindow();
     if (m_dropManager && m_dropManager->DragAccepted())
         m_dropManager->RefreshDragState();
 }

@@ -247,7 +247,8 @@ public:
     /// The scene rectangle of a clip's item; empty when the view shows no such clip.
     QRectF ClipSceneRect(const qvtl::QvID& id) const;
     SequenceClipGpxItem* ClipItem(const qvtl::QvID& id) const;
-    /// The handles of a clip; null when the view shows no such clip.
+    /// The handles of a clip; null when the view shows no such clip. The handles stand on their
+    /// row from then on, even while the view shows frames far from the clip.
     SequenceObjectGpxItem* HandlesItem(const qvtl::QvID& id) const;
     /// The outline drawn for a cached timeline item (a dragged clip); null when none.
     common::IndicatorGpxItem* Indicator(const qvtl::QvID& id) const;
@@ -429,6 +430,7 @@ protected:
     /// the commands check it.
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -506,6 +508,21 @@ private:
     /// Video tracks, or audio tracks without the master track.
     int TrackCount() const;
     static bool IsDragging(const SequenceObjectGpxItem* handles);
+    /// The handles of a clip as they are, standing on their row or waiting in its store.
+    SequenceObjectGpxItem* FindHandles(const qvtl::QvID& id) const;
+    /// The frames the viewport shows, widened by 100 pixels each side; false without a scene.
+    bool ShownFrames(std::int64_t& first, std::int64_t& last) const;
+    /// Makes the handle window anew (three times what the view shows) when the view has left
+    /// it or shows less than an eighth of it; true when it changed.
+    bool UpdateHandleWindow();
+    /// After a scroll, resize or zoom: the rows' handles follow a changed handle window.
+    void RefreshHandleWindow();
+    /// Whether a clip meets the handle window (always, while there is none).
+    bool InHandleWindow(const ledra::AbstractSequenceObject& clip);
+    /// The handles of the row's clips that meet the window, and those pinned, dragged or given
+    /// as `extra`, stand on the row, in the order their clips' items were made; the others wait
+    /// hidden in the row's store, where painting and hit tests do not walk them.
+    void StandHandles(SequenceTrackGpxItem* row, SequenceObjectGpxItem* extra = nullptr);
     void RefreshStrips(int keep);
     /// The clip's visible part: its first and last frame, the width in view pixels and the
     /// start in scene units from the clip's left edge; false when 20 units or less show.
@@ -574,6 +591,13 @@ private:
     std::shared_ptr<common::ValueGraphKeyFrameEditor> m_keyFrameEditor;
     std::set<std::shared_ptr<ledra::KeyFrame>> m_copyOnMoveKeyFrames;
     mutable PaintPass m_pass;
+    /// The frames within which clips' handles stand on their rows.
+    struct HandleWindow {
+        bool valid = false;
+        std::int64_t first = 0;
+        std::int64_t last = 0;
+    };
+    HandleWindow m_handleWindow;
 };
 
 class VideoTimelineGpxView : public SequenceTimelineGpxView {

@@ -387,6 +387,7 @@ void SequenceTimelineGpxView::OnScaleChanged(double scale)
     const auto model = Model();
     if (!model)
         return;
+    RefreshHandleWindow();
     for (const auto& [id, curve] : m_curveItems) {
         const boost::any& object = curve->Reference().object;
         if (const auto* clip = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&object)) {

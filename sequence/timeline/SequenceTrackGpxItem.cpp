@@ -18,6 +18,22 @@ namespace {
 
 constexpr int kVideoTrack = 1201;
 
+/// The row's hidden holder of handles far from the view.
+class HandleStoreItem : public QGraphicsItem {
+public:
+    static constexpr int Type = QGraphicsItem::UserType + 1206;
+
+    explicit HandleStoreItem(QGraphicsItem* parent)
+        : QGraphicsItem(parent)
+    {
+        setFlag(ItemHasNoContents);
+        hide();
+    }
+    int type() const override { return Type; }
+    QRectF boundingRect() const override { return QRectF(); }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override { }
+};
+
 /// Draws in view pixels, so that the zoom of the content item stretches neither lines nor hatch.
 QRectF ToDevice(QPainter* painter, const QRectF& rect)
 {
@@ -41,6 +57,13 @@ SequenceTrackGpxItem::SequenceTrackGpxItem(const std::shared_ptr<ledra::Abstract
     setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
     if (track)
         setData(0, QString::fromStdString(track->ID().ToStdString()));
+}
+
+QGraphicsItem* SequenceTrackGpxItem::HandleStore()
+{
+    if (!m_store)
+        m_store = new HandleStoreItem(this);
+    return m_store;
 }
 
 void SequenceTrackGpxItem::SetHeight(double height)

@@ -5,6 +5,7 @@
 #include <QGraphicsRectItem>
 
 #include <memory>
+#include <vector>
 
 namespace kesp::ledra {
 class AbstractSequenceTrack;
@@ -12,6 +13,7 @@ class AbstractSequenceTrack;
 
 namespace kesp::ui::sequence {
 
+class SequenceObjectGpxItem;
 class SequenceTimelineGpxView;
 
 /// The row of one track on a sequence timeline: QGraphicsItem::UserType + 1201 for a video
@@ -33,6 +35,15 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+    /// A hidden child (QGraphicsItem::UserType + 1206, made on the first call) that holds the
+    /// handles of the row's clips lying far from what the view shows: the scene walks none of
+    /// them when it paints or looks for items under a point. They join the row again as the view
+    /// comes near them.
+    QGraphicsItem* HandleStore();
+    /// The handles standing on the row itself, in the order their clips' items were made; the
+    /// scene stacks them in the same order.
+    std::vector<SequenceObjectGpxItem*>& StandingHandles() { return m_standing; }
+
 private:
     /// The bars of the clips meeting `exposed` (in row coordinates; empty for the whole row).
     void PaintBars(QPainter* painter, const QRectF& exposed, const QWidget* widget) const;
@@ -40,6 +51,8 @@ private:
     std::weak_ptr<ledra::AbstractSequenceTrack> m_track;
     int m_type;
     SequenceTimelineGpxView* m_view;
+    QGraphicsItem* m_store = nullptr;
+    std::vector<SequenceObjectGpxItem*> m_standing;
 };
 
 /// The extra row past the last track that stands for a new track while a drag would make one.
