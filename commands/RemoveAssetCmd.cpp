@@ -5,6 +5,7 @@
 #include "commands/ClipReferences.h"
 #include "commands/CompositionModelCommands.h"
 #include "commands/FrameDirtying.h"
+#include "commands/IdentifierText.h"
 #include "commands/InsertAssetCmd.h"
 #include "commands/ModelInstanceCommands.h"
 #include "commands/RemoveLayerCmd.h"
@@ -319,7 +320,7 @@ RemoveAssetCmd::RemoveAssetCmd(const std::shared_ptr<CommonModel>& model, std::s
     users.Build(this);
 }
 
-QString RemoveAssetCmd::Key() const { return QString::fromStdString(m_asset->ID().ToStdString()); }
+QString RemoveAssetCmd::Key() const { return IdentifierText(m_asset->ID()); }
 
 int RemoveAssetCmd::KeyKind() const { return 4; }
 
