@@ -68,22 +68,15 @@ void LeaveEdit()
 namespace {
 
 /// The kinds and keys seen in one step, in one open-addressed table (linear probing, at most
-/// half full). Its room is kept from step to step and only the slots used are emptied, so a
-/// step costs its own keys, not the room a larger step left.
+/// half full, doubled when it would pass that). Its room is kept from step to step and only the
+/// slots used are emptied, so a step costs its own keys, not the room a larger step left.
 class StepKeys {
 public:
-    /// Room for `more` further keys without growing.
-    void Reserve(std::size_t more)
-    {
-        const std::size_t needed = 2 * (m_used.size() + more);
-        if (needed > m_slots.size())
-            Grow(needed);
-    }
-
     /// Adds the kind and key; false when the step has them already.
     bool Insert(int kind, QString key)
     {
-        Reserve(1);
+        if (2 * (m_used.size() + 1) > m_slots.size())
+            Grow(2 * (m_used.size() + 1));
         const uint hash = qHash(key) ^ uint(kind) * 0x9E3779B9u;
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -168,23 +161,8 @@ struct CommandProcessor::Private {
             LeaveEdit();
     }
 
-    static int CountCommands(const QUndoCommand* command)
-    {
-        int count = 1;
-        for (int i = 0; i < command->childCount(); ++i)
-            count += CountCommands(command->child(i));
-        return count;
-    }
-
     /// Disables each command whose kind and key an earlier one of the step already has.
     void CheckKeys(const QUndoCommand* command)
-    {
-        // The table is sized once for the whole step, not grown key by key.
-        keys.Reserve(std::size_t(CountCommands(command)));
-        CheckKeyTree(command);
-    }
-
-    void CheckKeyTree(const QUndoCommand* command)
     {
         if (auto* abstract = dynamic_cast<const AbstractCommand*>(command)) {
             QString key = abstract->Key();
@@ -192,7 +170,7 @@ struct CommandProcessor::Private {
                 const_cast<AbstractCommand*>(abstract)->m_enabled = false;
         }
         for (int i = 0; i < command->childCount(); ++i)
-            CheckKeyTree(command->child(i));
+            CheckKeys(command->child(i));
     }
 };
 
