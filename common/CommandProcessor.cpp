@@ -3,10 +3,11 @@
 #include "common/AbstractCommand.h"
 #include "common/TransactionCommand.h"
 
-#include <QHash>
 #include <QUndoStack>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -77,7 +78,7 @@ public:
     {
         if (2 * (m_used.size() + 1) > m_slots.size())
             Grow(2 * (m_used.size() + 1));
-        const uint hash = qHash(key) ^ uint(kind) * 0x9E3779B9u;
+        const std::uint64_t hash = Hash(kind, key);
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
             Slot& slot = m_slots[at];
@@ -107,10 +108,34 @@ public:
 private:
     struct Slot {
         QString key;
-        uint hash = 0;
+        std::uint64_t hash = 0;
         int kind = 0;
         bool used = false;
     };
+
+    /// Mixes the kind and the key's characters four at a time (keys are identifier texts of
+    /// 36 to 108 characters, so a character-by-character hash costs more than the rest).
+    static std::uint64_t Hash(int kind, const QString& key)
+    {
+        constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+        std::uint64_t hash = std::uint64_t(std::uint32_t(kind)) * kMultiplier ^ std::uint64_t(key.size());
+        const auto* text = reinterpret_cast<const char*>(key.constData());
+        const std::size_t bytes = std::size_t(key.size()) * sizeof(QChar);
+        std::size_t at = 0;
+        for (; at + 8 <= bytes; at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text + at, 8);
+            hash = (hash ^ word) * kMultiplier;
+            hash ^= hash >> 29;
+        }
+        if (at < bytes) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text + at, bytes - at);
+            hash = (hash ^ word) * kMultiplier;
+            hash ^= hash >> 29;
+        }
+        return hash;
+    }
 
     void Grow(std::size_t needed)
     {
