@@ -3,6 +3,7 @@
 #include "app/KespDocument.h"
 #include "commands/AssetInstanceUtilities.h"
 #include "commands/CompositionModelCommands.h"
+#include "commands/IdentifierText.h"
 #include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
@@ -82,7 +83,7 @@ InsertAssetCmd::InsertAssetCmd(const std::shared_ptr<CommonModel>& model, std::s
     }
 }
 
-QString InsertAssetCmd::Key() const { return QString::fromStdString(m_asset->ID().ToStdString()); }
+QString InsertAssetCmd::Key() const { return IdentifierText(m_asset->ID()); }
 
 int InsertAssetCmd::KeyKind() const { return 4; }
 

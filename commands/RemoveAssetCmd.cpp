@@ -5,6 +5,7 @@
 #include "commands/ClipReferences.h"
 #include "commands/CompositionModelCommands.h"
 #include "commands/FrameDirtying.h"
+#include "commands/IdentifierText.h"
 #include "commands/InsertAssetCmd.h"
 #include "commands/ModelInstanceCommands.h"
 #include "commands/RemoveLayerCmd.h"
@@ -26,6 +27,7 @@
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
@@ -102,10 +104,12 @@ struct Users {
     std::map<std::pair<CompositionPtr, ModelLayerPtr>, std::vector<Instance>> instances;
     std::map<std::pair<CompositionPtr, InstancePtr>, std::vector<Animation>> animations;
     std::unordered_set<qvtl::QvID> removedLayers;
-    /// The positions of the layers of each shot that holds a user, by identifier, made once.
-    std::map<CompositionPtr, std::unordered_map<qvtl::QvID, std::size_t>> layerPositions;
+    /// The layers of each shot that holds a user as (identifier, position), ordered by identifier
+    /// and, for one identifier, by position: made once a shot, in one array.
+    std::map<CompositionPtr, std::vector<std::pair<qvtl::QvID, std::size_t>>> layerPositions;
 
-    /// The position of a layer in its shot's list; npos when the shot does not hold it.
+    /// The position of a layer in its shot's list (the first, should two share the identifier);
+    /// npos when the shot does not hold it.
     std::size_t LayerPosition(const CompositionPtr& composition, const qvtl::QvID& id)
     {
         const auto [entry, added] = layerPositions.try_emplace(composition);
@@ -114,10 +118,21 @@ struct Users {
             const auto& list = composition->Layers();
             positions.reserve(list.Count());
             for (std::size_t i = 0; i < list.Count(); ++i)
-                positions.emplace(list.At(i)->ID(), i);
+                positions.emplace_back(list.At(i)->ID(), i);
+            std::sort(positions.begin(), positions.end(), Before);
         }
-        const auto found = positions.find(id);
-        return found == positions.end() ? ledra::CompositionAsset::LayerList::npos : found->second;
+        const auto found =
+            std::lower_bound(positions.begin(), positions.end(), std::make_pair(id, std::size_t(0)), Before);
+        return found == positions.end() || !(found->first == id) ? ledra::CompositionAsset::LayerList::npos
+                                                                 : found->second;
+    }
+
+private:
+    /// Identifiers by their bytes, then positions.
+    static bool Before(const std::pair<qvtl::QvID, std::size_t>& a, const std::pair<qvtl::QvID, std::size_t>& b)
+    {
+        const int order = std::memcmp(&a.first, &b.first, sizeof(qvtl::QvID));
+        return order != 0 ? order < 0 : a.second < b.second;
     }
 };
 
@@ -319,7 +334,7 @@ RemoveAssetCmd::RemoveAssetCmd(const std::shared_ptr<CommonModel>& model, std::s
     users.Build(this);
 }
 
-QString RemoveAssetCmd::Key() const { return QString::fromStdString(m_asset->ID().ToStdString()); }
+QString RemoveAssetCmd::Key() const { return IdentifierText(m_asset->ID()); }
 
 int RemoveAssetCmd::KeyKind() const { return 4; }
 

@@ -1,5 +1,6 @@
 #include "commands/RemoveFolderCmd.h"
 
+#include "commands/IdentifierText.h"
 #include "commands/InsertFolderCmd.h"
 #include "commands/ValidatedParent.h"
 
@@ -34,7 +35,7 @@ RemoveFolderCmd::RemoveFolderCmd(const std::shared_ptr<CommonModel>& model, std:
     setText(QCoreApplication::translate("RemoveFolderCmd", "Remove Folder"));
 }
 
-QString RemoveFolderCmd::Key() const { return QString::fromStdString(m_folder->ID().ToStdString()); }
+QString RemoveFolderCmd::Key() const { return IdentifierText(m_folder->ID()); }
 
 int RemoveFolderCmd::KeyKind() const { return 4; }
 

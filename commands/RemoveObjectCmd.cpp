@@ -3,6 +3,7 @@
 #include "commands/ClipCommands.h"
 #include "commands/ClipReferences.h"
 #include "commands/FrameDirtying.h"
+#include "commands/IdentifierText.h"
 #include "commands/TransitionCommands.h"
 #include "commands/UnlinkObjectCmd.h"
 #include "common/CommonModel.h"
@@ -67,7 +68,7 @@ RemoveObjectCmd::RemoveObjectCmd(const std::shared_ptr<CommonModel>& model,
     ClipReferences::ClearLayerPickerReferences(sequence, m_clip, this);
 }
 
-QString RemoveObjectCmd::Key() const { return QString::fromStdString(m_clip->ID().ToStdString()); }
+QString RemoveObjectCmd::Key() const { return IdentifierText(m_clip->ID()); }
 
 int RemoveObjectCmd::KeyKind() const { return 4; }
 

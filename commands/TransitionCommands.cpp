@@ -1,6 +1,7 @@
 #include "commands/TransitionCommands.h"
 
 #include "commands/FrameDirtying.h"
+#include "commands/IdentifierText.h"
 #include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
@@ -76,13 +77,6 @@ std::size_t PositionIn(const ledra::AbstractSequenceTrack& track, const ledra::T
 }
 
 constexpr int kIdTextLength = 36;
-
-/// Appends the identifier's text form, taken as the Latin-1 text it is rather than decoded.
-void AppendIdText(QString& key, const qvtl::QvID& id)
-{
-    const std::string text = id.ToStdString();
-    key += QLatin1String(text.data(), int(text.size()));
-}
 
 void RequireClip(const TransitionCmd::ClipPtr& from, const TransitionCmd::ClipPtr& to)
 {
@@ -217,10 +211,10 @@ QString RemoveTransitionCmd::Key() const
     QString key;
     key.reserve(3 * kIdTextLength);
     if (from)
-        AppendIdText(key, from->ID());
-    AppendIdText(key, transition->ID());
+        AppendIdentifierText(key, from->ID());
+    AppendIdentifierText(key, transition->ID());
     if (to)
-        AppendIdText(key, to->ID());
+        AppendIdentifierText(key, to->ID());
     return key;
 }
 

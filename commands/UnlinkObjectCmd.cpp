@@ -1,6 +1,7 @@
 #include "commands/UnlinkObjectCmd.h"
 
 #include "commands/ClipCommands.h"
+#include "commands/IdentifierText.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 
 namespace kesp::ui::common {
@@ -23,7 +24,9 @@ UnlinkObjectCmd::~UnlinkObjectCmd()
 
 QString UnlinkObjectCmd::Key() const
 {
-    return QString::fromStdString(m_visual->ID().ToStdString()) + QString::fromStdString(m_audio->ID().ToStdString());
+    QString key = IdentifierText(m_visual->ID());
+    AppendIdentifierText(key, m_audio->ID());
+    return key;
 }
 
 void UnlinkObjectCmd::OnRedo() { ClipSteps::UnlinkSequenceObjects(m_visual, m_audio, model); }

@@ -3,11 +3,14 @@
 #include "common/AbstractCommand.h"
 #include "common/TransactionCommand.h"
 
-#include <QHash>
-#include <QSet>
 #include <QUndoStack>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <deque>
+#include <utility>
+#include <vector>
 
 namespace kesp::ui::common {
 
@@ -63,13 +66,114 @@ void LeaveEdit()
 
 } // namespace
 
+namespace {
+
+/// The kinds and keys seen in one step, in one open-addressed table (linear probing, at most
+/// half full, doubled when it would pass that). Its room is kept from step to step and only the
+/// slots used are emptied, so a step costs its own keys, not the room a larger step left.
+class StepKeys {
+public:
+    /// Adds the kind and key; false when the step has them already.
+    bool Insert(int kind, QString key)
+    {
+        if (2 * (m_used.size() + 1) > m_slots.size())
+            Grow(2 * (m_used.size() + 1));
+        const std::uint64_t hash = Hash(kind, key);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = m_slots[at];
+            if (!slot.used) {
+                slot = {std::move(key), hash, kind, true};
+                m_used.push_back(at);
+                return true;
+            }
+            if (slot.hash == hash && slot.kind == kind && slot.key == key)
+                return false;
+        }
+    }
+
+    void Clear()
+    {
+        // A table far larger than this step needed (left by a large one) is let go.
+        if (m_slots.size() > kKeptSlots && m_slots.size() > 16 * m_used.size()) {
+            m_slots = {};
+            m_used = {};
+            return;
+        }
+        for (const std::size_t at : m_used)
+            m_slots[at] = Slot();
+        m_used.clear();
+    }
+
+private:
+    struct Slot {
+        QString key;
+        std::uint64_t hash = 0;
+        int kind = 0;
+        bool used = false;
+    };
+
+    /// Mixes the kind and the key's characters four at a time (keys are identifier texts of
+    /// 36 to 108 characters, so a character-by-character hash costs more than the rest).
+    static std::uint64_t Hash(int kind, const QString& key)
+    {
+        constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+        std::uint64_t hash = std::uint64_t(std::uint32_t(kind)) * kMultiplier ^ std::uint64_t(key.size());
+        const auto* text = reinterpret_cast<const char*>(key.constData());
+        const std::size_t bytes = std::size_t(key.size()) * sizeof(QChar);
+        std::size_t at = 0;
+        for (; at + 8 <= bytes; at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text + at, 8);
+            hash = (hash ^ word) * kMultiplier;
+            hash ^= hash >> 29;
+        }
+        if (at < bytes) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text + at, bytes - at);
+            hash = (hash ^ word) * kMultiplier;
+            hash ^= hash >> 29;
+        }
+        return hash;
+    }
+
+    void Grow(std::size_t needed)
+    {
+        std::size_t size = 64;
+        while (size < needed)
+            size *= 2;
+        std::vector<Slot> old(size);
+        old.swap(m_slots);
+        const std::vector<std::size_t> used = std::move(m_used);
+        m_used.clear();
+        const std::size_t mask = size - 1;
+        for (const std::size_t from : used) {
+            Slot& slot = old[from];
+            std::size_t at = slot.hash & mask;
+            while (m_slots[at].used)
+                at = (at + 1) & mask;
+            m_slots[at] = std::move(slot);
+            m_used.push_back(at);
+        }
+    }
+
+    static constexpr std::size_t kKeptSlots = 4096;
+
+    std::vector<Slot> m_slots;
+    /// The slots in use, in the order they were taken.
+    std::vector<std::size_t> m_used;
+};
+
+} // namespace
+
 struct CommandProcessor::Private {
     QUndoStack undoStack;
     /// Owned here until it is pushed on the stack or deleted.
     TransactionCommand* transaction = nullptr;
     int32_t depth = 0;
     bool mergeEnabled = true;
-    QHash<int, QSet<QString>> keys;
+    /// The kinds and keys of the commands of the step being pushed (of the open transaction).
+    StepKeys keys;
     std::deque<AbstractCommand*> undoProgress;
     std::deque<AbstractCommand*> redoProgress;
     /// Redos and undos of this processor inside the edit guard.
@@ -82,40 +186,16 @@ struct CommandProcessor::Private {
             LeaveEdit();
     }
 
-    static int CountCommands(const QUndoCommand* command)
-    {
-        int count = 1;
-        for (int i = 0; i < command->childCount(); ++i)
-            count += CountCommands(command->child(i));
-        return count;
-    }
-
     /// Disables each command whose kind and key an earlier one of the step already has.
     void CheckKeys(const QUndoCommand* command)
     {
-        // A set made here is sized once for the whole step, not grown key by key.
-        CheckKeys(command, CountCommands(command));
-    }
-
-    void CheckKeys(const QUndoCommand* command, int commands)
-    {
         if (auto* abstract = dynamic_cast<const AbstractCommand*>(command)) {
-            const QString key = abstract->Key();
-            if (!key.isEmpty()) {
-                auto kind = keys.find(abstract->KeyKind());
-                if (kind == keys.end()) {
-                    kind = keys.insert(abstract->KeyKind(), QSet<QString>());
-                    kind->reserve(commands);
-                }
-                QSet<QString>& known = *kind;
-                const int before = known.size();
-                known.insert(key);
-                if (known.size() == before)
-                    const_cast<AbstractCommand*>(abstract)->m_enabled = false;
-            }
+            QString key = abstract->Key();
+            if (!key.isEmpty() && !keys.Insert(abstract->KeyKind(), std::move(key)))
+                const_cast<AbstractCommand*>(abstract)->m_enabled = false;
         }
         for (int i = 0; i < command->childCount(); ++i)
-            CheckKeys(command->child(i), commands);
+            CheckKeys(command->child(i));
     }
 };
 
@@ -150,10 +230,10 @@ void CommandProcessor::Push(AbstractCommand* command)
     try {
         d->undoStack.push(command);
     } catch (...) {
-        d->keys.clear();
+        d->keys.Clear();
         throw;
     }
-    d->keys.clear();
+    d->keys.Clear();
 }
 
 void CommandProcessor::BeginTransaction(const QString& text)
@@ -177,7 +257,7 @@ void CommandProcessor::EndTransaction()
         else
             d->undoStack.push(transaction);
     }
-    d->keys.clear();
+    d->keys.Clear();
 }
 
 AbstractCommand* CommandProcessor::CurrentCommand() const

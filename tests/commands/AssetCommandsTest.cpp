@@ -467,3 +467,44 @@ TEST_F(AssetCommands, PastedShotsLoseUsersOfMissingAssetsForGood)
 }
 
 } // namespace
+
+TEST_F(AssetCommands, RemovingAnAssetOfManyLayersTakesExactlyItsLayersOutAndUndoPutsTheShotBack)
+{
+    // A shot of many layers, the plane's among layers of another plane, in runs and alone; the
+    // other shot holds one of the plane's layers too.
+    const auto blue = SolidAsset::Create(L"Blue", KespColor(0, 0, 1, 1, false), 640, 360, 1.0);
+    project->Assets().All().PushBack(blue);
+    project->Bin()->AppendAsset(blue);
+    for (int i = 0; i < 300; ++i) {
+        const bool plane = i % 7 == 0 || i % 11 < 3 || i == 299;
+        const auto layer = AssetLayer::Create(plane ? solid->ID() : blue->ID(), L"L", 0, 250, true, false);
+        layer->SetParentComposition(composition->ID(), std::static_pointer_cast<LayerContainer>(composition));
+        composition->Layers().PushBack(layer);
+        (plane ? static_cast<AbstractAsset&>(*solid) : *blue).Instances().Append(layer->AssetInstance());
+    }
+    model->Reset();
+    const std::vector<std::shared_ptr<AbstractLayer>> before(composition->Layers().begin(),
+                                                             composition->Layers().end());
+    std::vector<std::shared_ptr<AbstractLayer>> kept;
+    for (const auto& layer : before) {
+        if (static_cast<const AssetLayer&>(*layer).AssetID() != solid->ID())
+            kept.push_back(layer);
+    }
+    ASSERT_GT(before.size() - kept.size(), 100u);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Push(new RemoveAssetCmd(model, solid, project->Bin(), RootIndex(solid)));
+        EXPECT_EQ(
+            std::vector<std::shared_ptr<AbstractLayer>>(composition->Layers().begin(), composition->Layers().end()),
+            kept);
+        EXPECT_TRUE(other->Layers().IsEmpty());
+        Stack().undo();
+        EXPECT_EQ(
+            std::vector<std::shared_ptr<AbstractLayer>>(composition->Layers().begin(), composition->Layers().end()),
+            before);
+        ASSERT_EQ(other->Layers().Count(), 1u);
+        EXPECT_EQ(other->Layers().At(0), there);
+        Stack().clear();
+    }
+}

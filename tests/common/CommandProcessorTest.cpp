@@ -8,6 +8,7 @@
 #include <QUndoStack>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -687,4 +688,59 @@ TEST_F(CommandProcessorTest, InOneStepOnlyTheFirstOfEachKindAndKeyInTreeOrderSta
     again->keyKind = 4;
     processor.Push(again);
     EXPECT_TRUE(again->IsEnabled());
+}
+
+TEST_F(CommandProcessorTest, KeysOfStepsOfEverySizeAreKnownWithinTheirStepOnly)
+{
+    // Steps of many sizes in turn (the key table grows within a step and between the pushes of
+    // a transaction, is kept, and is let go after a large step when a small one follows); keys
+    // repeat within and across steps, and texts repeat with the other kind. Each command must
+    // be enabled exactly when no earlier command of its step has its kind and key. Each step
+    // ends with a key of its own that the next step begins with.
+    struct Step {
+        int commands;
+        int pushes; ///< more than one: a transaction of that many pushes
+        int distinct; ///< how many different texts the other keys take
+    };
+    const Step steps[] = {{3, 1, 2},       {200, 1, 150}, {5000, 1, 3000}, {10, 1, 10},     {40, 4, 25},
+                          {9000, 3, 4000}, {1, 1, 1},     {3000, 1, 1000}, {3000, 6, 2999}, {2, 2, 1}};
+    int made = 0;
+    for (std::size_t s = 0; s < std::size(steps); ++s) {
+        const Step& step = steps[s];
+        SCOPED_TRACE(std::to_string(step.commands) + " commands in " + std::to_string(step.pushes) + " pushes");
+        std::set<std::pair<int, QString>> seen;
+        std::vector<std::pair<LoggingCmd*, bool>> expected;
+        const bool transaction = step.pushes > 1;
+        if (transaction)
+            processor.BeginTransaction("Step");
+        const int perPush = (step.commands + step.pushes - 1) / step.pushes;
+        int left = step.commands;
+        for (int p = 0; p < step.pushes && left > 0; ++p) {
+            LoggingCmd* root = nullptr;
+            for (int i = 0; i < perPush && left > 0; ++i, --left, ++made) {
+                LoggingCmd* command = Make("k", root);
+                if (!root)
+                    root = command;
+                command->keyKind = 3 + (made / 5) % 2;
+                command->key = QStringLiteral("object-%1").arg((made * 7919) % step.distinct);
+                if (left == 1) {
+                    command->keyKind = 3;
+                    command->key = QStringLiteral("end-%1").arg(s);
+                } else if (p == 0 && i == 0 && s > 0) {
+                    command->keyKind = 3;
+                    command->key = QStringLiteral("end-%1").arg(s - 1);
+                }
+                expected.emplace_back(command, seen.insert({command->keyKind, command->key}).second);
+            }
+            processor.Push(root);
+        }
+        if (transaction)
+            processor.EndTransaction();
+        int wrong = 0;
+        for (const auto& [command, enabled] : expected)
+            wrong += command->IsEnabled() != enabled ? 1 : 0;
+        EXPECT_EQ(wrong, 0);
+        EXPECT_TRUE(expected.front().first->IsEnabled());
+        log.clear();
+    }
 }
