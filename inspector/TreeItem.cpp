@@ -150,27 +150,27 @@ std::shared_ptr<TreeItem> TreeItem::CreateObjectItem(const qvtl::QvID& object, c
 }
 
 std::shared_ptr<TreeItem> TreeItem::CreateFieldItem(const qvtl::QvID& object, const QString& label, int field,
-                                                    const boost::any& editor, int itemFlags)
+                                                    boost::any editor, int itemFlags)
 {
     auto row = std::make_shared<TreeItem>(RowField, label, qvtl::QvID::Generate(), itemFlags);
     row->m_kind = TypeFieldRow;
     row->m_fieldId = field;
-    row->SetEditor(editor, nullptr);
+    // A new row has nobody to tell of its editor.
+    row->m_editor = std::move(editor);
     row->m_ownerId = object;
     row->m_key = MakeFieldKey(object, field);
     return row;
 }
 
 std::shared_ptr<TreeItem> TreeItem::CreatePropertyItem(const qvtl::QvID& object, const QString& label,
-                                                       const std::string& propertyKey, const boost::any& editor,
-                                                       int itemFlags)
+                                                       std::string propertyKey, boost::any editor, int itemFlags)
 {
     auto row = std::make_shared<TreeItem>(RowProperty, label, qvtl::QvID::Generate(), itemFlags);
     row->m_kind = TypePropertyRow;
-    row->m_propertyKey = propertyKey;
-    row->SetEditor(editor, nullptr);
-    row->m_ownerId = object;
     row->m_key = MakePropertyKey(object, propertyKey);
+    row->m_propertyKey = std::move(propertyKey);
+    row->m_editor = std::move(editor);
+    row->m_ownerId = object;
     return row;
 }
 
