@@ -157,8 +157,12 @@ std::shared_ptr<TreeItem> MakeGroup(const RowContext& context, const char* label
 {
     auto group = TreeItem::CreateGroupItem(context.Translate(label), dataType, flags);
     group->SetOwnerID(context.id);
-    group->SetKey(context.idText + suffix);
-    group->SetGroupKey(context.idText + suffix);
+    // The key is written once, in room made for it, and both fields copy it.
+    std::string key;
+    key.reserve(context.idText.size() + std::strlen(suffix));
+    key.append(context.idText).append(suffix);
+    group->SetKey(key);
+    group->SetGroupKey(key);
     return group;
 }
 
