@@ -464,8 +464,12 @@ void PropertyIndex::RefreshTemplateRowFlags(PropertyIndex& index, const ledra::C
                                             const std::shared_ptr<ledra::PropertyManager>& properties)
 {
     using ledra::CompositionTemplateProperty;
-    const auto published = [compositionTemplate](const CompositionTemplateProperty& property) {
-        return compositionTemplate && compositionTemplate->IsPropertyPublished(property);
+    // A template that publishes nothing answers "no" for every property: no property's template
+    // form is made to ask it (a shot's rows are refreshed by the thousand while it is built).
+    const ledra::CompositionTemplate* asked =
+        compositionTemplate && compositionTemplate->HasPublishedProperties() ? compositionTemplate : nullptr;
+    const auto published = [asked](const CompositionTemplateProperty& property) {
+        return asked->IsPropertyPublished(property);
     };
     const qvtl::QvID id = DataUtilities::ObjectID(type, object);
     std::shared_ptr<ledra::AbstractLayer> layer;
@@ -481,12 +485,13 @@ void PropertyIndex::RefreshTemplateRowFlags(PropertyIndex& index, const ledra::C
     if (layer && index.FindByID(id)) {
         const auto objectRow = index.FindByID(id);
         if (type == TypeTextLayer)
-            objectRow->SetStateFlags(TreeItem::StatePublished, published(CompositionTemplateProperty::ForText(*layer)));
+            objectRow->SetStateFlags(TreeItem::StatePublished,
+                                     asked && published(CompositionTemplateProperty::ForText(*layer)));
         const std::pair<int, int> fields[] = {{3001, 2}, {3009, 3}};
         for (const auto& [field, attribute] : fields) {
             if (const auto row = index.FindByKey(TreeItem::MakeFieldKey(id, field)))
                 row->SetStateFlags(TreeItem::StatePublished,
-                                   published(CompositionTemplateProperty::ForLayer(*layer, attribute)));
+                                   asked && published(CompositionTemplateProperty::ForLayer(*layer, attribute)));
         }
     }
     if (!properties)
@@ -502,9 +507,9 @@ void PropertyIndex::RefreshTemplateRowFlags(PropertyIndex& index, const ledra::C
                 return;
             int flags = AnimatableFlags(row->ItemFlags(), properties->CanAnimate(name));
             if (family) {
-                // Without a template nothing is published: the property's template form is not made.
+                // Without a template, or one that publishes nothing, nothing is published.
                 bool isPublished = false;
-                if (compositionTemplate) {
+                if (asked) {
                     const std::string key(name);
                     if (layer)
                         isPublished = published(CompositionTemplateProperty::ForLayer(*layer, key));

@@ -150,18 +150,12 @@ std::shared_ptr<TreeItem> TreeItem::CreateObjectItem(const qvtl::QvID& object, c
 }
 
 std::shared_ptr<TreeItem> TreeItem::CreateFieldItem(const qvtl::QvID& object, const QString& label, int field,
-                                                    const boost::any& editor, int itemFlags)
-{
-    return CreateFieldItem(object, label, field, boost::any(editor), itemFlags);
-}
-
-std::shared_ptr<TreeItem> TreeItem::CreateFieldItem(const qvtl::QvID& object, const QString& label, int field,
-                                                    boost::any&& editor, int itemFlags)
+                                                    boost::any editor, int itemFlags)
 {
     auto row = std::make_shared<TreeItem>(RowField, label, qvtl::QvID::Generate(), itemFlags);
     row->m_kind = TypeFieldRow;
     row->m_fieldId = field;
-    // What SetEditor does without a model: nothing is posted.
+    // A new row has nobody to tell of its editor.
     row->m_editor = std::move(editor);
     row->m_ownerId = object;
     row->m_key = MakeFieldKey(object, field);
@@ -169,23 +163,14 @@ std::shared_ptr<TreeItem> TreeItem::CreateFieldItem(const qvtl::QvID& object, co
 }
 
 std::shared_ptr<TreeItem> TreeItem::CreatePropertyItem(const qvtl::QvID& object, const QString& label,
-                                                       const std::string& propertyKey, const boost::any& editor,
-                                                       int itemFlags)
-{
-    return CreatePropertyItem(object, label, propertyKey, boost::any(editor), itemFlags);
-}
-
-std::shared_ptr<TreeItem> TreeItem::CreatePropertyItem(const qvtl::QvID& object, const QString& label,
-                                                       const std::string& propertyKey, boost::any&& editor,
-                                                       int itemFlags)
+                                                       std::string propertyKey, boost::any editor, int itemFlags)
 {
     auto row = std::make_shared<TreeItem>(RowProperty, label, qvtl::QvID::Generate(), itemFlags);
     row->m_kind = TypePropertyRow;
-    row->m_propertyKey = propertyKey;
-    // What SetEditor does without a model: nothing is posted.
+    row->m_key = MakePropertyKey(object, propertyKey);
+    row->m_propertyKey = std::move(propertyKey);
     row->m_editor = std::move(editor);
     row->m_ownerId = object;
-    row->m_key = MakePropertyKey(object, propertyKey);
     return row;
 }
 

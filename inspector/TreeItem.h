@@ -107,20 +107,14 @@ public:
     /// An object row: identifier and owner `object`, key the identifier's text.
     static std::shared_ptr<TreeItem> CreateObjectItem(const qvtl::QvID& object, const QString& label, int dataType,
                                                       int itemFlags);
-    /// A field row (DataType 2110) of field `field` of `object`, keyed MakeFieldKey.
+    /// A field row (DataType 2110) of field `field` of `object`, keyed MakeFieldKey. The row
+    /// takes the editor over: a descriptor built for the call is moved in, not copied.
     static std::shared_ptr<TreeItem> CreateFieldItem(const qvtl::QvID& object, const QString& label, int field,
-                                                     const boost::any& editor, int itemFlags);
-    /// The same, taking over the editor descriptor instead of copying it.
-    static std::shared_ptr<TreeItem> CreateFieldItem(const qvtl::QvID& object, const QString& label, int field,
-                                                     boost::any&& editor, int itemFlags);
-    /// A property row (DataType 2111) of `propertyKey` of `object`, keyed MakePropertyKey.
+                                                     boost::any editor, int itemFlags);
+    /// A property row (DataType 2111) of `propertyKey` of `object`, keyed MakePropertyKey. The
+    /// row takes the key and the editor over, as CreateFieldItem does.
     static std::shared_ptr<TreeItem> CreatePropertyItem(const qvtl::QvID& object, const QString& label,
-                                                        const std::string& propertyKey, const boost::any& editor,
-                                                        int itemFlags);
-    /// The same, taking over the editor descriptor instead of copying it.
-    static std::shared_ptr<TreeItem> CreatePropertyItem(const qvtl::QvID& object, const QString& label,
-                                                        const std::string& propertyKey, boost::any&& editor,
-                                                        int itemFlags);
+                                                        std::string propertyKey, boost::any editor, int itemFlags);
     /// A group row of `dataType` that owns itself until its creator sets the owner and key.
     static std::shared_ptr<TreeItem> CreateGroupItem(const QString& label, int dataType, int itemFlags);
     /// The key of a property row: the object identifier's text, "_" and the property key.

@@ -36,6 +36,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmapCache>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
@@ -78,6 +79,19 @@ std::shared_ptr<ledra::AbstractAsset> AssetOf(const ledra::AssetLayer& layer, co
 {
     const auto& project = model.Project();
     return project ? project->Assets().GetByID(layer.AssetID()) : nullptr;
+}
+
+/// The mark of a published layer. Every layer row holds one, so the picture is loaded once for
+/// each device pixel ratio and taken from the pixmap cache after that.
+QPixmap PublishedMark(double devicePixelRatio)
+{
+    const QString key = QStringLiteral("layer-row-published-mark-") + QString::number(devicePixelRatio);
+    QPixmap mark;
+    if (!QPixmapCache::find(key, &mark)) {
+        mark = common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/publish.png"), devicePixelRatio);
+        QPixmapCache::insert(key, mark);
+    }
+    return mark;
 }
 
 } // namespace
@@ -206,8 +220,7 @@ LayerPropertyTreeLayerWidget::LayerPropertyTreeLayerWidget(const std::shared_ptr
 
     d->publishIndicator = new QLabel(this);
     d->publishIndicator->setToolTip(Tr("Layer is published"));
-    d->publishIndicator->setPixmap(
-        common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/publish.png"), devicePixelRatioF()));
+    d->publishIndicator->setPixmap(PublishedMark(devicePixelRatioF()));
     d->publishIndicator->setVisible(false);
     Layout()->addWidget(d->publishIndicator);
     Layout()->addWidget(d->motionBlurButton);

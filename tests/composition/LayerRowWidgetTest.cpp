@@ -1,5 +1,6 @@
 // The controls of a layer's row in the composite-shot tree, in a real window.
 
+#include "app/KespApplication.h"
 #include "app/KespDocument.h"
 #include "commands/RelinkAssetCmd.h"
 #include "common/ColorLabelManager.h"
@@ -664,4 +665,22 @@ TEST_F(LayerRowWidgetTest, ThePublishedIndicatorFollowsTheRowsFlag)
     item->SetState(item->State() & ~uint32_t(TreeItem::StatePublished));
     row->UpdateAll();
     EXPECT_TRUE(indicator->isHidden());
+}
+
+// The published mark is loaded once and shared: every row, the first and those after it, shows
+// the picture of the mark's file at the row's pixel ratio.
+TEST_F(LayerRowWidgetTest, EveryRowsPublishedIndicatorShowsTheMarksPicture)
+{
+    const auto camera = AddLayer(CameraLayer::Create(L"Camera", 0, 100));
+    const auto first = RowOf(layer);
+    const auto second = RowOf(camera);
+    const QImage expected =
+        KespApplication::LoadPixmap(QStringLiteral(":/images/images/publish.png"), first->devicePixelRatioF())
+            .toImage();
+    ASSERT_FALSE(expected.isNull());
+    for (const auto* row : {first.get(), second.get()}) {
+        const QPixmap shown = row->Controls().publishIndicator->pixmap(Qt::ReturnByValue);
+        EXPECT_EQ(shown.toImage(), expected);
+        EXPECT_EQ(shown.devicePixelRatio(), expected.devicePixelRatio());
+    }
 }

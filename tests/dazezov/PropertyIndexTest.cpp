@@ -505,6 +505,56 @@ TEST_F(TemplateRowFlagsTest, EachRowIsPublishableByItsOwnEditorWhateverTheRowsBe
             << "row " << i << ", editor " << order[i];
 }
 
+// A template that publishes nothing clears every published mark it finds set and gives the same
+// flags as one that publishes something; once it publishes a property, that row is marked.
+TEST_F(TemplateRowFlagsTest, ATemplateThatPublishesNothingClearsTheMarksAndKeepsTheFlags)
+{
+    BuildShot(0, 100);
+    CompositionTemplate& publishing = shot->Template();
+    ASSERT_FALSE(publishing.HasPublishedProperties());
+    const auto mask = kesp::ledra::Mask::Create(layer->ID(), L"Mask");
+    const std::shared_ptr<kesp::ledra::AbstractLayer> anyLayer = layer;
+    const struct {
+        int type;
+        boost::any object;
+        qvtl::QvID id;
+        CompositionTemplateProperty published;
+    } cases[] = {
+        {TypeAssetLayer, anyLayer, layer->ID(), CompositionTemplateProperty::ForLayer(*layer, "opacity")},
+        {TypeTextLayer, anyLayer, layer->ID(), CompositionTemplateProperty::ForLayer(*layer, "opacity")},
+        {TypeMask, mask, mask->ID(), CompositionTemplateProperty::ForMask(*mask, "opacity")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const auto properties = PropertyManager::Create();
+        properties->CreateProperty("opacity", 1.0f, PropertyManager::Flag_CanAnimate);
+        const auto objectRow = TreeItem::CreateObjectItem(c.id, "Object", c.type, 0);
+        const auto opacity = PropertyRow(c.id, "opacity", FloatEditor());
+        const auto visible = TreeItem::CreateFieldItem(c.id, "Visible", 3001, kesp::ui::kivo::BooleanEditor(), 0);
+        const auto blend = TreeItem::CreateFieldItem(c.id, "Blend", 3009, boost::any(), 0);
+        for (const std::shared_ptr<TreeItem>& row : {objectRow, opacity, visible, blend})
+            row->SetStateFlags(TreeItem::StatePublished, true);
+        for (const std::shared_ptr<TreeItem>& row : {opacity, visible, blend})
+            objectRow->AppendChild(row);
+        PropertyIndex index;
+        index.Add(objectRow);
+        const bool layerType = c.type != TypeMask;
+
+        PropertyIndex::RefreshTemplateRowFlags(index, &publishing, static_cast<DataType>(c.type), c.object, properties);
+        EXPECT_EQ(opacity->ItemFlags(), TreeItem::ItemAnimatable | TreeItem::ItemPublishable);
+        EXPECT_FALSE(opacity->State() & TreeItem::StatePublished);
+        EXPECT_EQ((visible->State() & TreeItem::StatePublished) != 0, !layerType) << "a mask has no such field";
+        EXPECT_EQ((blend->State() & TreeItem::StatePublished) != 0, !layerType);
+        EXPECT_EQ((objectRow->State() & TreeItem::StatePublished) != 0, c.type != TypeTextLayer);
+
+        publishing.PublishProperty(c.published);
+        PropertyIndex::RefreshTemplateRowFlags(index, &publishing, static_cast<DataType>(c.type), c.object, properties);
+        EXPECT_TRUE(opacity->State() & TreeItem::StatePublished);
+        EXPECT_EQ(opacity->ItemFlags(), TreeItem::ItemAnimatable | TreeItem::ItemPublishable);
+        publishing.UnpublishProperty(c.published);
+    }
+}
+
 TEST(IsPublishableEditor, AcceptsTheValueEditorsAndNothingElse)
 {
     EXPECT_TRUE(IsPublishableEditor(FloatEditor()));

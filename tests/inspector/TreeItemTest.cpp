@@ -6,6 +6,8 @@
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/ModelObserverAdaptor.h"
+#include "engines/kivo/EditorDescriptors.h"
+#include "inspector/EditorDescriptors.h"
 
 #include <gtest/gtest.h>
 
@@ -533,4 +535,59 @@ TEST_F(TreeItemTest, PositionsStayRightThroughInsertsAndRemovals)
     EXPECT_EQ(parent->IndexOf(nullptr), -1);
     auto stranger = TreeItem::CreateGroupItem(QStringLiteral("stranger"), 2102, 0);
     EXPECT_EQ(parent->IndexOf(stranger.get()), -1);
+}
+
+// A created row holds the name, key and editor it was made with, whether the caller passed its
+// own (left as they were) or values built for the call, for names within and beyond a short
+// string's room.
+TEST_F(TreeItemTest, CreatedRowsHoldTheirNameKeyAndEditorWhetherPassedOrBuiltForTheCall)
+{
+    const qvtl::QvID owner(L"0a1b2c3d-0000-4000-8000-00000000abcd");
+    const std::string text = owner.ToStdString();
+    const std::string names[] = {"", "opacity", "fifteen_chars__", "a_name_of_thirty_two_characters_"};
+    const auto choices = [] {
+        kesp::ui::kivo::IntegerListEditor list;
+        list.entries = {{QStringLiteral("Normal"), 0}, {QStringLiteral("Add"), 2}};
+        return list;
+    };
+    const auto expectChoices = [](const boost::any& editor) {
+        const auto* list = boost::any_cast<kesp::ui::kivo::IntegerListEditor>(&editor);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->entries.size(), 2u);
+        EXPECT_EQ(list->entries[0].text, QStringLiteral("Normal"));
+        EXPECT_EQ(list->entries[1].text, QStringLiteral("Add"));
+        EXPECT_EQ(list->entries[1].value, 2);
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string key = name;
+        boost::any editor = choices();
+        const auto passed = TreeItem::CreatePropertyItem(owner, QStringLiteral("Passed"), key, editor, 0x3);
+        EXPECT_EQ(key, name) << "the caller's key is left as it was";
+        expectChoices(editor);
+        const auto built =
+            TreeItem::CreatePropertyItem(owner, QStringLiteral("Built"), std::string(name), boost::any(choices()), 0x3);
+        for (const auto& row : {passed, built}) {
+            EXPECT_EQ(row->PropertyKey(), name);
+            EXPECT_EQ(row->Key(), text + "_" + name);
+            EXPECT_EQ(row->OwnerID(), owner);
+            EXPECT_EQ(row->Kind(), TypePropertyRow);
+            EXPECT_EQ(row->ItemFlags(), 0x3);
+            expectChoices(row->Editor());
+        }
+    }
+    boost::any editor = FloatEditor(0.0f, 100.0f, 1, QString(), QStringLiteral("%"));
+    const auto passed = TreeItem::CreateFieldItem(owner, QStringLiteral("Passed"), 3001, editor, 0x2);
+    EXPECT_EQ(boost::any_cast<FloatEditor>(editor).suffix, QStringLiteral("%")) << "the caller's editor is left";
+    const auto built = TreeItem::CreateFieldItem(owner, QStringLiteral("Built"), 3001,
+                                                 FloatEditor(0.0f, 100.0f, 1, QString(), QStringLiteral("%")), 0x2);
+    for (const auto& row : {passed, built}) {
+        EXPECT_EQ(row->FieldID(), 3001);
+        EXPECT_EQ(row->Key(), text + "_3001");
+        EXPECT_EQ(row->Kind(), TypeFieldRow);
+        const auto* range = boost::any_cast<FloatEditor>(&row->Editor());
+        ASSERT_NE(range, nullptr);
+        EXPECT_EQ(range->maximum, 100.0f);
+        EXPECT_EQ(range->suffix, QStringLiteral("%"));
+    }
 }
