@@ -87,22 +87,14 @@ struct ElementText {
     bool null = true;
 };
 
-/// Writes the element's text over `text`, which keeps its room for the next one.
-void TextOf(const ledra::XmlNode& element, ElementText& text)
-{
-    text.null = element.IsNull();
-    if (text.null)
-        text.utf8.resize(0);
-    else
-        ledra::XmlWriter::Write(element.PugiNode(), false, true, text.utf8);
-}
-
-/// The clip's element as text, for the clipboard.
+/// The clip's element as text, for the clipboard, written straight from the clip over `text`,
+/// which keeps its room for the next one.
 void ClipXml(const ledra::AbstractSequenceObject& clip, ElementText& text)
 {
-    ledra::XmlDocument document;
-    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("SequenceObjects"));
-    TextOf(clip.Serialize(root), text);
+    ledra::XmlTextWriter writer(text.utf8, true);
+    clip.Write(writer);
+    writer.Finish();
+    text.null = false;
 }
 
 ElementText ClipXml(const ledra::AbstractSequenceObject& clip)
@@ -119,9 +111,10 @@ void TransitionXml(const std::shared_ptr<ledra::Transition>& transition, Element
         text.utf8.resize(0);
         return;
     }
-    ledra::XmlDocument document;
-    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Transitions"));
-    TextOf(transition->Serialize(root), text);
+    ledra::XmlTextWriter writer(text.utf8, true);
+    transition->Write(writer);
+    writer.Finish();
+    text.null = false;
 }
 
 void WriteText(QDataStream& stream, const ElementText& text)
