@@ -217,23 +217,31 @@ bool PropertyValueXml::ReadPlainNumbers(const char* text, int count, double* out
             ++p;
             continue;
         }
+        if (read == count)
+            return false;
+        // Whole numbers of up to 15 digits (most of what is written) are exact as they stand:
+        // they are read in the pass that finds their end.
+        {
+            const bool negative = *p == '-';
+            const char* first = negative ? p + 1 : p;
+            const char* d = first;
+            std::uint64_t whole = 0;
+            while (*d >= '0' && *d <= '9' && d - first < 16) {
+                whole = whole * 10 + static_cast<std::uint64_t>(*d - '0');
+                ++d;
+            }
+            if (d > first && d - first <= 15 && (*d == ' ' || *d == 0)) {
+                const double magnitude = static_cast<double>(whole);
+                out[read++] = negative ? -magnitude : magnitude;
+                p = d;
+                continue;
+            }
+        }
         const char* end = p;
         while (*end && *end != ' ')
             ++end;
-        if (read == count || !NumberText::IsPlainDecimal(p, end))
+        if (!NumberText::IsPlainDecimal(p, end))
             return false;
-        // Whole numbers of up to 15 digits (most of what is written) are exact as they stand.
-        const bool negative = *p == '-';
-        const char* first = negative ? p + 1 : p;
-        if (end - first <= 15 && std::all_of(first, end, [](char c) { return c >= '0' && c <= '9'; })) {
-            std::uint64_t whole = 0;
-            for (const char* d = first; d != end; ++d)
-                whole = whole * 10 + static_cast<std::uint64_t>(*d - '0');
-            const double magnitude = static_cast<double>(whole);
-            out[read++] = negative ? -magnitude : magnitude;
-            p = end;
-            continue;
-        }
         const auto [stop, error] = std::from_chars(p, end, out[read], std::chars_format::general);
         if (error != std::errc() || stop != end)
             return false;

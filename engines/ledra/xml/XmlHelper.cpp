@@ -407,7 +407,16 @@ void XmlHelper::Append(XmlSink& sink, const char* name, bool value) { sink.TextE
 
 void XmlHelper::Append(XmlSink& sink, const char* name, const qvtl::QvID& value)
 {
-    sink.TextElement(name, value.ToStdString().c_str());
+    // The identifier's text form, as `QvID::ToStdString` writes it, on the stack.
+    kesp::platform::Guid guid;
+    guid.Data1 = value.Data1;
+    guid.Data2 = value.Data2;
+    guid.Data3 = value.Data3;
+    std::memcpy(guid.Data4, value.Data4, sizeof guid.Data4);
+    char text[37];
+    kesp::platform::GuidToChars(guid, text);
+    text[36] = 0;
+    sink.TextElement(name, text);
 }
 
 QString XmlHelper::DoubleText(double value) { return NumberText::Shortest(value); }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kesp::ledra {
@@ -62,6 +63,15 @@ public:
     }
 
     void Put(const char* text) { Put(text, static_cast<int>(std::strlen(text))); }
+
+    /// Writes again `count` bytes written from `offset` on.
+    void PutWritten(int offset, int count)
+    {
+        if (count > m_room - m_size)
+            Grow(count);
+        std::memcpy(m_data + m_size, m_data + offset, static_cast<std::size_t>(count));
+        m_size += count;
+    }
 
     void Put(char c)
     {
@@ -174,16 +184,19 @@ public:
         m_breakFirstLine = true;
     }
 
-    void Start(const char* name, int nameLength)
+    /// Begins the element named `name` (`nameLength` bytes); where the name stands in the text.
+    int Start(const char* name, int nameLength)
     {
         if (!FinishStartTag(false) && m_indent)
             Indent(m_level);
         ++m_level;
         m_out.Put('<');
+        const int at = m_out.Size();
         m_out.Put(name, nameLength);
         m_inStartTag = m_lastWasStartTag = true;
         m_attributes.clear();
         m_attributesUnsorted = false;
+        return at;
     }
 
     /// An attribute of the start tag just begun. Attributes are written sorted by name: they
@@ -240,19 +253,18 @@ public:
     /// Ends the element named `name` (`nameLength` bytes).
     void End(const char* name, int nameLength)
     {
-        if (m_inStartTag) {
-            SortAttributes();
-            m_out.Put("/>");
-            m_inStartTag = m_lastWasStartTag = false;
-            --m_level;
+        if (!EndTag())
             return;
-        }
-        if (!FinishStartTag(false) && !m_lastWasStartTag && m_indent)
-            Indent(m_level - 1);
-        m_lastWasStartTag = false;
-        --m_level;
-        m_out.Put("</", 2);
         m_out.Put(name, nameLength);
+        m_out.Put('>');
+    }
+
+    /// Ends the element whose name `Start` put at `at`.
+    void EndWritten(int at, int nameLength)
+    {
+        if (!EndTag())
+            return;
+        m_out.PutWritten(at, nameLength);
         m_out.Put('>');
     }
 
@@ -293,6 +305,24 @@ private:
         if (const int order = std::memcmp(a, b, static_cast<std::size_t>(common)); order != 0)
             return order;
         return aLength - bLength;
+    }
+
+    /// Closes an element that holds nothing with "/>" (false), or begins its end tag (true).
+    bool EndTag()
+    {
+        if (m_inStartTag) {
+            SortAttributes();
+            m_out.Put("/>");
+            m_inStartTag = m_lastWasStartTag = false;
+            --m_level;
+            return false;
+        }
+        if (!FinishStartTag(false) && !m_lastWasStartTag && m_indent)
+            Indent(m_level - 1);
+        m_lastWasStartTag = false;
+        --m_level;
+        m_out.Put("</", 2);
+        return true;
     }
 
     bool FinishStartTag(bool contents)
@@ -397,9 +427,8 @@ struct XmlTextWriter::State {
     }
 
     Writer writer;
-    /// The names of the open elements, one after the other, and where each begins.
-    std::string names;
-    std::vector<int> starts;
+    /// Where the name of each open element stands in the text, and its length.
+    std::vector<std::pair<int, int>> open;
 };
 
 XmlTextWriter::XmlTextWriter(QByteArray& out, bool indent)
@@ -413,9 +442,7 @@ XmlTextWriter::~XmlTextWriter() = default;
 void XmlTextWriter::Start(const char* name)
 {
     const int length = static_cast<int>(std::strlen(name));
-    m_state->starts.push_back(static_cast<int>(m_state->names.size()));
-    m_state->names.append(name, static_cast<std::size_t>(length));
-    m_state->writer.Start(name, length);
+    m_state->open.emplace_back(m_state->writer.Start(name, length), length);
 }
 
 void XmlTextWriter::Attribute(const char* name, const char* value) { m_state->writer.Attribute(name, value); }
@@ -424,12 +451,11 @@ void XmlTextWriter::Text(const char* text) { m_state->writer.Text(text); }
 
 void XmlTextWriter::End()
 {
-    if (m_state->starts.empty())
+    if (m_state->open.empty())
         return;
-    const int start = m_state->starts.back();
-    m_state->starts.pop_back();
-    m_state->writer.End(m_state->names.data() + start, static_cast<int>(m_state->names.size()) - start);
-    m_state->names.resize(static_cast<std::size_t>(start));
+    const auto [at, length] = m_state->open.back();
+    m_state->open.pop_back();
+    m_state->writer.EndWritten(at, length);
 }
 
 void XmlTextWriter::Tree(const std::function<void(XmlNode& parent)>& write)
@@ -450,7 +476,7 @@ void XmlTextWriter::Tree(const std::function<void(XmlNode& parent)>& write)
 
 void XmlTextWriter::Finish()
 {
-    while (!m_state->starts.empty())
+    while (!m_state->open.empty())
         End();
     // Every text ends its last line.
     if (m_indent)
