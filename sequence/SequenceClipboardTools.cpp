@@ -87,15 +87,19 @@ struct ElementText {
     bool null = true;
 };
 
-/// The clip's element as text, for the clipboard, written straight from the clip over `text`,
-/// which keeps its room for the next one.
-void ClipXml(const ledra::AbstractSequenceObject& clip, ElementText& text)
+/// The element of a clip or transition as text, written straight from it over `text`, which
+/// keeps its room for the next one.
+template <typename Object>
+void StraightText(const Object& object, ElementText& text)
 {
     ledra::XmlTextWriter writer(text.utf8, true);
-    clip.Write(writer);
+    object.Write(writer);
     writer.Finish();
     text.null = false;
 }
+
+/// The clip's element as text, for the clipboard.
+void ClipXml(const ledra::AbstractSequenceObject& clip, ElementText& text) { StraightText(clip, text); }
 
 ElementText ClipXml(const ledra::AbstractSequenceObject& clip)
 {
@@ -111,10 +115,7 @@ void TransitionXml(const std::shared_ptr<ledra::Transition>& transition, Element
         text.utf8.resize(0);
         return;
     }
-    ledra::XmlTextWriter writer(text.utf8, true);
-    transition->Write(writer);
-    writer.Finish();
-    text.null = false;
+    StraightText(*transition, text);
 }
 
 void WriteText(QDataStream& stream, const ElementText& text)
