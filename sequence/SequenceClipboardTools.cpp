@@ -87,23 +87,19 @@ struct ElementText {
     bool null = true;
 };
 
-/// Writes the element's text over `text`, which keeps its room for the next one.
-void TextOf(const ledra::XmlNode& element, ElementText& text)
+/// The element of a clip or transition as text, written straight from it over `text`, which
+/// keeps its room for the next one.
+template <typename Object>
+void StraightText(const Object& object, ElementText& text)
 {
-    text.null = element.IsNull();
-    if (text.null)
-        text.utf8.resize(0);
-    else
-        ledra::XmlWriter::Write(element.PugiNode(), false, true, text.utf8);
+    ledra::XmlTextWriter writer(text.utf8, true);
+    object.Write(writer);
+    writer.Finish();
+    text.null = false;
 }
 
 /// The clip's element as text, for the clipboard.
-void ClipXml(const ledra::AbstractSequenceObject& clip, ElementText& text)
-{
-    ledra::XmlDocument document;
-    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("SequenceObjects"));
-    TextOf(clip.Serialize(root), text);
-}
+void ClipXml(const ledra::AbstractSequenceObject& clip, ElementText& text) { StraightText(clip, text); }
 
 ElementText ClipXml(const ledra::AbstractSequenceObject& clip)
 {
@@ -119,9 +115,7 @@ void TransitionXml(const std::shared_ptr<ledra::Transition>& transition, Element
         text.utf8.resize(0);
         return;
     }
-    ledra::XmlDocument document;
-    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Transitions"));
-    TextOf(transition->Serialize(root), text);
+    StraightText(*transition, text);
 }
 
 void WriteText(QDataStream& stream, const ElementText& text)

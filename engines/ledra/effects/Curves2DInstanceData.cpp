@@ -1,6 +1,7 @@
 #include "engines/ledra/effects/Curves2DInstanceData.h"
 
 #include "engines/ledra/xml/XmlException.h"
+#include "engines/ledra/xml/XmlSink.h"
 
 namespace kesp::ledra {
 
@@ -27,11 +28,18 @@ std::shared_ptr<Curves2DInstanceData> Curves2DInstanceData::Create(const qvtl::Q
 
 XmlNode Curves2DInstanceData::Serialize(XmlNode& parent) const
 {
-    XmlNode element = parent.AppendElementNode(QStringLiteral("Curves"));
+    XmlTreeSink sink(parent);
+    Write(sink);
+    return sink.First();
+}
+
+void Curves2DInstanceData::Write(XmlSink& sink) const
+{
+    sink.Start("Curves");
     for (const MotionPathPtr& curve : m_curves)
         if (curve)
-            curve->Serialize(element);
-    return element;
+            curve->Write(sink);
+    sink.End();
 }
 
 std::shared_ptr<Curves2DInstanceData> Curves2DInstanceData::CreateFromXml(const XmlNode& effectElement,

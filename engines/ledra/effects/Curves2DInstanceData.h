@@ -9,6 +9,8 @@
 
 namespace kesp::ledra {
 
+class XmlSink;
+
 /// The curves of one Curves effect: number 0 the master curve, 1 to 3 the red, green and blue
 /// curves, 4 the alpha curve. Each is an open free curve (`MotionPath::Curve`) owned by the
 /// effect, from (0, 0) to (1, 1) until it is edited. Written inside the effect's element:
@@ -28,6 +30,8 @@ public:
 
     /// Appends the <Curves> element to the effect's element.
     XmlNode Serialize(XmlNode& parent) const;
+    /// The same element written to `sink`.
+    void Write(XmlSink& sink) const;
     /// The curves of an effect's element: its <Curves> child, or straight curves when it has none.
     /// XmlException (ParseError "Invalid curves") for more than five curves or one that is no
     /// open curve; missing curves after the last one read are straight.

@@ -10,6 +10,8 @@
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/xml/XmlException.h"
 #include "engines/ledra/xml/XmlHelper.h"
+#include "engines/ledra/xml/XmlSink.h"
+#include "engines/ledra/xml/XmlText.h"
 
 #include <stdexcept>
 
@@ -24,11 +26,12 @@ void AttachCurves(EffectInstance& effect)
         effect.SetEffectInstanceData(Curves2DInstanceData::Create(effect.ID()));
 }
 
-void WriteKeys(XmlNode& element, const QString& name, const std::vector<std::string>& keys)
+void WriteKeys(XmlSink& sink, const char* name, const std::vector<std::string>& keys)
 {
-    XmlNode holder = element.AppendElementNode(name);
+    sink.Start(name);
     for (const std::string& key : keys)
-        holder.AppendTextElementNode(QStringLiteral("Key"), QString::fromStdString(key));
+        XmlHelper::Append(sink, "Key", QString::fromStdString(key));
+    sink.End();
 }
 
 std::vector<std::string> ReadKeys(const XmlNode& element, const QString& name)
@@ -209,30 +212,42 @@ EffectInstancePtr EffectInstance::Copy(const EffectInstance& source, unsigned op
 
 XmlNode EffectInstance::Serialize(XmlNode& parent) const
 {
-    XmlNode element = parent.AppendElementNode(QStringLiteral("EffectInstance"));
-    XmlHelper::Append(element, QStringLiteral("ID"), m_id);
-    XmlHelper::Append(element, QStringLiteral("ParentID"), m_parentId);
-    XmlHelper::Append(element, QStringLiteral("ParentTimelineID"), m_parentTimelineId);
-    XmlHelper::Append(element, QStringLiteral("PluginLocation"), m_location);
-    XmlHelper::Append(element, QStringLiteral("PluginID"), m_pluginId);
-    XmlHelper::Append(element, QStringLiteral("PluginType"), m_pluginType);
-    XmlHelper::Append(element, QStringLiteral("PluginVersion"), m_pluginVersion);
-    XmlHelper::Append(element, QStringLiteral("Name"), m_name);
-    XmlHelper::Append(element, QStringLiteral("Enabled"), m_enabled);
-    WriteKeys(element, QStringLiteral("LayerPickerProperties"), m_layerPickers);
-    WriteKeys(element, QStringLiteral("MaskPickerProperties"), m_maskPickers);
-    ObjectXml::AppendProperties(element, *m_properties);
+    XmlTreeSink sink(parent);
+    Write(sink);
+    return sink.First();
+}
+
+void EffectInstance::Write(XmlSink& sink) const
+{
+    sink.Start("EffectInstance");
+    XmlHelper::Append(sink, "ID", m_id);
+    XmlHelper::Append(sink, "ParentID", m_parentId);
+    XmlHelper::Append(sink, "ParentTimelineID", m_parentTimelineId);
+    XmlHelper::Append(sink, "PluginLocation", m_location);
+    XmlHelper::Append(sink, "PluginID", m_pluginId);
+    XmlHelper::Append(sink, "PluginType", m_pluginType);
+    XmlHelper::Append(sink, "PluginVersion", m_pluginVersion);
+    XmlHelper::Append(sink, "Name", m_name);
+    XmlHelper::Append(sink, "Enabled", m_enabled);
+    WriteKeys(sink, "LayerPickerProperties", m_layerPickers);
+    WriteKeys(sink, "MaskPickerProperties", m_maskPickers);
+    m_properties->Write(sink);
     if (const auto curves = std::dynamic_pointer_cast<Curves2DInstanceData>(m_instanceData))
-        curves->Serialize(element);
+        curves->Write(sink);
     if (!m_visibility.empty()) {
-        XmlNode visibility = element.AppendElementNode(QStringLiteral("PropertyVisibility"));
+        sink.Start("PropertyVisibility");
+        std::string utf8;
         for (const auto& [key, visible] : m_visibility) {
-            XmlNode property = visibility.AppendElementNode(QStringLiteral("Property"));
-            property.SetAttribute(QStringLiteral("Key"), QString::fromStdString(key));
-            property.SetAttribute(QStringLiteral("Visible"), visible ? QStringLiteral("1") : QStringLiteral("0"));
+            sink.Start("Property");
+            utf8.clear();
+            XmlText::AppendUtf8(QString::fromStdString(key), utf8);
+            sink.Attribute("Key", utf8.c_str());
+            sink.Attribute("Visible", visible ? "1" : "0");
+            sink.End();
         }
+        sink.End();
     }
-    return element;
+    sink.End();
 }
 
 EffectInstancePtr EffectInstance::CreateFromXml(const XmlNode& element,

@@ -14,6 +14,8 @@
 
 namespace kesp::ledra {
 
+class XmlSink;
+
 class AbstractPlugin;
 class AbstractPluginManager;
 class AbstractCustomControl;
@@ -60,6 +62,8 @@ public:
     static EffectInstancePtr CreateFromXml(const XmlNode& element,
                                            const std::shared_ptr<AbstractPluginManager>& plugins = nullptr);
     XmlNode Serialize(XmlNode& parent) const;
+    /// The same element written to `sink`.
+    void Write(XmlSink& sink) const;
 
     const qvtl::QvID& ID() const override { return m_id; }
     /// The layer or clip that holds the effect.

@@ -2,6 +2,7 @@
 
 #include "engines/ledra/layers/ObjectXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
+#include "engines/ledra/xml/XmlSink.h"
 
 #include <boost/variant/get.hpp>
 
@@ -68,14 +69,21 @@ MaskPtr Mask::Copy(const Mask& source, unsigned options)
 
 XmlNode Mask::Serialize(XmlNode& parent) const
 {
-    XmlNode element = parent.AppendElementNode(QStringLiteral("Mask"));
-    XmlHelper::Append(element, QStringLiteral("ID"), m_id);
-    XmlHelper::Append(element, QStringLiteral("ParentID"), m_parentId);
-    XmlHelper::Append(element, QStringLiteral("Name"), m_name);
-    XmlHelper::Append(element, QStringLiteral("Visible"), m_visible);
-    ObjectXml::AppendProperties(element, *m_properties);
-    m_path->Serialize(element);
-    return element;
+    XmlTreeSink sink(parent);
+    Write(sink);
+    return sink.First();
+}
+
+void Mask::Write(XmlSink& sink) const
+{
+    sink.Start("Mask");
+    XmlHelper::Append(sink, "ID", m_id);
+    XmlHelper::Append(sink, "ParentID", m_parentId);
+    XmlHelper::Append(sink, "Name", m_name);
+    XmlHelper::Append(sink, "Visible", m_visible);
+    m_properties->Write(sink);
+    m_path->Write(sink);
+    sink.End();
 }
 
 MaskPtr Mask::CreateFromXml(const XmlNode& element)

@@ -11,6 +11,8 @@
 
 namespace kesp::ledra {
 
+class XmlSink;
+
 class Mask;
 using MaskPtr = std::shared_ptr<Mask>;
 
@@ -32,6 +34,8 @@ public:
     static MaskPtr Copy(const std::shared_ptr<const Mask>& source, unsigned options) { return Copy(*source, options); }
     static MaskPtr CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
+    /// The same element written to `sink`.
+    void Write(XmlSink& sink) const;
 
     const qvtl::QvID& ID() const { return m_id; }
     /// The layer or clip that the mask belongs to.

@@ -3,6 +3,7 @@
 #include "engines/ledra/layers/ObjectXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
+#include "engines/ledra/xml/XmlSink.h"
 
 namespace kesp::ledra {
 
@@ -33,15 +34,23 @@ MotionPathPtr MotionPath::Copy(const MotionPath& source, unsigned options)
 
 XmlNode MotionPath::Serialize(XmlNode& parent) const
 {
-    XmlNode element = parent.AppendElementNode(QStringLiteral("MotionPath"));
-    XmlHelper::Append(element, QStringLiteral("ID"), m_id);
-    XmlHelper::Append(element, QStringLiteral("ParentID"), m_parentId);
-    XmlHelper::Append(element, QStringLiteral("Type"), static_cast<int>(m_type));
-    XmlHelper::Append(element, QStringLiteral("Closed"), m_closed);
-    XmlNode points = element.AppendElementNode(QStringLiteral("Points"));
+    XmlTreeSink sink(parent);
+    Write(sink);
+    return sink.First();
+}
+
+void MotionPath::Write(XmlSink& sink) const
+{
+    sink.Start("MotionPath");
+    XmlHelper::Append(sink, "ID", m_id);
+    XmlHelper::Append(sink, "ParentID", m_parentId);
+    XmlHelper::Append(sink, "Type", static_cast<int>(m_type));
+    XmlHelper::Append(sink, "Closed", m_closed);
+    sink.Start("Points");
     for (const PathPointPtr& point : m_points)
-        point->Serialize(points);
-    return element;
+        point->Write(sink);
+    sink.End();
+    sink.End();
 }
 
 MotionPathPtr MotionPath::CreateFromXml(const XmlNode& element)

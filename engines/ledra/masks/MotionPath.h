@@ -7,6 +7,8 @@
 
 namespace kesp::ledra {
 
+class XmlSink;
+
 class MotionPath;
 using MotionPathPtr = std::shared_ptr<MotionPath>;
 
@@ -27,6 +29,8 @@ public:
     }
     static MotionPathPtr CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
+    /// The same element written to `sink`.
+    void Write(XmlSink& sink) const;
 
     const qvtl::QvID& ID() const { return m_id; }
     /// The object that owns the path (a mask's identifier for a mask shape).

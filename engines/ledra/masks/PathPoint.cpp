@@ -2,6 +2,7 @@
 
 #include "engines/ledra/layers/ObjectXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
+#include "engines/ledra/xml/XmlSink.h"
 
 namespace kesp::ledra {
 
@@ -38,13 +39,20 @@ PathPointPtr PathPoint::Copy(const PathPoint& source, unsigned options)
 
 XmlNode PathPoint::Serialize(XmlNode& parent) const
 {
-    XmlNode element = parent.AppendElementNode(QStringLiteral("PathPoint"));
-    XmlHelper::Append(element, QStringLiteral("ID"), m_id);
-    XmlHelper::Append(element, QStringLiteral("ParentPathID"), m_parentPathId);
-    XmlHelper::Append(element, QStringLiteral("Linear"), m_linear);
-    XmlHelper::Append(element, QStringLiteral("Locked"), m_locked);
-    ObjectXml::AppendProperties(element, *m_properties);
-    return element;
+    XmlTreeSink sink(parent);
+    Write(sink);
+    return sink.First();
+}
+
+void PathPoint::Write(XmlSink& sink) const
+{
+    sink.Start("PathPoint");
+    XmlHelper::Append(sink, "ID", m_id);
+    XmlHelper::Append(sink, "ParentPathID", m_parentPathId);
+    XmlHelper::Append(sink, "Linear", m_linear);
+    XmlHelper::Append(sink, "Locked", m_locked);
+    m_properties->Write(sink);
+    sink.End();
 }
 
 PathPointPtr PathPoint::CreateFromXml(const XmlNode& element)

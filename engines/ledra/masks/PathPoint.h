@@ -9,6 +9,8 @@
 
 namespace kesp::ledra {
 
+class XmlSink;
+
 class PathPoint;
 using PathPointPtr = std::shared_ptr<PathPoint>;
 
@@ -32,6 +34,8 @@ public:
     }
     static PathPointPtr CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
+    /// The same element written to `sink`.
+    void Write(XmlSink& sink) const;
 
     const qvtl::QvID& ID() const { return m_id; }
     const qvtl::QvID& ParentPathID() const { return m_parentPathId; }

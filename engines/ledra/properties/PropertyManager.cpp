@@ -5,6 +5,7 @@
 #include "engines/ledra/properties/PropertyValueXml.h"
 #include "engines/ledra/xml/NumberText.h"
 #include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlSink.h"
 #include "engines/ledra/xml/XmlText.h"
 
 #include <QStringList>
@@ -166,41 +167,41 @@ int WriteFloats(std::initializer_list<float> values, char* text)
     return length;
 }
 
-void SetFloatsAttribute(pugi::xml_node element, const char* name, std::initializer_list<float> values)
+void SetFloatsAttribute(XmlSink& sink, const char* name, std::initializer_list<float> values)
 {
-    char text[4 * (NumberText::Room + 1)];
-    const int length = WriteFloats(values, text);
-    element.append_attribute(name).set_value(text, static_cast<std::size_t>(length));
+    char text[4 * (NumberText::Room + 1) + 1];
+    text[WriteFloats(values, text)] = 0;
+    sink.Attribute(name, text);
 }
 
-void SetIntAttribute(pugi::xml_node element, const char* name, long long value)
+void SetIntAttribute(XmlSink& sink, const char* name, long long value)
 {
     char text[24];
-    const char* end = std::to_chars(text, text + sizeof text, value).ptr;
-    element.append_attribute(name).set_value(text, static_cast<std::size_t>(end - text));
+    *std::to_chars(text, text + sizeof text - 1, value).ptr = 0;
+    sink.Attribute(name, text);
 }
 
 /// A text of the program's own (a key, an identifier): plain ASCII as it stands, anything else
 /// through the same conversion as any other attribute's text.
-void SetTextAttribute(pugi::xml_node element, const char* name, const std::string& text, std::string& utf8)
+void SetTextAttribute(XmlSink& sink, const char* name, const std::string& text, std::string& utf8)
 {
     bool ascii = true;
     for (const char c : text)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii) {
-        element.append_attribute(name).set_value(text.c_str(), text.size());
+        sink.Attribute(name, text.c_str());
         return;
     }
     utf8.clear();
     XmlText::AppendUtf8(QString::fromStdString(text), utf8);
-    element.append_attribute(name).set_value(utf8.c_str(), utf8.size());
+    sink.Attribute(name, utf8.c_str());
 }
 
-void AppendValue(pugi::xml_node parent, const char* tag, const PropertyValue& value)
+void AppendValue(XmlSink& sink, const char* tag, const PropertyValue& value)
 {
-    pugi::xml_node element = parent.append_child(pugi::node_element);
-    element.set_name(tag);
-    PropertyValueXml::Write(element, value);
+    sink.Start(tag);
+    PropertyValueXml::Write(sink, value);
+    sink.End();
 }
 
 void Require(const pugi::xml_node& parent, const pugi::xml_node& child, const char* tag)
@@ -535,57 +536,59 @@ void PropertyManager::TakeCopyOf(const PropertyManagerPtr& source, int option)
 
 XmlNode PropertyManager::Serialize(XmlNode& parent) const
 {
-    XmlNode root = parent.AppendElementNode(kManagerTag);
-    if (root.IsNull())
-        return root;
-    // The elements are made straight on the tree, their names and numbers from buffers; the
-    // tree is the one the node's own calls would make.
-    pugi::xml_node manager = root.PugiNode();
-    manager.append_attribute("Version").set_value("1");
-    // The writer lays attributes out in name order: they are appended in that order, so that it
-    // writes them in one pass.
+    XmlTreeSink sink(parent);
+    Write(sink);
+    return sink.First();
+}
+
+void PropertyManager::Write(XmlSink& sink) const
+{
+    sink.Start("PropertyManager");
+    sink.Attribute("Version", "1");
+    // Attributes come in name order, as the writer lays them out, so that it writes them in
+    // one pass.
     std::string utf8;
     for (const auto& property : m_order) {
-        pugi::xml_node element = manager.append_child(pugi::node_element);
-        element.set_name("Property");
-        SetIntAttribute(element, "Flags", property->flags);
-        SetTextAttribute(element, "Key", property->key, utf8);
-        AppendValue(element, "Default", property->defaultValue);
-        AppendValue(element, "Static", property->staticValue);
+        sink.Start("Property");
+        SetIntAttribute(sink, "Flags", property->flags);
+        SetTextAttribute(sink, "Key", property->key, utf8);
+        AppendValue(sink, "Default", property->defaultValue);
+        AppendValue(sink, "Static", property->staticValue);
         if (property->hasRange) {
-            pugi::xml_node range = element.append_child(pugi::node_element);
-            range.set_name("Range");
-            AppendValue(range, "Minimum", property->range.minimum);
-            AppendValue(range, "Maximum", property->range.maximum);
+            sink.Start("Range");
+            AppendValue(sink, "Minimum", property->range.minimum);
+            AppendValue(sink, "Maximum", property->range.maximum);
+            sink.End();
         }
         const KeyFrameList& list = property->keyFrames;
-        pugi::xml_node keyFrames = element.append_child(pugi::node_element);
-        keyFrames.set_name("KeyFrames");
-        SetIntAttribute(keyFrames, "DefaultTemporalType", static_cast<int>(list.DefaultTemporalType()));
-        keyFrames.append_attribute("TimesRelative").set_value(list.AreTimesRelative() ? "1" : "0");
+        sink.Start("KeyFrames");
+        SetIntAttribute(sink, "DefaultTemporalType", static_cast<int>(list.DefaultTemporalType()));
+        sink.Attribute("TimesRelative", list.AreTimesRelative() ? "1" : "0");
         for (const KeyFramePtr& k : list) {
-            pugi::xml_node e = keyFrames.append_child(pugi::node_element);
-            e.set_name("KeyFrame");
+            sink.Start("KeyFrame");
             const auto& in = k->TemporalIncomingControlPoint();
             const auto& out = k->TemporalOutgoingControlPoint();
             const auto& sin = k->SpatialIncomingControlPoint();
             const auto& sout = k->SpatialOutgoingControlPoint();
-            SetTextAttribute(e, "ID", k->ID().ToStdString(), utf8);
-            SetFloatsAttribute(e, "InfluenceIn", {k->TemporalIncomingInfluence()});
-            SetFloatsAttribute(e, "InfluenceOut", {k->TemporalOutgoingInfluence()});
-            SetFloatsAttribute(e, "SpatialIn", {sin.x, sin.y, sin.z});
-            e.append_attribute("SpatialLocked").set_value(k->AreSpatialControlPointsLocked() ? "1" : "0");
-            SetFloatsAttribute(e, "SpatialOut", {sout.x, sout.y, sout.z});
-            SetIntAttribute(e, "SpatialType", static_cast<int>(k->SpatialType()));
-            SetFloatsAttribute(e, "TemporalIn", {in.x, in.y});
-            e.append_attribute("TemporalLocked").set_value(k->AreTemporalControlPointsLocked() ? "1" : "0");
-            SetFloatsAttribute(e, "TemporalOut", {out.x, out.y});
-            SetIntAttribute(e, "TemporalType", static_cast<int>(k->TemporalType()));
-            SetIntAttribute(e, "Time", k->Time());
-            AppendValue(e, "Value", k->Value());
+            SetTextAttribute(sink, "ID", k->ID().ToStdString(), utf8);
+            SetFloatsAttribute(sink, "InfluenceIn", {k->TemporalIncomingInfluence()});
+            SetFloatsAttribute(sink, "InfluenceOut", {k->TemporalOutgoingInfluence()});
+            SetFloatsAttribute(sink, "SpatialIn", {sin.x, sin.y, sin.z});
+            sink.Attribute("SpatialLocked", k->AreSpatialControlPointsLocked() ? "1" : "0");
+            SetFloatsAttribute(sink, "SpatialOut", {sout.x, sout.y, sout.z});
+            SetIntAttribute(sink, "SpatialType", static_cast<int>(k->SpatialType()));
+            SetFloatsAttribute(sink, "TemporalIn", {in.x, in.y});
+            sink.Attribute("TemporalLocked", k->AreTemporalControlPointsLocked() ? "1" : "0");
+            SetFloatsAttribute(sink, "TemporalOut", {out.x, out.y});
+            SetIntAttribute(sink, "TemporalType", static_cast<int>(k->TemporalType()));
+            SetIntAttribute(sink, "Time", k->Time());
+            AppendValue(sink, "Value", k->Value());
+            sink.End();
         }
+        sink.End();
+        sink.End();
     }
-    return root;
+    sink.End();
 }
 
 QDomElement PropertyManager::Serialize(QDomDocument& document) const

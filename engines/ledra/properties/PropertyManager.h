@@ -17,6 +17,7 @@
 namespace kesp::ledra {
 
 class PropertyManager;
+class XmlSink;
 using PropertyManagerPtr = std::shared_ptr<PropertyManager>;
 
 /// The animatable properties of one object, in the order they were created. A property has a
@@ -129,6 +130,8 @@ public:
 
     /// Appends a "PropertyManager" element with one "Property" element per property and returns it.
     XmlNode Serialize(XmlNode& parent) const;
+    /// The same element written to `sink`.
+    void Write(XmlSink& sink) const;
     /// Reads what Serialize wrote. Throws std::runtime_error with a message naming the fault on bad content.
     static PropertyManagerPtr CreateFromXml(const XmlNode& element);
     /// The same into this manager (its properties are replaced only when the whole element reads).

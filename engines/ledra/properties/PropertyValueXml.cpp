@@ -1,6 +1,7 @@
 #include "engines/ledra/properties/PropertyValueXml.h"
 
 #include "engines/ledra/xml/NumberText.h"
+#include "engines/ledra/xml/XmlSink.h"
 #include "engines/ledra/xml/XmlText.h"
 
 #include <QDomDocument>
@@ -39,6 +40,12 @@ public:
     QString Text() const { return QString::fromLatin1(m_text, m_length); }
     const char* Data() const { return m_text; }
     int Size() const { return m_length; }
+    /// The text with a null byte after it (the buffer has room for it).
+    const char* Terminated()
+    {
+        m_text[m_length] = 0;
+        return m_text;
+    }
 
 private:
     Words& Add(double x, int digits)
@@ -79,6 +86,7 @@ public:
     const char* Data() const { return m_words.Data(); }
     int Size() const { return m_words.Size(); }
     QString Text() const { return m_words.Text(); }
+    const char* Terminated() { return m_words.Terminated(); }
 
 private:
     Words m_words;
@@ -209,23 +217,31 @@ bool PropertyValueXml::ReadPlainNumbers(const char* text, int count, double* out
             ++p;
             continue;
         }
+        if (read == count)
+            return false;
+        // Whole numbers of up to 15 digits (most of what is written) are exact as they stand:
+        // they are read in the pass that finds their end.
+        {
+            const bool negative = *p == '-';
+            const char* first = negative ? p + 1 : p;
+            const char* d = first;
+            std::uint64_t whole = 0;
+            while (*d >= '0' && *d <= '9' && d - first < 16) {
+                whole = whole * 10 + static_cast<std::uint64_t>(*d - '0');
+                ++d;
+            }
+            if (d > first && d - first <= 15 && (*d == ' ' || *d == 0)) {
+                const double magnitude = static_cast<double>(whole);
+                out[read++] = negative ? -magnitude : magnitude;
+                p = d;
+                continue;
+            }
+        }
         const char* end = p;
         while (*end && *end != ' ')
             ++end;
-        if (read == count || !NumberText::IsPlainDecimal(p, end))
+        if (!NumberText::IsPlainDecimal(p, end))
             return false;
-        // Whole numbers of up to 15 digits (most of what is written) are exact as they stand.
-        const bool negative = *p == '-';
-        const char* first = negative ? p + 1 : p;
-        if (end - first <= 15 && std::all_of(first, end, [](char c) { return c >= '0' && c <= '9'; })) {
-            std::uint64_t whole = 0;
-            for (const char* d = first; d != end; ++d)
-                whole = whole * 10 + static_cast<std::uint64_t>(*d - '0');
-            const double magnitude = static_cast<double>(whole);
-            out[read++] = negative ? -magnitude : magnitude;
-            p = end;
-            continue;
-        }
         const auto [stop, error] = std::from_chars(p, end, out[read], std::chars_format::general);
         if (error != std::errc() || stop != end)
             return false;
@@ -337,6 +353,40 @@ void PropertyValueXml::Write(pugi::xml_node element, const PropertyValue& value)
     }
     const QByteArray utf8 = ToText(value).toUtf8();
     text.set_value(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+void PropertyValueXml::Write(XmlSink& sink, const PropertyValue& value)
+{
+    const int type = value.which();
+    char text[24];
+    *std::to_chars(text, text + sizeof text - 1, type).ptr = 0;
+    sink.Attribute("Type", text);
+    if (type == PropertyValueType_Custom) {
+        const QByteArray name = QString::fromStdWString(boost::get<CustomProperty>(value).TypeName()).toUtf8();
+        sink.Attribute("CustomType", name.constData());
+    }
+    // Always a text child, as on the tree. Numbers, whole numbers and truths are plain ASCII.
+    if (NumberCount(type)) {
+        NumberWords words;
+        boost::apply_visitor(words, value);
+        sink.Text(words.Terminated());
+        return;
+    }
+    if (const int* whole = boost::get<int>(&value)) {
+        *std::to_chars(text, text + sizeof text - 1, static_cast<long long>(*whole)).ptr = 0;
+        sink.Text(text);
+        return;
+    }
+    if (const unsigned* whole = boost::get<unsigned>(&value)) {
+        *std::to_chars(text, text + sizeof text - 1, static_cast<unsigned long long>(*whole)).ptr = 0;
+        sink.Text(text);
+        return;
+    }
+    if (const bool* truth = boost::get<bool>(&value)) {
+        sink.Text(*truth ? "1" : "0");
+        return;
+    }
+    sink.Text(ToText(value).toUtf8().constData());
 }
 
 PropertyValue PropertyValueXml::Read(const XmlNode& element) { return Read(element.PugiNode()); }

@@ -8,6 +8,8 @@
 
 namespace kesp::ledra {
 
+class XmlSink;
+
 /// Text forms of property values, as the project files store them: numbers in the C locale with
 /// enough digits to read back the same value, components separated by single spaces.
 class PropertyValueXml {
@@ -20,6 +22,8 @@ public:
     static void Write(XmlNode& element, const PropertyValue& value);
     /// The same straight on the tree's element, for writers that build many elements.
     static void Write(pugi::xml_node element, const PropertyValue& value);
+    /// The same on the element just started on `sink` (its attributes, then its text).
+    static void Write(XmlSink& sink, const PropertyValue& value);
     static PropertyValue Read(const XmlNode& element);
     /// The same straight on the tree's element, for readers that walk many elements.
     static PropertyValue Read(pugi::xml_node element);

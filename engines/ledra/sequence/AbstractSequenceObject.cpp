@@ -11,6 +11,8 @@
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
+#include "engines/ledra/xml/XmlSink.h"
+#include "engines/ledra/xml/XmlText.h"
 
 #include <atomic>
 #include <boost/variant/get.hpp>
@@ -151,30 +153,39 @@ bool AbstractSequenceObject::IsClipElementName(const QString& name)
 
 XmlNode AbstractSequenceObject::Serialize(XmlNode& parent) const
 {
-    XmlNode element = parent.AppendElementNode(ElementName());
-    XmlHelper::Append(element, QStringLiteral("ID"), m_id);
-    XmlHelper::Append(element, QStringLiteral("Name"), m_name);
-    XmlHelper::Append(element, QStringLiteral("Label"), int(m_label));
-    XmlHelper::Append(element, QStringLiteral("StartFrame"), m_startFrame);
-    XmlHelper::Append(element, QStringLiteral("EndFrame"), m_endFrame);
-    XmlHelper::Append(element, QStringLiteral("LinkedObjectID"), m_linkedObjectId);
-    SequenceXml::AppendProperties(element, *m_properties);
-    XmlNode effects = element.AppendElementNode(QStringLiteral("Dazezov"));
+    XmlTreeSink sink(parent);
+    Write(sink);
+    return sink.First();
+}
+
+void AbstractSequenceObject::Write(XmlSink& sink) const
+{
+    sink.Start(Utf8Name(ElementName()).Data());
+    XmlHelper::Append(sink, "ID", m_id);
+    XmlHelper::Append(sink, "Name", m_name);
+    XmlHelper::Append(sink, "Label", int(m_label));
+    XmlHelper::Append(sink, "StartFrame", m_startFrame);
+    XmlHelper::Append(sink, "EndFrame", m_endFrame);
+    XmlHelper::Append(sink, "LinkedObjectID", m_linkedObjectId);
+    m_properties->Write(sink);
+    sink.Start("Dazezov");
     // The effects' parent references follow the clip, also for effects that callers put in
     // the lists without setting them.
     for (const auto& effect : m_effects) {
         AdoptEffect(effect);
-        effect->Serialize(effects);
+        effect->Write(sink);
     }
+    sink.End();
     if (SupportsBehaviorDazezov()) {
-        XmlNode behaviors = element.AppendElementNode(QStringLiteral("BehaviorDazezov"));
+        sink.Start("BehaviorDazezov");
         for (const auto& effect : m_behaviorEffects) {
             AdoptEffect(effect);
-            effect->Serialize(behaviors);
+            effect->Write(sink);
         }
+        sink.End();
     }
-    WriteContent(element);
-    return element;
+    WriteContent(sink);
+    sink.End();
 }
 
 void AbstractSequenceObject::ReadCommon(const XmlNode& element)

@@ -16,6 +16,8 @@
 
 namespace kesp::ledra {
 
+class XmlSink;
+
 class AbstractAsset;
 class AssetList;
 class SequenceAssetInstance;
@@ -116,6 +118,8 @@ public:
     virtual FrameCount_t SourceLength(const AssetList& assets, double frameRate, int option) const;
 
     XmlNode Serialize(XmlNode& parent) const;
+    /// The same element written to `sink`.
+    void Write(XmlSink& sink) const;
     /// A clip of the kind the element's name gives; throws `XmlParseException` code 4 for a
     /// name of no clip kind, 5/7 for missing or bad parts.
     static std::shared_ptr<AbstractSequenceObject> CreateFromXml(
@@ -133,7 +137,7 @@ protected:
     AbstractSequenceObject& operator=(const AbstractSequenceObject&) = delete;
 
     virtual std::shared_ptr<AbstractSequenceObject> Clone(unsigned options) const = 0;
-    virtual void WriteContent(XmlNode& element) const = 0;
+    virtual void WriteContent(XmlSink& sink) const = 0;
     virtual void ReadContent(const XmlNode& element) = 0;
     /// Replaces the asset of a clip that shows one (used by Copy).
     virtual void ReplaceAsset(const std::shared_ptr<AbstractAsset>& asset) { }

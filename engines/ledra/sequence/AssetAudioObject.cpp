@@ -3,6 +3,7 @@
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/ClipDefaults.h"
+#include "engines/ledra/xml/XmlSink.h"
 
 #include <climits>
 
@@ -55,7 +56,7 @@ FrameCount_t AssetAudioObject::SourceLength(const AssetList& assets, double fram
     return asset ? AssetSourceLength(*asset, frameRate, Speed()) : INT_MAX;
 }
 
-void AssetAudioObject::WriteContent(XmlNode& element) const { m_instance->WriteXml(element); }
+void AssetAudioObject::WriteContent(XmlSink& sink) const { m_instance->WriteXml(sink); }
 
 void AssetAudioObject::ReadContent(const XmlNode& element) { m_instance->ReadXml(element); }
 

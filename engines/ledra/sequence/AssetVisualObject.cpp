@@ -6,6 +6,7 @@
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/xml/XmlHelper.h"
+#include "engines/ledra/xml/XmlSink.h"
 
 #include <climits>
 #include <cmath>
@@ -88,11 +89,11 @@ FrameCount_t AssetVisualObject::SourceLength(const AssetList& assets, double fra
     return asset ? AssetSourceLength(*asset, frameRate, Speed()) : INT_MAX;
 }
 
-void AssetVisualObject::WriteContent(XmlNode& element) const
+void AssetVisualObject::WriteContent(XmlSink& sink) const
 {
-    WriteVisual(element);
-    m_instance->WriteXml(element);
-    XmlHelper::Append(element, QStringLiteral("UseProxyMedia"), m_useProxyMedia);
+    WriteVisual(sink);
+    m_instance->WriteXml(sink);
+    XmlHelper::Append(sink, "UseProxyMedia", m_useProxyMedia);
 }
 
 void AssetVisualObject::ReadContent(const XmlNode& element)

@@ -2,6 +2,7 @@
 
 #include "engines/ledra/sequence/SequenceXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
+#include "engines/ledra/xml/XmlSink.h"
 
 #include <climits>
 
@@ -26,11 +27,11 @@ std::shared_ptr<AbstractSequenceObject> GradeVisualObject::Clone(unsigned option
     return std::make_shared<GradeVisualObject>(*this, options);
 }
 
-void GradeVisualObject::WriteContent(XmlNode& element) const
+void GradeVisualObject::WriteContent(XmlSink& sink) const
 {
-    WriteVisual(element);
-    XmlHelper::Append(element, QStringLiteral("Width"), m_width);
-    XmlHelper::Append(element, QStringLiteral("Height"), m_height);
+    WriteVisual(sink);
+    XmlHelper::Append(sink, "Width", m_width);
+    XmlHelper::Append(sink, "Height", m_height);
 }
 
 void GradeVisualObject::ReadContent(const XmlNode& element)

@@ -6,6 +6,7 @@
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/SequenceXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
+#include "engines/ledra/xml/XmlSink.h"
 
 namespace kesp::ledra {
 
@@ -37,12 +38,12 @@ void SequenceAssetInstance::CopyUseFrom(const SequenceAssetInstance& source)
     m_template = source.m_template;
 }
 
-void SequenceAssetInstance::WriteXml(XmlNode& element) const
+void SequenceAssetInstance::WriteXml(XmlSink& sink) const
 {
-    XmlHelper::Append(element, QStringLiteral("AssetID"), m_assetId);
-    XmlHelper::Append(element, QStringLiteral("AssetType"), int(m_assetType));
-    XmlHelper::Append(element, QStringLiteral("InstanceStart"), m_instanceStart);
-    XmlHelper::Append(element, QStringLiteral("IsTemplate"), m_template);
+    XmlHelper::Append(sink, "AssetID", m_assetId);
+    XmlHelper::Append(sink, "AssetType", int(m_assetType));
+    XmlHelper::Append(sink, "InstanceStart", m_instanceStart);
+    XmlHelper::Append(sink, "IsTemplate", m_template);
 }
 
 void SequenceAssetInstance::ReadXml(const XmlNode& element)

@@ -8,6 +8,8 @@
 
 namespace kesp::ledra {
 
+class XmlSink;
+
 class AbstractAsset;
 class AbstractSequenceObject;
 class AssetList;
@@ -51,7 +53,7 @@ public:
     /// Takes the first shown frame and the template mark of `source` (the asset is the constructor's).
     void CopyUseFrom(const SequenceAssetInstance& source);
     /// Appends <AssetID/> <AssetType/> <InstanceStart/> <IsTemplate/> to the clip's element.
-    void WriteXml(XmlNode& element) const;
+    void WriteXml(XmlSink& sink) const;
     /// Reads what WriteXml wrote; an asset type out of range is a bad file.
     void ReadXml(const XmlNode& element);
 

@@ -2,6 +2,7 @@
 
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/xml/XmlHelper.h"
+#include "engines/ledra/xml/XmlSink.h"
 
 namespace kesp::ledra {
 
@@ -31,10 +32,10 @@ std::shared_ptr<AbstractSequenceObject> TextVisualObject::Clone(unsigned options
     return std::make_shared<TextVisualObject>(*this, options);
 }
 
-void TextVisualObject::WriteContent(XmlNode& element) const
+void TextVisualObject::WriteContent(XmlSink& sink) const
 {
-    WriteVisual(element);
-    m_text->Serialize(element);
+    WriteVisual(sink);
+    sink.Tree([this](XmlNode& element) { m_text->Serialize(element); });
 }
 
 void TextVisualObject::ReadContent(const XmlNode& element)

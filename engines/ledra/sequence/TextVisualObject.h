@@ -25,7 +25,7 @@ public:
 
 protected:
     std::shared_ptr<AbstractSequenceObject> Clone(unsigned options) const override;
-    void WriteContent(XmlNode& element) const override;
+    void WriteContent(XmlSink& sink) const override;
     void ReadContent(const XmlNode& element) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/SequenceXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
+#include "engines/ledra/xml/XmlSink.h"
 
 #include <climits>
 #include <stdexcept>
@@ -56,16 +57,23 @@ void Transition::SetObjects(const std::shared_ptr<AbstractSequenceObject>& from,
 
 XmlNode Transition::Serialize(XmlNode& parent) const
 {
-    XmlNode element = parent.AppendElementNode(QStringLiteral("Transition"));
-    XmlHelper::Append(element, QStringLiteral("ID"), m_id);
-    XmlHelper::Append(element, QStringLiteral("PluginID"), m_pluginId);
-    XmlHelper::Append(element, QStringLiteral("PluginType"), m_pluginType);
-    XmlHelper::Append(element, QStringLiteral("Length"), m_length);
-    XmlHelper::Append(element, QStringLiteral("RelativeStartFrame"), m_relativeStart);
-    XmlHelper::Append(element, QStringLiteral("FromObjectID"), m_fromId);
-    XmlHelper::Append(element, QStringLiteral("ToObjectID"), m_toId);
-    SequenceXml::AppendProperties(element, *m_properties);
-    return element;
+    XmlTreeSink sink(parent);
+    Write(sink);
+    return sink.First();
+}
+
+void Transition::Write(XmlSink& sink) const
+{
+    sink.Start("Transition");
+    XmlHelper::Append(sink, "ID", m_id);
+    XmlHelper::Append(sink, "PluginID", m_pluginId);
+    XmlHelper::Append(sink, "PluginType", m_pluginType);
+    XmlHelper::Append(sink, "Length", m_length);
+    XmlHelper::Append(sink, "RelativeStartFrame", m_relativeStart);
+    XmlHelper::Append(sink, "FromObjectID", m_fromId);
+    XmlHelper::Append(sink, "ToObjectID", m_toId);
+    m_properties->Write(sink);
+    sink.End();
 }
 
 std::shared_ptr<Transition> Transition::CreateFromXml(const XmlNode& element)

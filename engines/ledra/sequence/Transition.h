@@ -10,6 +10,8 @@
 
 namespace kesp::ledra {
 
+class XmlSink;
+
 class AbstractSequenceObject;
 
 /// A transition between two clips of a track, or a fade at one clip's start or end (one side
@@ -30,6 +32,8 @@ public:
     /// Throws `XmlParseException` code 5/7 for missing or bad parts.
     static std::shared_ptr<Transition> CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
+    /// The same element written to `sink`.
+    void Write(XmlSink& sink) const;
     /// A detached copy (no clips); option 0 gives it and its keyframes fresh identifiers.
     std::shared_ptr<Transition> Copy(unsigned options) const;
 

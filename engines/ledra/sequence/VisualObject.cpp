@@ -3,6 +3,7 @@
 #include "engines/ledra/sequence/ClipDefaults.h"
 #include "engines/ledra/sequence/SequenceXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
+#include "engines/ledra/xml/XmlSink.h"
 
 #include <boost/variant/get.hpp>
 
@@ -71,15 +72,16 @@ VisualObject::VisualObject(const VisualObject& source, unsigned options)
     }
 }
 
-void VisualObject::WriteVisual(XmlNode& element) const
+void VisualObject::WriteVisual(XmlSink& sink) const
 {
-    XmlHelper::Append(element, QStringLiteral("BlendMode"), int(m_blendMode));
-    XmlHelper::Append(element, QStringLiteral("MotionBlur"), m_motionBlur);
-    XmlNode masks = element.AppendElementNode(QStringLiteral("Masks"));
+    XmlHelper::Append(sink, "BlendMode", int(m_blendMode));
+    XmlHelper::Append(sink, "MotionBlur", m_motionBlur);
+    sink.Start("Masks");
     for (const MaskPtr& mask : m_masks) {
         mask->SetParentID(ID());
-        mask->Serialize(masks);
+        mask->Write(sink);
     }
+    sink.End();
 }
 
 void VisualObject::ReadVisual(const XmlNode& element)

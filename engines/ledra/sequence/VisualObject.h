@@ -7,6 +7,8 @@
 
 namespace kesp::ledra {
 
+class XmlSink;
+
 class Project;
 
 /// A clip of the video tracks (clip kind 0): its blend mode, motion blur, masks and its
@@ -56,7 +58,7 @@ protected:
     VisualObject();
     VisualObject(const VisualObject& source, unsigned options);
 
-    void WriteVisual(XmlNode& element) const;
+    void WriteVisual(XmlSink& sink) const;
     void ReadVisual(const XmlNode& element);
 
 private:

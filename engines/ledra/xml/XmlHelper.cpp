@@ -3,6 +3,7 @@
 #include "engines/ledra/xml/InvalidProjectVersionException.h"
 #include "engines/ledra/xml/NumberText.h"
 #include "engines/ledra/xml/XmlParseException.h"
+#include "engines/ledra/xml/XmlSink.h"
 #include "engines/ledra/xml/XmlText.h"
 #include "platform/Guid.h"
 
@@ -353,6 +354,69 @@ XmlNode XmlHelper::Append(XmlNode& parent, const QString& name, const qvtl::QvID
 {
     const std::string text = value.ToStdString();
     return AppendAsciiText(parent, name, text.data(), text.size());
+}
+
+void XmlHelper::Append(XmlSink& sink, const char* name, const QString& value)
+{
+    sink.Start(name);
+    // Any text makes a text child, even one that has no UTF-8 form, as in the tree.
+    if (!value.isEmpty()) {
+        std::string utf8;
+        XmlText::AppendUtf8(value, utf8);
+        sink.Text(utf8.c_str());
+    }
+    sink.End();
+}
+
+void XmlHelper::Append(XmlSink& sink, const char* name, const char* value)
+{
+    Append(sink, name, QString::fromUtf8(value));
+}
+
+void XmlHelper::Append(XmlSink& sink, const char* name, const std::wstring& value)
+{
+    // Plain ASCII is its own UTF-8.
+    bool ascii = true;
+    for (const wchar_t c : value)
+        ascii = ascii && c > 0 && c < 0x80;
+    if (!ascii) {
+        Append(sink, name, QString::fromStdWString(value));
+        return;
+    }
+    const std::string text(value.begin(), value.end());
+    sink.TextElement(name, text.c_str());
+}
+
+void XmlHelper::Append(XmlSink& sink, const char* name, int value)
+{
+    char text[24];
+    *std::to_chars(text, text + sizeof text - 1, static_cast<long long>(value)).ptr = 0;
+    sink.TextElement(name, text);
+}
+
+void XmlHelper::Append(XmlSink& sink, const char* name, unsigned value)
+{
+    char text[24];
+    *std::to_chars(text, text + sizeof text - 1, static_cast<unsigned long long>(value)).ptr = 0;
+    sink.TextElement(name, text);
+}
+
+void XmlHelper::Append(XmlSink& sink, const char* name, double value) { Append(sink, name, DoubleText(value)); }
+
+void XmlHelper::Append(XmlSink& sink, const char* name, bool value) { sink.TextElement(name, value ? "1" : "0"); }
+
+void XmlHelper::Append(XmlSink& sink, const char* name, const qvtl::QvID& value)
+{
+    // The identifier's text form, as `QvID::ToStdString` writes it, on the stack.
+    kesp::platform::Guid guid;
+    guid.Data1 = value.Data1;
+    guid.Data2 = value.Data2;
+    guid.Data3 = value.Data3;
+    std::memcpy(guid.Data4, value.Data4, sizeof guid.Data4);
+    char text[37];
+    kesp::platform::GuidToChars(guid, text);
+    text[36] = 0;
+    sink.TextElement(name, text);
 }
 
 QString XmlHelper::DoubleText(double value) { return NumberText::Shortest(value); }

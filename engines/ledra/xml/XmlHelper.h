@@ -9,6 +9,8 @@
 
 namespace kesp::ledra {
 
+class XmlSink;
+
 /// Reading and writing of the plain values that model objects keep in child elements.
 /// Every reader of a required element throws `XmlParseException` (code 5 when the element
 /// is missing, 7 when its text is not a value of the type).
@@ -52,6 +54,16 @@ public:
     static XmlNode Append(XmlNode& parent, const QString& name, double value);
     static XmlNode Append(XmlNode& parent, const QString& name, bool value);
     static XmlNode Append(XmlNode& parent, const QString& name, const qvtl::QvID& value);
+
+    // The same elements written to a sink, named in UTF-8.
+    static void Append(XmlSink& sink, const char* name, const QString& value);
+    static void Append(XmlSink& sink, const char* name, const char* value);
+    static void Append(XmlSink& sink, const char* name, const std::wstring& value);
+    static void Append(XmlSink& sink, const char* name, int value);
+    static void Append(XmlSink& sink, const char* name, unsigned value);
+    static void Append(XmlSink& sink, const char* name, double value);
+    static void Append(XmlSink& sink, const char* name, bool value);
+    static void Append(XmlSink& sink, const char* name, const qvtl::QvID& value);
 
     static QString DoubleText(double value);
     static QString QvIDText(const qvtl::QvID& id);

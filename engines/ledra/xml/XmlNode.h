@@ -81,6 +81,8 @@ public:
     bool operator!=(const XmlNode& other) const { return !(*this == other); }
 
 private:
+    friend class XmlTreeSink;
+
     XmlNode Wrap(pugi::xml_node node) const { return XmlNode(m_tree, node); }
     XmlNode ChildNode(const char* name, std::uint64_t hash) const;
     void Changed() const;

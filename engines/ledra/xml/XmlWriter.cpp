@@ -1,10 +1,14 @@
 #include "engines/ledra/xml/XmlWriter.h"
 
+#include "engines/ledra/xml/XmlDocument.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace kesp::ledra {
@@ -60,6 +64,15 @@ public:
 
     void Put(const char* text) { Put(text, static_cast<int>(std::strlen(text))); }
 
+    /// Writes again `count` bytes written from `offset` on.
+    void PutWritten(int offset, int count)
+    {
+        if (count > m_room - m_size)
+            Grow(count);
+        std::memcpy(m_data + m_size, m_data + offset, static_cast<std::size_t>(count));
+        m_size += count;
+    }
+
     void Put(char c)
     {
         if (m_size == m_room)
@@ -84,6 +97,9 @@ public:
     }
 
     int Size() const { return m_size; }
+
+    /// The written bytes from `offset` on.
+    const char* At(int offset) const { return m_data + offset; }
 
     /// Takes back what was written after the first `size` bytes.
     void Truncate(int size) { m_size = size; }
@@ -147,7 +163,8 @@ void AppendEscaped(Buffer& out, const char* text, const ByteKinds& kinds)
 
 /// Lays out the elements the way the project files have always been laid out: a start tag
 /// begins a new line unless text came right before it, an end tag begins a new line when
-/// the element held elements or comments but no text after them.
+/// the element held elements or comments but no text after them. Elements come one piece at a
+/// time (start, attributes, content, end), from a tree or from a writer of model objects.
 class Writer {
 public:
     Writer(QByteArray& out, bool indent)
@@ -167,69 +184,183 @@ public:
         m_breakFirstLine = true;
     }
 
-    void Element(const pugi::xml_node& element)
+    /// Begins the element named `name` (`nameLength` bytes); where the name stands in the text.
+    int Start(const char* name, int nameLength)
     {
         if (!FinishStartTag(false) && m_indent)
             Indent(m_level);
         ++m_level;
+        m_out.Put('<');
+        const int at = m_out.Size();
+        m_out.Put(name, nameLength);
+        m_inStartTag = m_lastWasStartTag = true;
+        m_attributes.clear();
+        m_attributesUnsorted = false;
+        return at;
+    }
+
+    /// An attribute of the start tag just begun. Attributes are written sorted by name: they
+    /// mostly come sorted and are written as they come; when one comes out of order, the
+    /// written ones are put in order when the start tag closes.
+    void Attribute(const char* name, const char* value)
+    {
+        if (!m_inStartTag)
+            return;
+        const int nameLength = static_cast<int>(std::strlen(name));
+        if (!m_attributes.empty() && !m_attributesUnsorted) {
+            const Written& previous = m_attributes.back();
+            if (CompareNames(m_out.At(previous.start + 1), previous.nameLength, name, nameLength) > 0)
+                m_attributesUnsorted = true;
+        }
+        m_attributes.push_back({m_out.Size(), nameLength});
+        m_out.Put(' ');
+        m_out.Put(name, nameLength);
+        m_out.Put("=\"", 2);
+        AppendEscaped(m_out, value, kAttributeKinds);
+        m_out.Put('"');
+    }
+
+    void Text(const char* text)
+    {
+        FinishStartTag(true);
+        AppendEscaped(m_out, text, kTextKinds);
+    }
+
+    void Comment(const char* text)
+    {
+        if (!FinishStartTag(false) && m_indent)
+            Indent(m_level);
+        m_out.Put("<!--");
+        AppendEscaped(m_out, text, kRawKinds);
+        m_out.Put("-->");
+        m_inStartTag = m_lastWasStartTag = false;
+    }
+
+    void CharacterData(const char* text)
+    {
+        FinishStartTag(true);
+        m_out.Put("<![CDATA[");
+        // A "]]>" inside would end the section: it is split over two sections.
+        for (const char* end = std::strstr(text, "]]>"); end; end = std::strstr(text, "]]>")) {
+            AppendEscaped(m_out, std::string(text, end).c_str(), kRawKinds);
+            m_out.Put("]]]]><![CDATA[>");
+            text = end + 3;
+        }
+        AppendEscaped(m_out, text, kRawKinds);
+        m_out.Put("]]>");
+    }
+
+    /// Ends the element named `name` (`nameLength` bytes).
+    void End(const char* name, int nameLength)
+    {
+        if (!EndTag())
+            return;
+        m_out.Put(name, nameLength);
+        m_out.Put('>');
+    }
+
+    /// Ends the element whose name `Start` put at `at`.
+    void EndWritten(int at, int nameLength)
+    {
+        if (!EndTag())
+            return;
+        m_out.PutWritten(at, nameLength);
+        m_out.Put('>');
+    }
+
+    void Element(const pugi::xml_node& element)
+    {
         // The name is measured once, for both tags.
         const char* name = element.name();
         const int nameLength = static_cast<int>(std::strlen(name));
-        m_out.Put('<');
-        m_out.Put(name, nameLength);
-        WriteAttributes(element);
-        m_inStartTag = m_lastWasStartTag = true;
-
+        Start(name, nameLength);
+        for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
+            Attribute(a.name(), a.value());
         // A read element keeps its first text in itself, before its children.
-        if (const char* own = element.value(); *own) {
-            FinishStartTag(true);
-            AppendEscaped(m_out, own, kTextKinds);
-        }
+        if (const char* own = element.value(); *own)
+            Text(own);
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
             switch (child.type()) {
             case pugi::node_element: Element(child); break;
-            case pugi::node_pcdata:
-                FinishStartTag(true);
-                AppendEscaped(m_out, child.value(), kTextKinds);
-                break;
+            case pugi::node_pcdata: Text(child.value()); break;
             case pugi::node_cdata: CharacterData(child.value()); break;
-            case pugi::node_comment:
-                if (!FinishStartTag(false) && m_indent)
-                    Indent(m_level);
-                m_out.Put("<!--");
-                AppendEscaped(m_out, child.value(), kRawKinds);
-                m_out.Put("-->");
-                m_inStartTag = m_lastWasStartTag = false;
-                break;
+            case pugi::node_comment: Comment(child.value()); break;
             default: break;
             }
         }
+        End(name, nameLength);
+    }
 
+private:
+    /// An attribute as written: where its leading space stands and how long its name is.
+    struct Written {
+        int start;
+        int nameLength;
+    };
+
+    /// The order of `strcmp` on two names without null bytes.
+    static int CompareNames(const char* a, int aLength, const char* b, int bLength)
+    {
+        const int common = std::min(aLength, bLength);
+        if (const int order = std::memcmp(a, b, static_cast<std::size_t>(common)); order != 0)
+            return order;
+        return aLength - bLength;
+    }
+
+    /// Closes an element that holds nothing with "/>" (false), or begins its end tag (true).
+    bool EndTag()
+    {
         if (m_inStartTag) {
+            SortAttributes();
             m_out.Put("/>");
             m_inStartTag = m_lastWasStartTag = false;
             --m_level;
-            return;
+            return false;
         }
         if (!FinishStartTag(false) && !m_lastWasStartTag && m_indent)
             Indent(m_level - 1);
         m_lastWasStartTag = false;
         --m_level;
         m_out.Put("</", 2);
-        m_out.Put(name, nameLength);
-        m_out.Put('>');
+        return true;
     }
 
-private:
     bool FinishStartTag(bool contents)
     {
         const bool hadSomethingWritten = m_wroteSomething;
         m_wroteSomething = contents;
         if (m_inStartTag) {
+            SortAttributes();
             m_out.Put('>');
             m_inStartTag = false;
         }
         return hadSomethingWritten;
+    }
+
+    /// Puts the written attributes of the start tag in name order, when one came out of order.
+    void SortAttributes()
+    {
+        if (!m_attributesUnsorted)
+            return;
+        m_attributesUnsorted = false;
+        const int first = m_attributes.front().start;
+        const int end = m_out.Size();
+        m_written.assign(m_out.At(first), static_cast<std::size_t>(end - first));
+        m_order.resize(m_attributes.size());
+        for (std::size_t i = 0; i < m_order.size(); ++i)
+            m_order[i] = i;
+        const auto nameOf = [this, first](std::size_t i) {
+            return m_written.data() + (m_attributes[i].start - first) + 1;
+        };
+        std::sort(m_order.begin(), m_order.end(), [&](std::size_t l, std::size_t r) {
+            return CompareNames(nameOf(l), m_attributes[l].nameLength, nameOf(r), m_attributes[r].nameLength) < 0;
+        });
+        m_out.Truncate(first);
+        for (const std::size_t i : m_order) {
+            const int from = m_attributes[i].start - first;
+            const int to = i + 1 < m_attributes.size() ? m_attributes[i + 1].start - first : end - first;
+            m_out.Put(m_written.data() + from, to - from);
+        }
     }
 
     void Indent(int level)
@@ -254,63 +385,6 @@ private:
             m_out.Put(kSpaces + 1, spaces < kMost ? spaces : kMost);
     }
 
-    void WriteAttributes(const pugi::xml_node& element)
-    {
-        pugi::xml_attribute first = element.first_attribute();
-        if (!first)
-            return;
-        // Attributes mostly come sorted: they are written as they come, and only when one is
-        // found out of order is what was written taken back and the sorted list written.
-        const int start = m_out.Size();
-        const char* previous = nullptr;
-        for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
-            const char* name = a.name();
-            if (previous && std::strcmp(previous, name) > 0) {
-                m_out.Truncate(start);
-                WriteSortedAttributes(first);
-                return;
-            }
-            previous = name;
-            WriteAttribute(name, a.value());
-        }
-    }
-
-    void WriteSortedAttributes(pugi::xml_attribute first)
-    {
-        m_attributes.clear();
-        for (pugi::xml_attribute a = first; a; a = a.next_attribute())
-            m_attributes.push_back(a);
-        std::sort(m_attributes.begin(), m_attributes.end(),
-                  [](const pugi::xml_attribute& l, const pugi::xml_attribute& r) {
-                      return std::strcmp(l.name(), r.name()) < 0;
-                  });
-        for (const pugi::xml_attribute& a : m_attributes)
-            WriteAttribute(a.name(), a.value());
-    }
-
-    void WriteAttribute(const char* name, const char* value)
-    {
-        m_out.Put(' ');
-        m_out.Put(name);
-        m_out.Put("=\"", 2);
-        AppendEscaped(m_out, value, kAttributeKinds);
-        m_out.Put('"');
-    }
-
-    void CharacterData(const char* text)
-    {
-        FinishStartTag(true);
-        m_out.Put("<![CDATA[");
-        // A "]]>" inside would end the section: it is split over two sections.
-        for (const char* end = std::strstr(text, "]]>"); end; end = std::strstr(text, "]]>")) {
-            AppendEscaped(m_out, std::string(text, end).c_str(), kRawKinds);
-            m_out.Put("]]]]><![CDATA[>");
-            text = end + 3;
-        }
-        AppendEscaped(m_out, text, kRawKinds);
-        m_out.Put("]]>");
-    }
-
     Buffer m_out;
     const bool m_indent;
     int m_level = 0;
@@ -318,7 +392,10 @@ private:
     bool m_inStartTag = false;
     bool m_lastWasStartTag = false;
     bool m_breakFirstLine = false;
-    std::vector<pugi::xml_attribute> m_attributes;
+    std::vector<Written> m_attributes;
+    bool m_attributesUnsorted = false;
+    std::string m_written;
+    std::vector<std::size_t> m_order;
 };
 
 } // namespace
@@ -341,6 +418,70 @@ void XmlWriter::Write(const pugi::xml_node& root, bool declaration, bool indent,
     if (declaration || indent)
         writer.Put('\n');
     writer.Finish();
+}
+
+struct XmlTextWriter::State {
+    State(QByteArray& out, bool indent)
+        : writer(out, indent)
+    {
+    }
+
+    Writer writer;
+    /// Where the name of each open element stands in the text, and its length.
+    std::vector<std::pair<int, int>> open;
+};
+
+XmlTextWriter::XmlTextWriter(QByteArray& out, bool indent)
+    : m_state(std::make_unique<State>(out, indent))
+    , m_indent(indent)
+{
+}
+
+XmlTextWriter::~XmlTextWriter() = default;
+
+void XmlTextWriter::Start(const char* name)
+{
+    const int length = static_cast<int>(std::strlen(name));
+    m_state->open.emplace_back(m_state->writer.Start(name, length), length);
+}
+
+void XmlTextWriter::Attribute(const char* name, const char* value) { m_state->writer.Attribute(name, value); }
+
+void XmlTextWriter::Text(const char* text) { m_state->writer.Text(text); }
+
+void XmlTextWriter::End()
+{
+    if (m_state->open.empty())
+        return;
+    const auto [at, length] = m_state->open.back();
+    m_state->open.pop_back();
+    m_state->writer.EndWritten(at, length);
+}
+
+void XmlTextWriter::Tree(const std::function<void(XmlNode& parent)>& write)
+{
+    XmlDocument scratch;
+    XmlNode parent = scratch.AppendRootElementNode(QStringLiteral("Tree"));
+    write(parent);
+    for (pugi::xml_node child = parent.PugiNode().first_child(); child; child = child.next_sibling()) {
+        switch (child.type()) {
+        case pugi::node_element: m_state->writer.Element(child); break;
+        case pugi::node_pcdata: m_state->writer.Text(child.value()); break;
+        case pugi::node_cdata: m_state->writer.CharacterData(child.value()); break;
+        case pugi::node_comment: m_state->writer.Comment(child.value()); break;
+        default: break;
+        }
+    }
+}
+
+void XmlTextWriter::Finish()
+{
+    while (!m_state->open.empty())
+        End();
+    // Every text ends its last line.
+    if (m_indent)
+        m_state->writer.Put('\n');
+    m_state->writer.Finish();
 }
 
 } // namespace kesp::ledra

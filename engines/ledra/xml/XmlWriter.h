@@ -1,8 +1,12 @@
 #pragma once
 
+#include "engines/ledra/xml/XmlSink.h"
+
 #include <QByteArray>
 
 #include <pugixml.hpp>
+
+#include <memory>
 
 namespace kesp::ledra {
 
@@ -17,6 +21,33 @@ public:
     /// The same text written over `out`, which keeps the room it had: a caller writing many
     /// texts one after the other takes its room once.
     static void Write(const pugi::xml_node& root, bool declaration, bool indent, QByteArray& out);
+};
+
+/// Writes elements straight as text, without a tree: the same bytes `XmlWriter::Write` (no
+/// declaration) writes of the tree the same calls of an `XmlTreeSink` build, for the first
+/// element written. Texts written one after the other over one array take its room once.
+class XmlTextWriter final : public XmlSink {
+public:
+    /// Writes over `out` from its start; the text is whole after `Finish`.
+    XmlTextWriter(QByteArray& out, bool indent);
+    ~XmlTextWriter() override;
+    XmlTextWriter(const XmlTextWriter&) = delete;
+    XmlTextWriter& operator=(const XmlTextWriter&) = delete;
+
+    void Start(const char* name) override;
+    void Attribute(const char* name, const char* value) override;
+    void Text(const char* text) override;
+    void End() override;
+    /// The elements `write` appends to a scratch element, written in place.
+    void Tree(const std::function<void(XmlNode& parent)>& write) override;
+
+    /// Ends the elements still open and cuts `out` to the text.
+    void Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    bool m_indent;
 };
 
 } // namespace kesp::ledra

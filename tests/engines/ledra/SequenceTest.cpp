@@ -2,7 +2,10 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/effects/Curves2DInstanceData.h"
 #include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/observe/ChangeObserver.h"
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/properties/KeyFrame.h"
@@ -14,6 +17,7 @@
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlParseException.h"
+#include "engines/ledra/xml/XmlWriter.h"
 
 #include "support/QtTestEnvironment.h"
 #include "support/XmlText.h"
@@ -168,6 +172,68 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"EditorSequence", [] { return SerializedText(*FilledSequence()); },
                       [](const XmlNode& node) { return SerializedText(*EditorSequence::CreateFromXml(node)); }}),
     [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
+
+// ---- Writing straight as text ----
+
+/// A clip with every kind of field its writing takes: effects with picker keys, property
+/// visibility and curves, a mask with points on its path, key frames with control points, and
+/// names with markup, control and non-ASCII characters.
+std::shared_ptr<AssetVisualObject> BusyClip()
+{
+    auto clip = VisualClip(3, 40, L"busy <&> \"\u00e9\u4e2d\"\t\x01 end");
+    auto effect = EffectInstance::Create(kBlur, EffectInstance::VisualEffect, 1, L"Curves \u00fc");
+    effect->SetPickerPropertyNames({"layer", "l\xc3\xa9"}, {"mask", ""});
+    effect->SetPropertyVisible("radius", false);
+    effect->SetPropertyVisible("amount", true);
+    effect->SetEffectInstanceData(Curves2DInstanceData::Create(effect->ID()));
+    clip->Dazezov().PushBack(effect);
+    const MaskPtr& mask = clip->Masks().At(0);
+    mask->Path()->Points().PushBack(PathPoint::Create(1.5f, -2.25f, mask->Path()->ID()));
+    mask->Path()->Points().PushBack(PathPoint::Create(1e-7f, 3e9f, mask->Path()->ID()));
+    auto key = KeyFrame::Create(80, PropertyValue(qvtl::matl::QvPoint<2, float>{4.5f, -1.0f}), 3);
+    key->SetSpatialIncomingControlPoint({0.1f, 0.2f, 0.3f});
+    key->SetTemporalIncomingInfluence(33.3f);
+    clip->Properties()->KeyFrames("position").Add(key);
+    return clip;
+}
+
+TEST(SequenceWrite, EachKindWrittenStraightAsTextIsTheTextOfItsTree)
+{
+    struct Row {
+        const char* name;
+        std::function<XmlNode(XmlNode&)> serialize;
+        std::function<void(XmlSink&)> write;
+    };
+    const auto clipRow = [](const char* name, std::shared_ptr<AbstractSequenceObject> clip) {
+        return Row{name, [clip](XmlNode& root) { return clip->Serialize(root); },
+                   [clip](XmlSink& sink) { clip->Write(sink); }};
+    };
+    const auto transition = Transition::Create(kDissolve, Transition::VideoTransition, 10, -5);
+    transition->Properties()->CreateProperty("mix", PropertyValue(0.5f), PropertyManager::Flag_CanAnimate);
+    transition->Properties()->KeyFrames("mix").Add(
+        KeyFrame::Create(40, PropertyValue(0.25f), KeyFrame::TemporalLinear));
+    const Row rows[] = {
+        clipRow("busy picture", BusyClip()),
+        clipRow("text", TextClip()),
+        clipRow("grade", Placed(GradeVisualObject::Create(640, 480), 1, 2, L"")),
+        clipRow("sound", AudioClip()),
+        Row{"transition", [transition](XmlNode& root) { return transition->Serialize(root); },
+            [transition](XmlSink& sink) { transition->Write(sink); }},
+    };
+    // One array for every text, as the clipboard's copy keeps it.
+    QByteArray out;
+    for (const Row& row : rows) {
+        XmlDocument document;
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+        const XmlNode element = row.serialize(root);
+        ASSERT_FALSE(element.IsNull()) << row.name;
+        const QByteArray expected = XmlWriter::Write(element.PugiNode(), false, true);
+        XmlTextWriter writer(out, true);
+        row.write(writer);
+        writer.Finish();
+        EXPECT_EQ(out.toStdString(), expected.toStdString()) << row.name;
+    }
+}
 
 // ---- Reading ----
 

@@ -3,6 +3,7 @@
 #include "engines/ledra/xml/ValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
+#include "engines/ledra/xml/XmlSink.h"
 #include "engines/ledra/xml/XmlWriter.h"
 #include "qvtl/QvID.h"
 
@@ -29,6 +30,8 @@
 #include <optional>
 #include <random>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace kesp::ledra;
 
@@ -1215,6 +1218,127 @@ TEST(XmlDocumentTest, TextsWrittenOneAfterAnotherOverOneArrayAreEachWrittenWhole
         ASSERT_EQ(out.toStdString(), qt.bytes.toStdString()) << "seed " << seed;
     }
     EXPECT_EQ(before, QByteArray(200000, 'x'));
+}
+
+/// Random runs of elements written to a sink, the same run for the same seed: attributes in any
+/// order, texts empty and full and beside elements, empty elements, chains deeper than the
+/// indents kept in one run of spaces, and trees appended whole with comments, character data and
+/// text among their elements.
+class SinkScript {
+public:
+    explicit SinkScript(unsigned seed)
+        : m_random(seed)
+    {
+    }
+
+    void Element(XmlSink& sink, int depth)
+    {
+        sink.Start(Pick({"A", "Bb", "Name", "x-y", "\xc3\xa9l\xc3\xa9ment"}));
+        std::vector<const char*> names = {"Version", "Key", "a", "Z", "id", "Zz", "K"};
+        std::shuffle(names.begin(), names.end(), m_random);
+        for (int i = Below(5); i > 0; --i)
+            sink.Attribute(names[static_cast<std::size_t>(i)], Text().c_str());
+        switch (depth > 3 ? Below(2) : Below(7)) {
+        case 0: sink.Text(Text().c_str()); break;
+        case 1: break;
+        case 2:
+            sink.Text(Text().c_str());
+            Element(sink, depth + 1);
+            sink.Text(Text().c_str());
+            break;
+        case 3: sink.Tree([this](XmlNode& parent) { Tree(parent); }); break;
+        case 4:
+            for (int i = 0; i < 40; ++i)
+                sink.Start("Deep");
+            sink.TextElement("Bottom", Text().c_str());
+            for (int i = 0; i < 40; ++i)
+                sink.End();
+            break;
+        default:
+            for (int i = Below(4); i >= 0; --i)
+                Element(sink, depth + 1);
+        }
+        sink.End();
+    }
+
+private:
+    void Tree(XmlNode& parent)
+    {
+        pugi::xml_node node = parent.PugiNode();
+        for (int i = Below(4); i >= 0; --i) {
+            switch (Below(4)) {
+            case 0: node.append_child(pugi::node_comment).set_value(Text().c_str()); break;
+            case 1: node.append_child(pugi::node_cdata).set_value(("x]]>" + Text()).c_str()); break;
+            case 2: node.append_child(pugi::node_pcdata).set_value(Text().c_str()); break;
+            default: {
+                XmlNode element = parent.AppendElementNode(QStringLiteral("T"));
+                element.SetAttribute(QStringLiteral("b"), QString::fromStdString(Text()));
+                element.SetAttribute(QStringLiteral("a"), QStringLiteral("1"));
+                element.AppendTextElementNode(QStringLiteral("U"), QString::fromStdString(Text()));
+            }
+            }
+        }
+    }
+
+    int Below(int n) { return static_cast<int>(m_random() % static_cast<unsigned>(n)); }
+    const char* Pick(std::initializer_list<const char*> choices)
+    {
+        return *(choices.begin() + Below(static_cast<int>(choices.size())));
+    }
+    std::string Text()
+    {
+        static const char* const pieces[] = {"plain", "   ", "<&>\"'",       "a\nb", "\t",      "\xc3\xa9\xe4\xb8\xad",
+                                             "\x07",  "]]>", "\xef\xbf\xbe", "",     "1.5e-07", "\xf0\x9f\x98\x80"};
+        std::string text;
+        for (int i = Below(4); i > 0; --i)
+            text += pieces[Below(static_cast<int>(std::size(pieces)))];
+        return text;
+    }
+
+    std::mt19937 m_random;
+};
+
+TEST(XmlDocumentTest, ElementsWrittenStraightAsTextAreTheTextOfTheTreeTheSameCallsBuild)
+{
+    // One array for every text written straight, shared at first with a copy that must stay as
+    // it was; the texts grow and shrink from one seed to the next.
+    const QByteArray before(3000, 'x');
+    QByteArray out = before;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        XmlDocument document;
+        XmlNode scratch = document.AppendRootElementNode(QStringLiteral("Scratch"));
+        XmlTreeSink tree(scratch);
+        SinkScript(seed).Element(tree, 0);
+        ASSERT_EQ(tree.First(), scratch.FirstChildNode()) << "seed " << seed;
+        const QByteArray expected = XmlWriter::Write(tree.First().PugiNode(), false, true);
+
+        XmlTextWriter text(out, true);
+        SinkScript(seed).Element(text, 0);
+        text.Finish();
+        ASSERT_EQ(out.toStdString(), expected.toStdString()) << "seed " << seed;
+    }
+    EXPECT_EQ(before, QByteArray(3000, 'x'));
+}
+
+TEST(XmlDocumentTest, ElementsLeftOpenAreEndedWhenTheStraightTextIsFinished)
+{
+    QByteArray out;
+    XmlTextWriter writer(out, true);
+    writer.Start("A");
+    writer.Attribute("k", "v");
+    writer.Start("B");
+    writer.Text("t");
+    writer.Finish();
+    EXPECT_EQ(out.toStdString(), "<A k=\"v\">\n  <B>t</B>\n</A>\n");
+
+    QByteArray flat;
+    XmlTextWriter unindented(flat, false);
+    unindented.Start("A");
+    unindented.Start("B");
+    unindented.End();
+    unindented.Text("");
+    unindented.Finish();
+    EXPECT_EQ(flat.toStdString(), "<A><B/></A>");
 }
 
 TEST(XmlDocumentTest, CommentsAndCharacterDataAreWrittenBackAsTheyWere)
