@@ -1393,8 +1393,13 @@ bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, dou
                 opaque = ahead.opaque;
                 decoded = pixels && shown.aheadIndex == index && pixels->width > 0;
             }
+            // A buffer nothing else holds is decoded into: a source drawn from it may still be in use.
+            const auto freeBuffer = [&shown] {
+                auto buffer = std::move(shown.spare);
+                return buffer && buffer.use_count() == 1 ? buffer : std::make_shared<ledra::VideoFramePixels>();
+            };
             if (!pixels)
-                pixels = std::make_shared<ledra::VideoFramePixels>();
+                pixels = freeBuffer();
             const bool wasAhead = decoded;
             if (!decoded && !DecodeVideoFrame(*reader, index, *pixels, opaque)) {
                 m_videoFrames.erase(asset->ID());
@@ -1406,22 +1411,30 @@ bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, dou
             const int previous = shown.index;
             shown.index = index;
             shown.opaque = opaque;
+            shown.spare = std::move(shown.pixels);
+            shown.pixels = pixels;
             // An export walks its frames in order: the next one is decoded on its own thread
-            // while this one is drawn, into the buffer just uploaded. Reads that jump (the same
-            // footage at two times in one frame) are left to the render thread.
+            // while this one is drawn, into the buffer of the frame shown before. Reads that jump
+            // (the same footage at two times in one frame) are left to the render thread.
             const int next = index + 1;
             if (m_exportTarget && (wasAhead || previous < 0 || previous + 1 == index) && (count <= 0 || next < count)) {
                 shown.aheadIndex = next;
-                shown.ahead = std::async(std::launch::async, [reader, next, pixels] {
+                shown.ahead = std::async(std::launch::async, [reader, next, into = freeBuffer()] {
                     DecodedFrame frame;
-                    if (DecodeVideoFrame(*reader, next, *pixels, frame.opaque))
-                        frame.pixels = pixels;
+                    if (DecodeVideoFrame(*reader, next, *into, frame.opaque))
+                        frame.pixels = into;
                     return frame;
                 });
             }
         }
         source.texture = shown.texture;
         source.opaque = shown.opaque;
+        if (shown.pixels && shown.pixels->width == shown.texture->Width()
+            && shown.pixels->height == shown.texture->Height()) {
+            source.texels = std::shared_ptr<const unsigned char>(shown.pixels, shown.pixels->rgba.data());
+            source.texelRowBytes = shown.pixels->width * 4;
+            source.texelFormat = GL_RGBA;
+        }
         if (content.width <= 0 || content.height <= 0) {
             content.width = shown.texture->Width();
             content.height = shown.texture->Height();

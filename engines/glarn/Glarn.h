@@ -547,6 +547,10 @@ private:
     struct ShownFrame {
         int index = -1;
         std::shared_ptr<qvtl::gl::QvTexture> texture;
+        /// What `texture` was filled from, and the buffer of the frame shown before it, which
+        /// the next frame is decoded into once nothing else holds it.
+        std::shared_ptr<ledra::VideoFramePixels> pixels;
+        std::shared_ptr<ledra::VideoFramePixels> spare;
         bool opaque = false;
         /// While exporting: the frame after the shown one, being decoded on its own thread.
         int aheadIndex = -1;

@@ -610,6 +610,7 @@ bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance
     source.extent = {1.0f, 1.0f};
     source.linearFilter = true;
     source.opaque = false; // an effect may leave any alpha
+    source.texels.reset(); // and the bytes it was made from are not its picture
     // The caller keeps the result while it draws it; the next call writes it again only once it
     // has been let go.
     return true;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -256,14 +257,40 @@ bool CoversViewport(const qvtl::matl::QvMatrix<4, 4, float>& m, const std::array
     return true;
 }
 
-// Copies an opaque picture placed texel on pixel (see TexelOnPixel) into the canvas bound to
-// the draw frame buffer: drawn, each pixel it covers would take its texel's colour as it stands
-// and the pixels around it would keep theirs. False, with nothing done, where the picture does
-// not lie wholly within the viewport or the formats differ, so that it is drawn.
-bool CopyTexelOnPixel(const LayerCompositor::Source& source, const qvtl::matl::QvMatrix<4, 4, float>& m,
-                      const std::array<int, 2>& viewport, const qvtl::gl::QvTexture& canvas)
+// Writes the rows of `texels` (`rowBytes` apart) into the `width` x `height` texels of `canvas`
+// at (x, y), the first row lowest, or the last row lowest when `turned`, through `scratch`.
+void WriteTexels(const qvtl::gl::QvTexture& canvas, int x, int y, int width, int height, unsigned int format,
+                 const unsigned char* texels, int rowBytes, bool turned, std::vector<unsigned char>& scratch)
+{
+    const std::size_t packed = std::size_t(width) * 4;
+    if (turned) {
+        scratch.resize(packed * std::size_t(height));
+        for (int row = 0; row < height; ++row)
+            std::memcpy(scratch.data() + std::size_t(height - 1 - row) * packed, texels + std::size_t(row) * rowBytes,
+                        packed);
+        texels = scratch.data();
+        rowBytes = int(packed);
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowBytes / 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, canvas.Name());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, format, GL_UNSIGNED_BYTE, texels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+} // namespace
+
+// Copies an opaque picture placed texel on pixel (see TexelOnPixel) into the bound canvas:
+// drawn, each pixel it covers would take its texel's colour as it stands and the pixels around
+// it would keep theirs. Where the source's own bytes are at hand and the picture is not mirrored
+// left to right, they are written into the canvas; otherwise the texture is blitted. False,
+// with nothing done, where the picture does not lie wholly within the viewport or the formats
+// differ, so that it is drawn.
+bool LayerCompositor::CopyTexelOnPixel(const Source& source, const qvtl::matl::QvMatrix<4, 4, float>& m)
 {
     const auto& texture = *source.texture;
+    const auto& canvas = *m_canvas;
     if (texture.InternalFormat() != canvas.InternalFormat())
         return false;
     // The pixel edges where the picture's unit coordinate 0 and 1 land, on each axis.
@@ -274,7 +301,7 @@ bool CopyTexelOnPixel(const LayerCompositor::Source& source, const qvtl::matl::Q
         return std::min(from, to) >= 0 && std::max(from, to) <= size;
     };
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    if (!edges(0, viewport[0], x0, x1) || !edges(1, viewport[1], y0, y1))
+    if (!edges(0, m_viewport[0], x0, x1) || !edges(1, m_viewport[1], y0, y1))
         return false;
     const int texelsX = int(std::lround(double(source.extent[0]) * texture.Width()));
     const int texelsY = int(std::lround(double(source.extent[1]) * texture.Height()));
@@ -285,6 +312,16 @@ bool CopyTexelOnPixel(const LayerCompositor::Source& source, const qvtl::matl::Q
     GLint reading = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawing);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
+    // The bytes go straight into the canvas when it is what the blit would draw into; a blit is
+    // cut by the scissor box and a write is not, so that case is left to the blit.
+    if (source.texels && canvas.InternalFormat() == GL_RGBA8 && x1 - x0 == texelsX && std::abs(y1 - y0) == texelsY
+        && source.texelRowBytes >= texelsX * 4 && source.texelRowBytes % 4 == 0 && m_frameBuffer
+        && GLuint(drawing) == m_frameBuffer->Name() && !glIsEnabled(GL_SCISSOR_TEST)) {
+        WriteTexels(canvas, x0, std::min(y0, y1), texelsX, texelsY, source.texelFormat, source.texels.get(),
+                    source.texelRowBytes, y0 > y1, m_turnedRows);
+        CheckGLError();
+        return true;
+    }
     GLuint frameBuffer = 0;
     glGenFramebuffers(1, &frameBuffer);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer);
@@ -298,6 +335,8 @@ bool CopyTexelOnPixel(const LayerCompositor::Source& source, const qvtl::matl::Q
     CheckGLError();
     return complete;
 }
+
+namespace {
 
 // Binds a layer's picture to the current unit with its filter and edges clamped; nothing for a
 // source without a picture. `oneToOne` (see TexelOnPixel) samples the nearest texel.
@@ -503,7 +542,7 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
     // A copy is not clipped in depth, so the quad must lie within the depth range as a draw would.
     if (source.opaque && source.texture && opacity == 1.0f && blendMode == 0 && !mask && !lighting && !m_linear
         && m_canvas && TexelOnPixel(source, clipFromQuad, m_viewport) && WithinDepthRange(clipFromQuad)
-        && CopyTexelOnPixel(source, clipFromQuad, m_viewport, *m_canvas))
+        && CopyTexelOnPixel(source, clipFromQuad))
         return;
     const std::array<float, 2> grow = EdgeGrowth(clipFromQuad, m_viewport);
     const auto use = [&](bool edgeShares) {

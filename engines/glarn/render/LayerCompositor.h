@@ -40,6 +40,13 @@ public:
         bool linearFilter = true;
         /// True when every texel of the texture has alpha one (decoded opaque video).
         bool opaque = false;
+        /// The bytes the texture was filled from, when the caller keeps them for the frame:
+        /// four 8-bit channels a texel in `texelFormat` (as uploaded), the texture's rows in its
+        /// order, `texelRowBytes` apart. A copy of an opaque picture then writes them into the
+        /// canvas instead of copying them out of the texture.
+        std::shared_ptr<const unsigned char> texels;
+        int texelRowBytes = 0;
+        unsigned int texelFormat = 0;
     };
 
     using Light = SceneLight;
@@ -98,6 +105,7 @@ private:
                        bool edgeShares = true);
     void SetLighting(const Lighting& lighting);
     void CopyBackdrop();
+    bool CopyTexelOnPixel(const Source& source, const qvtl::matl::QvMatrix<4, 4, float>& clipFromQuad);
 
     unsigned int m_program = 0;
     unsigned int m_vertexArray = 0;
@@ -105,6 +113,8 @@ private:
     unsigned int m_runArray = 0;
     unsigned int m_runBuffer = 0;
     std::vector<float> m_runVertices;
+    /// Rows of a picture turned over for writing into the canvas.
+    std::vector<unsigned char> m_turnedRows;
     std::shared_ptr<qvtl::gl::QvFrameBuffer> m_frameBuffer;
     std::shared_ptr<qvtl::gl::QvTexture> m_canvas;
     std::shared_ptr<qvtl::gl::QvTexture> m_backdrop;

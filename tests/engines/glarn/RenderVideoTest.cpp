@@ -25,6 +25,39 @@ QString WriteCountingVideo(const zdtest::TempFolder& folder)
     return path;
 }
 
+/// Texel (x, y) of frame n of a patterned footage, rows from the top: every texel differs from
+/// its neighbours and from the same texel of the other frames.
+std::array<int, 3> PatternTexel(int x, int y, int n)
+{
+    return {(3 * x + 10 + 20 * n) % 256, (4 * y + 20) % 256, ((x ^ y) * 7 + n) % 256};
+}
+
+/// Writes `count` frames of `PatternTexel` at `width` x `height`, lossless.
+void WritePatternFootage(const QString& path, int width, int height, int count)
+{
+    zdtest::video::VideoSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.frames = count;
+    std::string error;
+    EXPECT_TRUE(zdtest::video::WriteVideo(
+        path.toStdString(), spec,
+        [&](int n, AVFrame& picture) {
+            for (int y = 0; y < height; ++y) {
+                std::uint8_t* row = picture.data[0] + static_cast<std::ptrdiff_t>(y) * picture.linesize[0];
+                for (int x = 0; x < width; ++x) {
+                    const auto c = PatternTexel(x, y, n);
+                    row[x * 4 + 0] = std::uint8_t(c[2]);
+                    row[x * 4 + 1] = std::uint8_t(c[1]);
+                    row[x * 4 + 2] = std::uint8_t(c[0]);
+                    row[x * 4 + 3] = 0;
+                }
+            }
+        },
+        &error))
+        << error;
+}
+
 /// The frame number a rendered pixel codes.
 int CodedFrame(const Picture& picture)
 {
@@ -189,38 +222,12 @@ TEST(GlarnVideo, OpaqueFootageOnWholePixelsShowsItsTexelsOverWhatIsBelow)
     constexpr int kShotW = 64;
     constexpr int kShotH = 48;
     constexpr int kCount = 3;
-    // Texel (x, y) of frame n, rows from the top: every texel differs from its neighbours.
-    const auto texel = [](int x, int y, int n) {
-        return std::array<int, 3>{(3 * x + 10 + 20 * n) % 256, (4 * y + 20) % 256, ((x ^ y) * 7 + n) % 256};
-    };
-    const auto writeFootage = [&](const QString& path, int width, int height) {
-        zdtest::video::VideoSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.frames = kCount;
-        std::string error;
-        EXPECT_TRUE(zdtest::video::WriteVideo(
-            path.toStdString(), spec,
-            [&](int n, AVFrame& picture) {
-                for (int y = 0; y < height; ++y) {
-                    std::uint8_t* row = picture.data[0] + static_cast<std::ptrdiff_t>(y) * picture.linesize[0];
-                    for (int x = 0; x < width; ++x) {
-                        const auto c = texel(x, y, n);
-                        row[x * 4 + 0] = std::uint8_t(c[2]);
-                        row[x * 4 + 1] = std::uint8_t(c[1]);
-                        row[x * 4 + 2] = std::uint8_t(c[0]);
-                        row[x * 4 + 3] = 0;
-                    }
-                }
-            },
-            &error))
-            << error;
-    };
+    const auto texel = PatternTexel;
     zdtest::TempFolder folder;
     const QString whole = folder.Path("whole.mkv");
     const QString small = folder.Path("small.mkv");
-    writeFootage(whole, kShotW, kShotH);
-    writeFootage(small, 32, 24);
+    WritePatternFootage(whole, kShotW, kShotH, kCount);
+    WritePatternFootage(small, 32, 24, kCount);
     const std::array<float, 4> plane{0.2f, 0.4f, 0.6f, 1.0f};
     struct Row {
         const char* name;
@@ -276,5 +283,68 @@ TEST(GlarnVideo, OpaqueFootageOnWholePixelsShowsItsTexelsOverWhatIsBelow)
             if (exporting)
                 f.engine->EndExport();
         }
+    }
+}
+
+// One opaque footage on two layers at once, each placed texel on pixel and each at its own time,
+// over an export's frames in order: every pixel shows the texel of its own layer's frame, the
+// frame the export decoded ahead as much as the one it decoded on the spot.
+TEST(GlarnVideo, OneOpaqueFootageOnTwoLayersShowsEachLayersOwnFrame)
+{
+    constexpr int kShotW = 64;
+    constexpr int kShotH = 48;
+    constexpr int kCount = 8;
+    zdtest::TempFolder folder;
+    const QString path = folder.Path("small.mkv");
+    WritePatternFootage(path, 32, 24, kCount);
+    struct Row {
+        const char* name;
+        int bottomFrom, topFrom; ///< the footage frame each layer starts from
+        bool upsideDown; ///< the top layer turned over
+    };
+    const Row rows[] = {
+        {"the same frame twice", 0, 0, false},
+        {"the top one a frame later", 0, 1, false},
+        {"the top one three frames earlier", 3, 0, false},
+        {"the top one two frames later and upside down", 0, 2, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RenderFixture f(kShotW, kShotH);
+        f.AddPlane({0.2f, 0.4f, 0.6f, 1.0f}, kShotW, kShotH);
+        auto media = kesp::ledra::MediaAsset::Create(path.toStdWString());
+        media->Open(std::make_shared<tso::media::QvMediaBackend>());
+        ASSERT_FALSE(media->IsOffline());
+        // The bottom one's top-left corner at pixel (4, 6), the top one's at (20, 18).
+        f.AddLayer(media, {-12, 6, 0}, 100)->SetAssetStartFrame(row.bottomFrom);
+        auto top = f.AddLayer(media, {4, -6, 0}, 100);
+        top->SetAssetStartFrame(row.topFrom);
+        if (row.upsideDown)
+            top->Properties()->SetStaticValue("scale",
+                                              kesp::ledra::PropertyValue(kesp::ledra::Scale3D(100, -100, 100)));
+        f.engine->BeginExport();
+        for (int n = 0; n < kCount; ++n) {
+            const Picture picture = f.Render(n, {0, 0, 0, 1});
+            ASSERT_TRUE(picture.delivered);
+            for (int y = 0; y < kShotH; ++y) {
+                for (int x = 0; x < kShotW; ++x) {
+                    std::array<float, 4> expected{0.2f, 0.4f, 0.6f, 1.0f};
+                    // Frames past the footage's last show its last one.
+                    const auto show = [&](int left, int topRow, int from, bool turned) {
+                        const int u = x - left;
+                        const int v = y - topRow;
+                        if (u < 0 || v < 0 || u >= 32 || v >= 24)
+                            return;
+                        const auto c = PatternTexel(u, turned ? 23 - v : v, std::min(from + n, kCount - 1));
+                        expected = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f};
+                    };
+                    show(4, 6, row.bottomFrom, false);
+                    show(20, 18, row.topFrom, row.upsideDown);
+                    ASSERT_TRUE(PixelNear(picture, x, y, expected, 0.5f / 255.0f))
+                        << "frame " << n << " at " << x << ", " << y;
+                }
+            }
+        }
+        f.engine->EndExport();
     }
 }
