@@ -4,7 +4,9 @@
 //   as many transform-ignoring clip items, three handle rects each, on 20 rows, built and painted);
 // - one zoom step with one repaint (goal: at most 1.5 times the bare scene scaled and repainted);
 // - one zoom step of the audio timeline over 20, 200 and 2,000 audio clips with their level curves
-//   shown, against the same step with the curves hidden (goal: at most 1.5 times).
+//   shown, against the same step with the curves hidden (goal: at most 1.5 times);
+// - a shown video timeline switched from one model to another of as many clips, to its first
+//   paint, against a fresh view opened on that model and closed (goal: at most 1.5 times).
 
 #include "common/FieldChangeMsg.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
@@ -128,6 +130,41 @@ void BM_ModelResetGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ModelResetGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ModelSwitchGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({50, 500, 5000}, [](zdbench::GrowthRow& row) {
+            Timeline first(row.size);
+            Timeline second(row.size);
+            first.model->Reset();
+            second.model->Reset();
+            Timeline* const timelines[] = {&first, &second};
+            VideoTimelineGpxView view;
+            ShowOver(view, first);
+            int shown = 0;
+            row.measured = zdbench::MedianMs(5, [&] {
+                shown = 1 - shown;
+                view.SetModel(timelines[shown]->model);
+                view.viewport()->repaint();
+                Settle();
+            });
+            row.bare = zdbench::MedianMs(5, [&] {
+                shown = 1 - shown;
+                VideoTimelineGpxView fresh;
+                fresh.resize(1600, 900);
+                fresh.show();
+                fresh.SetModel(timelines[shown]->model);
+                fresh.viewport()->repaint();
+                Settle();
+            });
+        });
+        zdbench::PrintGrowth("A shown video timeline of N clips on 20 tracks switched to another model of N clips, to "
+                             "its first paint, against a fresh view opened on that model and closed again",
+                             rows, 1.5);
+    }
+}
+BENCHMARK(BM_ModelSwitchGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ZoomStepGrowth(benchmark::State& state)
 {

@@ -665,6 +665,31 @@ SequenceTimelineGpxView::~SequenceTimelineGpxView()
     SetModel(nullptr);
 }
 
+void SequenceTimelineGpxView::DeleteTrackRows()
+{
+    if (m_tracks.empty())
+        return;
+    QGraphicsRectItem* content = ContentItem();
+    QGraphicsScene* items = scene();
+    if (!content || !items || content->scene() != items) {
+        for (auto& [id, row] : m_tracks)
+            delete row;
+        m_tracks.clear();
+        return;
+    }
+    // A row deleted in the scene has each of its items looked up and taken out of the scene's
+    // index, which costs every item the size of the index. The rows are taken off the content
+    // item instead, the content item (with the proxy row and the auto-scroll item) leaves the
+    // scene, and the scene's clear, which empties its index first, deletes the rows. The content
+    // item then comes back as it was.
+    for (auto& [id, row] : m_tracks)
+        row->setParentItem(nullptr);
+    m_tracks.clear();
+    items->removeItem(content);
+    items->clear();
+    items->addItem(content);
+}
+
 void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&,
                                            const std::shared_ptr<SequenceModel>& newModel)
 {
@@ -688,9 +713,7 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
             delete item;
     }
     m_transitions.clear();
-    for (auto& [id, row] : m_tracks)
-        delete row;
-    m_tracks.clear();
+    DeleteTrackRows();
     m_clips.clear();
     m_handles.clear();
     m_indicators.clear();

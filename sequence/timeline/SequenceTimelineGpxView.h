@@ -377,6 +377,9 @@ public:
     void DeleteDraggedKeyFrameItems();
     /// Every key frame's items, before their curves and rows go.
     void DeleteAllKeyFrameItems();
+    /// Every track row with what stands on it, once nothing else of the previous model is left
+    /// outside the content item; the content item, the proxy row and the auto-scroll item stay.
+    void DeleteTrackRows();
     int DraggedKeyFrameItemCount() const;
     /// The Bezier handles of the selected key frames and of their neighbours' facing sides.
     void UpdateKeyFrameHandles();

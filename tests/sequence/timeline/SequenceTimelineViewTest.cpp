@@ -1795,3 +1795,122 @@ TEST_F(SequenceTimelineView, ZoomedOutEachPixelShowsTheBarUnderItsCentreSelected
     }
     document->SetColorLabelManager(nullptr);
 }
+
+namespace {
+
+/// Every item a view's scene shows, in stacking order: its kind, its place on the scene and its
+/// height in the stack.
+using ShownItem = std::tuple<int, double, double, double, double, double>;
+
+std::vector<ShownItem> SceneOf(const SequenceTimelineGpxView& view)
+{
+    std::vector<ShownItem> shown;
+    for (const QGraphicsItem* item : view.scene()->items(Qt::AscendingOrder)) {
+        if (!item->isVisible())
+            continue;
+        const QRectF r = item->sceneBoundingRect();
+        shown.emplace_back(item->type(), r.x(), r.y(), r.width(), r.height(), item->zValue());
+    }
+    return shown;
+}
+
+/// A view on `model` the way the panel shows one: its rows dark, its bars blue, sized, shown, its
+/// rows built and laid out.
+void ShowOn(kesp::ui::sequence::VideoTimelineGpxView& view,
+            const std::shared_ptr<kesp::ui::sequence::SequenceModel>& model)
+{
+    view.SetTrackItemBrush(QColor(40, 40, 40));
+    view.SetVideoObjectItemBrush(QColor(60, 140, 200));
+    view.resize(800, 300);
+    view.show();
+    view.SetModel(model);
+    view.RebuildTrackItems();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(SequenceTimelineView, AViewSwitchedBetweenTwoModelsShowsEachAsAFreshViewDoes)
+{
+    // A second sequence of two video tracks, its clips where the first sequence has none.
+    ledra::AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(100);
+    const auto otherProject = ledra::Project::Create(settings);
+    const auto otherDocument = std::make_shared<ui::common::KespDocument>();
+    otherDocument->SetProject(otherProject);
+    const auto otherPlane = ledra::SolidAsset::Create(L"Other", ledra::KespColor(0, 0, 1, 1, false), 20, 10, 1.0);
+    otherProject->Assets().All().PushBack(otherPlane);
+    const auto otherSequence = otherProject->Sequence();
+    while (!otherSequence->VideoTracks().empty())
+        otherSequence->RemoveTrack(otherSequence->VideoTracks().front()->ID());
+    for (int i = 0; i < 2; ++i)
+        otherSequence->InsertVideoTrack(i, ledra::VideoTrack::Create(L"W" + std::to_wstring(i + 1)));
+    std::vector<ClipPtr> otherClips;
+    for (const auto& [track, start, end] : {std::tuple{0, 50, 70}, std::tuple{1, 5, 25}, std::tuple{1, 60, 90}}) {
+        auto placed = ledra::AssetVisualObject::Create(otherPlane);
+        placed->SetFrames(start, end);
+        otherSequence->VideoTracks().at(std::size_t(track))->InsertObject(placed);
+        ui::common::AssetUtilities::AddAssetInstance(otherProject->Assets(), placed->AssetInstance());
+        otherClips.push_back(placed);
+    }
+    const auto otherModel = ui::sequence::SequenceModel::Create(otherDocument);
+    model->Reset();
+    otherModel->Reset();
+
+    kesp::ui::sequence::VideoTimelineGpxView view;
+    ShowOn(view, model);
+    const std::vector<ClipPtr> firstClips{clip};
+    // The viewport point at the centre of each clip's bar, as the view shows it now.
+    const auto centres = [&view](const std::vector<ClipPtr>& clips) {
+        std::vector<QPoint> points;
+        for (const ClipPtr& shown : clips)
+            points.push_back(view.mapFromScene(view.ClipSceneRect(shown->ID()).center()));
+        return points;
+    };
+    std::vector<QPoint> firstCentres = centres(firstClips);
+    std::vector<QPoint> otherCentres;
+
+    struct Step {
+        const char* name;
+        bool other;
+    };
+    for (const Step& step :
+         {Step{"to the other model", true}, Step{"back", false}, Step{"to the other model again", true}}) {
+        SCOPED_TRACE(step.name);
+        const auto& to = step.other ? otherModel : model;
+        view.SetModel(to);
+        view.RebuildTrackItems();
+        QApplication::processEvents();
+        kesp::ui::sequence::VideoTimelineGpxView fresh;
+        ShowOn(fresh, to);
+        EXPECT_EQ(SceneOf(view), SceneOf(fresh));
+        ASSERT_NE(view.ProxyTrackItem(), nullptr);
+        EXPECT_FALSE(view.ProxyTrackItem()->isVisible());
+        EXPECT_EQ(view.ContentItem()->transform(), fresh.ContentItem()->transform());
+        EXPECT_EQ(view.ContentItem()->rect(), fresh.ContentItem()->rect());
+
+        view.viewport()->repaint();
+        fresh.viewport()->repaint();
+        const QImage switched = view.viewport()->grab().toImage();
+        EXPECT_TRUE(switched == fresh.viewport()->grab().toImage());
+
+        const auto& shownClips = step.other ? otherClips : firstClips;
+        const auto& goneClips = step.other ? firstClips : otherClips;
+        for (const ClipPtr& gone : goneClips)
+            EXPECT_EQ(view.ClipItem(gone->ID()), nullptr);
+        for (const ClipPtr& shown : shownClips)
+            ASSERT_NE(view.ClipItem(shown->ID()), nullptr);
+        (step.other ? otherCentres : firstCentres) = centres(shownClips);
+        // Near the end of the content, at a given height, no clip stands in either sequence.
+        const int emptyX =
+            view.mapFromScene(view.ContentItem()->mapToScene(view.ContentItem()->rect().width() * 0.97, 0)).x();
+        ASSERT_LT(emptyX, switched.width());
+        const auto emptyAt = [&](const QPoint& point) { return switched.pixel(emptyX, point.y()); };
+        for (const QPoint& point : step.other ? otherCentres : firstCentres)
+            EXPECT_NE(switched.pixel(point), emptyAt(point)) << "a bar at " << point.x() << "," << point.y();
+        // Where the previous sequence's bars stood nothing is left of them.
+        for (const QPoint& point : step.other ? firstCentres : otherCentres)
+            EXPECT_EQ(switched.pixel(point), emptyAt(point)) << "no bar at " << point.x() << "," << point.y();
+    }
+}
