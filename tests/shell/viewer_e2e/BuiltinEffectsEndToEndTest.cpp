@@ -13,8 +13,12 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/Pyxa.h"
 #include "engines/pyxa/core/EffectGUID.h"
+#include "render/GlarnThread.h"
+#include "render/RenderManager.h"
+#include "viewer/ViewResponder.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
 
@@ -119,10 +123,19 @@ QImage Settled(OpenKind& open)
     return last;
 }
 
-/// The first picture of frame `frame` that shows the kind, settled.
+/// The picture of frame `frame` once its render is shown, settled; it shows the kind. The shot
+/// without the kind's particles already passes the drawn count, and a picture that stops
+/// changing for a second may still be the frame before while a slow render of this one is on its
+/// way; so the viewer's request for the frame (made on a later turn of the event loop) is seen,
+/// and every render asked for until then has run, before the picture is taken.
 QImage FirstDrawn(OpenKind& open, int frame)
 {
+    QSignalSpy asked(open.shown.viewer->Responder().get(), &viewer::ViewResponder::RequestRender);
     open.shown.model->SetPlayheadFrame(frame, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 10000));
+    const auto& renders = open.editor.document->RenderManager();
+    if (renders && renders->Thread())
+        renders->Thread()->Wait();
     QImage shown;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
