@@ -7,8 +7,15 @@
 //   repainted; goal: at most 1.5 times moving 50 bare rect items and repainting);
 // - one move of a media drag of 20 entries (their 40 preview bars placed and the view repainted;
 //   goal: at most 2 times moving 40 bare rect items and repainting);
-// - the scene's items by kind and one repaint of the whole view, to show what every repaint
-//   walks: the scene has no index, so each repaint visits every item of every row.
+// - two scrolls of the video timeline by a viewport's width, each repainted, at a zoom showing
+//   300 frames, each step further along (goal: at most 2 times a bare view over the clips' rect
+//   items scrolled the same way and repainted);
+// - one zoom step between showing 300 and 3,000 frames, repainted (goal: at most 2 times the
+//   bare view scaled the same way and repainted);
+// - the scene's items by kind and one repaint of the whole view, to show what a repaint walks:
+//   the scene has no index, so each repaint visits every bar of every row; the start and end
+//   handles of clips far from the shown frames wait in a hidden store on their row and are not
+//   visited.
 
 #include "app/KespDocument.h"
 #include "commands/AssetUtilities.h"
@@ -34,9 +41,12 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QMimeData>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -229,6 +239,129 @@ void BM_MediaPreviewMoveGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MediaPreviewMoveGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// The scale of the content at which the view's viewport shows `frames` frames.
+double ScaleShowing(const SequenceTimelineGpxView* view, double frames)
+{
+    return view->viewport()->width() / (frames * SequenceTimelineGpxView::UnitsPerFrame);
+}
+
+/// The zoom power at which the view shows `frames` frames (the inverse of the view's zoom law).
+double PowerShowing(const SequenceTimelineGpxView* view, int frameCount, double frames)
+{
+    const double fit = (view->viewport()->width() - 20.0) / (frameCount * SequenceTimelineGpxView::UnitsPerFrame);
+    const double k = (ScaleShowing(view, frames) - fit) / (1.0 - fit);
+    return std::log10(k * 9999.0 + 1.0) / 4.0;
+}
+
+/// A bare view over rect items standing for the clips, sized like the timeline's viewport.
+struct BareTimeline {
+    BareTimeline(int perTrack, const QSize& viewport)
+    {
+        scene.setItemIndexMethod(QGraphicsScene::NoIndex);
+        for (int t = 0; t < kTracks; ++t)
+            for (int i = 0; i < perTrack; ++i)
+                scene.addRect(i * (kClipFrames + kGap) * SequenceTimelineGpxView::UnitsPerFrame, t * 48.0,
+                              kClipFrames * SequenceTimelineGpxView::UnitsPerFrame, 46);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        view.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        view.resize(viewport + QSize(view.frameWidth() * 2, view.frameWidth() * 2 + 20));
+        view.show();
+        Settle();
+    }
+    QGraphicsScene scene;
+    QGraphicsView view{&scene};
+};
+
+/// Steps of one page along a scroll bar, each further along, turning at either end.
+struct PageWalk {
+    explicit PageWalk(QScrollBar* walked)
+        : bar(walked)
+    {
+    }
+    void Step()
+    {
+        const int page = std::max(1, bar->pageStep());
+        if ((forward && bar->value() + page > bar->maximum()) || (!forward && bar->value() - page < 0))
+            forward = !forward;
+        bar->setValue(bar->value() + (forward ? page : -page));
+    }
+    QScrollBar* bar;
+    bool forward = true;
+};
+
+void BM_PageScrollGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({25, 250, 2500}, [](zdbench::GrowthRow& row) {
+            ShownSequence sequence(row.size);
+            SequenceTimelineGpxView* view = sequence.widget.VideoTimeline();
+            const int frameCount = row.size * (kClipFrames + kGap) + 100;
+            view->SetScalePower(PowerShowing(view, frameCount, 300.0), false);
+            Settle();
+            view->horizontalScrollBar()->setValue(0);
+            PageWalk walk(view->horizontalScrollBar());
+            // Two steps a sample: the view remakes its handle window every other step.
+            row.measured = zdbench::MedianMs(21, [&] {
+                for (int i = 0; i < 2; ++i) {
+                    walk.Step();
+                    view->viewport()->repaint();
+                }
+            });
+            BareTimeline bare(row.size, view->viewport()->size());
+            bare.view.setTransform(QTransform::fromScale(ScaleShowing(view, 300.0), 1));
+            Settle();
+            bare.view.horizontalScrollBar()->setValue(0);
+            PageWalk bareWalk(bare.view.horizontalScrollBar());
+            row.bare = zdbench::MedianMs(21, [&] {
+                for (int i = 0; i < 2; ++i) {
+                    bareWalk.Step();
+                    bare.view.viewport()->repaint();
+                }
+            });
+        });
+        zdbench::PrintGrowth(
+            "Two scrolls of the video timeline by a viewport's width at 300 frames shown, each repainted, "
+            "against a bare view scrolled the same way and repainted",
+            rows, 2.0);
+    }
+}
+BENCHMARK(BM_PageScrollGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_TimelineZoomStepGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({25, 250, 2500}, [](zdbench::GrowthRow& row) {
+            ShownSequence sequence(row.size);
+            SequenceTimelineGpxView* view = sequence.widget.VideoTimeline();
+            const int frameCount = row.size * (kClipFrames + kGap) + 100;
+            const double near = PowerShowing(view, frameCount, 300.0);
+            const double far = PowerShowing(view, frameCount, 3000.0);
+            view->SetScalePower(near, false);
+            Settle();
+            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() / 2);
+            int step = 0;
+            row.measured = zdbench::MedianMs(21, [&] {
+                view->SetScalePower((++step % 2) ? far : near, false);
+                view->viewport()->repaint();
+            });
+            BareTimeline bare(row.size, view->viewport()->size());
+            const double nearScale = ScaleShowing(view, 300.0);
+            const double farScale = ScaleShowing(view, 3000.0);
+            bare.view.setTransform(QTransform::fromScale(nearScale, 1));
+            Settle();
+            bare.view.horizontalScrollBar()->setValue(bare.view.horizontalScrollBar()->maximum() / 2);
+            row.bare = zdbench::MedianMs(21, [&] {
+                bare.view.setTransform(QTransform::fromScale((++step % 2) ? farScale : nearScale, 1));
+                bare.view.viewport()->repaint();
+            });
+        });
+        zdbench::PrintGrowth("One zoom step of the video timeline between 300 and 3,000 frames shown, repainted, "
+                             "against the bare view scaled the same way and repainted",
+                             rows, 2.0);
+    }
+}
+BENCHMARK(BM_TimelineZoomStepGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SceneItemsGrowth(benchmark::State& state)
 {

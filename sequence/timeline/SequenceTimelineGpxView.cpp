@@ -839,7 +839,7 @@ void SequenceTimelineGpxView::CreateClipItem(const std::shared_ptr<ledra::Abstra
         handles->setParentItem(row);
         row->StandingHandles().push_back(handles);
     } else {
-        handles->setParentItem(row->HandleStore());
+        handles->setParentItem(row->HandleStore(handles->StandOrder()));
     }
     handles->CreateHandles();
     ShowHandlesForTool(handles);
@@ -1856,8 +1856,7 @@ void SequenceTimelineGpxView::StandHandles(SequenceTrackGpxItem* row, SequenceOb
     if (!track)
         return;
     const auto onRow = [row](const SequenceObjectGpxItem* handles) {
-        const QGraphicsItem* parent = handles->parentItem();
-        return parent && (parent == row || parent->parentItem() == row);
+        return handles->parentItem() == row || row->IsStored(handles);
     };
     const auto byOrder = [](const SequenceObjectGpxItem* a, const SequenceObjectGpxItem* b) {
         return a->StandOrder() < b->StandOrder();
@@ -1900,11 +1899,8 @@ void SequenceTimelineGpxView::StandHandles(SequenceTrackGpxItem* row, SequenceOb
         }
         std::sort(coming.begin(), coming.end(), byOrder);
     }
-    if (!leaving.empty()) {
-        QGraphicsItem* store = row->HandleStore();
-        for (SequenceObjectGpxItem* handles : leaving)
-            handles->setParentItem(store);
-    }
+    for (SequenceObjectGpxItem* handles : leaving)
+        handles->setParentItem(row->HandleStore(handles->StandOrder()));
     for (SequenceObjectGpxItem* handles : coming)
         handles->setParentItem(row);
     standing = std::move(wanted);

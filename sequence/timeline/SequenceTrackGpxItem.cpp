@@ -18,21 +18,31 @@ namespace {
 
 constexpr int kVideoTrack = 1201;
 
-/// The row's hidden holder of handles far from the view.
+/// The row's hidden holder of handles far from the view (`Type`), and each of its parts
+/// (`PartType`).
 class HandleStoreItem : public QGraphicsItem {
 public:
     static constexpr int Type = QGraphicsItem::UserType + 1206;
+    static constexpr int PartType = QGraphicsItem::UserType + 1207;
 
-    explicit HandleStoreItem(QGraphicsItem* parent)
+    HandleStoreItem(QGraphicsItem* parent, int type)
         : QGraphicsItem(parent)
+        , m_type(type)
     {
         setFlag(ItemHasNoContents);
-        hide();
+        if (type == Type)
+            hide();
     }
-    int type() const override { return Type; }
+    int type() const override { return m_type; }
     QRectF boundingRect() const override { return QRectF(); }
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override { }
+
+private:
+    int m_type;
 };
+
+/// Clips a store part is meant for.
+constexpr std::size_t kClipsPerStorePart = 64;
 
 /// Draws in view pixels, so that the zoom of the content item stretches neither lines nor hatch.
 QRectF ToDevice(QPainter* painter, const QRectF& rect)
@@ -59,11 +69,24 @@ SequenceTrackGpxItem::SequenceTrackGpxItem(const std::shared_ptr<ledra::Abstract
         setData(0, QString::fromStdString(track->ID().ToStdString()));
 }
 
-QGraphicsItem* SequenceTrackGpxItem::HandleStore()
+QGraphicsItem* SequenceTrackGpxItem::HandleStore(std::uint64_t order)
 {
     if (!m_store)
-        m_store = new HandleStoreItem(this);
-    return m_store;
+        m_store = new HandleStoreItem(this, HandleStoreItem::Type);
+    // Parts are added as the row grows and never taken away; an order picks one through a mix of
+    // its bits, as the orders of one row's clips need not be consecutive.
+    const auto track = m_track.lock();
+    const std::size_t wanted = std::max<std::size_t>(1, (track ? track->Objects().Count() : 0) / kClipsPerStorePart);
+    while (m_storeParts.size() < wanted)
+        m_storeParts.push_back(new HandleStoreItem(m_store, HandleStoreItem::PartType));
+    const std::uint64_t mixed = (order + 1) * 0x9E3779B97F4A7C15ull;
+    return m_storeParts[std::size_t((mixed >> 32) % m_storeParts.size())];
+}
+
+bool SequenceTrackGpxItem::IsStored(const QGraphicsItem* item) const
+{
+    const QGraphicsItem* parent = item ? item->parentItem() : nullptr;
+    return m_store && parent && parent->parentItem() == m_store;
 }
 
 void SequenceTrackGpxItem::SetHeight(double height)

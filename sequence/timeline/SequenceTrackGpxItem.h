@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QGraphicsRectItem>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -35,11 +36,15 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
-    /// A hidden child (QGraphicsItem::UserType + 1206, made on the first call) that holds the
-    /// handles of the row's clips lying far from what the view shows: the scene walks none of
-    /// them when it paints or looks for items under a point. They join the row again as the view
-    /// comes near them.
-    QGraphicsItem* HandleStore();
+    /// The place for handles of the row's clips lying far from what the view shows: one of the
+    /// parts (QGraphicsItem::UserType + 1207) of a hidden child of the row (QGraphicsItem::UserType
+    /// + 1206, made on the first call). The scene walks none of them when it paints or looks for
+    /// items under a point; they join the row again as the view comes near them. The handles are
+    /// spread over parts of some 64 clips each by `order`, so that one leaving or joining a part
+    /// costs with that part, not with the row.
+    QGraphicsItem* HandleStore(std::uint64_t order);
+    /// Whether `item` waits in one of the row's stores.
+    bool IsStored(const QGraphicsItem* item) const;
     /// The handles standing on the row itself, in the order their clips' items were made; the
     /// scene stacks them in the same order.
     std::vector<SequenceObjectGpxItem*>& StandingHandles() { return m_standing; }
@@ -52,6 +57,7 @@ private:
     int m_type;
     SequenceTimelineGpxView* m_view;
     QGraphicsItem* m_store = nullptr;
+    std::vector<QGraphicsItem*> m_storeParts;
     std::vector<SequenceObjectGpxItem*> m_standing;
 };
 
