@@ -133,18 +133,18 @@ void AssetChanged(const std::shared_ptr<CommonModel>& model, const qvtl::QvID& a
     project->DirtyAssetFrames(asset);
     // 3D model layers hold their models and animations through instances of their own.
     for (const auto& each : project->Assets().All()) {
-        const auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(each);
-        if (!shot)
+        if (!each || each->Type() != ledra::AssetType_Composition)
+            continue;
+        const auto& shot = static_cast<const ledra::CompositionAsset&>(*each);
+        if (shot.ModelLayers().IsEmpty())
             continue;
         ledra::FrameBlockList spans;
-        for (const auto& layer : shot->Layers()) {
-            if (layer->Type() != ledra::LayerType_Model3D)
-                continue;
-            if (HoldsModelOrAnimation(static_cast<const ledra::Model3DLayer&>(*layer), asset))
-                spans = spans.Union(Span(*layer));
-        }
+        shot.ModelLayers().ForEach([&](const ledra::AbstractLayer& layer) {
+            if (HoldsModelOrAnimation(static_cast<const ledra::Model3DLayer&>(layer), asset))
+                spans = spans.Union(Span(layer));
+        });
         if (!spans.IsEmpty())
-            project->DirtyCompositionFrames(shot->ID(), spans);
+            project->DirtyCompositionFrames(shot.ID(), spans);
     }
 }
 

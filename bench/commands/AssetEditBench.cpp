@@ -7,7 +7,8 @@
 //   to 25 frames per second: build, redo and undo, for N = 1,000 and N = 10,000.
 // - the dirtying growth at 100, 1,000 and 10,000 users: one layer property edit (push and undo)
 //   in a project of N asset layers over ten composite shots and N clips, beside a bare
-//   set-and-notify of the same value, and the removal of the asset they use.
+//   set-and-notify of the same value, and the removal of the asset they use;
+// - an edit of a plane shown by one layer of a shot that holds N layers of another plane.
 // Goal: ten times the users (layers, clips) cost at most twelve times the time; the layer edit
 // costs the same at every size.
 
@@ -214,6 +215,30 @@ void BM_DirtyingGrowth(benchmark::State& state)
         });
         zdbench::PrintGrowth("Removing an asset with N users: build, redo and undo (growth: at most 12x)", removals,
                              0.0);
+        const auto assetEdits = zdbench::MeasureSizes(sizes, [&](zdbench::GrowthRow& row) {
+            // One shot of N layers showing another plane; the edited plane shows in one layer.
+            Document doc(25.0);
+            const auto shot = doc.Shot(1, true);
+            const auto plane = SolidAsset::Create(L"Other", KespColor(), 64, 64, 1.0);
+            doc.project->Assets().All().PushBack(plane);
+            for (int i = 0; i < row.size; ++i) {
+                const auto layer = AssetLayer::Create(plane->ID(), L"Layer", i % 100, 100 + i % 100, true, false);
+                layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+                shot->Layers().PushBack(layer);
+                plane->Instances().Append(layer->AssetInstance());
+            }
+            SolidAssetInfo info(doc.solid);
+            float green = 0.0f;
+            row.measured = zdbench::MedianMs(201, [&] {
+                info.color = KespColor(0.0f, green += 0.001f, 0.0f, 1.0f, false);
+                CommonModel::Push(doc.model, new EditSolidAssetCmd(doc.model, doc.solid, info));
+                doc.Stack().undo();
+            });
+            doc.Stack().clear();
+        });
+        zdbench::PrintGrowth("Editing an asset shown by one layer among N layers of other kinds: push and undo "
+                             "(growth: near 1x)",
+                             assetEdits, 0.0);
     }
 }
 BENCHMARK(BM_DirtyingGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -704,3 +704,177 @@ TEST_F(FrameDirtying, AnEditAndItsUndoDropTheStaleFramesFromTheRenderCache)
     Push(new MoveObjectCmd(model, track->Objects().At(0), track, track, 200));
     EXPECT_EQ(manager.CachedFrames(project->Sequence()->ID(), {{0, 300}}, quality), (FrameBlockList{{50, 1}}));
 }
+
+namespace {
+
+class ModelLayerMove;
+
+/// A change of the shots' 3D model layers, made by a command; the frames an edit of the robot
+/// dirties after it runs (and after its redo), and after its undo.
+struct ModelLayerCase {
+    const char* name;
+    std::function<AbstractCommand*(ModelLayerMove&)> make;
+    Lines afterRedo;
+    Lines afterUndo;
+};
+
+/// The robot plays in a 3D model layer of the shot over frames 60 to 70; the other shot holds a
+/// 3D model layer of nothing.
+class ModelLayerMove : public FrameDirtying, public ::testing::WithParamInterface<std::size_t> {
+public:
+    static std::vector<ModelLayerCase> Cases();
+
+protected:
+    void SetUp() override
+    {
+        FrameDirtying::SetUp();
+        robot = Model3DAsset::Create(L"/media/robot.fbx");
+        project->Assets().All().PushBack(robot);
+        models = RobotLayer(composition, 60, 70, true);
+        composition->Layers().PushBack(models);
+        const auto empty = Model3DLayer::Create(L"Empty", 640, 360, 0, 250);
+        empty->SetParentComposition(other->ID(), std::static_pointer_cast<LayerContainer>(other));
+        other->Layers().PushBack(empty);
+    }
+    /// A 3D model layer of the shot over start to end playing the robot, in no shot yet; the
+    /// robot lists the instance when asked (a layer insert command lists it itself).
+    std::shared_ptr<Model3DLayer> RobotLayer(const std::shared_ptr<CompositionAsset>& shot, FrameNumber start,
+                                             FrameNumber end, bool listed = false) const
+    {
+        const auto layer = Model3DLayer::Create(L"Robot", 640, 360, start, end);
+        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        const auto instance = Model3DAssetInstance::Create(*robot);
+        instance->SetParentCompositionID(shot->ID());
+        instance->SetParentLayerID(layer->ID());
+        layer->Model3DAssetInstances().PushBack(instance);
+        if (listed)
+            robot->Instances().Append(instance->AssetInstance());
+        return layer;
+    }
+    /// The frames of the 3D model layers that play the asset, found below every shot.
+    Lines ModelUsersByWalk(const qvtl::QvID& asset) const
+    {
+        Lines lines;
+        for (const auto& each : project->Assets().GetByType(AssetType_Composition)) {
+            const auto shot = std::static_pointer_cast<CompositionAsset>(each);
+            FrameBlockList spans;
+            for (const auto& layer : shot->Layers()) {
+                const auto held = std::dynamic_pointer_cast<Model3DLayer>(layer);
+                if (!held)
+                    continue;
+                bool plays = false;
+                for (const auto& instance : held->Model3DAssetInstances()) {
+                    plays = plays || instance->AssetID() == asset;
+                    for (const auto& animation : instance->AnimationInstances())
+                        plays = plays || animation->AssetID() == asset;
+                }
+                if (plays)
+                    spans.AddBlock(layer->StartFrame(), layer->EndFrame() - layer->StartFrame());
+            }
+            if (!spans.IsEmpty())
+                lines.push_back(Line(QString::fromStdWString(shot->Name()), spans));
+        }
+        return lines;
+    }
+    /// What an edit of the robot dirties, checked against the walk.
+    Lines RobotEdit(const char* when)
+    {
+        SCOPED_TRACE(when);
+        heard.clear();
+        kesp::ui::common::FrameDirtying::AssetChanged(model, robot->ID());
+        const Lines lines = Take();
+        EXPECT_EQ(lines, ModelUsersByWalk(robot->ID()));
+        return lines;
+    }
+
+    std::shared_ptr<Model3DAsset> robot;
+    std::shared_ptr<Model3DLayer> models;
+};
+
+std::vector<ModelLayerCase> ModelLayerMove::Cases()
+{
+    using F = ModelLayerMove;
+    return {
+        {"insert into the other shot",
+         [](F& f) { return new InsertLayerCmd(f.model, f.RobotLayer(f.other, 5, 15), f.other, 0); },
+         {"Shot 60+10", "Other 5+10"},
+         {"Shot 60+10"}},
+        {"insert a second into the shot",
+         [](F& f) { return new InsertLayerCmd(f.model, f.RobotLayer(f.composition, 100, 120), f.composition, 0); },
+         {"Shot 60+10 100+20"},
+         {"Shot 60+10"}},
+        {"remove",
+         [](F& f) { return new RemoveLayerCmd(f.model, f.models, f.composition, {}, nullptr); },
+         {},
+         {"Shot 60+10"}},
+        {"move within its shot",
+         [](F& f) { return new MoveLayerCmd(f.model, f.models, f.composition, 0); },
+         {"Shot 60+10"},
+         {"Shot 60+10"}},
+        {"move to the other shot",
+         [](F& f) { return new MoveLayerCmd(f.model, f.models, f.other, 0); },
+         {"Other 60+10"},
+         {"Shot 60+10"}},
+        {"remove a layer of another kind",
+         [](F& f) { return new RemoveLayerCmd(f.model, f.here, f.composition, {}, nullptr); },
+         {"Shot 60+10"},
+         {"Shot 60+10"}},
+    };
+}
+
+} // namespace
+
+TEST_P(ModelLayerMove, AnAssetEditDropsTheFramesOfTheModelLayersPlayingItAfterEachStep)
+{
+    const ModelLayerCase change = Cases().at(GetParam());
+    SCOPED_TRACE(change.name);
+    EXPECT_EQ(RobotEdit("before"), Lines{"Shot 60+10"});
+    AbstractCommand* command = change.make(*this);
+    model->Reset();
+    Push(command);
+    EXPECT_EQ(RobotEdit("after the change"), change.afterRedo);
+    Stack().undo();
+    EXPECT_EQ(RobotEdit("after the undo"), change.afterUndo);
+    Stack().redo();
+    EXPECT_EQ(RobotEdit("after the redo"), change.afterRedo);
+    Stack().undo();
+    EXPECT_EQ(RobotEdit("after the second undo"), change.afterUndo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ModelLayerMove, ::testing::Range<std::size_t>(0, ModelLayerMove::Cases().size()));
+
+TEST_F(FrameDirtying, TheModelLayersOfAShotFollowItsListWhenClearedCopiedAndMoved)
+{
+    const auto robot = Model3DAsset::Create(L"/media/robot.fbx");
+    const auto layer = Model3DLayer::Create(L"Robot", 640, 360, 60, 70);
+    layer->Model3DAssetInstances().PushBack(Model3DAssetInstance::Create(*robot));
+    const auto held = [](const CompositionAsset::LayerList& list) {
+        std::vector<const AbstractLayer*> layers;
+        list.Kept().ForEach([&](const AbstractLayer& each) { layers.push_back(&each); });
+        return layers;
+    };
+    const std::vector<const AbstractLayer*> one{layer.get()};
+    CompositionAsset::LayerList list;
+    list.PushBack(here);
+    list.PushBack(layer);
+    list.PushBack(layer); // held twice: stays until both are gone
+    EXPECT_EQ(held(list), one);
+    list.Erase(2);
+    EXPECT_EQ(held(list), one);
+    const CompositionAsset::LayerList copied(list);
+    EXPECT_EQ(held(copied), one);
+    CompositionAsset::LayerList assigned;
+    assigned = copied;
+    EXPECT_EQ(held(assigned), one);
+    CompositionAsset::LayerList moved(std::move(list));
+    EXPECT_EQ(held(moved), one);
+    EXPECT_TRUE(held(list).empty());
+    list = std::move(moved);
+    EXPECT_EQ(held(list), one);
+    EXPECT_TRUE(held(moved).empty());
+    list.Remove(layer);
+    EXPECT_TRUE(held(list).empty());
+    assigned.Clear();
+    EXPECT_TRUE(held(assigned).empty());
+    EXPECT_EQ(held(copied), one);
+}

@@ -13,6 +13,21 @@
 
 namespace kesp::ledra {
 
+void ModelLayerTally::Added(const LayerPtr& layer)
+{
+    if (layer && layer->Type() == LayerType_Model3D)
+        ++m_layers[layer.get()];
+}
+
+void ModelLayerTally::Removed(const LayerPtr& layer)
+{
+    if (!layer || layer->Type() != LayerType_Model3D)
+        return;
+    const auto held = m_layers.find(layer.get());
+    if (held != m_layers.end() && --held->second == 0)
+        m_layers.erase(held);
+}
+
 std::shared_ptr<CompositionAsset> CompositionAsset::Create(const std::wstring& name, const AudioVideoSettings& settings)
 {
     std::shared_ptr<CompositionAsset> asset(new CompositionAsset());

@@ -16,6 +16,26 @@
 
 namespace kesp::ledra {
 
+/// The 3D model layers of a shot's layer list, kept as the list changes.
+class ModelLayerTally {
+public:
+    void Added(const LayerPtr& layer);
+    void Removed(const LayerPtr& layer);
+    void Cleared() { m_layers.clear(); }
+    /// Each 3D model layer of the list once, in no particular order.
+    template <typename Visit>
+    void ForEach(Visit visit) const
+    {
+        for (const auto& [layer, count] : m_layers)
+            visit(*layer);
+    }
+    bool IsEmpty() const { return m_layers.empty(); }
+
+private:
+    /// How many times the list holds each.
+    std::unordered_map<const AbstractLayer*, std::size_t> m_layers;
+};
+
 /// A composite shot.
 ///
 ///   <CompositionAsset> common parts, <AudioVideoSettings/>, [<ThumbnailPath/>],
@@ -28,7 +48,7 @@ namespace kesp::ledra {
 /// The layers, top first, are written inside "Layers" (see `AbstractLayer`).
 class CompositionAsset : public AbstractAsset, public LayerContainer {
 public:
-    using LayerList = ListChangeObserver<LayerPtr>;
+    using LayerList = ListChangeObserver<LayerPtr, ResponseDelegate::None, ModelLayerTally>;
 
     static std::shared_ptr<CompositionAsset> Create(const std::wstring& name, const AudioVideoSettings& settings);
     static std::shared_ptr<CompositionAsset> CreateFromXml(const XmlNode& element,
@@ -62,6 +82,8 @@ public:
     LayerList& Layers() { return m_layers; }
     const LayerList& Layers() const { return m_layers; }
     LayerPtr FindLayerByID(const qvtl::QvID& id) const override { return m_layers.GetByID(id); }
+    /// The 3D model layers among `Layers()`.
+    const ModelLayerTally& ModelLayers() const { return m_layers.Kept(); }
     /// The top-most visible camera layer whose span holds `frame`; null when there is none.
     std::shared_ptr<CameraLayer> ActiveCameraLayer(FrameNumber frame) const;
     /// True when the composite shot holds a camera layer.

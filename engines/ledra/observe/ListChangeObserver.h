@@ -31,11 +31,30 @@ std::shared_ptr<ChangeObserver> ItemObserver(const T& item)
 
 } // namespace detail
 
+/// What a list keeps about its items besides the items themselves (see `ListChangeObserver`).
+namespace ListTally {
+/// Keeps nothing.
+struct None {
+    template <typename T>
+    void Added(const T&)
+    {
+    }
+    template <typename T>
+    void Removed(const T&)
+    {
+    }
+    void Cleared() { }
+};
+} // namespace ListTally
+
 /// An observed ordered list: a QvList (with its identifier index) whose every insertion and
 /// removal connects or disconnects the item's own change hub (`item->Observer()`, when items have
 /// one) to the list's hub and then notifies the list's hub once, as the Response delegate describes.
-template <typename T, typename Response = ResponseDelegate::None>
-class ListChangeObserver {
+/// The Tally hears every item that comes into the list (`Added`) and every one that leaves it
+/// (`Removed`, or `Cleared` for all at once), before the hub is notified, so what it keeps
+/// follows the items on every path that changes them; a copied list builds its own.
+template <typename T, typename Response = ResponseDelegate::None, typename Tally = ListTally::None>
+class ListChangeObserver : private Tally {
 public:
     using value_type = T;
     using size_type = std::size_t;
@@ -48,11 +67,14 @@ public:
     }
     /// A copy holds the same items under a hub of its own.
     ListChangeObserver(const ListChangeObserver& other)
-        : m_items(other.m_items)
+        : Tally()
+        , m_items(other.m_items)
         , m_observer(ChangeObserver::Create())
     {
-        for (const T& item : m_items)
+        for (const T& item : m_items) {
             Connect(item, ChangeObserver::Connect);
+            Tally::Added(item);
+        }
     }
     ListChangeObserver& operator=(const ListChangeObserver& other)
     {
@@ -60,15 +82,19 @@ public:
             for (const T& item : m_items)
                 Connect(item, ChangeObserver::Disconnect);
             m_items = other.m_items;
-            for (const T& item : m_items)
+            Tally::Cleared();
+            for (const T& item : m_items) {
                 Connect(item, ChangeObserver::Connect);
+                Tally::Added(item);
+            }
         }
         return *this;
     }
     /// A move hands the items over: they leave the other list's hub for this one's, and the
     /// other list is left empty. Neither hub notifies.
     ListChangeObserver(ListChangeObserver&& other)
-        : m_observer(ChangeObserver::Create())
+        : Tally()
+        , m_observer(ChangeObserver::Create())
     {
         TakeItemsOf(other);
     }
@@ -86,6 +112,9 @@ public:
         for (const T& item : m_items)
             Connect(item, ChangeObserver::Disconnect);
     }
+
+    /// What the list keeps about its items.
+    const Tally& Kept() const { return *this; }
 
     /// The list's change hub.
     const std::shared_ptr<ChangeObserver>& Observer() const { return m_observer; }
@@ -108,6 +137,7 @@ public:
     void Insert(size_type index, const T& item)
     {
         m_items.Insert(index, item);
+        Tally::Added(item);
         Connect(item, ChangeObserver::Connect);
         m_observer->NotifyObservers(Response::Describe(item));
     }
@@ -120,6 +150,7 @@ public:
     {
         if (!m_items.PushBackIfNew(item))
             return false;
+        Tally::Added(item);
         Connect(item, ChangeObserver::Connect);
         m_observer->NotifyObservers(Response::Describe(item));
         return true;
@@ -132,6 +163,7 @@ public:
     T Erase(size_type index)
     {
         T item = m_items.RemoveAt(index);
+        Tally::Removed(item);
         if (!m_items.Contains(item))
             Connect(item, ChangeObserver::Disconnect);
         m_observer->NotifyObservers(Response::Describe(item));
@@ -170,6 +202,7 @@ public:
             data.dirtyFrames = data.dirtyFrames.Union(Response::Describe(item).dirtyFrames);
         }
         m_items.Clear();
+        Tally::Cleared();
         m_observer->NotifyObservers(data);
     }
 
@@ -202,6 +235,8 @@ private:
     {
         m_items = std::move(other.m_items);
         other.m_items.Clear();
+        static_cast<Tally&>(*this) = std::move(static_cast<Tally&>(other));
+        static_cast<Tally&>(other) = Tally();
         for (const T& item : m_items) {
             if (auto hub = detail::ItemObserver(item)) {
                 hub->SetConnection(other.m_observer, ChangeObserver::Disconnect);
