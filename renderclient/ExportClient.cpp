@@ -93,6 +93,8 @@ public:
     std::mutex outgoingMutex;
     MsgReader reader; // the connection thread's only
     bool attemptEnded = false; // under the start-up mutex
+    bool reached = false; // under the start-up mutex: the attempt made a connection
+    std::function<void()> attemptEndedHook; // the run loop's own
 };
 
 namespace {
@@ -184,6 +186,10 @@ ExportClient::~ExportClient()
 }
 
 void ExportClient::SetClock(std::function<std::int64_t()> clock) { d->clock = std::move(clock); }
+
+void ExportClient::SetAttemptEndedHook(std::function<void()> hook) { d->connection.attemptEndedHook = std::move(hook); }
+
+bool ExportClient::IsConnected() const { return d->connection.connected; }
 
 void ExportClient::SetDefaultSurfaceFormat()
 {
@@ -294,6 +300,7 @@ void ExportClient::ConnectionThread(const QString& serverName, int timeoutMs)
     {
         std::lock_guard<std::mutex> lock(c.startupMutex);
         c.connected = true;
+        c.reached = true;
         c.attemptEnded = true;
     }
     c.connectedCondition.notify_all();
@@ -368,11 +375,17 @@ bool ExportClient::Run(const QString& serverName)
     Connection& c = d->connection;
     try {
         c.thread = std::thread([this, serverName] { ConnectionThread(serverName, kConnectTimeoutMs); });
+        bool reached = false;
         {
             std::unique_lock<std::mutex> lock(c.startupMutex);
             c.connectedCondition.wait(lock, [&c] { return c.attemptEnded; });
+            reached = c.reached;
         }
-        if (!c.connected)
+        if (c.attemptEndedHook)
+            c.attemptEndedHook();
+        // A connection the editor has closed already still had an editor: that ends with true
+        // below, never as a connection that was not made.
+        if (!reached)
             return false;
         while (c.connected) {
             if (!d->rendering) {

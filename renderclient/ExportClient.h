@@ -130,6 +130,11 @@ public:
 
     /// The wall clock in milliseconds that spaces previews and progress; tests replace it.
     void SetClock(std::function<std::int64_t()> clock);
+    /// Called by Run on its own thread once the connection attempt has ended, before Run looks
+    /// at its outcome; tests use it to order the editor's close against the run loop.
+    void SetAttemptEndedHook(std::function<void()> hook);
+    /// Whether the connection thread holds a connection to the editor now. Any thread.
+    bool IsConnected() const;
 
 private:
     struct Private;

@@ -11,6 +11,7 @@
 #include "support/ThisProgram.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
@@ -122,4 +123,34 @@ TEST_F(ExportClientConnection, QueuesFramesOfOneReadAndSendsOnlyTheClientsKinds)
     server.Stop();
     editor.reset();
     connection.join();
+}
+
+TEST_F(ExportClientConnection, AnEditorThatClosesBeforeTheRunLoopLooksStillEndsTheRunWithTrue)
+{
+    const QUuid name = QUuid::createUuid();
+    Server server(name);
+    server.SetClientProcessId(QCoreApplication::applicationPid());
+    ASSERT_TRUE(server.Start());
+    SocketPtr editor;
+    QObject::connect(&server, &Server::ClientConnected, [&editor](const SocketPtr& s) { editor = s; });
+
+    // The connection is made, and the editor closes it and the connection thread sees that,
+    // all before the run loop looks at the attempt.
+    ExportClient client;
+    bool closedFirst = false;
+    client.SetAttemptEndedHook([&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (!editor && clock.elapsed() < 10000)
+            QTest::qWait(5);
+        if (!editor)
+            return;
+        server.Stop();
+        editor.reset();
+        while (client.IsConnected() && clock.elapsed() < 20000)
+            QTest::qWait(5);
+        closedFirst = !client.IsConnected();
+    });
+    EXPECT_TRUE(client.Run(name.toString()));
+    EXPECT_TRUE(closedFirst);
 }

@@ -117,7 +117,8 @@ struct DirectClient {
             QObject::connect(s.get(), &Socket::MessageReceived, [this](const MsgPtr& m) { messages.push_back(m); });
         });
     }
-    /// Starts the client and waits for its connection.
+    /// Starts the client and waits for its connection (or its end: then there is none). A
+    /// loaded machine can take many seconds to start the client's libraries and its OpenGL.
     bool Connect()
     {
         if (!server.Start() || !process.Start())
@@ -125,7 +126,7 @@ struct DirectClient {
         server.SetClientProcessId(process.ProcessId());
         QElapsedTimer clock;
         clock.start();
-        while (!socket && clock.elapsed() < 10000)
+        while (!socket && finished.isEmpty() && clock.elapsed() < 60000)
             QTest::qWait(5);
         return socket != nullptr;
     }
