@@ -5,6 +5,7 @@
 // requests of other panels (menu effects, the effect menus' question).
 
 #include "sequence/SequenceModelFixture.h"
+#include "sequence/SequenceWidgetSupport.h"
 
 #include "sequence/SequenceFootage.h"
 
@@ -80,11 +81,7 @@ protected:
             sequence->InsertAudioTrack(sequence->AudioTracks().size(), ledra::AudioTrack::Create(L"Audio"));
         videoClip = Add(Video(0), 10, 30);
         audioClip = Add<ledra::AssetAudioObject>(Audio(0), 10, 30);
-        widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
-        widget->resize(900, 800);
-        widget->Splitter()->setSizes({400, 400});
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        zdtest::ShowSequenceWidget(widget, model, 900);
         Record();
     }
     void TearDown() override { widget.reset(); }

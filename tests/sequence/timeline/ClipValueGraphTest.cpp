@@ -3,6 +3,7 @@
 // Ctrl, and the key-frame items kept through a drag.
 
 #include "../SequenceModelFixture.h"
+#include "../SequenceWidgetSupport.h"
 #include "TimelineZoom.h"
 
 #include "common/CommandProcessor.h"
@@ -76,11 +77,7 @@ protected:
     void TearDown() override { widget.reset(); }
     void Open()
     {
-        widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
-        widget->resize(1400, 800);
-        widget->Splitter()->setSizes({400, 400});
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        zdtest::ShowSequenceWidget(widget, model, 1400);
         QApplication::processEvents();
     }
     SequenceTimelineGpxView* VideoView() const { return widget->VideoTimeline(); }

@@ -3,6 +3,7 @@
 // overlapping handles stack as if every handle had always stood on its row.
 
 #include "../SequenceModelFixture.h"
+#include "../SequenceWidgetSupport.h"
 #include "TimelineZoom.h"
 
 #include "commands/ClipCommands.h"
@@ -50,14 +51,7 @@ protected:
             sequence->InsertVideoTrack(sequence->VideoTracks().size(), ledra::VideoTrack::Create(L"V"));
     }
     void TearDown() override { widget.reset(); }
-    void Open()
-    {
-        widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
-        widget->resize(1400, 800);
-        widget->Splitter()->setSizes({400, 400});
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
-    }
+    void Open() { zdtest::ShowSequenceWidget(widget, model, 1400); }
     SequenceTimelineGpxView* View() const { return widget->VideoTimeline(); }
     void Push(ui::common::AbstractCommand* command) { document->CommandProcessor().Push(command); }
 

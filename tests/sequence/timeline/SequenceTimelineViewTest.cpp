@@ -4,6 +4,7 @@
 
 #include "../SequenceFootage.h"
 #include "../SequenceModelFixture.h"
+#include "../SequenceWidgetSupport.h"
 #include "TimelineZoom.h"
 
 #include "app/KespApplication.h"
@@ -94,14 +95,7 @@ protected:
         widget.reset();
         qApp->setStyleSheet(QString());
     }
-    void Open()
-    {
-        widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
-        widget->resize(1400, 800);
-        widget->Splitter()->setSizes({400, 400});
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
-    }
+    void Open() { zdtest::ShowSequenceWidget(widget, model, 1400); }
     SequenceTimelineGpxView* VideoView() const { return widget->VideoTimeline(); }
     /// The video view of a 1,000-frame sequence, zoomed in, with the clip selected: where the
     /// hover cases move the pointer.

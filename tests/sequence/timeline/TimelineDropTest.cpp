@@ -5,6 +5,7 @@
 
 #include "../SequenceFootage.h"
 #include "../SequenceModelFixture.h"
+#include "../SequenceWidgetSupport.h"
 
 #include "app/KespApplication.h"
 #include "app/KespUserPref.h"
@@ -92,11 +93,7 @@ protected:
     void TearDown() override { widget.reset(); }
     void Open()
     {
-        widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
-        widget->resize(1400, 800);
-        widget->Splitter()->setSizes({400, 400});
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        zdtest::ShowSequenceWidget(widget, model, 1400);
         model->Reset();
         // Four pixels a frame.
         VideoView()->SetScalePower(std::log2(0.1), false);

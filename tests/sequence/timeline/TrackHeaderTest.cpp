@@ -4,6 +4,7 @@
 // options button that sets the row sizes of headers and timelines alike.
 
 #include "sequence/SequenceModelFixture.h"
+#include "sequence/SequenceWidgetSupport.h"
 
 #include "support/BoxAnswerer.h"
 #include "support/ModalDialogAnswer.h"
@@ -81,11 +82,7 @@ protected:
         }
         videoClip = Add(Video(0), 10, 30);
         audioClip = Add<ledra::AssetAudioObject>(Audio(0), 10, 30);
-        widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
-        widget->resize(900, 800);
-        widget->Splitter()->setSizes({400, 400});
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        zdtest::ShowSequenceWidget(widget, model, 900);
         Settle();
         Record();
     }
