@@ -487,7 +487,9 @@ TEST_F(AssetCommands, RemovingAnAssetOfManyLayersTakesExactlyItsLayersOutAndUndo
                                                              composition->Layers().end());
     std::vector<std::shared_ptr<AbstractLayer>> kept;
     for (const auto& layer : before) {
-        if (static_cast<const AssetLayer&>(*layer).AssetID() != solid->ID())
+        // The fixture's shot holds layers of other kinds too (a light): they stay.
+        const auto* assetLayer = dynamic_cast<const AssetLayer*>(layer.get());
+        if (!assetLayer || assetLayer->AssetID() != solid->ID())
             kept.push_back(layer);
     }
     ASSERT_GT(before.size() - kept.size(), 100u);
