@@ -450,14 +450,14 @@ TEST_F(TemplateRowFlagsTest, RefreshTemplateRowFlagsMarksPublishedAndPublishable
                  boost::bad_any_cast);
 }
 
-// The rows of one object come with many editor kinds in any order (more kinds than a refresh
-// remembers answers for): each row's publishable flag follows its own editor, whatever the rows
-// before it held, and a row without an editor is never publishable.
-TEST_F(TemplateRowFlagsTest, EachRowIsPublishableByItsOwnEditorWhateverTheRowsBeforeItHeld)
+namespace {
+
+// Every editor kind a row can hold, each with whether a template can publish the row, with
+// values that are no editor scattered among them: more kinds than a refresh remembers answers for.
+std::vector<std::pair<boost::any, bool>> EditorKinds()
 {
-    BuildShot(0, 100);
     namespace kivo = kesp::ui::kivo;
-    const std::vector<std::pair<boost::any, bool>> editors = {
+    return {
         {FloatEditor(), true},
         {kivo::Matrix4x4Editor(), false},
         {AngleEditor(), true},
@@ -478,6 +478,17 @@ TEST_F(TemplateRowFlagsTest, EachRowIsPublishableByItsOwnEditorWhateverTheRowsBe
         {kivo::ColorEditor(), true},
         {2.5, false},
     };
+}
+
+} // namespace
+
+// The rows of one object come with many editor kinds in any order (more kinds than a refresh
+// remembers answers for): each row's publishable flag follows its own editor, whatever the rows
+// before it held, and a row without an editor is never publishable.
+TEST_F(TemplateRowFlagsTest, EachRowIsPublishableByItsOwnEditorWhateverTheRowsBeforeItHeld)
+{
+    BuildShot(0, 100);
+    const auto editors = EditorKinds();
     // Each kind first in a row of its own, then again in a scattered order.
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < editors.size(); ++i)
@@ -568,27 +579,7 @@ TEST(IsPublishableEditor, AcceptsTheValueEditorsAndNothingElse)
 // asked before it (the same kind twice, a publishable kind after a plain one and back).
 TEST(IsPublishableEditor, AnswersEachEditorOnItsOwnWhateverWasAskedBefore)
 {
-    namespace kivo = kesp::ui::kivo;
-    const std::vector<std::pair<boost::any, bool>> editors = {
-        {FloatEditor(), true},
-        {AngleEditor(), true},
-        {IntegerEditor(), true},
-        {kivo::LineEditor(), true},
-        {kivo::MultiLineEditor(), true},
-        {kivo::BooleanEditor(), true},
-        {Point2DEditor(), true},
-        {Point3DEditor(), true},
-        {kivo::Scale3DLinkedEditor("scaleLinked", true), true},
-        {kivo::IntegerListEditor(), true},
-        {kivo::FilePathEditor(), true},
-        {kivo::DirectoryPathEditor(), true},
-        {kivo::OrientationEditor(), true},
-        {kivo::ColorEditor(), true},
-        {kivo::Matrix4x4Editor(), false},
-        {boost::any(), false},
-        {1, false},
-        {std::string("text"), false},
-    };
+    const auto editors = EditorKinds();
     std::mt19937 random(55);
     std::uniform_int_distribution<std::size_t> pick(0, editors.size() - 1);
     std::vector<std::size_t> order;

@@ -26,12 +26,7 @@ std::shared_ptr<Curves2DInstanceData> Curves2DInstanceData::Create(const qvtl::Q
     return data;
 }
 
-XmlNode Curves2DInstanceData::Serialize(XmlNode& parent) const
-{
-    XmlTreeSink sink(parent);
-    Write(sink);
-    return sink.First();
-}
+XmlNode Curves2DInstanceData::Serialize(XmlNode& parent) const { return WriteTree(*this, parent); }
 
 void Curves2DInstanceData::Write(XmlSink& sink) const
 {

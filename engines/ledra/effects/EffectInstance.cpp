@@ -210,12 +210,7 @@ EffectInstancePtr EffectInstance::Copy(const EffectInstance& source, unsigned op
     return effect;
 }
 
-XmlNode EffectInstance::Serialize(XmlNode& parent) const
-{
-    XmlTreeSink sink(parent);
-    Write(sink);
-    return sink.First();
-}
+XmlNode EffectInstance::Serialize(XmlNode& parent) const { return WriteTree(*this, parent); }
 
 void EffectInstance::Write(XmlSink& sink) const
 {

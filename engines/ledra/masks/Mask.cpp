@@ -67,12 +67,7 @@ MaskPtr Mask::Copy(const Mask& source, unsigned options)
     return mask;
 }
 
-XmlNode Mask::Serialize(XmlNode& parent) const
-{
-    XmlTreeSink sink(parent);
-    Write(sink);
-    return sink.First();
-}
+XmlNode Mask::Serialize(XmlNode& parent) const { return WriteTree(*this, parent); }
 
 void Mask::Write(XmlSink& sink) const
 {

@@ -32,12 +32,7 @@ MotionPathPtr MotionPath::Copy(const MotionPath& source, unsigned options)
     return path;
 }
 
-XmlNode MotionPath::Serialize(XmlNode& parent) const
-{
-    XmlTreeSink sink(parent);
-    Write(sink);
-    return sink.First();
-}
+XmlNode MotionPath::Serialize(XmlNode& parent) const { return WriteTree(*this, parent); }
 
 void MotionPath::Write(XmlSink& sink) const
 {

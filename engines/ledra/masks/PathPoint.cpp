@@ -37,12 +37,7 @@ PathPointPtr PathPoint::Copy(const PathPoint& source, unsigned options)
     return point;
 }
 
-XmlNode PathPoint::Serialize(XmlNode& parent) const
-{
-    XmlTreeSink sink(parent);
-    Write(sink);
-    return sink.First();
-}
+XmlNode PathPoint::Serialize(XmlNode& parent) const { return WriteTree(*this, parent); }
 
 void PathPoint::Write(XmlSink& sink) const
 {

@@ -534,12 +534,7 @@ void PropertyManager::TakeCopyOf(const PropertyManagerPtr& source, int option)
     TakeCopyOf(*source, option);
 }
 
-XmlNode PropertyManager::Serialize(XmlNode& parent) const
-{
-    XmlTreeSink sink(parent);
-    Write(sink);
-    return sink.First();
-}
+XmlNode PropertyManager::Serialize(XmlNode& parent) const { return WriteTree(*this, parent); }
 
 void PropertyManager::Write(XmlSink& sink) const
 {

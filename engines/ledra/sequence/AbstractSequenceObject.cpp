@@ -151,12 +151,7 @@ bool AbstractSequenceObject::IsClipElementName(const QString& name)
         || name == QLatin1String("GradeVisualObject") || name == QLatin1String("AssetAudioObject");
 }
 
-XmlNode AbstractSequenceObject::Serialize(XmlNode& parent) const
-{
-    XmlTreeSink sink(parent);
-    Write(sink);
-    return sink.First();
-}
+XmlNode AbstractSequenceObject::Serialize(XmlNode& parent) const { return WriteTree(*this, parent); }
 
 void AbstractSequenceObject::Write(XmlSink& sink) const
 {

@@ -55,12 +55,7 @@ void Transition::SetObjects(const std::shared_ptr<AbstractSequenceObject>& from,
     m_toId = to ? to->ID() : qvtl::QvID::Null();
 }
 
-XmlNode Transition::Serialize(XmlNode& parent) const
-{
-    XmlTreeSink sink(parent);
-    Write(sink);
-    return sink.First();
-}
+XmlNode Transition::Serialize(XmlNode& parent) const { return WriteTree(*this, parent); }
 
 void Transition::Write(XmlSink& sink) const
 {

@@ -62,4 +62,14 @@ private:
     std::vector<pugi::xml_node> m_open;
 };
 
+/// The tree form of an object that writes its elements to a sink: builds them under `parent`
+/// and returns the first.
+template <class Writer>
+XmlNode WriteTree(const Writer& object, XmlNode& parent)
+{
+    XmlTreeSink sink(parent);
+    object.Write(sink);
+    return sink.First();
+}
+
 } // namespace kesp::ledra

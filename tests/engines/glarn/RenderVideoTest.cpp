@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <vector>
+
 using namespace zdtest::glarn;
 
 namespace {
@@ -59,6 +61,38 @@ void WritePatternFootage(const QString& path, int width, int height, int count)
 }
 
 /// The frame number a rendered pixel codes.
+/// One layer of `PatternTexel` footage as it lands on a shot: the pixel of its top-left corner,
+/// its size, which way round it shows, the footage frame and its opacity (0 to 1).
+struct PlacedFootage {
+    int left, top, width, height;
+    bool mirrored, upsideDown;
+    int frame;
+    float opacity;
+};
+
+/// Expects every pixel of `picture` (`width` x `height`) to be `below` with each footage layer
+/// mixed over it in order, within `tolerance`; `frame` names the frame in a failure.
+void ExpectPlacedFootage(const Picture& picture, int width, int height, const std::array<float, 4>& below,
+                         const std::vector<PlacedFootage>& layers, float tolerance, int frame)
+{
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::array<float, 4> expected = below;
+            for (const PlacedFootage& layer : layers) {
+                const int u = x - layer.left;
+                const int v = y - layer.top;
+                if (u < 0 || v < 0 || u >= layer.width || v >= layer.height)
+                    continue;
+                const auto c = PatternTexel(layer.mirrored ? layer.width - 1 - u : u,
+                                            layer.upsideDown ? layer.height - 1 - v : v, layer.frame);
+                for (std::size_t i = 0; i < 3; ++i)
+                    expected[i] = layer.opacity * c[i] / 255.0f + (1 - layer.opacity) * expected[i];
+            }
+            ASSERT_TRUE(PixelNear(picture, x, y, expected, tolerance)) << "frame " << frame << " at " << x << ", " << y;
+        }
+    }
+}
+
 int CodedFrame(const Picture& picture)
 {
     const auto p = picture.At(32, 24);
@@ -222,7 +256,6 @@ TEST(GlarnVideo, OpaqueFootageOnWholePixelsShowsItsTexelsOverWhatIsBelow)
     constexpr int kShotW = 64;
     constexpr int kShotH = 48;
     constexpr int kCount = 3;
-    const auto texel = PatternTexel;
     zdtest::TempFolder folder;
     const QString whole = folder.Path("whole.mkv");
     const QString small = folder.Path("small.mkv");
@@ -263,22 +296,10 @@ TEST(GlarnVideo, OpaqueFootageOnWholePixelsShowsItsTexelsOverWhatIsBelow)
             for (int n = 0; n < kCount; ++n) {
                 const Picture picture = f.Render(n, {0, 0, 0, 1});
                 ASSERT_TRUE(picture.delivered);
-                for (int y = 0; y < kShotH; ++y) {
-                    for (int x = 0; x < kShotW; ++x) {
-                        std::array<float, 4> expected = plane;
-                        const int u = x - row.left;
-                        const int v = y - row.top;
-                        if (u >= 0 && v >= 0 && u < row.width && v < row.height) {
-                            const auto c = texel(row.scaleX < 0 ? row.width - 1 - u : u,
-                                                 row.scaleY < 0 ? row.height - 1 - v : v, n);
-                            for (int i = 0; i < 3; ++i)
-                                expected[std::size_t(i)] =
-                                    a * c[std::size_t(i)] / 255.0f + (1 - a) * plane[std::size_t(i)];
-                        }
-                        ASSERT_TRUE(PixelNear(picture, x, y, expected, a < 1 ? 1.5f / 255.0f : 0.5f / 255.0f))
-                            << "frame " << n << " at " << x << ", " << y;
-                    }
-                }
+                const PlacedFootage footage{row.left,       row.top,        row.width, row.height,
+                                            row.scaleX < 0, row.scaleY < 0, n,         a};
+                ASSERT_NO_FATAL_FAILURE(ExpectPlacedFootage(picture, kShotW, kShotH, plane, {footage},
+                                                            a < 1 ? 1.5f / 255.0f : 0.5f / 255.0f, n));
             }
             if (exporting)
                 f.engine->EndExport();
@@ -326,24 +347,11 @@ TEST(GlarnVideo, OneOpaqueFootageOnTwoLayersShowsEachLayersOwnFrame)
         for (int n = 0; n < kCount; ++n) {
             const Picture picture = f.Render(n, {0, 0, 0, 1});
             ASSERT_TRUE(picture.delivered);
-            for (int y = 0; y < kShotH; ++y) {
-                for (int x = 0; x < kShotW; ++x) {
-                    std::array<float, 4> expected{0.2f, 0.4f, 0.6f, 1.0f};
-                    // Frames past the footage's last show its last one.
-                    const auto show = [&](int left, int topRow, int from, bool turned) {
-                        const int u = x - left;
-                        const int v = y - topRow;
-                        if (u < 0 || v < 0 || u >= 32 || v >= 24)
-                            return;
-                        const auto c = PatternTexel(u, turned ? 23 - v : v, std::min(from + n, kCount - 1));
-                        expected = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f};
-                    };
-                    show(4, 6, row.bottomFrom, false);
-                    show(20, 18, row.topFrom, row.upsideDown);
-                    ASSERT_TRUE(PixelNear(picture, x, y, expected, 0.5f / 255.0f))
-                        << "frame " << n << " at " << x << ", " << y;
-                }
-            }
+            // Frames past the footage's last show its last one.
+            const PlacedFootage bottom{4, 6, 32, 24, false, false, std::min(row.bottomFrom + n, kCount - 1), 1};
+            const PlacedFootage above{20, 18, 32, 24, false, row.upsideDown, std::min(row.topFrom + n, kCount - 1), 1};
+            ASSERT_NO_FATAL_FAILURE(ExpectPlacedFootage(picture, kShotW, kShotH, {0.2f, 0.4f, 0.6f, 1.0f},
+                                                        {bottom, above}, 0.5f / 255.0f, n));
         }
         f.engine->EndExport();
     }

@@ -69,6 +69,21 @@ protected:
         }
         return clips;
     }
+    /// Expects every clip of `clips` wholly inside the viewport to have standing handles; gives
+    /// how many were inside.
+    int ExpectHandlesOfClipsInView(const std::vector<ClipPtr>& clips) const
+    {
+        const std::set<const ledra::AbstractSequenceObject*> handled = ClipsWithHandlesInView();
+        const int width = View()->viewport()->width();
+        int shown = 0;
+        for (const ClipPtr& clip : clips) {
+            if (XOf(clip->StartFrame()) >= 0 && XOf(clip->EndFrame()) < width) {
+                ++shown;
+                EXPECT_TRUE(handled.count(clip.get())) << clip->StartFrame();
+            }
+        }
+        return shown;
+    }
     /// The viewport's x of a frame.
     double XOf(int frame) const
     {
@@ -127,15 +142,7 @@ TEST_F(HandleWindow, EveryClipInViewHasItsHandlesAndOverlappingOnesStackInTheOrd
         View()->SetScrollPosition(position);
         QApplication::processEvents();
         // Every clip fully in view can be taken by both edges.
-        const std::set<const ledra::AbstractSequenceObject*> handled = ClipsWithHandlesInView();
-        int shown = 0;
-        for (const ClipPtr& clip : clips) {
-            if (XOf(clip->StartFrame()) >= 0 && XOf(clip->EndFrame()) < width) {
-                ++shown;
-                EXPECT_TRUE(handled.count(clip.get())) << clip->StartFrame();
-            }
-        }
-        EXPECT_GT(shown, 100);
+        EXPECT_GT(ExpectHandlesOfClipsInView(clips), 100);
         // Under each pixel the handle on top is the end edge before the start edge, and of the
         // same kind the one of the clip made last, as the scene stacks its items.
         int overlaps = 0;
@@ -173,15 +180,7 @@ TEST_F(HandleWindow, EveryClipInViewHasItsHandlesAndOverlappingOnesStackInTheOrd
         zdtest::ZoomTo(View(), scale);
         View()->SetScrollPosition(View()->horizontalScrollBar()->maximum() / 2);
         QApplication::processEvents();
-        const std::set<const ledra::AbstractSequenceObject*> handled = ClipsWithHandlesInView();
-        int shown = 0;
-        for (const ClipPtr& clip : clips) {
-            if (XOf(clip->StartFrame()) >= 0 && XOf(clip->EndFrame()) < width) {
-                ++shown;
-                EXPECT_TRUE(handled.count(clip.get())) << clip->StartFrame();
-            }
-        }
-        EXPECT_GT(shown, 10);
+        EXPECT_GT(ExpectHandlesOfClipsInView(clips), 10);
     }
 }
 
