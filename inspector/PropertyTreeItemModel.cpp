@@ -9,6 +9,7 @@
 
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -132,6 +133,9 @@ void PropertyTreeItemModel::Settle()
     }
     QModelIndexList to;
     to.reserve(from.size());
+    // Rows moved within the batch shift every row between their places: each parent notes its
+    // children's places once, instead of each lookup searching out as far as its row shifted.
+    std::unordered_set<const TreeItem*> placed;
     for (const QModelIndex& old : from) {
         auto* raw = static_cast<TreeItem*>(old.internalPointer());
         std::shared_ptr<TreeItem> row;
@@ -140,6 +144,9 @@ void PropertyTreeItemModel::Settle()
             row = d->leaving[gone->second].second.lock();
         else if (raw)
             row = raw->shared_from_this();
+        for (auto parent = row ? row->Parent() : nullptr; parent && placed.insert(parent.get()).second;
+             parent = parent->Parent())
+            parent->RememberChildPlaces();
         QModelIndex now = row ? IndexFromItem(row) : QModelIndex();
         if (now.isValid() && old.column() != 0)
             now = now.sibling(now.row(), old.column());

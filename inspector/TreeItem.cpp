@@ -513,6 +513,12 @@ std::vector<std::shared_ptr<TreeItem>> TreeItem::LinkedItems() const
     return items;
 }
 
+void TreeItem::RememberChildPlaces() const
+{
+    for (std::size_t at = 0; at < m_children.size(); ++at)
+        m_children[at]->m_rowHint = static_cast<int>(at);
+}
+
 int TreeItem::IndexOf(const TreeItem* child) const
 {
     if (!child)

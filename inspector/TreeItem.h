@@ -247,6 +247,9 @@ public:
     void RemoveAllChildren();
     void ClearChildren();
     int IndexOf(const TreeItem* child) const;
+    /// Notes where each child now stands, so that IndexOf finds each of them at once after rows
+    /// before them came or went (a hint only: IndexOf checks it).
+    void RememberChildPlaces() const;
 
     /// Starts following the rows that lose their parent or end, for a holder of something per
     /// row that drops what belongs to rows gone from their tree; answers the follower's first
