@@ -212,7 +212,12 @@ void KespDocument::SetFileDialogOpen(bool open) { d->fileDialogOpen = open; }
 bool KespDocument::RestartRequested() const { return d->restartRequested; }
 void KespDocument::SetRestartRequested(bool requested) { d->restartRequested = requested; }
 
-void KespDocument::SetMainWindow(QWidget* window) { d->mainWindow = window; }
+void KespDocument::SetMainWindow(QWidget* window)
+{
+    d->mainWindow = window;
+    if (d->exportQueue)
+        d->exportQueue->SetAttentionWindow(window);
+}
 
 int KespDocument::ProductEdition() const { return d->productEdition; }
 void KespDocument::SetProductEdition(int edition) { d->productEdition = edition; }
@@ -357,6 +362,7 @@ void KespDocument::SetExportTaskManager(const std::shared_ptr<exporter::ExportTa
     d->exportQueue = taskManager;
     taskManager->SetPresetManager(d->exportPresets);
     taskManager->SetTaskbarButton(d->taskbarButton);
+    taskManager->SetAttentionWindow(d->mainWindow.data());
     // A renamed preset's tasks take its new name.
     QObject::connect(d->exportPresets.get(), &exporter::ExportPresetManager::PresetWasEdited, taskManager.get(),
                      &exporter::ExportTaskManager::OnPresetEdited);

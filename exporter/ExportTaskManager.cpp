@@ -31,12 +31,17 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 namespace kesp::ui::exporter {
 
 namespace {
 
 using State = common::AsyncTask::State;
+
+// The overlay of the taskbar button while an export has failed.
+const QString kFailureIcon = QStringLiteral(":/images/images/exclamation.png");
 
 bool InFilter(State state, int filter)
 {
@@ -166,18 +171,33 @@ void ExportTaskManager::UpdateTaskbarProgress()
 void ExportTaskManager::OnAllTasksFinished()
 {
     m_queue.Suspend();
+    // The queue hears a task's end before this manager's queued reaction to it does, so a task
+    // that failed last is found by its state.
+    const bool taskFailed = std::any_of(m_trackedTasks.begin(), m_trackedTasks.end(), [](const ExportTaskPtr& task) {
+        return task->CurrentState() == common::AsyncTask::State_Error;
+    });
     m_trackedTasks.clear();
     const auto button = m_taskbarButton.lock();
     if (!button)
         return;
-    auto* window = qobject_cast<QWidget*>(button->Window());
-    const bool failed = button->ProgressIsStopped();
-    if (!failed)
+    const bool failed = taskFailed || button->ProgressIsStopped();
+    if (failed) {
+        button->StopProgress();
+        button->SetOverlayIcon(kFailureIcon);
+    } else {
         button->SetProgressVisible(false);
+    }
     if (common::KespUserPref::BeepSpeakerOnExport())
         QApplication::beep();
-    if (window)
-        QApplication::alert(window, failed ? 0 : 3000);
+    // A failure asks until the user comes to the window, a finished export for three seconds.
+    QObject* window = button->Window() ? button->Window() : m_attentionWindow.data();
+    const int duration = failed ? 0 : 3000;
+    if (auto* widget = qobject_cast<QWidget*>(window)) {
+        QApplication::alert(widget, duration);
+    } else if (auto* native = qobject_cast<QWindow*>(window)) {
+        if (!native->isActive() || (native->windowStates() & Qt::WindowMinimized))
+            native->alert(duration);
+    }
 }
 
 void ExportTaskManager::OnTaskStateChanged(const ExportTaskPtr& task, common::AsyncTask::State state)
@@ -189,7 +209,7 @@ void ExportTaskManager::OnTaskStateChanged(const ExportTaskPtr& task, common::As
     } else if (state == common::AsyncTask::State_Error) {
         if (const auto button = m_taskbarButton.lock()) {
             button->StopProgress();
-            button->SetOverlayIcon(QStringLiteral(":/images/images/exclamation.png"));
+            button->SetOverlayIcon(kFailureIcon);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "common/AsyncTaskQueue.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <map>
@@ -120,6 +121,9 @@ public:
     /// The program's taskbar button, which shows the running export's average progress; the
     /// manager keeps it weakly.
     void SetTaskbarButton(const std::shared_ptr<platform::TaskbarButton>& button) { m_taskbarButton = button; }
+    /// The main window, asked for the user's attention when an export ends and the taskbar button
+    /// is bound to no window of its own.
+    void SetAttentionWindow(QObject* window) { m_attentionWindow = window; }
 
     common::AsyncTaskQueue& Queue() { return m_queue; }
     const common::AsyncTaskQueue& Queue() const { return m_queue; }
@@ -261,6 +265,7 @@ private:
     Delegate* m_delegate = nullptr;
     bool m_quitting = false;
     std::weak_ptr<platform::TaskbarButton> m_taskbarButton;
+    QPointer<QObject> m_attentionWindow;
     std::vector<ExportTaskPtr> m_trackedTasks; // counted towards the taskbar progress
     std::weak_ptr<ledra::Project> m_project;
     std::weak_ptr<ledra::AbstractPluginManager> m_plugins;

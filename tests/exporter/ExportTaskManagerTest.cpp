@@ -11,14 +11,19 @@
 #include "support/ShownMessageBoxes.h"
 #include "support/TempFolder.h"
 
+#include "XServerWatch.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
+#include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -409,6 +414,109 @@ TEST(ExportTaskManager, TheTaskbarButtonShowsTheAverageProgressAndAFailure)
     emit first->Error();
     QTRY_VERIFY(button->progressStopped);
     EXPECT_EQ(button->overlayIcon, ":/images/images/exclamation.png");
+}
+
+TEST(ExportTaskManager, AnEndedQueueRingsAsThePreferenceSaysAndCallsForTheUsersAttention)
+{
+    using Heard = zdtest::XServerWatch;
+    // The main window binds the button to its native window; the editor's own button binds to
+    // nothing and the manager asks the main window it was given.
+    enum Binding { OnTheWidget, OnTheNativeWindow, NullButton };
+    const struct {
+        const char* what;
+        bool beep;
+        bool fails;
+        Binding binding;
+    } rows[] = {
+        {"finished, beeping, the button on the native window", true, false, OnTheNativeWindow},
+        {"finished, silent, the button on the widget", false, false, OnTheWidget},
+        {"failed, beeping, the button on the widget", true, true, OnTheWidget},
+        {"failed, silent, the button on the native window", false, true, OnTheNativeWindow},
+        {"finished, beeping, the null button and the main window", true, false, NullButton},
+        {"failed, silent, the null button and the main window", false, true, NullButton},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        kesp::ui::common::KespUserPref::SetValue("Options", "BeepSpeakerOnExport", row.beep);
+        ASSERT_EQ(kesp::ui::common::KespUserPref::BeepSpeakerOnExport(), row.beep);
+        zdtest::XServerWatch watch;
+        ASSERT_TRUE(watch.IsListening());
+        QWidget window; // made but never shown, so never the active window
+        const quint64 id = window.winId();
+        ExportTaskManager manager(5000, nullptr);
+        auto recording = std::make_shared<kesp::platform::RecordingTaskbarButton>();
+        std::shared_ptr<kesp::platform::TaskbarButton> button = recording;
+        if (row.binding == OnTheWidget) {
+            recording->SetWindow(&window);
+        } else if (row.binding == OnTheNativeWindow) {
+            recording->SetWindow(window.windowHandle());
+        } else {
+            button = kesp::platform::TaskbarButton::CreateNull();
+            button->SetWindow(window.windowHandle());
+            manager.SetAttentionWindow(&window);
+        }
+        manager.SetTaskbarButton(button);
+        auto task = std::make_shared<zdtest::PausableTask>();
+        manager.AppendTask(task);
+        QSignalSpy ended(&manager.Queue(), &AsyncTaskQueue::AllTasksHaveFinished);
+        ASSERT_TRUE(manager.Start());
+        QTRY_COMPARE(task->CurrentState(), AsyncTask::State_Started);
+        watch.Take(); // nothing of the start counts
+        QElapsedTimer sinceTheEnd; // started before the queue ends, so never after the request
+        sinceTheEnd.start();
+        if (row.fails) {
+            emit task->Error();
+        } else {
+            emit task->WillFinish();
+            QTRY_COMPARE(task->CurrentState(), AsyncTask::State_Finishing);
+            emit task->HasFinished();
+        }
+        QTRY_COMPARE(ended.count(), 1);
+
+        // The window asks for attention once; the bell, rung first on the same connection, reaches
+        // the server before that request does.
+        std::vector<Heard::Heard> heard;
+        const auto asked = [&](Heard::Kind kind) {
+            return std::count_if(heard.begin(), heard.end(),
+                                 [&](const Heard::Heard& h) { return h.kind == kind && h.window == id; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                watch.Nudge(id);
+                for (const auto& h : watch.Take())
+                    heard.push_back(h);
+                return asked(Heard::AttentionOn) == 1;
+            }(),
+            5000);
+        const auto bells =
+            std::count_if(heard.begin(), heard.end(), [](const Heard::Heard& h) { return h.kind == Heard::Bell; });
+        EXPECT_EQ(bells, row.beep ? 1 : 0);
+        if (row.beep) {
+            EXPECT_EQ(heard.front().kind, Heard::Bell);
+        }
+
+        // A finished export hides the indicator and asks for three seconds; a failed one keeps the
+        // stopped indicator with its mark and asks until the user comes to the window.
+        if (row.binding != NullButton) {
+            QTest::qWait(20); // the manager's own reaction to the task's state comes queued
+            EXPECT_EQ(recording->progressVisible, row.fails);
+            EXPECT_EQ(recording->progressStopped, row.fails);
+            EXPECT_EQ(recording->overlayIcon, row.fails ? ":/images/images/exclamation.png" : "");
+        }
+        // Well past three seconds for a failure; a finished export's clearing is awaited longer.
+        const qint64 wait = row.fails ? 4000 : 8000;
+        while (sinceTheEnd.elapsed() < wait && asked(Heard::AttentionOff) == 0) {
+            watch.Nudge(id); // so that a cleared request leaves the program at once
+            QTest::qWait(50);
+            for (const auto& h : watch.Take())
+                heard.push_back(h);
+        }
+        EXPECT_EQ(asked(Heard::AttentionOff), row.fails ? 0 : 1);
+        if (!row.fails) {
+            EXPECT_GE(sinceTheEnd.elapsed(), 2500); // a coarse three-second timer may fire a little early
+        }
+    }
+    kesp::ui::common::KespUserPref::SetValue("Options", "BeepSpeakerOnExport", true);
 }
 
 TEST(ExportTaskManager, ANewExportTaskIsWrittenIntoTheQueueFileAtOnce)
