@@ -38,6 +38,7 @@
 #include <QGuiApplication>
 #include <QSignalBlocker>
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace kesp::ui::sequence {
@@ -118,8 +119,11 @@ QGraphicsItem* CurveRow(const ValueGraphCurveGraphicsItem* curve)
 }
 
 /// A curve that is hidden or fully transparent and holds no key frames' items can neither be
-/// seen nor reached by the mouse: it waits outside the scene, so that a repaint, which visits
-/// every child of every row, does not walk it. It joins its row again once it can be seen.
+/// seen nor reached by the mouse: it stays off its row, so that a repaint, which visits every
+/// child of every row, does not walk it. One never shown waits outside the scene; one that leaves
+/// its row waits in the row's curve store, in the scene, as taking it out of the scene would cost
+/// a search and an erase in the scene's index of every item. It joins its row again once it can
+/// be seen.
 void PlaceCurve(ValueGraphCurveGraphicsItem* curve)
 {
     QGraphicsItem* row = CurveRow(curve);
@@ -127,13 +131,16 @@ void PlaceCurve(ValueGraphCurveGraphicsItem* curve)
         return;
     const bool shown = curve->isVisibleTo(curve->parentItem()) && curve->opacity() > 0.0;
     const bool inert = !shown && curve->childItems().isEmpty();
-    if (!inert && curve->parentItem() != row) {
-        curve->setParentItem(row);
-    } else if (inert && curve->parentItem()) {
-        if (QGraphicsScene* scene = curve->scene())
-            scene->removeItem(curve);
-        else
+    if (!inert) {
+        if (curve->parentItem() != row)
+            curve->setParentItem(row);
+    } else if (curve->parentItem() == row) {
+        if (row->scene()) {
+            const auto order = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(curve) >> 4);
+            curve->setParentItem(static_cast<SequenceTrackGpxItem*>(row)->CurveStore(order));
+        } else {
             curve->setParentItem(nullptr);
+        }
     }
 }
 
