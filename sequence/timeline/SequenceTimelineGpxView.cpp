@@ -394,18 +394,31 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
     title.setWidth(title.width() - (linkDue ? 26 : 0) - (templateDue ? 26 : 0));
     double x = d;
     if (title.width() > 30) {
-        // Measuring and eliding the title is the dearest part of a bar: it is done again only
-        // when the text, the font or the room changes.
+        // Measuring and eliding the title is the dearest part of a bar: the title is measured
+        // again only when the text or the font changes, and elided again when the room changes,
+        // except to its own width, which is kept.
         const QString text = Title(clip, asset.get());
         const int room = int(title.width());
         DrawnTitle& drawn = m_drawnTitle;
-        if (drawn.room != room || drawn.text != text || drawn.font != painter->font()) {
-            const QFontMetrics metrics(painter->font());
+        if (drawn.text != text || drawn.font != painter->font() || drawn.room < 0) {
             drawn.text = text;
             drawn.font = painter->font();
+            drawn.natural = QFontMetrics(drawn.font).boundingRect(text).width() + 5;
+            drawn.naturalElidedKnown = false;
+            drawn.room = -1;
+        }
+        if (drawn.room != room) {
             drawn.room = room;
-            drawn.width = std::min(room, metrics.boundingRect(text).width() + 5);
-            drawn.elided = metrics.elidedText(text, Qt::ElideRight, drawn.width);
+            drawn.width = std::min(room, drawn.natural);
+            if (room < drawn.natural) {
+                drawn.elided = QFontMetrics(drawn.font).elidedText(text, Qt::ElideRight, drawn.width);
+            } else {
+                if (!drawn.naturalElidedKnown) {
+                    drawn.naturalElided = QFontMetrics(drawn.font).elidedText(text, Qt::ElideRight, drawn.natural);
+                    drawn.naturalElidedKnown = true;
+                }
+                drawn.elided = drawn.naturalElided;
+            }
         }
         const int width = drawn.width;
         QColor textColor = isSelected() ? m_view->SelectedTextColor() : m_view->TextColor();
@@ -1836,10 +1849,30 @@ bool SequenceTimelineGpxView::UpdateHandleWindow()
 
 void SequenceTimelineGpxView::RefreshHandleWindow()
 {
+    const HandleWindow before = m_handleWindow;
     if (!UpdateHandleWindow())
         return;
     for (const auto& [id, row] : m_tracks)
         StandHandles(row);
+    // The curves of clips the window left or reached stand on their row or leave it; a track's
+    // curve spans the window whatever it is.
+    const double scale = HorizontalScale();
+    if (!before.valid || !m_handleWindow.valid) {
+        for (const auto& [id, curve] : m_curveItems)
+            UpdateCurveOpacity(curve, scale);
+        return;
+    }
+    for (const auto& [id, row] : m_tracks) {
+        const auto track = row->Track();
+        if (!track)
+            continue;
+        for (const HandleWindow* window : {&before, static_cast<const HandleWindow*>(&m_handleWindow)}) {
+            for (const auto& clip : track->Objects().FindInRange(window->first, window->last + 1)) {
+                if (common::ValueGraphCurveGraphicsItem* curve = clip ? FindCurve(clip->ID()) : nullptr)
+                    UpdateCurveOpacity(curve, scale);
+            }
+        }
+    }
 }
 
 bool SequenceTimelineGpxView::InHandleWindow(const ledra::AbstractSequenceObject& clip)

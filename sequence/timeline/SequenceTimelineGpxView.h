@@ -161,6 +161,11 @@ private:
         int room = -1;
         int width = 0;
         QString elided;
+        /// The title's own width with its margin for `text` and `font`, and, once a room as wide
+        /// needed it, the title elided to that width.
+        int natural = 0;
+        bool naturalElidedKnown = false;
+        QString naturalElided;
     };
     mutable DrawnTitle m_drawnTitle;
 

@@ -38,6 +38,7 @@
 #include <QGuiApplication>
 #include <QSignalBlocker>
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace kesp::ui::sequence {
@@ -107,9 +108,13 @@ public:
     /// The row the curve lies on, in the scene or not.
     QGraphicsItem* Row() const { return m_row; }
     void SetRow(QGraphicsItem* row) { m_row = row; }
+    /// A curve a caller asked for stands on its row wherever the view is.
+    bool IsPinned() const { return m_pinned; }
+    void SetPinned() { m_pinned = true; }
 
 private:
     QGraphicsItem* m_row = nullptr;
+    bool m_pinned = false;
 };
 
 QGraphicsItem* CurveRow(const ValueGraphCurveGraphicsItem* curve)
@@ -118,23 +123,45 @@ QGraphicsItem* CurveRow(const ValueGraphCurveGraphicsItem* curve)
 }
 
 /// A curve that is hidden or fully transparent and holds no key frames' items can neither be
-/// seen nor reached by the mouse: it waits outside the scene, so that a repaint, which visits
-/// every child of every row, does not walk it. It joins its row again once it can be seen.
-void PlaceCurve(ValueGraphCurveGraphicsItem* curve)
+/// seen nor reached by the mouse, nor can one far from what the view shows (`nearView` false)
+/// unless a caller asked for it: it stays off its row, so that a repaint, which visits every child
+/// of every row, does not walk it. One never on its row waits outside the scene; one that leaves
+/// its row waits in the row's curve store, in the scene, as taking it out of the scene would cost
+/// a search and an erase in the scene's index of every item. It joins its row again once it can
+/// be seen.
+void PlaceCurve(ValueGraphCurveGraphicsItem* curve, bool nearView)
 {
     QGraphicsItem* row = CurveRow(curve);
     if (!row)
         return;
-    const bool shown = curve->isVisibleTo(curve->parentItem()) && curve->opacity() > 0.0;
+    const bool shown = curve->isVisibleTo(curve->parentItem()) && curve->opacity() > 0.0
+        && (nearView || static_cast<const RowCurveItem*>(curve)->IsPinned());
     const bool inert = !shown && curve->childItems().isEmpty();
-    if (!inert && curve->parentItem() != row) {
-        curve->setParentItem(row);
-    } else if (inert && curve->parentItem()) {
-        if (QGraphicsScene* scene = curve->scene())
-            scene->removeItem(curve);
-        else
+    if (!inert) {
+        if (curve->parentItem() != row)
+            curve->setParentItem(row);
+    } else if (curve->parentItem() == row) {
+        if (row->scene()) {
+            const auto order = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(curve) >> 4);
+            curve->setParentItem(static_cast<SequenceTrackGpxItem*>(row)->CurveStore(order));
+        } else {
             curve->setParentItem(nullptr);
+        }
     }
+}
+
+/// Whether a clip's curve shows at these preview sizes: a visual clip's unless the video rows
+/// are small; an audio clip's unless the audio rows are small, and only while its track shows its
+/// clips' curves.
+bool ClipCurveShows(const ValueGraphCurveGraphicsItem* curve, const ledra::AbstractSequenceObject& clip,
+                    int videoPreviewSize, int audioPreviewSize)
+{
+    if (clip.ObjectKind() == ledra::AbstractSequenceObject::Visual)
+        return videoPreviewSize != kSmallPreview;
+    // The row the curve lies on is the track's.
+    const auto* row = dynamic_cast<const SequenceTrackGpxItem*>(CurveRow(curve));
+    const auto audio = row ? std::dynamic_pointer_cast<ledra::AudioTrack>(row->Track()) : nullptr;
+    return audioPreviewSize != kSmallPreview && audio && audio->GraphMode() == ledra::AudioTrack::ClipGraphs;
 }
 
 } // namespace
@@ -155,10 +182,13 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::FindCurve(const qvtl::QvID
 
 ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CurveItem(const qvtl::QvID& id) const
 {
-    // Asked for, it stands on its row in the scene as any other item, whether it shows or not.
+    // Asked for, it stands on its row in the scene as any other item, whether it shows or not,
+    // and stays there wherever the view goes.
     ValueGraphCurveGraphicsItem* curve = FindCurve(id);
     if (QGraphicsItem* row = CurveRow(curve); row && curve->parentItem() != row)
         curve->setParentItem(row);
+    if (curve)
+        static_cast<RowCurveItem*>(curve)->SetPinned();
     return curve;
 }
 
@@ -344,7 +374,9 @@ void SequenceTimelineGpxView::UpdateCurveOpacity(ValueGraphCurveGraphicsItem* cu
 {
     const double width = (curve->EndFrame() - curve->StartFrame()) * UnitsPerFrame * scale;
     curve->setOpacity(width > kNarrowestCurve ? 1.0 : 0.0);
-    PlaceCurve(curve);
+    // Near the view: the frames of the handle window, which holds what the view shows.
+    const HandleWindow& window = m_handleWindow;
+    PlaceCurve(curve, !window.valid || (curve->StartFrame() <= window.last && curve->EndFrame() >= window.first));
 }
 
 void SequenceTimelineGpxView::UpdateClipCurveVisibility(const std::shared_ptr<ledra::AbstractSequenceObject>& clip,
@@ -354,16 +386,7 @@ void SequenceTimelineGpxView::UpdateClipCurveVisibility(const std::shared_ptr<le
     ValueGraphCurveGraphicsItem* curve = clip ? FindCurve(clip->ID()) : nullptr;
     if (!curve || !model)
         return;
-    bool visible = false;
-    if (clip->ObjectKind() == ledra::AbstractSequenceObject::Visual) {
-        visible = VideoPreviewSize() != kSmallPreview;
-    } else {
-        // The row the curve lies on is the track's.
-        const auto* row = dynamic_cast<const SequenceTrackGpxItem*>(CurveRow(curve));
-        const auto audio = row ? std::dynamic_pointer_cast<ledra::AudioTrack>(row->Track()) : nullptr;
-        visible = AudioPreviewSize() != kSmallPreview && audio && audio->GraphMode() == ledra::AudioTrack::ClipGraphs;
-    }
-    curve->setVisible(visible);
+    curve->setVisible(ClipCurveShows(curve, *clip, VideoPreviewSize(), AudioPreviewSize()));
     UpdateCurveOpacity(curve, scale);
 }
 
@@ -388,10 +411,16 @@ void SequenceTimelineGpxView::OnScaleChanged(double scale)
     if (!model)
         return;
     RefreshHandleWindow();
+    // The preview sizes hold for the whole walk; each curve is at hand, not looked up again.
+    const int videoSize = VideoPreviewSize();
+    const int audioSize = AudioPreviewSize();
     for (const auto& [id, curve] : m_curveItems) {
         const boost::any& object = curve->Reference().object;
         if (const auto* clip = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&object)) {
-            UpdateClipCurveVisibility(*clip, scale);
+            if (*clip) {
+                curve->setVisible(ClipCurveShows(curve, **clip, videoSize, audioSize));
+                UpdateCurveOpacity(curve, scale);
+            }
         } else {
             // A track's rule covers its clips as well; here the track's own curve is enough.
             const auto& track = boost::any_cast<const std::shared_ptr<ledra::AbstractSequenceTrack>&>(object);

@@ -18,12 +18,15 @@ namespace {
 
 constexpr int kVideoTrack = 1201;
 
-/// The row's hidden holder of handles far from the view (`Type`), and each of its parts
-/// (`PartType`).
+/// The row's holder of items waiting off the row: hidden for handles (`Type`), fully transparent
+/// for curves (`CurveType`), so that a curve keeps the visibility it was given; and each of their
+/// parts (`PartType`, `CurvePartType`).
 class HandleStoreItem : public QGraphicsItem {
 public:
     static constexpr int Type = QGraphicsItem::UserType + 1206;
     static constexpr int PartType = QGraphicsItem::UserType + 1207;
+    static constexpr int CurveType = QGraphicsItem::UserType + 1208;
+    static constexpr int CurvePartType = QGraphicsItem::UserType + 1209;
 
     HandleStoreItem(QGraphicsItem* parent, int type)
         : QGraphicsItem(parent)
@@ -32,6 +35,8 @@ public:
         setFlag(ItemHasNoContents);
         if (type == Type)
             hide();
+        else if (type == CurveType)
+            setOpacity(0.0);
     }
     int type() const override { return m_type; }
     QRectF boundingRect() const override { return QRectF(); }
@@ -69,24 +74,35 @@ SequenceTrackGpxItem::SequenceTrackGpxItem(const std::shared_ptr<ledra::Abstract
         setData(0, QString::fromStdString(track->ID().ToStdString()));
 }
 
-QGraphicsItem* SequenceTrackGpxItem::HandleStore(std::uint64_t order)
+QGraphicsItem* SequenceTrackGpxItem::StorePart(Store& store, int type, std::uint64_t order)
 {
-    if (!m_store)
-        m_store = new HandleStoreItem(this, HandleStoreItem::Type);
+    if (!store.holder)
+        store.holder = new HandleStoreItem(this, type);
     // Parts are added as the row grows and never taken away; an order picks one through a mix of
     // its bits, as the orders of one row's clips need not be consecutive.
     const auto track = m_track.lock();
     const std::size_t wanted = std::max<std::size_t>(1, (track ? track->Objects().Count() : 0) / kClipsPerStorePart);
-    while (m_storeParts.size() < wanted)
-        m_storeParts.push_back(new HandleStoreItem(m_store, HandleStoreItem::PartType));
+    const int partType = type == HandleStoreItem::Type ? HandleStoreItem::PartType : HandleStoreItem::CurvePartType;
+    while (store.parts.size() < wanted)
+        store.parts.push_back(new HandleStoreItem(store.holder, partType));
     const std::uint64_t mixed = (order + 1) * 0x9E3779B97F4A7C15ull;
-    return m_storeParts[std::size_t((mixed >> 32) % m_storeParts.size())];
+    return store.parts[std::size_t((mixed >> 32) % store.parts.size())];
+}
+
+QGraphicsItem* SequenceTrackGpxItem::HandleStore(std::uint64_t order)
+{
+    return StorePart(m_store, HandleStoreItem::Type, order);
+}
+
+QGraphicsItem* SequenceTrackGpxItem::CurveStore(std::uint64_t order)
+{
+    return StorePart(m_curveStore, HandleStoreItem::CurveType, order);
 }
 
 bool SequenceTrackGpxItem::IsStored(const QGraphicsItem* item) const
 {
     const QGraphicsItem* parent = item ? item->parentItem() : nullptr;
-    return m_store && parent && parent->parentItem() == m_store;
+    return m_store.holder && parent && parent->parentItem() == m_store.holder;
 }
 
 void SequenceTrackGpxItem::SetHeight(double height)

@@ -43,8 +43,15 @@ public:
     /// spread over parts of some 64 clips each by `order`, so that one leaving or joining a part
     /// costs with that part, not with the row.
     QGraphicsItem* HandleStore(std::uint64_t order);
-    /// Whether `item` waits in one of the row's stores.
+    /// Whether `item` waits in one of the row's stores of handles.
     bool IsStored(const QGraphicsItem* item) const;
+    /// The place for curves that left the row because they can neither be seen nor reached: one
+    /// of the parts (QGraphicsItem::UserType + 1209) of a fully transparent child of the row
+    /// (QGraphicsItem::UserType + 1208, made on the first call). The curves stay in the scene, so
+    /// that going and coming back never looks them up in the scene's index; the scene walks none
+    /// of them when it paints or looks for items under a point, and each keeps its own visibility
+    /// and opacity. Parts are picked by `order` as for handles.
+    QGraphicsItem* CurveStore(std::uint64_t order);
     /// The handles standing on the row itself, in the order their clips' items were made; the
     /// scene stacks them in the same order.
     std::vector<SequenceObjectGpxItem*>& StandingHandles() { return m_standing; }
@@ -56,8 +63,15 @@ private:
     std::weak_ptr<ledra::AbstractSequenceTrack> m_track;
     int m_type;
     SequenceTimelineGpxView* m_view;
-    QGraphicsItem* m_store = nullptr;
-    std::vector<QGraphicsItem*> m_storeParts;
+    /// A holder of items waiting off the row, spread over parts.
+    struct Store {
+        QGraphicsItem* holder = nullptr;
+        std::vector<QGraphicsItem*> parts;
+    };
+    QGraphicsItem* StorePart(Store& store, int type, std::uint64_t order);
+
+    Store m_store;
+    Store m_curveStore;
     std::vector<SequenceObjectGpxItem*> m_standing;
 };
 

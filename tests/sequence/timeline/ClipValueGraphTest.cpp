@@ -30,6 +30,7 @@
 #include "timeline/graph/ValueGraphKeyFrameGraphicsItem.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
@@ -309,6 +310,82 @@ TEST_F(ClipValueGraph, ACurveThatCannotBeSeenLeavesTheSceneAndStandsOnItsRowAgai
         EXPECT_FALSE(curve->isEnabled());
     }
     EXPECT_EQ(view->CurveItemCount(), 3);
+}
+
+TEST_F(ClipValueGraph, OnlyCurvesOfClipsNearWhatTheViewShowsStandOnTheirRowAndWaitingOnesKeepTheirState)
+{
+    project->Sequence()->Settings().SetFrameCount(3000);
+    // Two clips far from the start and one near it, each line half way down its band.
+    const ClipPtr nearStart = Add(Video(0), 70, 90);
+    const ClipPtr middle = Add(Video(0), 1500, 1520);
+    const ClipPtr last = Add(Video(0), 2800, 2820);
+    for (const ClipPtr& each : {clip, nearStart, middle, last})
+        each->Properties()->SetStaticValue("opacity", ledra::PropertyValue(50.0f));
+    Open();
+    SequenceTimelineGpxView* view = VideoView();
+    const QGraphicsItem* row = view->TrackRowItem(Video(0)->ID());
+    ASSERT_TRUE(row);
+    ASSERT_EQ(view->CurveItemCount(), 4);
+    struct Expected {
+        const ClipPtr* clip;
+        bool onRow;
+    };
+    // Where each curve is, read from the scene alone (asking the view for a curve keeps it on its
+    // row); a curve on its row is hit at its line, and every curve waiting off its row still
+    // says it is visible, as none was hidden.
+    const auto check = [&](std::initializer_list<Expected> expected) {
+        view->viewport()->repaint();
+        for (const Expected& e : expected) {
+            const ClipPtr& c = *e.clip;
+            SCOPED_TRACE(testing::Message() << "clip at " << c->StartFrame());
+            ASSERT_EQ(CurveOnRowSpans(view, row, c->StartFrame(), c->EndFrame()), e.onRow);
+            if (!e.onRow)
+                continue;
+            for (ValueGraphCurveGraphicsItem* curve : CurvesOnRow(view, row)) {
+                if (curve->StartFrame() != c->StartFrame())
+                    continue;
+                EXPECT_EQ(curve->opacity(), 1.0);
+                const auto mapping = view->GraphMapping(c->ID());
+                const double y = mapping->ComponentValue(curve->Reference().StaticValue(), 0);
+                const QPoint point = view->mapFromScene(curve->mapToScene(QPointF((c->StartFrame() + 5) * 40.0, y)));
+                ASSERT_TRUE(view->viewport()->rect().contains(point));
+                EXPECT_TRUE(view->items(point).contains(curve));
+            }
+        }
+        for (QGraphicsItem* item : view->scene()->items()) {
+            if (item->type() == ValueGraphCurveGraphicsItem::Type && item->parentItem() != row)
+                EXPECT_TRUE(item->isVisible());
+        }
+    };
+    const auto showFrame = [&](int frame) {
+        QScrollBar* bar = view->horizontalScrollBar();
+        const QPointF scenePoint = row->mapToScene(QPointF(frame * 40.0, 0));
+        bar->setValue(bar->value() + view->mapFromScene(scenePoint).x() - 100);
+        QApplication::processEvents();
+    };
+
+    // About 115 frames show: the two far clips' curves wait off the row.
+    ZoomTo(view, 0.3);
+    check({{&clip, true}, {&nearStart, true}, {&middle, false}, {&last, false}});
+    // Scrolled to the middle clip: its curve stands on the row, those left behind wait.
+    showFrame(1495);
+    check({{&clip, false}, {&nearStart, false}, {&middle, true}, {&last, false}});
+    showFrame(2795);
+    check({{&clip, false}, {&nearStart, false}, {&middle, false}, {&last, true}});
+    // Zoomed out, twenty frames are too narrow to show wherever they are; fifty still show.
+    ZoomTo(view, 0.012);
+    check({{&clip, true}, {&nearStart, false}, {&middle, false}, {&last, false}});
+    ZoomTo(view, 0.3);
+    check({{&clip, true}, {&nearStart, true}, {&middle, false}, {&last, false}});
+    // A curve asked for stays on its row wherever the view goes, as it can be looked at.
+    ASSERT_TRUE(view->CurveItem(middle->ID()));
+    showFrame(2795);
+    check({{&clip, false}, {&last, true}});
+    EXPECT_TRUE(CurveOnRowSpans(view, row, 1500, 1520));
+    ZoomTo(view, 0.3);
+    check({{&clip, true}, {&nearStart, true}, {&last, false}});
+    EXPECT_TRUE(CurveOnRowSpans(view, row, 1500, 1520));
+    EXPECT_EQ(view->CurveItemCount(), 4);
 }
 
 TEST_F(ClipValueGraph, AudioCurvesFollowTheTracksGraphModeAndTheAudioRowSize)

@@ -1695,7 +1695,12 @@ TEST_F(SequenceTimelineView, ABarsTitleFollowsItsNameItsRoomAndTheFontFromOnePai
                           {L"A rather long name for a clip of the plane", 0.25, 9},
                           {L"Short", 0.25, 9},
                           {L"Short", 0.25, 14},
-                          {L"Another name, elided at this width", 0.1, 14}};
+                          {L"Brief", 0.25, 14},
+                          {L"Another name, elided at this width", 0.1, 14},
+                          {L"A rather long name for a clip of the plane", 1.0, 9},
+                          {L"A rather long name for a clip of the plane", 0.1, 9},
+                          {L"A rather long name for a clip of the plane", 1.0, 9},
+                          {L"A rather long name for a clip of the plane", 1.0, 14}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.scale);
         clip->SetName(step.name);
