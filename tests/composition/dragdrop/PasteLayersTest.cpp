@@ -5,8 +5,11 @@
 
 #include "common/CommandProcessor.h"
 #include "composition/dragdrop/PasteUtilities.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/project/Project.h"
 
 #include <QUndoStack>
 
@@ -111,6 +114,29 @@ TEST_F(PasteLayersTest, ALayerShowingTheShotItselfIsLeftOutWithOneWarningAndTheO
     Paste({self, Detached(L"T", 0), again});
     EXPECT_EQ(told, QStringList{cyclicWarning});
     EXPECT_EQ(Names(), QStringLiteral("T Layer"));
+}
+
+TEST_F(PasteLayersTest, ALayerShowingAShotThatHoldsTheTargetThroughAnotherIsLeftOutAndAnUnrelatedShotGoesIn)
+{
+    // outer holds middle, which holds the target shot; unrelated holds nothing.
+    const auto nest = [this](const wchar_t* name, const qvtl::QvID& inner) {
+        const auto holder = CompositionAsset::Create(name, shot->Settings());
+        project->Assets().All().PushBack(holder);
+        if (!inner.IsNull()) {
+            const auto showing = AssetLayer::Create(inner, name, 0, 40, true, true);
+            showing->SetParentComposition(holder->ID(), std::static_pointer_cast<LayerContainer>(holder));
+            holder->Layers().PushBack(showing);
+        }
+        return holder;
+    };
+    const auto middle = nest(L"Middle", shot->ID());
+    const auto outer = nest(L"Outer", middle->ID());
+    const auto unrelated = nest(L"Unrelated", qvtl::QvID::Null());
+    Paste({AssetLayer::Create(outer->ID(), L"Outer", 0, 40, true, true),
+           AssetLayer::Create(unrelated->ID(), L"Unrelated", 0, 40, true, true),
+           AssetLayer::Create(middle->ID(), L"Middle", 0, 40, true, true)});
+    EXPECT_EQ(told, QStringList{cyclicWarning});
+    EXPECT_EQ(Names(), QStringLiteral("Unrelated Layer"));
 }
 
 TEST_F(PasteLayersTest, ThreeDLayersWithoutACameraAskFirstAndCancelPastesNothingAndTellsNothing)

@@ -10,10 +10,12 @@
 #include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/ModelManager.h"
+#include "composition/dragdrop/PasteUtilities.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/LightLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -278,4 +280,20 @@ TEST_F(MessageFunctionsTest, ARememberedYesRemovesTheLastCameraSilently)
     ASSERT_EQ(Stack().count(), 1);
     EXPECT_FALSE(Holds(camera));
     EXPECT_FALSE(Holds(light));
+}
+
+TEST_F(MessageFunctionsTest, ARememberedYesAddsTheCameraForPasted3DLayersWithoutAsking)
+{
+    zdtest::BoxAnswerer answerer(QMessageBox::Cancel);
+    ASSERT_TRUE(common::KespUserPref::SetValue("Options", "ShowAddCameraDialog", int(QMessageBox::Yes)));
+    ASSERT_FALSE(shot->Is3D());
+    const auto deep = TextLayer::Create(L"Deep", 100, 100, 0, 20);
+    deep->SetDimension(LayerDimensions_3DPlane);
+    QHash<int, QList<qvtl::QvID>> pasted;
+    composition::PasteUtilities::PasteLayers(model, {deep}, pasted);
+    EXPECT_TRUE(answerer.texts.isEmpty());
+    ASSERT_EQ(Stack().count(), 1);
+    ASSERT_EQ(shot->Layers().Count(), 3u);
+    EXPECT_EQ(shot->Layers().At(0)->Type(), LayerType_Camera);
+    EXPECT_EQ(shot->Layers().At(1)->Name(), std::wstring(L"Deep"));
 }

@@ -1,6 +1,8 @@
 // Rows of the composite-shot tree dragged inside the tree through the window system's own drag and
 // drop, in the real main window, over a shot the viewer shows: a layer row dragged above the top
-// row moves that layer to the top as one undo step; dragged with the copy action it is copied.
+// row moves that layer to the top as one undo step; dragged with the copy action it is copied. A
+// mask row dragged from one layer onto another layer's row moves the mask there, and the viewer
+// draws it cutting the other layer.
 
 #include "ViewerE2EFixture.h"
 #include "common/DataType.h"
@@ -10,6 +12,9 @@
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/KespColor.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/project/Project.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
@@ -148,6 +153,125 @@ TEST(TreeRowMovesEndToEnd, ALayerRowDraggedAboveTheTopRowMovesOrCopiesItAsOneSte
     undo->undo();
     EXPECT_EQ(shot->Layers().size(), 2u);
     QTRY_VERIFY_WITH_TIMEOUT(redOnTop(), 60000);
+}
+
+struct MaskIds {
+    qvtl::QvID shot = qvtl::QvID::Null();
+    qvtl::QvID red = qvtl::QvID::Null();
+    qvtl::QvID blue = qvtl::QvID::Null();
+    qvtl::QvID mask = qvtl::QvID::Null();
+};
+
+/// A 640 x 360 shot: the red 200 x 100 plane over a blue one of 400 x 200, both centred; the red
+/// plane has a mask that keeps what lies left of the layer's centre (x from -200 to 0, y from -100
+/// to 100 around it), its right half is cut away.
+QString WriteMaskProject(zdtest::TempFolder& folder, MaskIds& ids)
+{
+    Editor writer;
+    const auto [shot, red] = writer.NewRedPlaneShotProject();
+    const auto plane = SolidAsset::Create(L"Blue", KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), 400, 200, 1.0);
+    writer.Project()->Assets().All().PushBack(plane);
+    const auto blue = AssetLayer::Create(plane->ID(), L"Blue", 0, 50, true, true);
+    blue->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().PushBack(blue);
+    auto mask = Mask::Create(red->ID(), L"Left");
+    for (const auto& at : {qvtl::matl::QvPoint<2, float>{-200, -100}, qvtl::matl::QvPoint<2, float>{0, -100},
+                           qvtl::matl::QvPoint<2, float>{0, 100}, qvtl::matl::QvPoint<2, float>{-200, 100}})
+        mask->Path()->Points().PushBack(PathPoint::Create(mask->Path()->ID(), at));
+    mask->Path()->SetClosed(true);
+    red->Masks().PushBack(mask);
+    ids = {shot->ID(), red->ID(), blue->ID(), mask->ID()};
+    const QString path = folder.Path("mask-move.zavpx");
+    EXPECT_TRUE(writer.window->SaveProjectToFile(path));
+    return path;
+}
+
+bool IsBlueOrRed(const QColor& c) { return IsBlue(c) || IsRed(c); }
+
+TEST(TreeRowMovesEndToEnd, AMaskRowDraggedOntoAnotherLayerMovesTheMaskThereAsOneStepAndTheViewerCutsThatLayer)
+{
+    zdtest::TempFolder folder;
+    MaskIds ids;
+    const QString path = WriteMaskProject(folder, ids);
+    Editor editor;
+    DazezovScreen* screen = nullptr;
+    const ShownShot shown = ShowFixtureShot(editor, path, ids.shot, screen);
+    ASSERT_TRUE(screen && shown.model && shown.view);
+    QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
+    auto* tree =
+        shotPanel ? shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties")) : nullptr;
+    ASSERT_TRUE(tree);
+    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(tree->Model());
+    ASSERT_TRUE(model);
+    const auto shot = model->Composition();
+    const auto red = shot->Layers().GetByID(ids.red);
+    const auto blue = shot->Layers().GetByID(ids.blue);
+    ASSERT_TRUE(red && blue);
+    QTRY_VERIFY_WITH_TIMEOUT(tree->isVisible() && tree->viewport()->height() > 60, 10000);
+    viewer::OpenGLView* view = shown.view;
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
+    QTest::qWait(500); // the docks settle the view's size
+
+    // The colour of the pixel over shot point (x, y), origin at the shot's centre, y up; the
+    // scale is read from the blue plane, which stays 400 wide while it is whole.
+    double cx = 0, cy = 0, scale = 0;
+    const auto readScale = [&] {
+        const QImage image = view->grabFramebuffer();
+        QRect planes;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (IsBlueOrRed(image.pixelColor(x, y)))
+                    planes |= QRect(x, y, 1, 1);
+        scale = planes.width() / 400.0;
+        cx = planes.left() + planes.width() / 2.0;
+        cy = planes.top() + planes.height() / 2.0;
+        return scale > 0.2;
+    };
+    const auto at = [&](double x, double y) {
+        return view->grabFramebuffer().pixelColor(QPointF(cx + x * scale, cy - y * scale).toPoint());
+    };
+    // The points are read above the centre's line, where a selected layer's controls are not drawn.
+    // Masked on the red layer: red left of the centre, the whole blue plane around it.
+    const auto maskOnRed = [&] {
+        return IsRed(at(-50, 30)) && IsBlue(at(50, 30)) && IsBlue(at(-150, 30)) && IsBlue(at(150, 30));
+    };
+    // Masked on the blue layer: the whole red plane, the blue plane's left half only.
+    const auto maskOnBlue = [&] {
+        return IsRed(at(-50, 30)) && IsRed(at(50, 30)) && IsBlue(at(-150, 30)) && !IsBlueOrRed(at(150, 30));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(readScale() && maskOnRed(), 60000);
+
+    // The tree's own payload for the mask's row, dropped on the blue layer's row.
+    const QModelIndex maskRow = model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(ids.mask));
+    ASSERT_TRUE(maskRow.isValid());
+    QMimeData* mime = model->PropertyTreeModel().mimeData({maskRow});
+    ASSERT_TRUE(mime);
+    const QModelIndex redRow = tree->FilterProxyModel()->mapFromSource(
+        model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(ids.red)));
+    tree->collapse(redRow);
+    const QModelIndex blueRow = tree->FilterProxyModel()->mapFromSource(
+        model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(ids.blue)));
+    tree->collapse(blueRow);
+    QCoreApplication::processEvents();
+    const QRect blueBlock = tree->visualRect(blueRow);
+    ASSERT_TRUE(blueBlock.isValid());
+    QUndoStack* undo = editor.Undo();
+    const int steps = undo->count();
+    EXPECT_EQ(zdtest::RealDrag(tree->viewport(), QPoint(blueBlock.left() + 60, blueBlock.center().y()), mime,
+                               Qt::MoveAction, Qt::MoveAction),
+              Qt::MoveAction);
+    EXPECT_TRUE(red->Masks().IsEmpty());
+    ASSERT_EQ(blue->Masks().size(), 1u);
+    EXPECT_EQ(blue->Masks().At(0)->ID(), ids.mask);
+    ASSERT_EQ(undo->count(), steps + 1);
+    EXPECT_EQ(undo->text(steps), QStringLiteral("Move Mask(s)"));
+    EXPECT_EQ(model->Selection().value(common::TypeMask), QList<qvtl::QvID>{ids.mask});
+    QTRY_VERIFY_WITH_TIMEOUT(maskOnBlue(), 60000);
+
+    undo->undo();
+    ASSERT_EQ(red->Masks().size(), 1u);
+    EXPECT_TRUE(blue->Masks().IsEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(maskOnRed(), 60000);
 }
 
 } // namespace
