@@ -27,6 +27,8 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/plugin/AbstractPlugin.h"
+#include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
@@ -914,6 +916,13 @@ void SequenceTimelineGpxView::CreateTransitionItem(const std::shared_ptr<ledra::
     if (transition->FromObjectID().IsNull() && transition->ToObjectID().IsNull())
         return;
     auto* item = new TransitionGpxItem(transition, nullptr, this);
+    // The box names the plug-in that plays the transition; one the document does not know keeps
+    // the item's "<No Title>".
+    const auto model = Model();
+    const auto document = model ? model->Document() : nullptr;
+    const auto plugins = document ? document->PluginManager() : nullptr;
+    if (const auto plugin = plugins ? plugins->FindPlugin(transition->PluginID()) : nullptr)
+        item->SetTitle(QString::fromStdWString(plugin->Name()));
     m_transitions[transition->ID()] = item;
     PlaceTransition(item, true);
 }

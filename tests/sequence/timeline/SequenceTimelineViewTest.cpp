@@ -28,6 +28,8 @@
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/Transition.h"
+#include "engines/ledra/testing/TestPluginManager.h"
+#include "engines/zelk/BuiltInEffects.h"
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceCommon.h"
@@ -567,6 +569,95 @@ TEST_F(SequenceTimelineView, ATransitionShowsNothingUnderFivePixelsThenItsBoxThe
     EXPECT_NEAR(qRed(selected), over(40), 2);
     EXPECT_NEAR(qGreen(selected), over(91), 2);
     EXPECT_NEAR(qBlue(selected), over(191), 2);
+}
+
+// The transition mark as the box shows it from 30 pixels on: every opaque pixel of the picture
+// at its place, left in the box's text room and centred on the box's middle.
+TEST_F(SequenceTimelineView, ATransitionsMarkStandsLeftInItsBoxFromThirtyPixelsAndItsNameAfterIt)
+{
+    const auto cross = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 10, -5);
+    QImage plain(QStringLiteral(":/images/images/file-transition.png"));
+    QImage hover(QStringLiteral(":/images/images/file-transition-hover.png"));
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_FALSE(hover.isNull());
+    ASSERT_EQ(plain.size(), hover.size());
+    // The box's inside over white, and a picture pixel laid over it.
+    const auto over = [](QRgb picture, int under) {
+        const int a = qAlpha(picture);
+        return (qRed(picture) * a + under * (255 - a) + 127) / 255;
+    };
+    struct Row {
+        double pixelsPerFrame;
+        bool selected;
+        bool mark;
+        bool name;
+    };
+    // 2.9 px a frame is a 29 pixel box, 3.5 one of 35 (room for the mark, not the name), 8 one of 80.
+    const Row rows[] = {
+        {2.9, false, false, false}, {3.5, false, true, false}, {8.0, false, true, true}, {8.0, true, true, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.pixelsPerFrame << (row.selected ? " selected" : ""));
+        const QImage image = PaintTransition(cross, row.pixelsPerFrame, row.selected);
+        const QImage& picture = row.selected ? hover : plain;
+        const int inside = row.selected ? (91 * 150 + 255 * 105 + 127) / 255 : 191;
+        const int left = 10 + 5;
+        const int top = 8 + 12 - picture.height() / 2;
+        int matched = 0;
+        int opaque = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                if (qAlpha(p) != 255)
+                    continue;
+                ++opaque;
+                const int shown = qGreen(image.pixel(left + x, top + y));
+                const int expected = row.mark ? over(p, inside) : inside;
+                matched += std::abs(shown - expected) <= 2 ? 1 : 0;
+            }
+        }
+        ASSERT_GT(opaque, 20);
+        EXPECT_EQ(matched, opaque);
+        // The name's pixels (146 or 201 grey, darker or lighter than the box) only after the mark.
+        const int textLeft = left + (row.mark ? picture.width() + 10 : 0);
+        int before = 0;
+        int after = 0;
+        const int width = int(10 * row.pixelsPerFrame);
+        for (int y = 9; y < 8 + 23; ++y) {
+            for (int x = left; x < 10 + width - 5; ++x) {
+                if (row.mark && x < left + picture.width())
+                    continue;
+                const bool text = std::abs(qGreen(image.pixel(x, y)) - inside) > 12;
+                (x < textLeft ? before : after) += text ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(before, 0) << "nothing between the mark and the name";
+        if (row.name)
+            EXPECT_GT(after, 20) << "the name is drawn after the mark";
+        else
+            EXPECT_EQ(after, 0);
+    }
+}
+
+// The box names the plug-in of its transition as the document's plug-in manager knows it; an
+// unknown plug-in leaves "<No Title>".
+TEST_F(SequenceTimelineView, ATransitionIsTitledByItsPlugInsName)
+{
+    auto plugins = std::make_shared<ledra::testkit::TestPluginManager>();
+    for (const auto& effect : zelk::BuiltInEffects::Create())
+        plugins->AddPlugin(effect);
+    document->SetPluginManager(plugins);
+    const ClipPtr a = Add(Video(1), 0, 20);
+    const ClipPtr b = Add(Video(1), 20, 40);
+    const ClipPtr c = Add(Video(1), 40, 60);
+    const auto cross = ledra::Transition::Create(zelk::BuiltInEffects::CrossDissolveID, 2, 10, -5);
+    Video(1)->AddTransition(cross, a, b);
+    const auto unknown = ledra::Transition::Create(qvtl::QvID::Generate(), 2, 10, -5);
+    Video(1)->AddTransition(unknown, b, c);
+    Open();
+    ASSERT_TRUE(VideoView()->TransitionItem(cross->ID()));
+    ASSERT_TRUE(VideoView()->TransitionItem(unknown->ID()));
+    EXPECT_EQ(VideoView()->TransitionItem(cross->ID())->Title(), "Cross Dissolve");
+    EXPECT_EQ(VideoView()->TransitionItem(unknown->ID())->Title(), "<No Title>");
 }
 
 TEST_F(SequenceTimelineView, TheBarsTitleIsTheClipsNameMarkedOfflineWhileItsMediaIsMissing)
