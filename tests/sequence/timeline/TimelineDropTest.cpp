@@ -7,6 +7,7 @@
 #include "../SequenceModelFixture.h"
 #include "../SequenceWidgetSupport.h"
 
+#include "app/EditionConstants.h"
 #include "app/KespApplication.h"
 #include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
@@ -26,6 +27,7 @@
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "sequence/timeline/TimelineDragDelegate.h"
+#include "shell/AnalyticsReportQueue.h"
 #include "support/QtTestEnvironment.h"
 #include "timeline/Snapping.h"
 #include "viewer/EditingViewerData.h"
@@ -36,13 +38,18 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QGraphicsScene>
+#include <QJsonObject>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QUndoStack>
+#include <QWindow>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
 
 using namespace kesp;
 using kesp::ui::common::DropManager;
@@ -480,6 +487,110 @@ TEST_F(TimelineDropTest, PressesSliceSelectAndClearByTool)
     QTest::mouseClick(VideoView()->viewport(), Qt::LeftButton, Qt::NoModifier, At(VideoView(), Video(0), 50));
     EXPECT_EQ(model->Selection().value(ui::common::TypeVisualClip), QList<qvtl::QvID>{second->ID()});
     model->SetTimelineTool(ui::sequence::SequenceCommon::SelectionTool);
+}
+
+// Presses with modifiers, as the keys held make them: Alt with the Slice tool slices every clip
+// at the frame in one step; track select with Shift keeps to the pressed track, with Alt it
+// leaves out the clips covering the frame; Ctrl+Alt on a clip selects every clip of its label on both
+// timelines. Each left press is reported as the tool used at its frame, a right press not.
+TEST_F(TimelineDropTest, ModifiedPressesSliceAllKeepToOneTrackOrPickALabelAndEachLeftPressIsReported)
+{
+    auto reports = std::make_shared<ui::common::AnalyticsReportQueue>(ui::common::kZavoraEdition, false);
+    reports->SetEnabled(true);
+    document->SetAnalyticsReporter(reports);
+    Open();
+    const auto upper = Add(Video(1), 20, 50);
+    const auto later = Add(Video(0), 60, 90);
+    const auto laterSound = Add<ledra::AssetAudioObject>(Audio(0), 60, 90);
+    later->SetLinkedObjectID(laterSound->ID());
+    laterSound->SetLinkedObjectID(later->ID());
+    const auto upperLater = Add(Video(1), 70, 80);
+    for (const auto& labelled : {clip, sound, upperLater})
+        labelled->SetLabel(ledra::LabelNumber(3));
+    model->Reset();
+    reports->TakeAll();
+    QWindow* window = widget->windowHandle();
+    const auto holding = [&](Qt::KeyboardModifiers keys, const std::function<void()>& press) {
+        const std::pair<Qt::KeyboardModifier, Qt::Key> order[] = {
+            {Qt::ControlModifier, Qt::Key_Control}, {Qt::AltModifier, Qt::Key_Alt}, {Qt::ShiftModifier, Qt::Key_Shift}};
+        Qt::KeyboardModifiers held = Qt::NoModifier;
+        for (const auto& [modifier, key] : order)
+            if (keys & modifier)
+                QTest::keyPress(window, key, held |= modifier);
+        press();
+        for (const auto& [modifier, key] : order)
+            if (keys & modifier)
+                QTest::keyRelease(window, key, held &= ~Qt::KeyboardModifiers(modifier));
+    };
+    const auto click = [&](const std::shared_ptr<ledra::AbstractSequenceTrack>& track, double frame,
+                           Qt::KeyboardModifiers keys) {
+        holding(keys, [&] {
+            QTest::mouseClick(VideoView()->viewport(), Qt::LeftButton, keys, At(VideoView(), track, frame));
+        });
+    };
+    const auto ids = [](const QList<qvtl::QvID>& list) {
+        std::set<QString> texts;
+        for (const qvtl::QvID& id : list)
+            texts.insert(Id(id));
+        return texts;
+    };
+    const auto selected = [&](int kind) { return ids(model->Selection().value(kind)); };
+    int presses = 0;
+
+    // Slice with Alt: every track at the press frame, one step.
+    model->SetTimelineTool(ui::sequence::SequenceCommon::SliceTool);
+    click(Video(0), 30, Qt::AltModifier);
+    ++presses;
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Frames(*Video(0)), (std::vector<std::pair<int, int>>{{10, 30}, {30, 40}, {60, 90}}));
+    EXPECT_EQ(Frames(*Video(1)), (std::vector<std::pair<int, int>>{{20, 30}, {30, 50}, {70, 80}}));
+    Stack().undo();
+    EXPECT_EQ(Frames(*Video(1)), (std::vector<std::pair<int, int>>{{20, 50}, {70, 80}}));
+
+    // Track select from frame 65: every track, the pressed one with Shift; with Alt the clips
+    // covering the frame are left out. A clip's linked sound comes with it.
+    struct Row {
+        const char* name;
+        Qt::KeyboardModifiers keys;
+        std::set<QString> visual;
+        std::set<QString> audio;
+    };
+    const Row rows[] = {
+        {"all tracks", Qt::NoModifier, {Id(later->ID()), Id(upperLater->ID())}, {Id(laterSound->ID())}},
+        {"Shift: the pressed track", Qt::ShiftModifier, {Id(later->ID())}, {Id(laterSound->ID())}},
+        {"Alt: the clips covering the frame left out", Qt::AltModifier, {Id(upperLater->ID())}, {}},
+    };
+    model->SetTimelineTool(ui::sequence::SequenceCommon::TrackSelectTool);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Select({});
+        click(Video(0), 65, row.keys);
+        ++presses;
+        EXPECT_EQ(selected(ui::common::TypeVisualClip), row.visual);
+        EXPECT_EQ(selected(ui::common::TypeAudioClip), row.audio);
+    }
+
+    // Ctrl+Alt on a clip: the clips of its label on both timelines.
+    model->SetTimelineTool(ui::sequence::SequenceCommon::SelectionTool);
+    Select({});
+    click(Video(0), 20, Qt::ControlModifier | Qt::AltModifier);
+    ++presses;
+    EXPECT_EQ(selected(ui::common::TypeVisualClip), (std::set<QString>{Id(clip->ID()), Id(upperLater->ID())}));
+    EXPECT_EQ(selected(ui::common::TypeAudioClip), std::set<QString>{Id(sound->ID())});
+
+    // A right press is not a use of the tool.
+    QTest::mouseClick(VideoView()->viewport(), Qt::RightButton, Qt::NoModifier, At(VideoView(), Video(1), 500));
+    QTest::keyClick(window, Qt::Key_Escape);
+    const auto events = reports->TakeAll();
+    std::vector<int> frames;
+    for (const QJsonObject& event : events) {
+        if (event.value("event").toString() != "tool used")
+            continue;
+        EXPECT_EQ(event.value("properties").toObject().value("click_source").toString(), "sequence");
+        frames.push_back(event.value("properties").toObject().value("frame_used").toInt());
+    }
+    EXPECT_EQ(frames, (std::vector<int>{30, 65, 65, 65, 20}));
+    EXPECT_EQ(int(frames.size()), presses);
 }
 
 TEST_F(TimelineDropTest, AClipDragCarriesThePressedClipFirstAndTheGrabOffset)
