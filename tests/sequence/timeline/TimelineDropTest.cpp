@@ -656,12 +656,21 @@ TEST_F(TimelineDropTest, ANewTransitionIsCentredOnTheCutOrFadesAtAFreeEdge)
     EXPECT_TRUE(data.targetIDs[2].IsNull());
     Leave(VideoView());
 
-    // Dropped across the cut: one step, the transition joins both clips.
+    // Dropped across the cut: one step, the transition joins both clips, and the insert is
+    // reported with the plug-in's name.
+    auto reports = std::make_shared<ui::common::AnalyticsReportQueue>(ui::common::kZavoraEdition, false);
+    reports->SetEnabled(true);
+    document->SetAnalyticsReporter(reports);
     ASSERT_TRUE(Drop(VideoView(), At(VideoView(), Video(0), 39.6), transition.get()));
     ASSERT_EQ(Stack().count(), 1);
     EXPECT_EQ(Stack().text(0), QStringLiteral("Insert Transition(s)"));
     ASSERT_TRUE(clip->OutgoingTransition());
     EXPECT_EQ(clip->OutgoingTransition(), next->IncomingTransition());
+    std::vector<QString> inserted;
+    for (const QJsonObject& event : reports->TakeAll())
+        if (event.value("event").toString() == "transition inserted")
+            inserted.push_back(event.value("properties").toObject().value("name").toString());
+    EXPECT_EQ(inserted, std::vector<QString>{"Dissolve"});
     Stack().undo();
     EXPECT_FALSE(clip->OutgoingTransition());
 }
