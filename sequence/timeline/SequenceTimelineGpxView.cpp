@@ -27,6 +27,7 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/plugin/AbstractPlugin.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/project/Project.h"
@@ -1631,7 +1632,20 @@ void SequenceTimelineGpxView::OnInsert(const common::Message& message)
         ScheduleClipRefresh();
     } else if (insert.type == kTransition) {
         CreateTransitionItem(boost::any_cast<std::shared_ptr<ledra::Transition>>(insert.object));
+    } else if (insert.type == EffectTypeOfView()) {
+        RepaintEffectsClip(boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(insert.object));
     }
+}
+
+int SequenceTimelineGpxView::EffectTypeOfView() const
+{
+    return m_kind == kVisualClip ? common::TypeVisualEffect : common::TypeAudioEffect;
+}
+
+void SequenceTimelineGpxView::RepaintEffectsClip(const std::shared_ptr<ledra::EffectInstance>& effect)
+{
+    if (SequenceClipGpxItem* item = effect ? ClipItem(effect->ParentID()) : nullptr)
+        item->update();
 }
 
 void SequenceTimelineGpxView::OnRemove(const common::Message& message)
@@ -1650,6 +1664,8 @@ void SequenceTimelineGpxView::OnRemove(const common::Message& message)
         ScheduleClipRefresh();
     } else if (remove.type == kTransition) {
         RemoveTransitionItem(remove.id);
+    } else if (remove.type == EffectTypeOfView()) {
+        RepaintEffectsClip(boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(remove.object));
     }
 }
 

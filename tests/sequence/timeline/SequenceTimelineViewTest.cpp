@@ -11,6 +11,7 @@
 #include "commands/AssetEditCommands.h"
 #include "commands/AssetUtilities.h"
 #include "commands/ClipCommands.h"
+#include "commands/InsertEffectInstanceCmd.h"
 #include "commands/LockTracksCmd.h"
 #include "commands/RemoveObjectCmd.h"
 #include "commands/RemoveTrackCmd.h"
@@ -19,11 +20,15 @@
 #include "common/ColorLabelManager.h"
 #include "common/CommandProcessor.h"
 #include "common/DataField.h"
+#include "common/ExpandMsg.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
+#include "common/KeyFrameFieldChangeMsg.h"
 #include "common/TimelineItem.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/plugin/AbstractPlugin.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
@@ -1997,5 +2002,139 @@ TEST_F(SequenceTimelineView, AViewSwitchedBetweenTwoModelsShowsEachAsAFreshViewD
         // Where the previous sequence's bars stood nothing is left of them.
         for (const QPoint& point : step.other ? firstCentres : otherCentres)
             EXPECT_EQ(switched.pixel(point), emptyAt(point)) << "no bar at " << point.x() << "," << point.y();
+    }
+}
+
+TEST_F(SequenceTimelineView, EachViewTakesItsKindOfTransitionAndEffectFollowsThePlayheadAndLeavesOtherKindsAlone)
+{
+    const ClipPtr next = Add(Video(0), 40, 60);
+    const ClipPtr nextSound = Add<ledra::AssetAudioObject>(Audio(0), 40, 60);
+    Open();
+    auto* video = VideoView();
+    auto* audio = AudioView();
+    const auto notify = [&](auto message) {
+        message.broadcast = true;
+        model->Notify(message);
+    };
+    const auto transitionBetween = [&](int type, const std::shared_ptr<ledra::AbstractSequenceTrack>& track,
+                                       const ClipPtr& from, const ClipPtr& to) {
+        const auto made = ledra::Transition::Create(qvtl::QvID::Generate(), type, 6, -3);
+        track->AddTransition(made, from, to);
+        notify(ui::common::InsertMsg(ui::common::TypeTransition, made, track->ID(), 0));
+        return made;
+    };
+    const auto effectOn = [](int type, const ClipPtr&) {
+        return ledra::EffectInstance::Create(qvtl::QvID::Generate(), type, 1, L"Effect");
+    };
+    const auto barOf = [](SequenceTimelineGpxView* view, const ClipPtr& owner) {
+        return view->mapFromScene(view->ClipItem(owner->ID())->sceneBoundingRect()).boundingRect();
+    };
+    PaintedRegions videoPaints(video->viewport());
+    PaintedRegions audioPaints(audio->viewport());
+    const auto settle = [&] {
+        QTest::qWait(60);
+        videoPaints.painted = QRegion();
+        audioPaints.painted = QRegion();
+    };
+
+    struct Row {
+        const char* what;
+        std::function<void()> post;
+        std::function<void()> check;
+    };
+    std::shared_ptr<ledra::Transition> cross, audioCross;
+    const std::vector<Row> rows = {
+        {"a visual transition (plug-in type 2) is the video view's",
+         [&] { cross = transitionBetween(ledra::Transition::VideoTransition, Video(0), clip, next); },
+         [&] {
+             EXPECT_TRUE(video->TransitionItem(cross->ID()));
+             EXPECT_FALSE(audio->TransitionItem(cross->ID()));
+         }},
+        {"an audio transition (plug-in type 3) is the audio view's",
+         [&] { audioCross = transitionBetween(ledra::Transition::AudioTransition, Audio(0), sound, nextSound); },
+         [&] {
+             EXPECT_TRUE(audio->TransitionItem(audioCross->ID()));
+             EXPECT_FALSE(video->TransitionItem(audioCross->ID()));
+         }},
+        {"a visual effect (1900) put on a clip repaints its bar on the video view only",
+         [&] {
+             Push(new ui::common::AppendEffectInstanceCmd(model, effectOn(ledra::AbstractPlugin::VisualEffect, clip),
+                                                          clip));
+         },
+         [&] {
+             QTRY_VERIFY(videoPaints.painted.contains(barOf(video, clip).center()));
+             QTest::qWait(60);
+             EXPECT_FALSE(audioPaints.painted.intersects(barOf(audio, sound)));
+         }},
+        {"an audio effect (1901) taken off a clip repaints its bar on the audio view only",
+         [&] {
+             Push(new ui::common::AppendEffectInstanceCmd(model, effectOn(ledra::AbstractPlugin::AudioEffect, sound),
+                                                          sound));
+             settle();
+             Stack().undo();
+         },
+         [&] {
+             QTRY_VERIFY(audioPaints.painted.contains(barOf(audio, sound).center()));
+             QTest::qWait(60);
+             EXPECT_FALSE(videoPaints.painted.intersects(barOf(video, clip)));
+         }},
+        {"the sequence's playhead field (1203) moves both playheads",
+         [&] {
+             project->Sequence()->SetCurrentFrame(33);
+             ui::common::FieldChangeMsg moved;
+             moved.type = ui::common::TypeSequence;
+             moved.id = project->Sequence()->ID();
+             moved.object = project->Sequence();
+             moved.field = 1203;
+             notify(moved);
+         },
+         [&] {
+             EXPECT_EQ(video->Playhead(), 33);
+             EXPECT_EQ(audio->Playhead(), 33);
+         }},
+        {"so does the playhead moved by playback (5550)",
+         [&] {
+             project->Sequence()->SetCurrentFrame(47);
+             ui::common::FieldChangeMsg played;
+             played.type = ui::common::TypeSequence;
+             played.id = project->Sequence()->ID();
+             played.object = project->Sequence();
+             played.field = 5550;
+             notify(played);
+         },
+         [&] {
+             EXPECT_EQ(video->Playhead(), 47);
+             EXPECT_EQ(audio->Playhead(), 47);
+         }},
+        {"a key frame's field change (kind 9) and an expand (kind 11) change nothing",
+         [&] {
+             // The scene holds a selection the model does not: only a selection message would
+             // replace it.
+             const bool blocked = video->scene()->blockSignals(true);
+             video->ClipItem(clip->ID())->setSelected(true);
+             video->scene()->blockSignals(blocked);
+             project->Sequence()->SetCurrentFrame(5);
+             ui::common::KeyFrameFieldChangeMsg keyed;
+             keyed.type = ui::common::TypeSequence;
+             keyed.id = project->Sequence()->ID();
+             keyed.object = project->Sequence();
+             keyed.field = 1203;
+             notify(keyed);
+             ui::common::ExpandMsg expand;
+             expand.items = {{ui::common::TypeVisualClip, {next->ID()}}};
+             notify(expand);
+         },
+         [&] {
+             EXPECT_TRUE(video->ClipItem(clip->ID())->isSelected());
+             EXPECT_FALSE(video->ClipItem(next->ID())->isSelected());
+             EXPECT_EQ(video->Playhead(), 47);
+             EXPECT_EQ(audio->Playhead(), 47);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        settle();
+        row.post();
+        row.check();
     }
 }
