@@ -4,8 +4,8 @@
 (30, 10)) and backwards (tip at (1, 10)), for all tracks (a doubled arrow) and for one track
 (a single arrow, shown while Shift is held); and the clip edge cursors shown over a clip's
 edges and body (hot spot in the centre): resize, ripple and rate stretch for each edge, roll,
-slip and slide. Also the template mark that a bar shows after its title (16 pixels and @2x,
-plain and "-hover" for a selected bar).
+slip and slide. Also the template mark that a bar shows after its title and the mark at the left
+of a transition's box (16 pixels and @2x, plain and "-hover" for a selected item).
 
 Shapes are in a 16 x 16 unit square (one unit is two pixels at 1x), drawn with the panel icons'
 helpers. Run from the repository root; it rewrites the files it names in resources/images/ and
@@ -109,9 +109,16 @@ CURSORS = {
 
 # A framed "T": the clip plays its own copy of a template shot.
 TEMPLATE = union(minus(rect(1.5, 1.5, 14.5, 14.5), rect(3, 3, 13, 13)), rect(5, 5, 11, 6.6), rect(7.2, 5, 8.8, 11.5))
+# Two overlapping frames, the left one fading: the mark at the left of a transition's box.
+TRANSITION = union(
+    minus(rect(1.5, 3.5, 10.5, 12.5), rect(3, 5, 9, 11)),
+    rect(5.5, 3.5, 14.5, 12.5),
+)
 MARKS = {
     "template": [(TEMPLATE, (170, 170, 170, 255))],
     "template-hover": [(TEMPLATE, (230, 230, 230, 255))],
+    "file-transition": [(TRANSITION, (170, 170, 170, 255))],
+    "file-transition-hover": [(TRANSITION, (230, 230, 230, 255))],
 }
 
 

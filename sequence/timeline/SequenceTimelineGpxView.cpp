@@ -27,6 +27,9 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/plugin/AbstractPlugin.h"
+#include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
@@ -927,6 +930,13 @@ void SequenceTimelineGpxView::CreateTransitionItem(const std::shared_ptr<ledra::
     if (transition->FromObjectID().IsNull() && transition->ToObjectID().IsNull())
         return;
     auto* item = new TransitionGpxItem(transition, nullptr, this);
+    // The box names the plug-in that plays the transition; one the document does not know keeps
+    // the item's "<No Title>".
+    const auto model = Model();
+    const auto document = model ? model->Document() : nullptr;
+    const auto plugins = document ? document->PluginManager() : nullptr;
+    if (const auto plugin = plugins ? plugins->FindPlugin(transition->PluginID()) : nullptr)
+        item->SetTitle(QString::fromStdWString(plugin->Name()));
     m_transitions[transition->ID()] = item;
     PlaceTransition(item, true);
 }
@@ -1635,7 +1645,20 @@ void SequenceTimelineGpxView::OnInsert(const common::Message& message)
         ScheduleClipRefresh();
     } else if (insert.type == kTransition) {
         CreateTransitionItem(boost::any_cast<std::shared_ptr<ledra::Transition>>(insert.object));
+    } else if (insert.type == EffectTypeOfView()) {
+        RepaintEffectsClip(boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(insert.object));
     }
+}
+
+int SequenceTimelineGpxView::EffectTypeOfView() const
+{
+    return m_kind == kVisualClip ? common::TypeVisualEffect : common::TypeAudioEffect;
+}
+
+void SequenceTimelineGpxView::RepaintEffectsClip(const std::shared_ptr<ledra::EffectInstance>& effect)
+{
+    if (SequenceClipGpxItem* item = effect ? ClipItem(effect->ParentID()) : nullptr)
+        item->update();
 }
 
 void SequenceTimelineGpxView::OnRemove(const common::Message& message)
@@ -1654,6 +1677,8 @@ void SequenceTimelineGpxView::OnRemove(const common::Message& message)
         ScheduleClipRefresh();
     } else if (remove.type == kTransition) {
         RemoveTransitionItem(remove.id);
+    } else if (remove.type == EffectTypeOfView()) {
+        RepaintEffectsClip(boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(remove.object));
     }
 }
 

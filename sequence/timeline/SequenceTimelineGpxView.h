@@ -33,6 +33,7 @@ class AbstractSequenceObject;
 class MediaAsset;
 class AbstractSequenceTrack;
 class Transition;
+class EffectInstance;
 } // namespace kesp::ledra
 
 namespace kesp::ledra {
@@ -496,6 +497,11 @@ private:
     void HandleMessage(const common::Message& message);
     void OnInsert(const common::Message& message);
     void OnRemove(const common::Message& message);
+    /// The effect-instance kind this view follows: visual effects on the video view, audio
+    /// effects on the audio view.
+    int EffectTypeOfView() const;
+    /// Repaints the bar of the clip that holds (or held) the effect, when this view shows it.
+    void RepaintEffectsClip(const std::shared_ptr<ledra::EffectInstance>& effect);
     void OnFieldChange(const common::Message& message);
     void ScheduleClipRefresh();
     void ShowHandlesForTool(SequenceObjectGpxItem* handles) const;

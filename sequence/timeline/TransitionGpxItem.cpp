@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 
@@ -363,7 +364,7 @@ void TransitionGpxItem::SetTitle(const QString& title)
     update();
 }
 
-void TransitionGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void TransitionGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget* widget)
 {
     if (!m_transition.lock())
         return;
@@ -376,7 +377,21 @@ void TransitionGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     painter->setPen(QPen(QColor(22, 22, 22, 255), 0));
     painter->setBrush(isSelected() ? QColor(40, 91, 191, 150) : QColor(0, 0, 0, 64));
     painter->drawRect(box);
-    const QRectF text(box.x() + 5, box.y(), box.width() - 10, box.height());
+    QRectF text(box.x() + 5, box.y(), box.width() - 10, box.height());
+    if (box.width() >= 30) {
+        // The transition mark, at its logical size, left in the text room and centred on its middle;
+        // the name follows 10 pixels after it.
+        const QPixmap icon = common::KespApplication::LoadPixmap(
+            isSelected() ? QStringLiteral(":/images/images/file-transition-hover.png")
+                         : QStringLiteral(":/images/images/file-transition.png"),
+            widget ? widget->devicePixelRatioF() : 1.0);
+        if (!icon.isNull()) {
+            const QSizeF size = icon.size() / icon.devicePixelRatioF();
+            const double middle = std::trunc(text.center().y());
+            painter->drawPixmap(QPointF(text.x(), middle - std::trunc(size.height() / 2.0)), icon);
+            text.setLeft(text.left() + size.width() + 10);
+        }
+    }
     if (text.width() >= 30) {
         painter->setPen(isSelected() ? QColor(201, 201, 201, 255) : QColor(146, 146, 146, 255));
         const QFontMetrics metrics(painter->font());

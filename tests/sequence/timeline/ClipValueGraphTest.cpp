@@ -880,3 +880,65 @@ TEST_F(ClipValueGraph, TheTipNamesTheOwnerAndPropertyWithTheFrameAndTwoDecimals)
 }
 
 } // namespace
+
+TEST_F(ClipValueGraph, KeyFramesSelectedInTheSceneSelectTheirPropertyRowsOnceEach)
+{
+    const auto reference = Reference(clip, "opacity");
+    const auto keyFrames = InsertThreeOpacityKeyFrames();
+    const auto& [first, second, third] = keyFrames;
+    const ClipPtr later = Add(Video(0), 100, 150);
+    const auto laterReference = Reference(later, "opacity");
+    const auto laterKey =
+        ledra::KeyFrame::Create(800, ledra::PropertyValue(30.0f), laterReference.KeyFrames().DefaultTemporalType());
+    laterReference.InsertKeyFrame(laterKey, *model);
+    Open();
+    SequenceTimelineGpxView* view = VideoView();
+    for (const auto& key : {first, second, third, laterKey})
+        ASSERT_EQ(view->KeyFrameItemsOf(key).size(), 1u);
+    const auto rowOf = [&](const std::shared_ptr<ledra::KeyFrame>& key) {
+        const auto row = model->FindKeyFrameEntry(key);
+        return row ? row->ID() : qvtl::QvID::Null();
+    };
+    const qvtl::QvID opacityRow = rowOf(first);
+    const qvtl::QvID laterRow = rowOf(laterKey);
+    ASSERT_FALSE(opacityRow.IsNull());
+    ASSERT_FALSE(laterRow.IsNull());
+    ASSERT_NE(opacityRow, laterRow);
+    const auto ids = [](QList<qvtl::QvID> list) {
+        std::sort(list.begin(), list.end(),
+                  [](const qvtl::QvID& a, const qvtl::QvID& b) { return a.ToStdString() < b.ToStdString(); });
+        return list;
+    };
+
+    struct Case {
+        const char* what;
+        std::vector<std::shared_ptr<ledra::KeyFrame>> selected;
+        bool withClip;
+        QList<qvtl::QvID> rows;
+    };
+    const std::vector<Case> cases = {
+        {"one key frame", {first}, false, {opacityRow}},
+        {"two of one curve", {first, third}, false, {opacityRow}},
+        {"one on each clip", {second, laterKey}, false, {opacityRow, laterRow}},
+        {"with the clip bar", {first, laterKey}, true, {opacityRow, laterRow}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->scene()->clearSelection();
+        for (const auto& key : c.selected)
+            view->KeyFrameItemsOf(key).front()->setSelected(true);
+        if (c.withClip)
+            view->ClipItem(clip->ID())->setSelected(true);
+        QList<qvtl::QvID> keys;
+        for (const auto& key : c.selected)
+            keys.append(key->ID());
+        const auto selection = model->Selection();
+        EXPECT_EQ(ids(selection.value(ui::common::TypeKeyFrame)), ids(keys));
+        EXPECT_EQ(ids(selection.value(ui::common::TypePropertyRow)), ids(c.rows));
+        EXPECT_EQ(selection.value(ui::common::TypeVisualClip),
+                  c.withClip ? QList<qvtl::QvID>{clip->ID()} : QList<qvtl::QvID>{});
+    }
+    view->scene()->clearSelection();
+    EXPECT_TRUE(model->Selection().value(ui::common::TypePropertyRow).isEmpty());
+    EXPECT_TRUE(model->Selection().value(ui::common::TypeKeyFrame).isEmpty());
+}

@@ -11,6 +11,7 @@
 #include "commands/AssetEditCommands.h"
 #include "commands/AssetUtilities.h"
 #include "commands/ClipCommands.h"
+#include "commands/InsertEffectInstanceCmd.h"
 #include "commands/LockTracksCmd.h"
 #include "commands/RemoveObjectCmd.h"
 #include "commands/RemoveTrackCmd.h"
@@ -19,15 +20,21 @@
 #include "common/ColorLabelManager.h"
 #include "common/CommandProcessor.h"
 #include "common/DataField.h"
+#include "common/ExpandMsg.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
+#include "common/KeyFrameFieldChangeMsg.h"
 #include "common/TimelineItem.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/plugin/AbstractPlugin.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/Transition.h"
+#include "engines/ledra/testing/TestPluginManager.h"
+#include "engines/zelk/BuiltInEffects.h"
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceCommon.h"
@@ -567,6 +574,95 @@ TEST_F(SequenceTimelineView, ATransitionShowsNothingUnderFivePixelsThenItsBoxThe
     EXPECT_NEAR(qRed(selected), over(40), 2);
     EXPECT_NEAR(qGreen(selected), over(91), 2);
     EXPECT_NEAR(qBlue(selected), over(191), 2);
+}
+
+// The transition mark as the box shows it from 30 pixels on: every opaque pixel of the picture
+// at its place, left in the box's text room and centred on the box's middle.
+TEST_F(SequenceTimelineView, ATransitionsMarkStandsLeftInItsBoxFromThirtyPixelsAndItsNameAfterIt)
+{
+    const auto cross = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 10, -5);
+    QImage plain(QStringLiteral(":/images/images/file-transition.png"));
+    QImage hover(QStringLiteral(":/images/images/file-transition-hover.png"));
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_FALSE(hover.isNull());
+    ASSERT_EQ(plain.size(), hover.size());
+    // The box's inside over white, and a picture pixel laid over it.
+    const auto over = [](QRgb picture, int under) {
+        const int a = qAlpha(picture);
+        return (qRed(picture) * a + under * (255 - a) + 127) / 255;
+    };
+    struct Row {
+        double pixelsPerFrame;
+        bool selected;
+        bool mark;
+        bool name;
+    };
+    // 2.9 px a frame is a 29 pixel box, 3.5 one of 35 (room for the mark, not the name), 8 one of 80.
+    const Row rows[] = {
+        {2.9, false, false, false}, {3.5, false, true, false}, {8.0, false, true, true}, {8.0, true, true, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.pixelsPerFrame << (row.selected ? " selected" : ""));
+        const QImage image = PaintTransition(cross, row.pixelsPerFrame, row.selected);
+        const QImage& picture = row.selected ? hover : plain;
+        const int inside = row.selected ? (91 * 150 + 255 * 105 + 127) / 255 : 191;
+        const int left = 10 + 5;
+        const int top = 8 + 12 - picture.height() / 2;
+        int matched = 0;
+        int opaque = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                if (qAlpha(p) != 255)
+                    continue;
+                ++opaque;
+                const int shown = qGreen(image.pixel(left + x, top + y));
+                const int expected = row.mark ? over(p, inside) : inside;
+                matched += std::abs(shown - expected) <= 2 ? 1 : 0;
+            }
+        }
+        ASSERT_GT(opaque, 20);
+        EXPECT_EQ(matched, opaque);
+        // The name's pixels (146 or 201 grey, darker or lighter than the box) only after the mark.
+        const int textLeft = left + (row.mark ? picture.width() + 10 : 0);
+        int before = 0;
+        int after = 0;
+        const int width = int(10 * row.pixelsPerFrame);
+        for (int y = 9; y < 8 + 23; ++y) {
+            for (int x = left; x < 10 + width - 5; ++x) {
+                if (row.mark && x < left + picture.width())
+                    continue;
+                const bool text = std::abs(qGreen(image.pixel(x, y)) - inside) > 12;
+                (x < textLeft ? before : after) += text ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(before, 0) << "nothing between the mark and the name";
+        if (row.name)
+            EXPECT_GT(after, 20) << "the name is drawn after the mark";
+        else
+            EXPECT_EQ(after, 0);
+    }
+}
+
+// The box names the plug-in of its transition as the document's plug-in manager knows it; an
+// unknown plug-in leaves "<No Title>".
+TEST_F(SequenceTimelineView, ATransitionIsTitledByItsPlugInsName)
+{
+    auto plugins = std::make_shared<ledra::testkit::TestPluginManager>();
+    for (const auto& effect : zelk::BuiltInEffects::Create())
+        plugins->AddPlugin(effect);
+    document->SetPluginManager(plugins);
+    const ClipPtr a = Add(Video(1), 0, 20);
+    const ClipPtr b = Add(Video(1), 20, 40);
+    const ClipPtr c = Add(Video(1), 40, 60);
+    const auto cross = ledra::Transition::Create(zelk::BuiltInEffects::CrossDissolveID, 2, 10, -5);
+    Video(1)->AddTransition(cross, a, b);
+    const auto unknown = ledra::Transition::Create(qvtl::QvID::Generate(), 2, 10, -5);
+    Video(1)->AddTransition(unknown, b, c);
+    Open();
+    ASSERT_TRUE(VideoView()->TransitionItem(cross->ID()));
+    ASSERT_TRUE(VideoView()->TransitionItem(unknown->ID()));
+    EXPECT_EQ(VideoView()->TransitionItem(cross->ID())->Title(), "Cross Dissolve");
+    EXPECT_EQ(VideoView()->TransitionItem(unknown->ID())->Title(), "<No Title>");
 }
 
 TEST_F(SequenceTimelineView, TheBarsTitleIsTheClipsNameMarkedOfflineWhileItsMediaIsMissing)
@@ -1911,5 +2007,139 @@ TEST_F(SequenceTimelineView, AViewSwitchedBetweenTwoModelsShowsEachAsAFreshViewD
         // Where the previous sequence's bars stood nothing is left of them.
         for (const QPoint& point : step.other ? firstCentres : otherCentres)
             EXPECT_EQ(switched.pixel(point), emptyAt(point)) << "no bar at " << point.x() << "," << point.y();
+    }
+}
+
+TEST_F(SequenceTimelineView, EachViewTakesItsKindOfTransitionAndEffectFollowsThePlayheadAndLeavesOtherKindsAlone)
+{
+    const ClipPtr next = Add(Video(0), 40, 60);
+    const ClipPtr nextSound = Add<ledra::AssetAudioObject>(Audio(0), 40, 60);
+    Open();
+    auto* video = VideoView();
+    auto* audio = AudioView();
+    const auto notify = [&](auto message) {
+        message.broadcast = true;
+        model->Notify(message);
+    };
+    const auto transitionBetween = [&](int type, const std::shared_ptr<ledra::AbstractSequenceTrack>& track,
+                                       const ClipPtr& from, const ClipPtr& to) {
+        const auto made = ledra::Transition::Create(qvtl::QvID::Generate(), type, 6, -3);
+        track->AddTransition(made, from, to);
+        notify(ui::common::InsertMsg(ui::common::TypeTransition, made, track->ID(), 0));
+        return made;
+    };
+    const auto effectOn = [](int type, const ClipPtr&) {
+        return ledra::EffectInstance::Create(qvtl::QvID::Generate(), type, 1, L"Effect");
+    };
+    const auto barOf = [](SequenceTimelineGpxView* view, const ClipPtr& owner) {
+        return view->mapFromScene(view->ClipItem(owner->ID())->sceneBoundingRect()).boundingRect();
+    };
+    PaintedRegions videoPaints(video->viewport());
+    PaintedRegions audioPaints(audio->viewport());
+    const auto settle = [&] {
+        QTest::qWait(60);
+        videoPaints.painted = QRegion();
+        audioPaints.painted = QRegion();
+    };
+
+    struct Row {
+        const char* what;
+        std::function<void()> post;
+        std::function<void()> check;
+    };
+    std::shared_ptr<ledra::Transition> cross, audioCross;
+    const std::vector<Row> rows = {
+        {"a visual transition (plug-in type 2) is the video view's",
+         [&] { cross = transitionBetween(ledra::Transition::VideoTransition, Video(0), clip, next); },
+         [&] {
+             EXPECT_TRUE(video->TransitionItem(cross->ID()));
+             EXPECT_FALSE(audio->TransitionItem(cross->ID()));
+         }},
+        {"an audio transition (plug-in type 3) is the audio view's",
+         [&] { audioCross = transitionBetween(ledra::Transition::AudioTransition, Audio(0), sound, nextSound); },
+         [&] {
+             EXPECT_TRUE(audio->TransitionItem(audioCross->ID()));
+             EXPECT_FALSE(video->TransitionItem(audioCross->ID()));
+         }},
+        {"a visual effect (1900) put on a clip repaints its bar on the video view only",
+         [&] {
+             Push(new ui::common::AppendEffectInstanceCmd(model, effectOn(ledra::AbstractPlugin::VisualEffect, clip),
+                                                          clip));
+         },
+         [&] {
+             QTRY_VERIFY(videoPaints.painted.contains(barOf(video, clip).center()));
+             QTest::qWait(60);
+             EXPECT_FALSE(audioPaints.painted.intersects(barOf(audio, sound)));
+         }},
+        {"an audio effect (1901) taken off a clip repaints its bar on the audio view only",
+         [&] {
+             Push(new ui::common::AppendEffectInstanceCmd(model, effectOn(ledra::AbstractPlugin::AudioEffect, sound),
+                                                          sound));
+             settle();
+             Stack().undo();
+         },
+         [&] {
+             QTRY_VERIFY(audioPaints.painted.contains(barOf(audio, sound).center()));
+             QTest::qWait(60);
+             EXPECT_FALSE(videoPaints.painted.intersects(barOf(video, clip)));
+         }},
+        {"the sequence's playhead field (1203) moves both playheads",
+         [&] {
+             project->Sequence()->SetCurrentFrame(33);
+             ui::common::FieldChangeMsg moved;
+             moved.type = ui::common::TypeSequence;
+             moved.id = project->Sequence()->ID();
+             moved.object = project->Sequence();
+             moved.field = 1203;
+             notify(moved);
+         },
+         [&] {
+             EXPECT_EQ(video->Playhead(), 33);
+             EXPECT_EQ(audio->Playhead(), 33);
+         }},
+        {"so does the playhead moved by playback (5550)",
+         [&] {
+             project->Sequence()->SetCurrentFrame(47);
+             ui::common::FieldChangeMsg played;
+             played.type = ui::common::TypeSequence;
+             played.id = project->Sequence()->ID();
+             played.object = project->Sequence();
+             played.field = 5550;
+             notify(played);
+         },
+         [&] {
+             EXPECT_EQ(video->Playhead(), 47);
+             EXPECT_EQ(audio->Playhead(), 47);
+         }},
+        {"a key frame's field change (kind 9) and an expand (kind 11) change nothing",
+         [&] {
+             // The scene holds a selection the model does not: only a selection message would
+             // replace it.
+             const bool blocked = video->scene()->blockSignals(true);
+             video->ClipItem(clip->ID())->setSelected(true);
+             video->scene()->blockSignals(blocked);
+             project->Sequence()->SetCurrentFrame(5);
+             ui::common::KeyFrameFieldChangeMsg keyed;
+             keyed.type = ui::common::TypeSequence;
+             keyed.id = project->Sequence()->ID();
+             keyed.object = project->Sequence();
+             keyed.field = 1203;
+             notify(keyed);
+             ui::common::ExpandMsg expand;
+             expand.items = {{ui::common::TypeVisualClip, {next->ID()}}};
+             notify(expand);
+         },
+         [&] {
+             EXPECT_TRUE(video->ClipItem(clip->ID())->isSelected());
+             EXPECT_FALSE(video->ClipItem(next->ID())->isSelected());
+             EXPECT_EQ(video->Playhead(), 47);
+             EXPECT_EQ(audio->Playhead(), 47);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        settle();
+        row.post();
+        row.check();
     }
 }

@@ -6,19 +6,31 @@
 #include "../SequenceFootage.h"
 #include "../SequenceModelFixture.h"
 #include "../SequenceWidgetSupport.h"
+#include "support/BoxAnswerer.h"
+#include "support/GLTestContext.h"
 
+#include "app/EditionConstants.h"
 #include "app/KespApplication.h"
 #include "app/KespUserPref.h"
+#include "common/AssetEditing.h"
 #include "common/CommandProcessor.h"
 #include "common/MimeFormat.h"
+#include "common/PanelType.h"
+#include "common/QvIDMetaType.h"
 #include "common/SignalSlotController.h"
 #include "common/TimelineItem.h"
 #include "composition/dragdrop/DropManager.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/testing/TestPluginManager.h"
+#include "engines/pyxa/core/EffectGUID.h"
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceCommon.h"
@@ -26,6 +38,7 @@
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "sequence/timeline/TimelineDragDelegate.h"
+#include "shell/AnalyticsReportQueue.h"
 #include "support/QtTestEnvironment.h"
 #include "timeline/Snapping.h"
 #include "viewer/EditingViewerData.h"
@@ -36,13 +49,20 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QGraphicsScene>
+#include <QJsonObject>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QOpenGLContext>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QUndoStack>
+#include <QWindow>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
 
 using namespace kesp;
 using kesp::ui::common::DropManager;
@@ -482,6 +502,110 @@ TEST_F(TimelineDropTest, PressesSliceSelectAndClearByTool)
     model->SetTimelineTool(ui::sequence::SequenceCommon::SelectionTool);
 }
 
+// Presses with modifiers, as the keys held make them: Alt with the Slice tool slices every clip
+// at the frame in one step; track select with Shift keeps to the pressed track, with Alt it
+// leaves out the clips covering the frame; Ctrl+Alt on a clip selects every clip of its label on both
+// timelines. Each left press is reported as the tool used at its frame, a right press not.
+TEST_F(TimelineDropTest, ModifiedPressesSliceAllKeepToOneTrackOrPickALabelAndEachLeftPressIsReported)
+{
+    auto reports = std::make_shared<ui::common::AnalyticsReportQueue>(ui::common::kZavoraEdition, false);
+    reports->SetEnabled(true);
+    document->SetAnalyticsReporter(reports);
+    Open();
+    const auto upper = Add(Video(1), 20, 50);
+    const auto later = Add(Video(0), 60, 90);
+    const auto laterSound = Add<ledra::AssetAudioObject>(Audio(0), 60, 90);
+    later->SetLinkedObjectID(laterSound->ID());
+    laterSound->SetLinkedObjectID(later->ID());
+    const auto upperLater = Add(Video(1), 70, 80);
+    for (const auto& labelled : {clip, sound, upperLater})
+        labelled->SetLabel(ledra::LabelNumber(3));
+    model->Reset();
+    reports->TakeAll();
+    QWindow* window = widget->windowHandle();
+    const auto holding = [&](Qt::KeyboardModifiers keys, const std::function<void()>& press) {
+        const std::pair<Qt::KeyboardModifier, Qt::Key> order[] = {
+            {Qt::ControlModifier, Qt::Key_Control}, {Qt::AltModifier, Qt::Key_Alt}, {Qt::ShiftModifier, Qt::Key_Shift}};
+        Qt::KeyboardModifiers held = Qt::NoModifier;
+        for (const auto& [modifier, key] : order)
+            if (keys & modifier)
+                QTest::keyPress(window, key, held |= modifier);
+        press();
+        for (const auto& [modifier, key] : order)
+            if (keys & modifier)
+                QTest::keyRelease(window, key, held &= ~Qt::KeyboardModifiers(modifier));
+    };
+    const auto click = [&](const std::shared_ptr<ledra::AbstractSequenceTrack>& track, double frame,
+                           Qt::KeyboardModifiers keys) {
+        holding(keys, [&] {
+            QTest::mouseClick(VideoView()->viewport(), Qt::LeftButton, keys, At(VideoView(), track, frame));
+        });
+    };
+    const auto ids = [](const QList<qvtl::QvID>& list) {
+        std::set<QString> texts;
+        for (const qvtl::QvID& id : list)
+            texts.insert(Id(id));
+        return texts;
+    };
+    const auto selected = [&](int kind) { return ids(model->Selection().value(kind)); };
+    int presses = 0;
+
+    // Slice with Alt: every track at the press frame, one step.
+    model->SetTimelineTool(ui::sequence::SequenceCommon::SliceTool);
+    click(Video(0), 30, Qt::AltModifier);
+    ++presses;
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Frames(*Video(0)), (std::vector<std::pair<int, int>>{{10, 30}, {30, 40}, {60, 90}}));
+    EXPECT_EQ(Frames(*Video(1)), (std::vector<std::pair<int, int>>{{20, 30}, {30, 50}, {70, 80}}));
+    Stack().undo();
+    EXPECT_EQ(Frames(*Video(1)), (std::vector<std::pair<int, int>>{{20, 50}, {70, 80}}));
+
+    // Track select from frame 65: every track, the pressed one with Shift; with Alt the clips
+    // covering the frame are left out. A clip's linked sound comes with it.
+    struct Row {
+        const char* name;
+        Qt::KeyboardModifiers keys;
+        std::set<QString> visual;
+        std::set<QString> audio;
+    };
+    const Row rows[] = {
+        {"all tracks", Qt::NoModifier, {Id(later->ID()), Id(upperLater->ID())}, {Id(laterSound->ID())}},
+        {"Shift: the pressed track", Qt::ShiftModifier, {Id(later->ID())}, {Id(laterSound->ID())}},
+        {"Alt: the clips covering the frame left out", Qt::AltModifier, {Id(upperLater->ID())}, {}},
+    };
+    model->SetTimelineTool(ui::sequence::SequenceCommon::TrackSelectTool);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Select({});
+        click(Video(0), 65, row.keys);
+        ++presses;
+        EXPECT_EQ(selected(ui::common::TypeVisualClip), row.visual);
+        EXPECT_EQ(selected(ui::common::TypeAudioClip), row.audio);
+    }
+
+    // Ctrl+Alt on a clip: the clips of its label on both timelines.
+    model->SetTimelineTool(ui::sequence::SequenceCommon::SelectionTool);
+    Select({});
+    click(Video(0), 20, Qt::ControlModifier | Qt::AltModifier);
+    ++presses;
+    EXPECT_EQ(selected(ui::common::TypeVisualClip), (std::set<QString>{Id(clip->ID()), Id(upperLater->ID())}));
+    EXPECT_EQ(selected(ui::common::TypeAudioClip), std::set<QString>{Id(sound->ID())});
+
+    // A right press is not a use of the tool.
+    QTest::mouseClick(VideoView()->viewport(), Qt::RightButton, Qt::NoModifier, At(VideoView(), Video(1), 500));
+    QTest::keyClick(window, Qt::Key_Escape);
+    const auto events = reports->TakeAll();
+    std::vector<int> frames;
+    for (const QJsonObject& event : events) {
+        if (event.value("event").toString() != "tool used")
+            continue;
+        EXPECT_EQ(event.value("properties").toObject().value("click_source").toString(), "sequence");
+        frames.push_back(event.value("properties").toObject().value("frame_used").toInt());
+    }
+    EXPECT_EQ(frames, (std::vector<int>{30, 65, 65, 65, 20}));
+    EXPECT_EQ(int(frames.size()), presses);
+}
+
 TEST_F(TimelineDropTest, AClipDragCarriesThePressedClipFirstAndTheGrabOffset)
 {
     Open();
@@ -545,12 +669,21 @@ TEST_F(TimelineDropTest, ANewTransitionIsCentredOnTheCutOrFadesAtAFreeEdge)
     EXPECT_TRUE(data.targetIDs[2].IsNull());
     Leave(VideoView());
 
-    // Dropped across the cut: one step, the transition joins both clips.
+    // Dropped across the cut: one step, the transition joins both clips, and the insert is
+    // reported with the plug-in's name.
+    auto reports = std::make_shared<ui::common::AnalyticsReportQueue>(ui::common::kZavoraEdition, false);
+    reports->SetEnabled(true);
+    document->SetAnalyticsReporter(reports);
     ASSERT_TRUE(Drop(VideoView(), At(VideoView(), Video(0), 39.6), transition.get()));
     ASSERT_EQ(Stack().count(), 1);
     EXPECT_EQ(Stack().text(0), QStringLiteral("Insert Transition(s)"));
     ASSERT_TRUE(clip->OutgoingTransition());
     EXPECT_EQ(clip->OutgoingTransition(), next->IncomingTransition());
+    std::vector<QString> inserted;
+    for (const QJsonObject& event : reports->TakeAll())
+        if (event.value("event").toString() == "transition inserted")
+            inserted.push_back(event.value("properties").toObject().value("name").toString());
+    EXPECT_EQ(inserted, std::vector<QString>{"Dissolve"});
     Stack().undo();
     EXPECT_FALSE(clip->OutgoingTransition());
 }
@@ -611,4 +744,152 @@ TEST_F(TimelineDropTest, ATrackSelectDragGivesTheToolsCursorBack)
     EXPECT_EQ(viewport->cursor().hotSpot(), QPoint(30, 10));
     EXPECT_EQ(viewport->cursor().pixmap().toImage(), tool.pixmap().toImage());
     model->SetTimelineTool(ui::sequence::SequenceCommon::SelectionTool);
+}
+
+TEST_F(TimelineDropTest, ADropped3DEffectIsAShotWithACameraInsertedAsAClipAndOpenedWithAWarningWhenTheCardFallsShort)
+{
+    // A sequence faster than a shot may run, with wide pixels.
+    auto& settings = project->Sequence()->Settings();
+    settings.SetWidth(720);
+    settings.SetHeight(480);
+    settings.SetPixelAspectRatio(ledra::PAR_Custom);
+    settings.SetCustomPixelAspectRatio(1.5);
+    settings.SetFrameRate(120.0);
+    settings.SetAudioSampleRate(ledra::AudioSamplingRate_44100);
+    Open();
+    document->SetMainWindow(widget.get());
+    zdtest::SharedGLContext();
+    ASSERT_TRUE(QOpenGLContext::currentContext());
+    std::vector<std::pair<int, int>> asked;
+    ui::common::AssetEditing::SetBufferCheck([&](int, int width, int height, int) {
+        asked.emplace_back(width, height);
+        return false;
+    });
+    const auto controller = document->SignalSlotController();
+    QSignalSpy opened(controller.get(), &ui::common::SignalSlotController::SignalOpenComposition);
+    std::vector<int> panels;
+    const auto panelsSeen = QObject::connect(
+        controller.get(), QOverload<ui::common::PanelType>::of(&ui::common::SignalSlotController::SignalSetPanelActive),
+        [&](ui::common::PanelType type) { panels.push_back(type); });
+    const std::size_t assets = project->Assets().All().size();
+
+    auto rain = std::make_unique<QMimeData>();
+    rain->setData(EffectsResource("effect3d"),
+                  ui::common::MimeFormat::WriteSingleString(Id(pyxa::EffectGUID::Rain3DEffect)));
+    const DropManager::DropData& data = VideoView()->Drops()->Data();
+    ASSERT_TRUE(DragTo(VideoView(), At(VideoView(), Video(1), 60), rain.get()));
+    const int length = data.dropLength;
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(data.dropFrame, 60);
+    EXPECT_EQ(data.dropIndex, 1);
+    {
+        zdtest::BoxAnswerer answerer(QMessageBox::Ok);
+        QDropEvent drop(At(VideoView(), Video(1), 60), Qt::CopyAction, rain.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(VideoView()->viewport(), &drop);
+        ui::common::AssetEditing::SetBufferCheck(nullptr);
+        EXPECT_EQ(answerer.texts,
+                  QStringList{QStringLiteral(
+                      "Your video card does not have enough memory to support the current settings.\n\nReduce the "
+                      "project bit depth or change the antialiasing mode.\nLower the composite shot resolution.\n\n"
+                      "You are very likely to experience visual problems if you continue to work with the project "
+                      "using the current settings.")});
+    }
+    document->SetMainWindow(nullptr);
+
+    // One step: the clip on V2 from the drop's frame, of a new shot in the project.
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Insert Clip(s)"));
+    ASSERT_EQ(Video(1)->Objects().Count(), 1u);
+    const auto made = Video(1)->Objects().At(0);
+    EXPECT_EQ(made->StartFrame(), 60);
+    EXPECT_EQ(made->Length(), length);
+    ASSERT_TRUE(made->AssetInstance());
+    const auto shot =
+        std::dynamic_pointer_cast<ledra::CompositionAsset>(made->AssetInstance()->Asset(project->Assets()));
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(project->Assets().All().size(), assets + 1);
+    EXPECT_EQ(shot->Name(), L"Rain");
+    // The sequence's picture and sound, the rate held to 100, the drop's length.
+    EXPECT_EQ(shot->Settings().Width(), 720);
+    EXPECT_EQ(shot->Settings().Height(), 480);
+    EXPECT_EQ(shot->Settings().PixelAspectRatioValue(), 1.5);
+    EXPECT_EQ(shot->Settings().AudioSampleRate(), ledra::AudioSamplingRate_44100);
+    EXPECT_EQ(shot->Settings().FrameRate(), 100.0);
+    EXPECT_EQ(shot->Settings().FrameCount(), length);
+    // A camera in front of the effect's layer.
+    ASSERT_EQ(shot->Layers().size(), 2u);
+    const auto camera = std::dynamic_pointer_cast<ledra::CameraLayer>(shot->Layers().At(0));
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(camera->Name(), L"New Camera");
+    const auto effect = std::dynamic_pointer_cast<ledra::Effect3DLayer>(shot->Layers().At(1));
+    ASSERT_TRUE(effect);
+    EXPECT_EQ(effect->Effect()->TypeID(), pyxa::EffectGUID::Rain3DEffect);
+    EXPECT_EQ(effect->Width(), 1080) << "the sequence's width in square pixels";
+    // Opened from its start, asked about once at its size; the Editor is not brought forward.
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened[0][0].value<qvtl::QvID>(), shot->ID());
+    EXPECT_EQ(opened[0][1].toDouble(), -100.0);
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{720, 480}}));
+    QObject::disconnect(panelsSeen);
+    EXPECT_EQ(panels, std::vector<int>{});
+    EXPECT_TRUE(model->Selection().value(ui::common::TypeVisualClip).contains(made->ID()));
+
+    Stack().undo();
+    EXPECT_EQ(Video(1)->Objects().Count(), 0u);
+}
+
+TEST_F(TimelineDropTest, ATrackSelectDragFromAnEmptyRowCarriesItsTrackOffsetToItsOwnDropsOnly)
+{
+    Open();
+    // Only V2 holds a clip after frame 90: a track-select press on V1 there takes it alone.
+    const auto upper = Add(Video(1), 120, 160);
+    model->Reset();
+    model->SetTimelineTool(ui::sequence::SequenceCommon::TrackSelectTool);
+    auto* viewport = VideoView()->viewport();
+    const DropManager::DropData& data = VideoView()->Drops()->Data();
+    int offset = -99;
+    std::vector<qint64> running;
+    QTimer::singleShot(200, [&] {
+        offset = VideoView()->DragTrackOffset();
+        // Over V1 the clip stays one row up, as it was grabbed; over V2 it goes on a new row.
+        auto moved = ClipDrag(0, {upper});
+        for (const auto& track : {Video(0), Video(1)}) {
+            DragTo(VideoView(), At(VideoView(), track, 200), moved.get(), Qt::NoModifier, Qt::MoveAction);
+            running.push_back(data.dropIndex);
+            Leave(VideoView());
+        }
+        QTest::keyClick(widget->windowHandle(), Qt::Key_Escape);
+    });
+    const QPoint press = At(VideoView(), Video(0), 90);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, press);
+    ASSERT_EQ(model->Selection().value(ui::common::TypeVisualClip), QList<qvtl::QvID>{upper->ID()});
+    QMouseEvent move(QEvent::MouseMove, press + QPoint(30, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, press + QPoint(30, 0));
+    model->SetTimelineTool(ui::sequence::SequenceCommon::SelectionTool);
+    EXPECT_EQ(offset, 1);
+    EXPECT_EQ(running, (std::vector<qint64>{1, 2}));
+
+    // The offset outlives the drag, but a drag the view is not running takes the row under the
+    // cursor.
+    EXPECT_EQ(VideoView()->DragTrackOffset(), 1);
+    auto later = ClipDrag(0, {upper});
+    DragTo(VideoView(), At(VideoView(), Video(0), 200), later.get(), Qt::NoModifier, Qt::MoveAction);
+    EXPECT_EQ(data.dropIndex, 0);
+    Leave(VideoView());
+
+    // A clip drag of the view starts from no offset.
+    Select({upper});
+    int clipOffset = -99;
+    QTimer::singleShot(200, [&] {
+        clipOffset = VideoView()->DragTrackOffset();
+        QTest::keyClick(widget->windowHandle(), Qt::Key_Escape);
+    });
+    const QPoint grab = At(VideoView(), Video(1), 130);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, grab);
+    QMouseEvent drag(QEvent::MouseMove, grab + QPoint(1, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drag);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, grab + QPoint(1, 0));
+    EXPECT_EQ(clipOffset, 0);
+    EXPECT_EQ(Stack().count(), 0);
 }

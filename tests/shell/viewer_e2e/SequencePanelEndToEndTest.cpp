@@ -16,9 +16,12 @@
 #include "SequenceVideoFixture.h"
 #include "ViewerE2EFixture.h"
 
+#include "app/KespApplication.h"
+
 #include "commands/AssetUtilities.h"
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
+#include "common/SelectionChangedMsg.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -27,6 +30,8 @@
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "engines/zelk/BuiltInEffects.h"
@@ -37,7 +42,9 @@
 #include "sequence/SequenceModel.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
+#include "sequence/timeline/TransitionGpxItem.h"
 #include "sequence/timeline/headers/AudioTrackListGpxView.h"
+#include "sequence/timeline/headers/TrackListGpxView.h"
 #include "sequence/timeline/headers/VideoTrackListGpxView.h"
 #include "sequence/tree/SequenceObjectPropertyTreeEffectWidget.h"
 #include "shell/SequenceTimelinePanel.h"
@@ -63,6 +70,7 @@
 #include <QRubberBand>
 #include <QScrollBar>
 #include <QSlider>
+#include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -73,6 +81,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <tuple>
+#include <utility>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
@@ -721,4 +731,285 @@ TEST_F(SequencePanelEndToEnd, AnEffectRowDraggedOntoAnotherClipInTheControlsTree
     EXPECT_EQ(second->Dazezov().size(), 0u);
     ASSERT_TRUE(ShowsSource(10, 0, true, "first clip inverted again"));
     EXPECT_TRUE(ShowsSource(30, 1, false, "second clip as it was"));
+}
+
+namespace {
+
+/// The clips of the mixed sequence.
+struct MixedIds {
+    qvtl::QvID lower = qvtl::QvID::Null();
+    qvtl::QvID upper = qvtl::QvID::Null();
+    qvtl::QvID text = qvtl::QvID::Null();
+    qvtl::QvID shown = qvtl::QvID::Null();
+    qvtl::QvID heard = qvtl::QvID::Null();
+    qvtl::QvID plane = qvtl::QvID::Null();
+    qvtl::QvID cross = qvtl::QvID::Null();
+};
+
+/// V1 holds a text clip 0 .. 20 and the video's clip 20 .. 50 joined by a 10 frame cross dissolve
+/// across the cut, the video's sound linked on A1 over the same frames; V2 a half-transparent red
+/// plane 30 .. 60. The tracks show no pictures, so each bar shows its own colours.
+QString WriteMixedProject(zdtest::TempFolder& folder, Ids& ids, MixedIds& mixed)
+{
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    SequenceVideoProject made(MakeSequenceVideo(folder, QStringLiteral("mixed25.mkv"), true), kEdition);
+    const auto& project = made.project;
+    const auto& sequence = made.sequence;
+    sequence->SetSequenceTrackPreviewMode(EditorSequence::PreviewMode_None);
+    auto red = SolidAsset::Create(L"Half red", KespColor(1.0f, 0.0f, 0.0f, 0.5f, false), 64, 48, 1.0);
+    project->Assets().All().PushBack(red);
+    while (sequence->VideoTracks().size() < 2)
+        sequence->InsertVideoTrack(
+            sequence->VideoTracks().size(),
+            VideoTrack::Create(sequence, L"Video " + std::to_wstring(sequence->VideoTracks().size() + 1)));
+    const auto& lower = sequence->VideoTracks().at(0);
+    const auto& upper = sequence->VideoTracks().at(1);
+    const auto& audio = sequence->AudioTracks().at(0);
+    auto text = TextVisualObject::Create();
+    text->SetFrames(0, 20);
+    lower->InsertObject(text);
+    auto shown = AssetVisualObject::Create(made.media);
+    shown->SetFrames(20, 50);
+    lower->InsertObject(shown);
+    common::AssetUtilities::AddAssetInstance(project->Assets(), shown->AssetInstance());
+    auto heard = AssetAudioObject::Create(made.media);
+    heard->SetFrames(20, 50);
+    audio->InsertObject(heard);
+    common::AssetUtilities::AddAssetInstance(project->Assets(), heard->AssetInstance());
+    shown->SetLinkedObjectID(heard->ID());
+    heard->SetLinkedObjectID(shown->ID());
+    auto cross = Transition::Create(kesp::zelk::BuiltInEffects::CrossDissolveID, 2, 10, -5);
+    lower->AddTransition(cross, text, shown);
+    auto cover = AssetVisualObject::Create(red);
+    cover->SetFrames(30, 60);
+    upper->InsertObject(cover);
+    common::AssetUtilities::AddAssetInstance(project->Assets(), cover->AssetInstance());
+    mixed = {lower->ID(), upper->ID(), text->ID(), shown->ID(), heard->ID(), cover->ID(), cross->ID()};
+    ids.sequence = sequence->ID();
+    return made.Save(folder, QStringLiteral("mixed.zavpx"));
+}
+
+bool NearRgb(QRgb pixel, const QColor& expected, int tolerance = 3)
+{
+    return std::abs(qRed(pixel) - expected.red()) <= tolerance
+        && std::abs(qGreen(pixel) - expected.green()) <= tolerance
+        && std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
+}
+
+/// `colour` at `alpha` over `under`, rounded as the raster painter blends.
+QColor Over(const QColor& colour, double alpha, const QColor& under)
+{
+    const auto mix = [alpha](int c, int u) { return int(std::lround(c * alpha + u * (1.0 - alpha))); };
+    return QColor(mix(colour.red(), under.red()), mix(colour.green(), under.green()), mix(colour.blue(), under.blue()));
+}
+
+class SequenceTimelinesEndToEnd : public SequencePanelEndToEnd {
+protected:
+    void SetUp() override
+    {
+        path = WriteMixedProject(folder, ids, mixed);
+        AbstractMediaBackend::SetDefault(std::make_shared<tso::media::QvMediaBackend>());
+        // As the application starts: the style sheet gives the bars their colours.
+        qApp->setStyleSheet(common::KespApplication::StyleSheet(QString(), false));
+    }
+    void TearDown() override
+    {
+        SequencePanelEndToEnd::TearDown();
+        qApp->setStyleSheet(QString());
+    }
+    /// A clip's bar in its timeline's viewport.
+    static QRect Bar(sequence::SequenceTimelineGpxView* timeline, const qvtl::QvID& clip)
+    {
+        return timeline->mapFromScene(timeline->ClipSceneRect(clip)).boundingRect();
+    }
+    static QImage Shown(sequence::SequenceTimelineGpxView* timeline) { return timeline->viewport()->grab().toImage(); }
+    MixedIds mixed;
+};
+
+} // namespace
+
+// The mixed sequence in the real window's timelines: each bar where its frames put it, in the
+// style sheet's colours, the plane's half-transparent colour over the squares and the dissolve's
+// box across the cut with its mark and its plug-in's name; the video clip's end edge dragged ten
+// frames left is one "Resize Clip" step the bar follows and undo takes back; V1 locked from its
+// header hatches its row and its clips.
+TEST_F(SequenceTimelinesEndToEnd, TheBarsStandAtTheirFramesAnEdgeDragIsOneResizeAndALockedTrackIsHatched)
+{
+    Open();
+    // Room for both video rows: the splitter between the timelines moved down.
+    content->Splitter()->setSizes({400, 150});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return video->viewport()->height() >= 180 && audio->viewport()->height() > 60; }, 10000))
+        << video->viewport()->height();
+    video->ensureVisible(video->ClipSceneRect(mixed.plane), 0, 0);
+    video->ensureVisible(video->ClipSceneRect(mixed.text), 0, 0);
+    QTest::qWait(50);
+    const QColor body(43, 63, 97);
+    const QColor sound(0, 66, 52);
+    ASSERT_EQ(video->VideoObjectItemBrush().color(), body) << "the window's style sheet";
+    ASSERT_EQ(video->AudioObjectItemBrush().color(), sound);
+    const double perFrame = video->ViewXOfFrame(1) - video->ViewXOfFrame(0);
+    ASSERT_GE(perFrame, 6.0) << "frames must be told apart";
+    // V2 stands above V1; each bar spans its frames on its track's row.
+    auto* lowerRow = video->TrackRowItem(mixed.lower);
+    auto* upperRow = video->TrackRowItem(mixed.upper);
+    ASSERT_TRUE(lowerRow && upperRow);
+    EXPECT_LE(upperRow->sceneBoundingRect().bottom(), lowerRow->sceneBoundingRect().top() + 1);
+    struct Placed {
+        const char* name;
+        sequence::SequenceTimelineGpxView* timeline;
+        qvtl::QvID clip;
+        int start;
+        int end;
+    };
+    const Placed placed[] = {{"text", video, mixed.text, 0, 20},
+                             {"video", video, mixed.shown, 20, 50},
+                             {"sound", audio, mixed.heard, 20, 50},
+                             {"plane", video, mixed.plane, 30, 60}};
+    for (const Placed& p : placed) {
+        SCOPED_TRACE(p.name);
+        const QRect bar = Bar(p.timeline, p.clip);
+        EXPECT_NEAR(bar.left(), p.timeline->ViewXOfFrame(p.start), 1.5);
+        EXPECT_NEAR(bar.right() + 1, p.timeline->ViewXOfFrame(p.end), 1.5);
+    }
+    const QRect textBar = Bar(video, mixed.text);
+    const QRect videoBar = Bar(video, mixed.shown);
+    const QRect soundBar = Bar(audio, mixed.heard);
+    const QRect planeBar = Bar(video, mixed.plane);
+    ASSERT_GE(planeBar.height(), 40) << "rows tall enough for the plane's colour";
+    QImage image = Shown(video);
+    // The title row right of the names: the video colour on V1's two clips and the plane; the
+    // sound colour on A1.
+    EXPECT_TRUE(NearRgb(image.pixel(int(video->ViewXOfFrame(13)), textBar.top() + 4), body));
+    EXPECT_TRUE(NearRgb(image.pixel(int(video->ViewXOfFrame(48)), videoBar.top() + 4), body));
+    EXPECT_TRUE(NearRgb(image.pixel(int(video->ViewXOfFrame(58)), planeBar.top() + 4), body));
+    EXPECT_TRUE(NearRgb(Shown(audio).pixel(int(audio->ViewXOfFrame(48)), soundBar.top() + 4), sound, 4));
+    // Below the plane's title row its red at half strength over the squares (grey 204 and 153).
+    const QColor overLight = Over(QColor(255, 0, 0), 0.5, QColor(204, 204, 204));
+    const QColor overDark = Over(QColor(255, 0, 0), 0.5, QColor(153, 153, 153));
+    int light = 0;
+    int dark = 0;
+    int other = 0;
+    for (int x = planeBar.left() + 4; x < planeBar.right() - 4; ++x) {
+        for (int y = planeBar.top() + 26; y < planeBar.bottom() - 3; ++y) {
+            const QRgb pixel = image.pixel(x, y);
+            const bool l = NearRgb(pixel, overLight, 4);
+            const bool d = NearRgb(pixel, overDark, 4);
+            light += l ? 1 : 0;
+            dark += d ? 1 : 0;
+            other += !l && !d ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(other, 0);
+    EXPECT_GT(light, 20);
+    EXPECT_GT(dark, 20);
+
+    // The dissolve: a box of 10 frames across the cut at 20, the top 24 pixels of V1's row,
+    // black at 64 over the bars, edged (22, 22, 22), with its mark and its plug-in's name.
+    sequence::TransitionGpxItem* cross = video->TransitionItem(mixed.cross);
+    ASSERT_TRUE(cross);
+    EXPECT_EQ(cross->Title(), "Cross Dissolve");
+    const QRectF exact = video->viewportTransform().mapRect(cross->sceneBoundingRect());
+    EXPECT_NEAR(exact.left(), video->ViewXOfFrame(15), 0.5);
+    EXPECT_NEAR(exact.right(), video->ViewXOfFrame(25), 0.5);
+    EXPECT_NEAR(exact.top(), video->viewportTransform().map(lowerRow->sceneBoundingRect().topLeft()).y(), 0.5);
+    EXPECT_DOUBLE_EQ(exact.height(), 24.0);
+    // The edge lies in the pixels its rectangle's corners fall in.
+    const QRect box(QPoint(int(std::floor(exact.left())), int(std::floor(exact.top()))),
+                    QPoint(int(std::floor(exact.right())), int(std::floor(exact.bottom()))));
+    const QColor under = Over(QColor(0, 0, 0), 64.0 / 255.0, body);
+    EXPECT_TRUE(NearRgb(image.pixel(box.right() - 3, box.top() + 3), under))
+        << std::hex << image.pixel(box.right() - 3, box.top() + 3);
+    EXPECT_TRUE(NearRgb(image.pixel(box.left(), box.top() + 12), QColor(22, 22, 22), 3));
+    const QImage mark(QStringLiteral(":/images/images/file-transition.png"));
+    ASSERT_FALSE(mark.isNull());
+    int markPixels = 0;
+    int markShown = 0;
+    // Its logical size, left in the box's text room (5 pixels in), centred on the box's middle.
+    const int markLeft = int(std::lround(exact.left() + 5));
+    const int markTop = int(std::trunc(exact.top() + 12)) - mark.height() / 2;
+    for (int y = 0; y < mark.height(); ++y) {
+        for (int x = 0; x < mark.width(); ++x) {
+            const QRgb p = mark.pixel(x, y);
+            if (qAlpha(p) != 255)
+                continue;
+            ++markPixels;
+            markShown += NearRgb(image.pixel(markLeft + x, markTop + y), QColor(p), 2) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(markShown, markPixels);
+    int named = 0;
+    for (int x = markLeft + mark.width() + 10; x < box.right() - 5; ++x)
+        for (int y = box.top() + 2; y < box.bottom() - 2; ++y)
+            named += std::abs(qGreen(image.pixel(x, y)) - under.green()) > 30 ? 1 : 0;
+    EXPECT_GT(named, 20) << "the name is drawn after the mark";
+
+    // The video clip clicked, then its free end edge dragged ten frames left with the mouse.
+    QApplication::setActiveWindow(editor->window.get());
+    const int steps = Stack().index();
+    const int y = videoBar.center().y();
+    zdtest::SendClick(video->viewport(), QPoint(int(video->ViewXOfFrame(35)), y));
+    QTRY_VERIFY(model->Selection().value(common::TypeVisualClip).contains(mixed.shown));
+    QTest::qWait(50);
+    const QPoint from(int(std::lround(video->ViewXOfFrame(50))) - 2, y);
+    zdtest::SendDrag(video->viewport(), from, from - QPoint(int(std::lround(10 * perFrame)), 0));
+    ASSERT_EQ(Stack().index(), steps + 1) << "one undo step";
+    EXPECT_TRUE(Stack().text(steps).startsWith("Resize Clip")) << Stack().text(steps).toStdString();
+    const auto clip = edited->FindSequenceObjectByID(mixed.shown);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->EndFrame(), 40);
+    // Unselected, the bar shows its own colour up to its new end only.
+    common::SelectionChangedMsg none({}, common::TypeNone, qvtl::QvID::Null(), 0, 0);
+    model->Notify(none);
+    QTRY_VERIFY(std::abs(Bar(video, mixed.shown).right() + 1 - video->ViewXOfFrame(40)) <= 1.5);
+    QTRY_VERIFY(NearRgb(Shown(video).pixel(int(video->ViewXOfFrame(38)), videoBar.top() + 4), body)
+                && !NearRgb(Shown(video).pixel(int(video->ViewXOfFrame(45)), videoBar.top() + 4), body));
+    Stack().undo();
+    EXPECT_EQ(clip->EndFrame(), 50);
+    model->Notify(none);
+    QTRY_VERIFY(std::abs(Bar(video, mixed.shown).right() + 1 - video->ViewXOfFrame(50)) <= 1.5);
+    QTRY_VERIFY(NearRgb(Shown(video).pixel(int(video->ViewXOfFrame(48)), videoBar.top() + 4), body));
+
+    // V1 locked from its header: its row and both clips hatched, V2's plane not.
+    auto* headers = static_cast<sequence::TrackListGpxView*>(content->VideoTrackList());
+    const auto lowerTrack = edited->VideoTracks().at(0);
+    QWidget* header = headers->HeaderWidget(lowerTrack);
+    ASSERT_TRUE(header);
+    auto* lock = header->findChild<QToolButton*>(QStringLiteral("toolButtonLock"));
+    ASSERT_TRUE(lock);
+    const QPoint at =
+        headers->mapFromScene(headers->RowItem(lowerTrack)->mapToScene(QRectF(lock->geometry()).center()));
+    zdtest::SendClick(headers->viewport(), at);
+    ASSERT_EQ(Stack().index(), steps + 1);
+    EXPECT_EQ(Stack().text(steps), "Lock Track(s)");
+    EXPECT_TRUE(lowerTrack->IsLocked());
+    EXPECT_FALSE(video->TrackRowItem(mixed.lower)->isEnabled());
+    EXPECT_FALSE(video->ClipItem(mixed.shown)->isEnabled());
+    EXPECT_FALSE(video->ClipItem(mixed.text)->isEnabled());
+    // White at 128 over the bar along the back-diagonal lines, the bar's own colour between them.
+    const auto blend = [](int c) { return c + ((255 - c) * 128 + 127) / 255; };
+    const QColor hatch(blend(body.red()), blend(body.green()), blend(body.blue()));
+    const auto hatchedIn = [&](const QImage& shown, const QRect& bar, int fromFrame, int toFrame) {
+        int lines = 0;
+        int plain = 0;
+        for (int x = int(video->ViewXOfFrame(fromFrame)); x < int(video->ViewXOfFrame(toFrame)); ++x)
+            for (int yy = bar.top() + 4; yy < bar.top() + 12; ++yy) {
+                lines += NearRgb(shown.pixel(x, yy), hatch, 8) ? 1 : 0;
+                plain += NearRgb(shown.pixel(x, yy), body) ? 1 : 0;
+            }
+        return std::make_pair(lines, plain);
+    };
+    QTest::qWait(50);
+    image = Shown(video);
+    for (const auto& [name, bar, a, b] :
+         {std::make_tuple("text", textBar, 10, 14), std::make_tuple("video", videoBar, 44, 49)}) {
+        SCOPED_TRACE(name);
+        const auto [lines, plain] = hatchedIn(image, bar, a, b);
+        EXPECT_GT(lines, 8) << "hatch lines cross the locked clip";
+        EXPECT_GT(plain, lines) << "between the lines the bar keeps its colour";
+    }
+    EXPECT_EQ(hatchedIn(image, planeBar, 55, 59).first, 0) << "V2 is not locked";
+    Stack().undo();
+    EXPECT_FALSE(lowerTrack->IsLocked());
+    EXPECT_TRUE(video->ClipItem(mixed.shown)->isEnabled());
 }
