@@ -108,6 +108,24 @@ struct Editor {
         return AddRedPlaneShot(settings);
     }
 
+    /// A solid plane of `width` x `height` added to the project, and a layer of it in the centre
+    /// of `shot` over frames 0 to 50: on top of the shot's layers, or under them.
+    std::shared_ptr<kesp::ledra::AssetLayer> AddPlaneLayer(const std::shared_ptr<kesp::ledra::CompositionAsset>& shot,
+                                                           const wchar_t* name, const kesp::ledra::KespColor& colour,
+                                                           int width, int height, bool onTop) const
+    {
+        using namespace kesp::ledra;
+        auto solid = SolidAsset::Create(name, colour, width, height, 1.0);
+        Project()->Assets().All().PushBack(solid);
+        auto layer = AssetLayer::Create(solid->ID(), name, 0, 50, true, true);
+        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        if (onTop)
+            shot->Layers().Insert(0, layer);
+        else
+            shot->Layers().PushBack(layer);
+        return layer;
+    }
+
     std::pair<std::shared_ptr<kesp::ledra::CompositionAsset>, std::shared_ptr<kesp::ledra::AssetLayer>> AddRedPlaneShot(
         const kesp::ledra::AudioVideoSettings& settings) const
     {

@@ -59,19 +59,6 @@ struct Ids {
     qvtl::QvID blue = qvtl::QvID::Null();
 };
 
-/// A solid plane of `width` x `height` in the shot's centre, added to the project and placed
-/// at the bottom of the shot.
-std::shared_ptr<AssetLayer> AddPlane(const Editor& editor, const std::shared_ptr<CompositionAsset>& shot,
-                                     const wchar_t* name, const KespColor& colour, int width, int height)
-{
-    auto solid = SolidAsset::Create(name, colour, width, height, 1.0);
-    editor.Project()->Assets().All().PushBack(solid);
-    auto layer = AssetLayer::Create(solid->ID(), name, 0, 50, true, true);
-    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-    shot->Layers().PushBack(layer);
-    return layer;
-}
-
 /// The 640 x 360 shot, top to bottom: a green plane of 100 x 50, the fixture's red 200 x 100
 /// and a blue 400 x 200, all centred; the red plane has a mask of three points.
 QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
@@ -80,11 +67,11 @@ QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
     const auto [shot, red] = editor.NewRedPlaneShotProject();
     ids.shot = shot->ID();
     ids.red = red->ID();
-    auto green = AddPlane(editor, shot, L"Green", KespColor(0.0f, 1.0f, 0.0f, 1.0f, false), 100, 50);
+    auto green = editor.AddPlaneLayer(shot, L"Green", KespColor(0.0f, 1.0f, 0.0f, 1.0f, false), 100, 50, false);
     shot->Layers().Erase(shot->Layers().IndexOf(green));
     shot->Layers().Insert(0, green);
     ids.green = green->ID();
-    ids.blue = AddPlane(editor, shot, L"Blue", KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), 400, 200)->ID();
+    ids.blue = editor.AddPlaneLayer(shot, L"Blue", KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), 400, 200, false)->ID();
     // A mask that covers the whole plane, so that it changes nothing in the picture.
     auto mask = Mask::Create(red->ID(), L"Mask");
     for (const auto& at : {qvtl::matl::QvPoint<2, float>{-1000, -1000}, qvtl::matl::QvPoint<2, float>{1000, -1000},

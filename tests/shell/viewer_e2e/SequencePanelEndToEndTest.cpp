@@ -109,6 +109,15 @@ struct Ids {
     std::array<Placed, 3> clips{{{0, 20, 0}, {25, 45, 40}, {60, 80, 10}}};
 };
 
+/// New video tracks named by their number on top until the sequence has `count`.
+void AddVideoTracksUpTo(const std::shared_ptr<EditorSequence>& sequence, std::size_t count)
+{
+    while (sequence->VideoTracks().size() < count)
+        sequence->InsertVideoTrack(
+            sequence->VideoTracks().size(),
+            VideoTrack::Create(sequence, L"Video " + std::to_wstring(sequence->VideoTracks().size() + 1)));
+}
+
 QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
 {
     zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
@@ -118,10 +127,7 @@ QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
     const auto& media = made.media;
     auto plane = SolidAsset::Create(L"Plane", KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), 64, 48, 1.0);
     project->Assets().All().PushBack(plane);
-    while (sequence->VideoTracks().size() < 2)
-        sequence->InsertVideoTrack(
-            sequence->VideoTracks().size(),
-            VideoTrack::Create(sequence, L"Video " + std::to_wstring(sequence->VideoTracks().size() + 1)));
+    AddVideoTracksUpTo(sequence, 2);
     const auto& lower = sequence->VideoTracks().at(0);
     const auto& upper = sequence->VideoTracks().at(1);
     const auto& audio = sequence->AudioTracks().at(0);
@@ -758,10 +764,7 @@ QString WriteMixedProject(zdtest::TempFolder& folder, Ids& ids, MixedIds& mixed)
     sequence->SetSequenceTrackPreviewMode(EditorSequence::PreviewMode_None);
     auto red = SolidAsset::Create(L"Half red", KespColor(1.0f, 0.0f, 0.0f, 0.5f, false), 64, 48, 1.0);
     project->Assets().All().PushBack(red);
-    while (sequence->VideoTracks().size() < 2)
-        sequence->InsertVideoTrack(
-            sequence->VideoTracks().size(),
-            VideoTrack::Create(sequence, L"Video " + std::to_wstring(sequence->VideoTracks().size() + 1)));
+    AddVideoTracksUpTo(sequence, 2);
     const auto& lower = sequence->VideoTracks().at(0);
     const auto& upper = sequence->VideoTracks().at(1);
     const auto& audio = sequence->AudioTracks().at(0);

@@ -40,19 +40,6 @@ struct Ids {
     qvtl::QvID blue = qvtl::QvID::Null();
 };
 
-/// A centred solid plane of `width` x `height`, added to the project and placed at the top of
-/// `shot`.
-std::shared_ptr<AssetLayer> AddPlane(const Editor& editor, const std::shared_ptr<CompositionAsset>& shot,
-                                     const wchar_t* name, const KespColor& colour, int width, int height)
-{
-    auto solid = SolidAsset::Create(name, colour, width, height, 1.0);
-    editor.Project()->Assets().All().PushBack(solid);
-    auto layer = AssetLayer::Create(solid->ID(), name, 0, 50, true, true);
-    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-    shot->Layers().Insert(0, layer);
-    return layer;
-}
-
 /// Two 640 x 360 shots: A, a green plane of 100 x 50 parented to the red 200 x 100 plane under it;
 /// B, a blue plane of 400 x 200 alone.
 QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
@@ -61,13 +48,13 @@ QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
     const auto [a, red] = writer.NewRedPlaneShotProject();
     ids.a = a->ID();
     ids.red = red->ID();
-    const auto green = AddPlane(writer, a, L"Green", KespColor(0.0f, 1.0f, 0.0f, 1.0f, false), 100, 50);
+    const auto green = writer.AddPlaneLayer(a, L"Green", KespColor(0.0f, 1.0f, 0.0f, 1.0f, false), 100, 50, true);
     green->SetParentLayerID(red->ID());
     ids.green = green->ID();
     const auto b = CompositionAsset::Create(L"Shot B", a->Settings());
     writer.Project()->Assets().All().PushBack(b);
     ids.b = b->ID();
-    ids.blue = AddPlane(writer, b, L"Blue", KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), 400, 200)->ID();
+    ids.blue = writer.AddPlaneLayer(b, L"Blue", KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), 400, 200, true)->ID();
     const QString path = folder.Path("two-shots.zavpx");
     EXPECT_TRUE(writer.window->SaveProjectToFile(path));
     return path;

@@ -48,11 +48,7 @@ QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
 {
     Editor writer;
     const auto [shot, red] = writer.NewRedPlaneShotProject();
-    const auto plane = SolidAsset::Create(L"Blue", KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), 200, 100, 1.0);
-    writer.Project()->Assets().All().PushBack(plane);
-    const auto blue = AssetLayer::Create(plane->ID(), L"Blue", 0, 50, true, true);
-    blue->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-    shot->Layers().PushBack(blue);
+    const auto blue = writer.AddPlaneLayer(shot, L"Blue", KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), 200, 100, false);
     ids = {shot->ID(), red->ID(), blue->ID()};
     const QString path = folder.Path("moves.zavpx");
     EXPECT_TRUE(writer.window->SaveProjectToFile(path));
@@ -169,11 +165,7 @@ QString WriteMaskProject(zdtest::TempFolder& folder, MaskIds& ids)
 {
     Editor writer;
     const auto [shot, red] = writer.NewRedPlaneShotProject();
-    const auto plane = SolidAsset::Create(L"Blue", KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), 400, 200, 1.0);
-    writer.Project()->Assets().All().PushBack(plane);
-    const auto blue = AssetLayer::Create(plane->ID(), L"Blue", 0, 50, true, true);
-    blue->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-    shot->Layers().PushBack(blue);
+    const auto blue = writer.AddPlaneLayer(shot, L"Blue", KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), 400, 200, false);
     auto mask = Mask::Create(red->ID(), L"Left");
     for (const auto& at : {qvtl::matl::QvPoint<2, float>{-200, -100}, qvtl::matl::QvPoint<2, float>{0, -100},
                            qvtl::matl::QvPoint<2, float>{0, 100}, qvtl::matl::QvPoint<2, float>{-200, 100}})
