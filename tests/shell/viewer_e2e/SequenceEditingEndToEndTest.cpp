@@ -45,6 +45,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -1100,9 +1101,13 @@ std::vector<QRect> ShownBars(sequence::SequenceTimelineGpxView* timeline, sequen
     return bars;
 }
 
-/// A drag of `mime` entering `widget` and moving to `at`, as the window system delivers it.
+/// A drag of `mime` entering `widget` and moving to `at`, as the window system delivers it, with
+/// the pointer there, where a drag's later refreshes read it.
 void DragOver(QWidget* widget, const QPoint& at, const QMimeData& mime)
 {
+    const QPoint global = widget->mapToGlobal(at);
+    QCursor::setPos(global);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == global; }, 5000)) << "the pointer at the drag";
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &enter);
     QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
