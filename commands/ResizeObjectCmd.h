@@ -45,6 +45,11 @@ public:
     /// Off: redo and undo leave the references of behaviour effects to the clip alone, for a
     /// parent that refreshes those of many clips at once afterwards.
     void SetRefreshesReferences(bool refreshes) { refreshesReferences = refreshes; }
+    /// The clip and the frames the command gives it.
+    const ClipPtr& Clip() const { return clip; }
+    int32_t NewStartFrame() const { return newStartFrame; }
+    int32_t NewEndFrame() const { return newEndFrame; }
+
     /// The clip's frames are dirtied here, with those of the transitions its children change,
     /// unless a command above covers them.
     bool CoversChildFrames() const override { return covered; }

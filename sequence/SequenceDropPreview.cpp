@@ -21,6 +21,7 @@
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceModelPrivate.h"
 #include "sequence/SequenceTools.h"
+#include "viewer/EditingViewerData.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -32,8 +33,8 @@ namespace {
 
 using common::TimelineItem;
 
-constexpr int kViewerNormal = 1000;
-constexpr int kViewerEditing = 1001;
+constexpr int kViewerNormal = viewer::ViewerModeNormal;
+constexpr int kViewerEditing = viewer::ViewerModeEditing;
 constexpr int kVideoView = TimelineItem::VideoLane;
 constexpr int kAudioView = TimelineItem::AudioLane;
 

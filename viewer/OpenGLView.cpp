@@ -32,6 +32,7 @@
 #include "render/RenderManager.h"
 #include "shell/AnalyticsReportQueue.h"
 #include "viewer/CanvasTarget.h"
+#include "viewer/EditingViewerData.h"
 #include "viewer/FullScreenPreviewWidget.h"
 #include "viewer/TimelineObject.h"
 #include "viewer/TimelineProxy.h"
@@ -494,7 +495,7 @@ void OpenGLView::PaintView(QPainter& painter)
     const auto manager = document ? document->RenderManager() : nullptr;
     const auto thread = manager ? manager->Thread() : nullptr;
 
-    if (proxy->EditingViewerMode() == 1001) {
+    if (proxy->EditingViewerMode() == ViewerModeEditing) {
         // Nothing has been rendered for the editing view yet (no render thread made a target):
         // the background stands, and no OpenGL call is made.
         if (!proxy->Target() || !proxy->Target()->Texture()) {

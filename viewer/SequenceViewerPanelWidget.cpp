@@ -15,6 +15,7 @@
 #include "timeline/PlaybackEngine.h"
 #include "timeline/TovelPlaybackData.h"
 #include "viewer/CompositionViewerPanelWidget.h"
+#include "viewer/EditingViewerData.h"
 #include "viewer/OpenGLView.h"
 #include "viewer/TimelineProxies.h"
 #include "viewer/ViewResponder.h"
@@ -41,7 +42,7 @@ constexpr int kVisibleViewerKey = 4708;
 constexpr int kLayerViewerType = 512;
 constexpr int kDefaultTool = 1001;
 constexpr int kSequenceKind = 1200;
-constexpr int kEditingViewMode = 1001;
+constexpr int kEditingViewMode = ViewerModeEditing;
 
 /// The sequence is the current timeline: the project's keys 11000 and 11001 name it.
 bool IsCurrentSequence(const std::shared_ptr<ledra::Project>& project)

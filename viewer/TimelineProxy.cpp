@@ -38,7 +38,7 @@ struct TimelineProxy::Private {
     int widgetHeight = 512;
     unsigned canvasWidth = 512;
     unsigned canvasHeight = 512;
-    int editingViewerMode = 1000;
+    int editingViewerMode = ViewerModeNormal;
     EditingViewerData editingViewerData;
     unsigned activePosition = 0;
     QPointer<QWidget> widget;

@@ -24,6 +24,7 @@
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceModelPrivate.h"
 #include "sequence/SequenceTools.h"
+#include "viewer/EditingViewerData.h"
 
 #include <boost/any.hpp>
 
@@ -39,8 +40,8 @@ namespace {
 using ClipPtr = SequenceObjectManager::ClipPtr;
 using TrackPtr = std::shared_ptr<ledra::AbstractSequenceTrack>;
 
-constexpr int kViewerNormal = 1000;
-constexpr int kViewerEditing = 1001;
+constexpr int kViewerNormal = viewer::ViewerModeNormal;
+constexpr int kViewerEditing = viewer::ViewerModeEditing;
 constexpr int kFieldViewerMode = 9100;
 constexpr int kFieldItemStart = 5650;
 constexpr int kFieldItemLength = 5651;

@@ -43,7 +43,7 @@ void TransitionManager::UpdateResize(int newStart, int newEnd)
     end = newEnd;
     if (!viewerModePosted && transition && transition->PluginType() == kVisualTransition
         && common::KespUserPref::EditingViewerActivated()) {
-        PostViewerMode(*owner, 1001);
+        PostViewerMode(*owner, viewer::ViewerModeEditing);
         viewerModePosted = true;
     }
     if (!viewerModePosted || !transition)
@@ -87,7 +87,7 @@ void TransitionManager::CommitResize()
         }
     }
     if (viewerModePosted)
-        PostViewerMode(*owner, 1000);
+        PostViewerMode(*owner, viewer::ViewerModeNormal);
     transition.reset();
     operation = 10;
     pressStart = pressEnd = start = end = -1;

@@ -3,6 +3,9 @@
 
 #include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
+#include "commands/RefreshReferencesStep.h"
+#include "commands/ResizeObjectCmd.h"
+#include "commands/SetFieldCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/KeyFrameTimeShifter.h"
 #include "common/TimelineItem.h"
@@ -23,7 +26,11 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -92,6 +99,63 @@ public:
         for (const auto& key : clip->Properties()->KeyFrames("position"))
             times.push_back(static_cast<int>(key->Time()));
         return times;
+    }
+
+    /// The clip's letter as the fixture names it; "?" for another clip.
+    std::string Name(const Clip& clip) const
+    {
+        const std::pair<Clip, const char*> names[] = {{p, "P"}, {a, "A"}, {b, "B"}, {c, "C"},
+                                                      {q, "Q"}, {e, "E"}, {d, "D"}, {sound, "S"}};
+        for (const auto& [named, name] : names)
+            if (named == clip)
+                return name;
+        return "?";
+    }
+    /// The commands of an undo step in the order they ran: "resize C 70-110", "field 2253",
+    /// "refresh" (the references around many moves), or the command's type otherwise.
+    std::vector<std::string> Pushed(const QUndoCommand& step) const
+    {
+        std::vector<std::string> pushed;
+        for (int i = 0; i < step.childCount(); ++i) {
+            const QUndoCommand* child = step.child(i);
+            if (const auto* resize = dynamic_cast<const ResizeObjectCmd*>(child))
+                pushed.push_back("resize " + Name(resize->Clip()) + " " + std::to_string(resize->NewStartFrame()) + "-"
+                                 + std::to_string(resize->NewEndFrame()));
+            else if (const auto* field = dynamic_cast<const SetFieldCmd*>(child))
+                pushed.push_back("field " + std::to_string(field->Field()));
+            else if (dynamic_cast<const RefreshReferencesStep*>(child))
+                pushed.push_back("refresh");
+            else
+                pushed.push_back(typeid(*child).name());
+        }
+        return pushed;
+    }
+
+    /// The first and last `ends` commands sorted, and the runs between them that end with a
+    /// second refresh in sorted order.
+    static std::vector<std::vector<std::string>> InAnyOrder(const std::vector<std::string>& pushed, std::size_t ends)
+    {
+        if (pushed.size() < 2 * ends)
+            return {pushed};
+        std::vector<std::string> head(pushed.begin(), pushed.begin() + static_cast<std::ptrdiff_t>(ends));
+        std::vector<std::string> tail(pushed.end() - static_cast<std::ptrdiff_t>(ends), pushed.end());
+        std::sort(head.begin(), head.end());
+        std::sort(tail.begin(), tail.end());
+        std::vector<std::vector<std::string>> runs;
+        std::vector<std::string> run;
+        for (std::size_t i = ends; i < pushed.size() - ends; ++i) {
+            run.push_back(pushed[i]);
+            if (pushed[i] == "refresh" && run.size() > 1) {
+                runs.push_back(run);
+                run.clear();
+            }
+        }
+        if (!run.empty())
+            runs.push_back(run);
+        std::sort(runs.begin(), runs.end());
+        runs.insert(runs.begin(), head);
+        runs.push_back(tail);
+        return runs;
     }
 
     std::shared_ptr<ledra::MediaAsset> footage = zdtest::Footage(L"/media/drag.mov", 64, 36, 25.0, 0, 399);
@@ -470,6 +534,151 @@ TEST_F(SequenceObjectManagerTest, EachDragCommitsAsOneNamedStepThatUndoes)
     }
 }
 
+// A ripple makes room after the edit point before it lengthens the clips (the later clips move
+// latest first, between two refreshes of their references) and makes none when they shorten,
+// closing the gap after them instead; its edit point is the earliest of the clips' edges on all
+// tracks but theirs; the clips before a clip are held, none before one at frame 0. A slide runs
+// from the latest start when it goes right and from the earliest when it goes left.
+TEST_F(SequenceObjectManagerTest, ApplyingADragPushesItsCommandsInTheOrderItsEditNeeds)
+{
+    using Member = Clip SequenceObjectManagerTest::*;
+    using T = SequenceObjectManagerTest;
+    using Names = std::set<std::string>;
+    struct Ripple {
+        int frame;
+        int amount;
+        Names otherTracks;
+        Names held;
+        std::vector<int> kinds; // of the preview's records
+    };
+    struct Row {
+        const char* name;
+        std::vector<Member> selected;
+        Member grabbed;
+        int operation;
+        int delta;
+        std::vector<std::string> pushed;
+        std::vector<std::pair<Member, std::pair<int, int>>> frames;
+        std::optional<Ripple> ripple;
+        // The drag clips follow the selection's order and the gap closes track by track in the
+        // order of sets of tracks, neither of which the edit fixes: with `ends`, the first and
+        // the last `ends` commands and each track's run between two refreshes are compared in
+        // any order.
+        std::size_t ends = 0;
+    };
+    constexpr int kResize = SequenceEditData::Resize;
+    constexpr int kRipple = SequenceEditData::RippleEditResize;
+    const Row rows[] = {
+        {"ripple end of C +10: room after it first",
+         {&T::c},
+         &T::c,
+         21,
+         10,
+         {"refresh", "resize E 210-310", "resize Q 110-130", "refresh", "resize C 70-110"},
+         {{&T::c, {70, 110}}, {&T::q, {110, 130}}, {&T::e, {210, 310}}, {&T::d, {10, 50}}, {&T::sound, {10, 40}}},
+         Ripple{100, 10, {"V2", "A1"}, {"P", "A", "B"}, {kResize, kResize, kRipple}}},
+        {"ripple end of C -10: no room made, the gap after it closes",
+         {&T::c},
+         &T::c,
+         21,
+         -10,
+         {"resize C 70-90", "refresh", "resize Q 90-110", "resize E 190-290", "refresh", "resize C 70-90"},
+         {{&T::c, {70, 90}}, {&T::q, {90, 110}}, {&T::e, {190, 290}}, {&T::d, {10, 50}}},
+         Ripple{100, -10, {"V2", "A1"}, {"P", "A", "B"}, {kRipple}}},
+        {"ripple starts of B and D on two tracks: from D's, the earlier",
+         {&T::b, &T::d},
+         &T::b,
+         20,
+         5,
+         {"resize D 15-50", "resize B 45-70", "refresh", "resize D 10-45", "refresh", "refresh", "resize S 5-35",
+          "refresh", "refresh", "resize B 40-65", "resize C 65-95", "resize Q 95-115", "resize E 195-295", "refresh",
+          "resize D 10-45", "resize B 40-65"},
+         {{&T::b, {40, 65}}, {&T::c, {65, 95}}, {&T::d, {10, 45}}, {&T::sound, {5, 35}}, {&T::a, {10, 40}}},
+         Ripple{10, -5, {"A1"}, {"P", "A"}, {kRipple}},
+         2},
+        {"ripple start of P at frame 0: nothing held, its track closes up",
+         {&T::p},
+         &T::p,
+         20,
+         3,
+         {"resize P 3-10", "refresh", "resize P 0-7", "resize A 7-37", "resize B 37-67", "resize C 67-97",
+          "resize Q 97-117", "resize E 197-297", "refresh", "refresh", "resize S 7-37", "refresh", "refresh",
+          "resize D 7-47", "refresh", "resize P 0-7"},
+         {{&T::p, {0, 7}}, {&T::a, {7, 37}}, {&T::e, {197, 297}}, {&T::d, {7, 47}}, {&T::sound, {7, 37}}},
+         Ripple{0, -3, {"V2", "A1"}, {}, {kRipple}},
+         1},
+        {"slide of A and B right 3: C, B, A, then P",
+         {&T::a, &T::b},
+         &T::b,
+         23,
+         3,
+         {"resize C 73-100", "resize B 43-73", "resize A 13-43", "resize P 0-13"},
+         {{&T::p, {0, 13}}, {&T::a, {13, 43}}, {&T::b, {43, 73}}, {&T::c, {73, 100}}},
+         std::nullopt},
+        {"slide of A and B left 3: P, A, B, then C",
+         {&T::a, &T::b},
+         &T::b,
+         23,
+         -3,
+         {"resize P 0-7", "resize A 7-37", "resize B 37-67", "resize C 67-100"},
+         {{&T::p, {0, 7}}, {&T::a, {7, 37}}, {&T::b, {37, 67}}, {&T::c, {67, 100}}},
+         std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        const std::map<ledra::AbstractSequenceTrack*, std::string> tracks = {
+            {Video(0).get(), "V1"}, {Video(1).get(), "V2"}, {Audio(0).get(), "A1"}};
+        QList<Clip> selected;
+        for (Member member : row.selected)
+            selected.append(this->*member);
+        Select(selected);
+        const QString before = Saved();
+        const int steps = Stack().count();
+        Begin(this->*row.grabbed, row.operation);
+        Manager().DragMove(row.delta);
+        if (row.ripple) {
+            SequenceEditRecords preview;
+            int initialEnd = 0;
+            int newEnd = 0;
+            Manager().ApplyDrag(initialEnd, newEnd, false, preview);
+            std::vector<int> kinds;
+            for (const auto& record : preview)
+                kinds.push_back(record->kind);
+            EXPECT_EQ(kinds, row.ripple->kinds);
+            ASSERT_FALSE(preview.empty());
+            ASSERT_EQ(preview.back()->kind, kRipple);
+            const auto& ripple = static_cast<const ui::sequence::RippleEditResizeData&>(*preview.back());
+            EXPECT_EQ(ripple.rippleFrame, row.ripple->frame);
+            EXPECT_EQ(ripple.amount, row.ripple->amount);
+            Names others;
+            for (const auto& track : ripple.otherTracks)
+                others.insert(tracks.at(track.get()));
+            EXPECT_EQ(others, row.ripple->otherTracks);
+            Names held;
+            for (const auto& clip : ripple.heldClips)
+                held.insert(Name(clip));
+            EXPECT_EQ(held, row.ripple->held);
+            EXPECT_EQ(Saved(), before) << "the preview changes nothing";
+        }
+        Manager().CommitDrag();
+        ASSERT_EQ(Stack().count(), steps + 1);
+        const std::vector<std::string> pushed = Pushed(*Stack().command(steps));
+        if (row.ends == 0)
+            EXPECT_EQ(pushed, row.pushed);
+        else
+            EXPECT_EQ(InAnyOrder(pushed, row.ends), InAnyOrder(row.pushed, row.ends))
+                << ::testing::PrintToString(pushed);
+        for (const auto& [member, frames] : row.frames)
+            EXPECT_EQ(Frames(this->*member), frames) << Name(this->*member);
+        const QString after = Saved();
+        Stack().undo();
+        EXPECT_EQ(Saved(), before);
+        Stack().redo();
+        EXPECT_EQ(Saved(), after);
+    }
+}
+
 // The keyframes of a clip whose start edge a drag moves follow every move at once, each move
 // measured from where they were at the press, so that they stay on the media (25 fps: 40 ms a
 // frame); the release makes their moves part of the drag's one step. A moved clip, an end edge
@@ -593,9 +802,9 @@ TEST_F(SequenceObjectManagerTest, AnEndReachingTheLastMinuteLengthensTheSequence
         int newEnd;
         int operation;
         int frames;
-    } rows[] = {{1200, 15, 3000}, {1201, 15, 4800}, {1201, 17, 4800}, {1201, 19, 3000}};
+    } rows[] = {{1200, 15, 3000}, {1201, 15, 4800}, {1201, 17, 4800}, {1201, 19, 3000}, {1201, 21, 3000}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.newEnd);
+        SCOPED_TRACE(std::to_string(row.operation) + " to " + std::to_string(row.newEnd));
         SetUp();
         project->Sequence()->Settings().SetFrameRate(30.0);
         project->Sequence()->Settings().SetFrameCount(3000);

@@ -10,6 +10,7 @@
 #include "commands/AssetUtilities.h"
 #include "common/MimeFormat.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/TimelineItem.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
@@ -39,9 +40,12 @@
 #include "support/ModalDialogAnswer.h"
 #include "support/SentMouse.h"
 #include "viewer/SequenceViewerPanelWidget.h"
+#include "viewer/TimelineProxy.h"
+#include "widgets/IndicatorGpxItem.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -235,6 +239,64 @@ TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
     EXPECT_EQ(stack.index(), base);
 }
 
+namespace {
+
+/// One frame of the sequence viewer's editing view during a drag: the centre of its slot as
+/// fractions of the view (y down) and the source frame it shows. A one- or two-frame view puts
+/// its frames side by side over the middle of the band above the time-code bar (from 0.21 of
+/// the height up, 0.58 of it high); a four-frame view puts two large ones over the band from
+/// 0.12 up and two small ones above them, from 0.7 up, 0.29 high, each a quarter wide.
+struct Pane {
+    double x;
+    double y;
+    int source;
+};
+constexpr double kWhole = 0.5;
+constexpr double kLeft = 0.25;
+constexpr double kRight = 0.75;
+constexpr double kMiddle = 1.0 - (0.21 + 0.58 / 2.0);
+constexpr double kLarge = 1.0 - (0.12 + 0.58 / 2.0);
+constexpr double kSmall = 1.0 - (0.7 + 0.29 / 2.0);
+
+/// Whether the colour is that of source frame n, near enough to tell n from its neighbours
+/// (their green differs by 3): the editing view shows a source frame unmixed.
+bool ShowsExactly(const QColor& colour, int n)
+{
+    return std::abs(colour.red() - n % 256) <= 1 && std::abs(colour.green() - (3 * n) % 256) <= 1
+        && std::abs(colour.blue() - 128) <= 3;
+}
+
+/// Whether the viewer comes to show every pane's source frame within a minute; else each pane's
+/// colour is reported.
+bool ShowsPanes(viewer::OpenGLView* view, const std::vector<Pane>& panes)
+{
+    const auto colourOf = [view](const QImage& image, const Pane& pane) {
+        return image.pixelColor(int(pane.x * view->width()), int(pane.y * view->height()));
+    };
+    QImage shown;
+    const bool all = QTest::qWaitFor(
+        [&] {
+            if (view->Proxy()->EditingViewerMode() != 1001)
+                return false;
+            shown = view->grabFramebuffer();
+            for (const Pane& pane : panes)
+                if (!ShowsExactly(colourOf(shown, pane), pane.source))
+                    return false;
+            return true;
+        },
+        60000);
+    if (!all) {
+        for (const Pane& pane : panes) {
+            const QColor c = colourOf(shown, pane);
+            ADD_FAILURE() << "at " << pane.x << ", " << pane.y << " source frame " << pane.source << " expected, read "
+                          << c.red() << "," << c.green() << "," << c.blue();
+        }
+    }
+    return all;
+}
+
+} // namespace
+
 /// Frame f of a cross dissolve from `start` over `length` frames mixes the outgoing and the
 /// incoming source frames by (f - start + 0.5) / length.
 bool ShowsMix(const QColor& colour, int f, int start, int length, int out, int in)
@@ -288,8 +350,17 @@ TEST(SequenceEditingEndToEnd, DraggingADissolvesEdgeWithShiftIsOneStepTheViewerS
     const int pixels = static_cast<int>(std::lround(timeline->ViewXOfFrame(3) - timeline->ViewXOfFrame(0)));
     QWindow* window = editor.window->windowHandle();
     QTest::keyPress(window, Qt::Key_Shift, Qt::ShiftModifier);
-    zdtest::SendDrag(timeline->viewport(), at, at - QPoint(pixels, 0), Qt::ShiftModifier);
+    QWidget* viewport = timeline->viewport();
+    const QPoint to = at - QPoint(pixels, 0);
+    zdtest::SendMouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    for (int i = 1; i <= 4; ++i)
+        zdtest::SendMouse(viewport, QEvent::MouseMove, at + (to - at) * i / 4, Qt::NoButton, Qt::LeftButton,
+                          Qt::ShiftModifier);
+    // Mid-drag, the editing view shows A at the dissolve's start and B at its new end.
+    EXPECT_TRUE(ShowsPanes(view, {{kLeft, kMiddle, 15}, {kRight, kMiddle, 42}})) << "the editing view's frames";
+    zdtest::SendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
     QTest::keyRelease(window, Qt::Key_Shift, Qt::NoModifier);
+    EXPECT_EQ(view->Proxy()->EditingViewerMode(), 1000) << "the release gives the sequence back";
     ASSERT_EQ(stack.count(), base + 1);
     EXPECT_EQ(stack.text(base), QStringLiteral("Resize Transition"));
     EXPECT_EQ(transition->Length(), 7);
@@ -440,9 +511,10 @@ QString WriteToolsProject(zdtest::TempFolder& folder, qvtl::QvID& sequenceId, st
 } // namespace
 
 // Each clip tool picked by its key in the real main window and a clip's edge or body dragged
-// with the mouse: the release is one undo step named after the edit, the clips take the frames,
-// sources and speeds the edit asks for, the viewer shows the source frames of the new layout,
-// and undo brings back the saved layout and its pictures.
+// with the mouse: while the button is down the viewer's editing view shows the source frames at
+// the edit point (a stretch leaves it on the sequence), the release is one undo step named after
+// the edit, the clips take the frames, sources and speeds the edit asks for, the viewer shows the
+// source frames of the new layout, and undo brings back the saved layout and its pictures.
 TEST(SequenceEditingEndToEnd, EachClipToolByItsKeyDragsOneUndoStepTheViewerShows)
 {
     zdtest::TempFolder folder;
@@ -521,6 +593,7 @@ TEST(SequenceEditingEndToEnd, EachClipToolByItsKeyDragsOneUndoStepTheViewerShows
         QString text;
         Layout after;
         std::vector<int> probes;
+        std::vector<Pane> panes; // what the editing view shows before the release
     };
     namespace Common = sequence::SequenceCommon;
     const Row rows[] = {
@@ -533,7 +606,8 @@ TEST(SequenceEditingEndToEnd, EachClipToolByItsKeyDragsOneUndoStepTheViewerShows
          3,
          "Resize Clips",
          {{0, 0, 20, 0}, {0, 20, 50, 40}, {0, 53, 70, 23}, {1, 80, 90, 60}},
-         {51, 60}},
+         {51, 60},
+         {{kWhole, kMiddle, 23}}}, // C's new first frame
         {"Y: B slipped 4 frames right",
          Qt::Key_Y,
          Qt::NoModifier,
@@ -543,7 +617,9 @@ TEST(SequenceEditingEndToEnd, EachClipToolByItsKeyDragsOneUndoStepTheViewerShows
          4,
          "Slip Clips",
          {{0, 0, 20, 0}, {0, 20, 50, 36}, {0, 50, 70, 20}, {1, 80, 90, 60}},
-         {21, 45}},
+         {21, 45},
+         // A's last and C's first small at the sides, B's new first and last large.
+         {{0.125, kSmall, 19}, {0.875, kSmall, 20}, {kLeft, kLarge, 36}, {kRight, kLarge, 65}}},
         {"Shift+U: B slid 3 frames left",
          Qt::Key_U,
          Qt::ShiftModifier,
@@ -553,7 +629,9 @@ TEST(SequenceEditingEndToEnd, EachClipToolByItsKeyDragsOneUndoStepTheViewerShows
          -3,
          "Slide Clips",
          {{0, 0, 17, 0}, {0, 17, 47, 40}, {0, 47, 70, 17}, {1, 80, 90, 60}},
-         {18, 48}},
+         {18, 48},
+         // B's own first and last small in the middle, A's new last and C's new first large.
+         {{0.375, kSmall, 40}, {0.625, kSmall, 69}, {kLeft, kLarge, 16}, {kRight, kLarge, 17}}},
         {"R: the end of B rippled 5 frames later",
          Qt::Key_R,
          Qt::NoModifier,
@@ -563,7 +641,8 @@ TEST(SequenceEditingEndToEnd, EachClipToolByItsKeyDragsOneUndoStepTheViewerShows
          5,
          "Ripple Edit Clips",
          {{0, 0, 20, 0}, {0, 20, 55, 40}, {0, 55, 75, 20}, {1, 85, 95, 60}},
-         {52, 57, 87}},
+         {52, 57, 87},
+         {{kLeft, kMiddle, 74}, {kRight, kMiddle, 20}}}, // B's new last, C's first
         {"E: the cut after B rolled 4 frames later",
          Qt::Key_E,
          Qt::NoModifier,
@@ -573,7 +652,8 @@ TEST(SequenceEditingEndToEnd, EachClipToolByItsKeyDragsOneUndoStepTheViewerShows
          4,
          "Rolling Edit Clips",
          {{0, 0, 20, 0}, {0, 20, 54, 40}, {0, 54, 70, 24}, {1, 80, 90, 60}},
-         {52, 60}},
+         {52, 60},
+         {{kLeft, kMiddle, 73}, {kRight, kMiddle, 24}}}, // B's new last, C's new first
         {"S: the end of D stretched 6 frames later",
          Qt::Key_S,
          Qt::NoModifier,
@@ -583,7 +663,8 @@ TEST(SequenceEditingEndToEnd, EachClipToolByItsKeyDragsOneUndoStepTheViewerShows
          6,
          "Rate Stretch Clips",
          {{0, 0, 20, 0}, {0, 20, 50, 40}, {0, 50, 70, 20}, {1, 80, 96, 60, 10.0 / 16.0}},
-         {86, 92}},
+         {86, 92},
+         {}}, // a stretch keeps the viewer on the sequence
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -611,7 +692,16 @@ TEST(SequenceEditingEndToEnd, EachClipToolByItsKeyDragsOneUndoStepTheViewerShows
         const int inside = row.zone == StartEdge ? 3 : row.zone == EndEdge ? -3 : 0;
         const QPoint from = pointAt(row.grabbed, at) + QPoint(inside, 0);
         const QPoint to = from + pointAt(row.grabbed, at + row.frames) - pointAt(row.grabbed, at);
-        zdtest::SendDrag(viewport, from, to);
+        zdtest::SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i)
+            zdtest::SendMouse(viewport, QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton, Qt::LeftButton);
+        // Mid-drag, the viewer's editing view shows the source frames at the edit point.
+        if (row.panes.empty()) {
+            EXPECT_EQ(view->Proxy()->EditingViewerMode(), 1000) << "no editing view";
+        } else {
+            EXPECT_TRUE(ShowsPanes(view, row.panes)) << "the editing view's frames";
+        }
+        zdtest::SendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
         ASSERT_EQ(stack.count(), base + 1) << "one undo step";
         ASSERT_EQ(stack.index(), base + 1);
         EXPECT_EQ(stack.text(base), row.text);
@@ -995,4 +1085,118 @@ TEST(SequenceEditingEndToEnd, CopiedLinkedClipsPasteThroughTheConflictDialogAndM
     const auto first = sequence->FindObjectByID(ids.first);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->LinkedObjectID(), ids.sound);
+}
+
+namespace {
+
+/// The shown preview bars of a timeline as viewport rectangles.
+std::vector<QRect> ShownBars(sequence::SequenceTimelineGpxView* timeline, sequence::SequenceModel& model)
+{
+    std::vector<QRect> bars;
+    for (const auto& entry : model.Internal().timelineItems) {
+        common::IndicatorGpxItem* bar = timeline->Indicator(entry.first);
+        if (bar && bar->isVisible() && bar->scene() == timeline->scene())
+            bars.push_back(bar->deviceTransform(timeline->viewportTransform()).mapRect(bar->boundingRect()).toRect());
+    }
+    return bars;
+}
+
+/// A drag of `mime` entering `widget` and moving to `at`, as the window system delivers it, with
+/// the pointer there, where a drag's later refreshes read it.
+void DragOver(QWidget* widget, const QPoint& at, const QMimeData& mime)
+{
+    const QPoint global = widget->mapToGlobal(at);
+    QCursor::setPos(global);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == global; }, 5000)) << "the pointer at the drag";
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QCoreApplication::processEvents();
+}
+
+void DragLeaves(QWidget* widget)
+{
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(widget, &leave);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// The video with its sound dragged from the media bin over the real main window: over V1 of
+// the timeline at frame 100 it shows a bar of its 100 frames from there on V1, over the sequence
+// viewer one from the playhead on the last video track (V2); once the drag leaves either, no bar
+// is left, the viewer shows the sequence and nothing was changed.
+TEST(SequenceEditingEndToEnd, AMediaBinDragOverTheTimelineOrTheViewerShowsItsBarUntilItLeaves)
+{
+    zdtest::TempFolder folder;
+    qvtl::QvID sequenceId = qvtl::QvID::Null();
+    std::vector<qvtl::QvID> ids;
+    qvtl::QvID soundId = qvtl::QvID::Null();
+    const QString path = WriteToolsProject(folder, sequenceId, ids, soundId);
+    PanelSession session;
+    Editor& editor = session.editor;
+    ASSERT_NO_FATAL_FAILURE(LoadIntoEditor(editor, path, session.opened));
+    auto* panel = session.opened.panel;
+    const auto model = session.opened.model;
+    ASSERT_TRUE(model->Actions());
+    ASSERT_TRUE(WaitForLoadedMedia(editor));
+    viewer::OpenGLView* view = ShowSequenceInViewer(editor, session.opened.screen, sequenceId);
+    ASSERT_TRUE(view);
+    sequence::VideoTimelineGpxView* timeline = ActivatePanel(editor, panel);
+    ASSERT_TRUE(timeline);
+    timeline->horizontalScrollBar()->setValue(0);
+    // Shift+S turns snapping off, so that the bar starts at the frame under the cursor.
+    if (model->Actions()->SnappingAction()->isChecked())
+        PressPanelKey(editor, timeline, panel->Content(), Qt::Key_S, Qt::ShiftModifier);
+    ASSERT_FALSE(model->Actions()->SnappingAction()->isChecked());
+    ASSERT_GE(timeline->ViewXOfFrame(1) - timeline->ViewXOfFrame(0), 2.0) << "frames must be told apart";
+
+    const auto sequence = editor.Project()->Sequence();
+    const auto first = sequence->FindObjectByID(ids.front());
+    ASSERT_TRUE(first);
+    const std::unique_ptr<QMimeData> mime(MediaDrag(first->AssetInstance()->AssetID()));
+    QUndoStack& stack = *editor.Undo();
+    const int base = stack.count();
+    const auto rowOf = [&](std::size_t track) {
+        sequence::SequenceTrackGpxItem* row = timeline->TrackRowItem(sequence->VideoTracks().at(track)->ID());
+        EXPECT_TRUE(row);
+        return row ? timeline->mapFromScene(row->sceneBoundingRect()).boundingRect() : QRect();
+    };
+    // One bar from `start` over the video's 100 frames on the row.
+    const auto showsOneBar = [&](int start, std::size_t track, const char* what) {
+        const std::vector<QRect> bars = ShownBars(timeline, *model);
+        ASSERT_EQ(bars.size(), 1u) << what;
+        const QRect row = rowOf(track);
+        EXPECT_NEAR(bars[0].left(), timeline->ViewXOfFrame(start), 2.0) << what;
+        EXPECT_NEAR(bars[0].right(), timeline->ViewXOfFrame(start + 100), 2.0) << what;
+        const int middle = bars[0].center().y();
+        EXPECT_TRUE(row.top() <= middle && middle <= row.bottom()) << what << ": the bar's row";
+    };
+    const auto nothingLeft = [&](const char* what) {
+        EXPECT_TRUE(ShownBars(timeline, *model).empty()) << what;
+        EXPECT_EQ(model->Internal().timelineItems.size(), 0u) << what;
+        EXPECT_EQ(timeline->IndicatorCount(), 0) << what;
+        EXPECT_EQ(model->DropPreview().mode, 10) << what;
+        EXPECT_EQ(view->Proxy()->EditingViewerMode(), 1000) << what;
+        EXPECT_EQ(stack.count(), base) << what;
+        EXPECT_EQ(SpansOf(sequence->VideoTracks().at(0)), (Spanned{{0, 20}, {20, 50}, {50, 70}})) << what;
+        EXPECT_EQ(SpansOf(sequence->VideoTracks().at(1)), (Spanned{{80, 90}})) << what;
+    };
+    nothingLeft("before the drags");
+
+    // Over V1 at frame 100, past C's end: the bar from 100 on V1.
+    const QPoint overV1(int(std::lround(timeline->ViewXOfFrame(75))), rowOf(0).center().y());
+    DragOver(timeline->viewport(), overV1, *mime);
+    showsOneBar(75, 0, "over the timeline");
+    DragLeaves(timeline->viewport());
+    nothingLeft("left the timeline");
+
+    // Over the viewer with the playhead at 110: the bar from 110 on V2, the last video track.
+    model->SetPlayheadFrame(92, false);
+    DragOver(view, QPoint(view->width() / 2, view->height() / 2), *mime);
+    showsOneBar(92, 1, "over the viewer");
+    DragLeaves(view);
+    nothingLeft("left the viewer");
 }
