@@ -6,10 +6,12 @@
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
 #include "composition/tools/CompositionTools.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/Curves2DInstanceData.h"
 #include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/properties/KeyFrame.h"
@@ -21,6 +23,8 @@
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/sequence/VisualObject.h"
 #include "engines/ledra/testing/TestControlsPlugin.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlHelper.h"
 #include "inspector/TreeItem.h"
 #include "sequence/PasteConflictsDialog.h"
 #include "sequence/SequenceCommon.h"
@@ -414,6 +418,86 @@ TEST_F(SequenceClipboardTest, CopyInOneDocumentPastesInAnother)
     SequenceTools::PasteClips(secondModel, mime.get(), 40, nullptr, SequenceTools::PasteOverlay);
     EXPECT_EQ(FramesOf(*secondProject->Sequence()->VideoTracks().front()), (Frames{{40, 50}}));
     EXPECT_EQ(FramesOf(*Video(0)), (Frames{{0, 10}}));
+}
+
+// A template clip's shot travels with the template shots it shows, however deep, each once; each
+// paste plays a fresh copy of the clip's shot, and the shots it shows join a project that lacks
+// them once.
+TEST_F(SequenceClipboardTest, ATemplateClipTakesTheTemplateShotsItShowsAndEachPastePlaysAFreshCopy)
+{
+    const auto settings = project->Sequence()->Settings();
+    const auto shotOf = [&](const wchar_t* name, bool isTemplate,
+                            const std::vector<std::shared_ptr<ledra::AbstractAsset>>& shown) {
+        auto shot = ledra::CompositionAsset::Create(name, settings);
+        shot->SetTemplate(isTemplate);
+        for (const auto& asset : shown) {
+            auto layer = ledra::AssetLayer::Create(asset->ID(), L"Layer", 0, 50, true, true);
+            layer->SetParentComposition(shot->ID(), std::static_pointer_cast<ledra::LayerContainer>(shot));
+            shot->Layers().PushBack(layer);
+        }
+        project->Assets().All().PushBack(shot);
+        return shot;
+    };
+    const auto inner = shotOf(L"Inner", true, {plane});
+    const auto plain = shotOf(L"Plain", false, {plane});
+    const auto middle = shotOf(L"Middle", true, {inner, plane, inner});
+    const auto outer = shotOf(L"Outer", true, {middle, plain, inner});
+    auto clip = ledra::AssetVisualObject::Create(outer);
+    clip->SetFrames(0, 20);
+    clip->SetTemplate(true);
+    Video(0)->InsertObject(clip);
+    AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+    model->Reset();
+    const auto mime = Copy({clip});
+
+    qint32 grab = 0;
+    const auto records = Decode(mime->data(MimeFormat::SequenceObject()), grab);
+    ASSERT_EQ(records.size(), 1u);
+    ledra::XmlDocument assets;
+    ASSERT_TRUE(assets.Read(records.front().assets));
+    QStringList carried;
+    for (auto child = assets.RootElementNode().FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
+        carried << Text(ledra::XmlHelper::ReadQvID(child, QStringLiteral("ID")));
+    ASSERT_FALSE(carried.isEmpty());
+    EXPECT_EQ(carried.front(), Text(outer->ID()));
+    carried.sort();
+    QStringList expected{Text(outer->ID()), Text(middle->ID()), Text(inner->ID())};
+    expected.sort();
+    EXPECT_EQ(carried, expected);
+
+    // The same project holds every shot: a paste adds only the fresh copy.
+    const std::size_t before = project->Assets().All().size();
+    SequenceTools::PasteClips(model, mime.get(), 100, nullptr, SequenceTools::PasteOverlay);
+    EXPECT_EQ(project->Assets().All().size(), before + 1);
+
+    // Another project holds only the plane and the plain shot.
+    auto secondProject = ledra::Project::Create(settings);
+    secondProject->Assets().All().PushBack(plane);
+    secondProject->Assets().All().PushBack(plain);
+    auto secondDocument = std::make_shared<KespDocument>();
+    secondDocument->SetProject(secondProject);
+    auto secondModel = ui::sequence::SequenceModel::Create(secondDocument);
+    secondModel->Reset();
+    std::vector<qvtl::QvID> played;
+    for (const int frame : {100, 200}) {
+        SCOPED_TRACE(frame);
+        SequenceTools::PasteClips(secondModel, mime.get(), frame, nullptr, SequenceTools::PasteOverlay);
+        const auto& track = *secondProject->Sequence()->VideoTracks().front();
+        const auto pasted = track.Objects().FindOnFrame(frame);
+        ASSERT_TRUE(pasted);
+        const auto shot =
+            std::dynamic_pointer_cast<ledra::CompositionAsset>(pasted->AssetInstance()->Asset(secondProject->Assets()));
+        ASSERT_TRUE(shot);
+        EXPECT_NE(shot->ID(), outer->ID());
+        EXPECT_EQ(shot->Layers().size(), 3u);
+        played.push_back(shot->ID());
+        for (const auto& shown : {middle, inner})
+            EXPECT_TRUE(secondProject->Assets().GetByID(shown->ID()))
+                << QString::fromStdWString(shown->Name()).toStdString();
+        EXPECT_FALSE(secondProject->Assets().GetByID(outer->ID()));
+        EXPECT_EQ(secondProject->Assets().All().size(), frame == 100 ? 5u : 6u);
+    }
+    EXPECT_NE(played[0], played[1]);
 }
 
 /// Masks and effects on the clipboard, pasted onto the clips of the selection.
