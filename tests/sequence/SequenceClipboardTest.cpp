@@ -5,6 +5,7 @@
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
+#include "common/PanelType.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
@@ -19,16 +20,19 @@
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/sequence/VisualObject.h"
 #include "engines/ledra/testing/TestControlsPlugin.h"
+#include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlHelper.h"
 #include "inspector/TreeItem.h"
 #include "sequence/PasteConflictsDialog.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceTools.h"
+#include "text/TextTools.h"
 
 #include "support/ModalDialogAnswer.h"
 #include "support/XmlText.h"
@@ -498,6 +502,62 @@ TEST_F(SequenceClipboardTest, ATemplateClipTakesTheTemplateShotsItShowsAndEachPa
         EXPECT_EQ(secondProject->Assets().All().size(), frame == 100 ? 5u : 6u);
     }
     EXPECT_NE(played[0], played[1]);
+}
+
+// While the viewer was the last active panel, a selected text clip whose text is being edited
+// takes Copy, Cut, Select All and Paste for its text, and the clips stay as they are; with
+// another panel last active the same selection copies the clips.
+TEST_F(SequenceClipboardTest, AnEditedTextClipTakesCopyCutSelectAllAndPasteWhileTheViewerWasLastActive)
+{
+    const auto box = ledra::TextBox::Create();
+    box->SetText(L"Hello");
+    const auto text = ledra::TextVisualObject::Create(box);
+    text->SetFrames(0, 20);
+    Video(0)->InsertObject(text);
+    const Clip other = Add(Video(1), 0, 10);
+    model->Reset();
+    // "Hel" selected.
+    box->SetSelectionStart(box->Tokens().Head()->Next());
+    box->SetSelectionEnd(box->Tokens().Head()->Next()->Next()->Next());
+    box->SetEditingMode(true);
+    Select({text, other});
+    const auto lastActive = [&](int panel) { project->Metadata().SetIntegerValue(project->ID(), 11002, panel); };
+    lastActive(PanelTypeViewer);
+    ASSERT_EQ(SequenceTools::ActiveTextBox(model), box);
+    const int steps = Stack().count();
+
+    const std::unique_ptr<QMimeData> copied(SequenceTools::CopyClips(model));
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(copied->hasFormat(TextTools::TokensMimeType()));
+    EXPECT_FALSE(copied->hasFormat(MimeFormat::SequenceObject()));
+    EXPECT_EQ(Stack().count(), steps);
+
+    const std::unique_ptr<QMimeData> cut(SequenceTools::CutClips(model));
+    ASSERT_TRUE(cut);
+    EXPECT_TRUE(cut->hasFormat(TextTools::TokensMimeType()));
+    EXPECT_FALSE(cut->hasFormat(MimeFormat::SequenceObject()));
+    EXPECT_EQ(box->Text(), L"lo");
+    EXPECT_EQ(Stack().count(), steps + 1);
+    EXPECT_EQ(LastStep(), QStringLiteral("Cut Text"));
+    EXPECT_EQ(FramesOf(*Video(0)), (Frames{{0, 20}}));
+    EXPECT_EQ(FramesOf(*Video(1)), (Frames{{0, 10}}));
+
+    SequenceTools::PasteAttributes(model, cut.get());
+    EXPECT_EQ(box->Text().size(), 5u);
+    EXPECT_NE(box->Text().find(L"Hel"), std::wstring::npos);
+
+    SequenceTools::SelectAll(model);
+    EXPECT_EQ(SequenceTools::SelectedSequenceObjects(*model).size(), 2u);
+    delete SequenceTools::CutClips(model);
+    EXPECT_EQ(box->Text(), L"");
+    EXPECT_EQ(FramesOf(*Video(0)), (Frames{{0, 20}}));
+
+    lastActive(PanelTypeEditor);
+    EXPECT_FALSE(SequenceTools::ActiveTextBox(model));
+    const std::unique_ptr<QMimeData> clips(SequenceTools::CopyClips(model));
+    ASSERT_TRUE(clips);
+    EXPECT_TRUE(clips->hasFormat(MimeFormat::SequenceObject()));
+    EXPECT_FALSE(clips->hasFormat(TextTools::TokensMimeType()));
 }
 
 /// Masks and effects on the clipboard, pasted onto the clips of the selection.
