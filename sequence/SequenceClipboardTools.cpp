@@ -4,6 +4,7 @@
 #include "app/KespDocument.h"
 #include "commands/AssetUtilities.h"
 #include "commands/ClipCommands.h"
+#include "commands/ClipReferences.h"
 #include "commands/ConnectAssetInstancesCmd.h"
 #include "commands/InsertMaskCmd.h"
 #include "commands/TrackCommands.h"
@@ -776,6 +777,8 @@ void SequenceTools::PasteClips(const ModelPtr& model, const QMimeData* mimeData,
     const auto& project = model->Project();
 
     const common::CommandTransaction step(model, tr("Paste Asset Instances"));
+    // The clips the paste overwrites have their pickers cleared from one index of the sequence.
+    const common::ClipReferences::PickIndexScope picks(project->Sequence());
     RelinkAgent agent(model);
     if (mode == PasteInsert) {
         SliceAllClips(model, frame, {});

@@ -53,7 +53,10 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <boost/variant/get.hpp>
 
 namespace {
 
@@ -507,6 +510,85 @@ TEST_F(SequenceClipboardTest, ATemplateClipTakesTheTemplateShotsItShowsAndEachPa
 // While the viewer was the last active panel, a selected text clip whose text is being edited
 // takes Copy, Cut, Select All and Paste for its text, and the clips stay as they are; with
 // another panel last active the same selection copies the clips.
+/// A text clip on `track` whose behaviour effect picks `picked`, one layer picker each.
+Clip AddPicking(const std::shared_ptr<ledra::VideoTrack>& track, int start, int end, const std::vector<Clip>& picked)
+{
+    const auto clip = ledra::TextVisualObject::Create(ledra::TextBox::Create());
+    clip->SetFrames(start, end);
+    const auto effect =
+        ledra::EffectInstance::Create(qvtl::QvID::Generate(), ledra::EffectInstance::BehaviorEffect, 1, L"Follow");
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < picked.size(); ++i) {
+        keys.push_back("layer" + std::to_string(i));
+        effect->Properties()->CreateProperty(keys.back().c_str(), ledra::PropertyValue(picked[i]->ID()), 0);
+    }
+    effect->SetPickerPropertyNames(keys, {});
+    clip->BehaviorDazezov().PushBack(effect);
+    track->InsertObject(clip);
+    return clip;
+}
+
+/// What each layer picker of the clip's behaviour effects names.
+std::vector<qvtl::QvID> PicksOf(const ledra::AbstractSequenceObject& clip)
+{
+    std::vector<qvtl::QvID> picks;
+    for (const auto& effect : clip.BehaviorDazezov())
+        for (const char* key : effect->LayerPickerPropertyNames())
+            picks.push_back(boost::get<qvtl::QvID>(effect->Properties()->StaticValue(key)));
+    return picks;
+}
+
+TEST_F(SequenceClipboardTest, AnOverlayPasteClearsThePicksOfTheClipsItOverwritesInTheSequenceOnly)
+{
+    const qvtl::QvID none = qvtl::QvID::Null();
+    // The first track: two clips the paste overwrites and one it leaves; the second: clips that
+    // pick them. The first overwritten clip picks the second itself.
+    const Clip kept = AddPicking(Video(0), 60, 80, {});
+    const Clip second = AddPicking(Video(0), 20, 40, {});
+    const Clip first = AddPicking(Video(0), 0, 20, {second});
+    const Clip picking = AddPicking(Video(1), 0, 100, {first, kept, second});
+    const Clip late = AddPicking(Video(1), 100, 120, {second});
+    // Copied from later on the first track: the first copy picks the second overwritten clip,
+    // which its paste has not reached yet, the second copy the clip that stays.
+    const Clip copiedFirst = AddPicking(Video(0), 200, 220, {second});
+    const Clip copiedSecond = AddPicking(Video(0), 220, 240, {kept});
+    model->Reset();
+    const auto mime = Copy({copiedFirst, copiedSecond});
+    ASSERT_TRUE(mime);
+    const QString before = Saved();
+
+    SequenceTools::PasteClips(model, mime.get(), 0, Video(0), SequenceTools::PasteOverlay);
+
+    ASSERT_EQ(FramesOf(*Video(0)), (Frames{{0, 20}, {20, 40}, {60, 80}, {200, 220}, {220, 240}}));
+    const Clip pastedFirst = Video(0)->Objects().At(0);
+    const Clip pastedSecond = Video(0)->Objects().At(1);
+    ASSERT_NE(pastedFirst, first);
+    ASSERT_NE(pastedSecond, second);
+    const auto expectPasted = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(PicksOf(*picking), (std::vector<qvtl::QvID>{none, kept->ID(), none}));
+        EXPECT_EQ(PicksOf(*late), (std::vector<qvtl::QvID>{none}));
+        // Pasted before the second clip went, the first copy lost its pick with it.
+        EXPECT_EQ(PicksOf(*pastedFirst), (std::vector<qvtl::QvID>{none}));
+        EXPECT_EQ(PicksOf(*pastedSecond), (std::vector<qvtl::QvID>{kept->ID()}));
+        // Out of the sequence when the second clip went, the first clip keeps its pick.
+        EXPECT_EQ(PicksOf(*first), (std::vector<qvtl::QvID>{second->ID()}));
+        // The source of the copy is still in the sequence.
+        EXPECT_EQ(PicksOf(*copiedFirst), (std::vector<qvtl::QvID>{none}));
+    };
+    expectPasted("pasted");
+    EXPECT_EQ(LastStep(), QStringLiteral("Paste Asset Instances"));
+
+    Stack().undo();
+    EXPECT_EQ(Saved(), before);
+    EXPECT_EQ(PicksOf(*picking), (std::vector<qvtl::QvID>{first->ID(), kept->ID(), second->ID()}));
+    EXPECT_EQ(PicksOf(*late), (std::vector<qvtl::QvID>{second->ID()}));
+    EXPECT_EQ(PicksOf(*pastedFirst), (std::vector<qvtl::QvID>{second->ID()}));
+    EXPECT_EQ(PicksOf(*copiedFirst), (std::vector<qvtl::QvID>{second->ID()}));
+    Stack().redo();
+    expectPasted("redone");
+}
+
 TEST_F(SequenceClipboardTest, AnEditedTextClipTakesCopyCutSelectAllAndPasteWhileTheViewerWasLastActive)
 {
     const auto box = ledra::TextBox::Create();
