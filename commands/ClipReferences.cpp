@@ -138,8 +138,14 @@ ClipReferences::PickIndexScope::~PickIndexScope()
 void ClipReferences::NoteInserted(const std::shared_ptr<ledra::AbstractSequenceObject>& clip)
 {
     PickIndex* index = CurrentPickIndex();
-    if (index && clip && clip->ParentSequenceID() == index->sequence->ID())
-        index->Add(clip);
+    if (!index || !clip)
+        return;
+    for (const auto& track : index->sequence->VideoTracks()) {
+        if (track->ID() == clip->ParentTrackID()) {
+            index->Add(clip);
+            return;
+        }
+    }
 }
 
 void ClipReferences::ClearLayerPickerReferences(const std::shared_ptr<ledra::EditorSequence>& sequence,

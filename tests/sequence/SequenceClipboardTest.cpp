@@ -540,18 +540,19 @@ std::vector<qvtl::QvID> PicksOf(const ledra::AbstractSequenceObject& clip)
 
 TEST_F(SequenceClipboardTest, AnOverlayPasteClearsThePicksOfTheClipsItOverwritesInTheSequenceOnly)
 {
+    using Picks = std::vector<qvtl::QvID>;
     const qvtl::QvID none = qvtl::QvID::Null();
-    // The first track: two clips the paste overwrites and one it leaves; the second: clips that
-    // pick them. The first overwritten clip picks the second itself.
+    // The first track: two clips the paste overwrites, picking each other, and one it leaves;
+    // the second: clips that pick them.
     const Clip kept = AddPicking(Video(0), 60, 80, {});
-    const Clip second = AddPicking(Video(0), 20, 40, {});
+    const Clip second = AddPicking(Video(0), 20, 40, {kept});
     const Clip first = AddPicking(Video(0), 0, 20, {second});
+    second->BehaviorDazezov().At(0)->Properties()->SetStaticValue("layer0", ledra::PropertyValue(first->ID()));
     const Clip picking = AddPicking(Video(1), 0, 100, {first, kept, second});
     const Clip late = AddPicking(Video(1), 100, 120, {second});
-    // Copied from later on the first track: the first copy picks the second overwritten clip,
-    // which its paste has not reached yet, the second copy the clip that stays.
+    // Copied from later on the first track; each copy picks the clip the other one overwrites.
     const Clip copiedFirst = AddPicking(Video(0), 200, 220, {second});
-    const Clip copiedSecond = AddPicking(Video(0), 220, 240, {kept});
+    const Clip copiedSecond = AddPicking(Video(0), 220, 240, {first});
     model->Reset();
     const auto mime = Copy({copiedFirst, copiedSecond});
     ASSERT_TRUE(mime);
@@ -564,27 +565,33 @@ TEST_F(SequenceClipboardTest, AnOverlayPasteClearsThePicksOfTheClipsItOverwrites
     const Clip pastedSecond = Video(0)->Objects().At(1);
     ASSERT_NE(pastedFirst, first);
     ASSERT_NE(pastedSecond, second);
+    // The copy pasted first loses its pick when the other overwritten clip goes; the one pasted
+    // later keeps it, its clip having gone before it came. Of the overwritten clips, the one that
+    // went first was out of the sequence when the other went, and keeps its pick.
+    const bool firstWentFirst = PicksOf(*pastedFirst) == Picks{none};
     const auto expectPasted = [&](const char* when) {
         SCOPED_TRACE(when);
-        EXPECT_EQ(PicksOf(*picking), (std::vector<qvtl::QvID>{none, kept->ID(), none}));
-        EXPECT_EQ(PicksOf(*late), (std::vector<qvtl::QvID>{none}));
-        // Pasted before the second clip went, the first copy lost its pick with it.
-        EXPECT_EQ(PicksOf(*pastedFirst), (std::vector<qvtl::QvID>{none}));
-        EXPECT_EQ(PicksOf(*pastedSecond), (std::vector<qvtl::QvID>{kept->ID()}));
-        // Out of the sequence when the second clip went, the first clip keeps its pick.
-        EXPECT_EQ(PicksOf(*first), (std::vector<qvtl::QvID>{second->ID()}));
-        // The source of the copy is still in the sequence.
-        EXPECT_EQ(PicksOf(*copiedFirst), (std::vector<qvtl::QvID>{none}));
+        EXPECT_EQ(PicksOf(*pastedFirst), firstWentFirst ? Picks{none} : Picks{second->ID()});
+        EXPECT_EQ(PicksOf(*pastedSecond), firstWentFirst ? Picks{first->ID()} : Picks{none});
+        EXPECT_EQ(PicksOf(*first), firstWentFirst ? Picks{second->ID()} : Picks{none});
+        EXPECT_EQ(PicksOf(*second), firstWentFirst ? Picks{none} : Picks{first->ID()});
+        EXPECT_EQ(PicksOf(*picking), (Picks{none, kept->ID(), none}));
+        EXPECT_EQ(PicksOf(*late), (Picks{none}));
+        // The sources of the copy are still in the sequence.
+        EXPECT_EQ(PicksOf(*copiedFirst), (Picks{none}));
+        EXPECT_EQ(PicksOf(*copiedSecond), (Picks{none}));
     };
     expectPasted("pasted");
     EXPECT_EQ(LastStep(), QStringLiteral("Paste Asset Instances"));
 
     Stack().undo();
     EXPECT_EQ(Saved(), before);
-    EXPECT_EQ(PicksOf(*picking), (std::vector<qvtl::QvID>{first->ID(), kept->ID(), second->ID()}));
-    EXPECT_EQ(PicksOf(*late), (std::vector<qvtl::QvID>{second->ID()}));
-    EXPECT_EQ(PicksOf(*pastedFirst), (std::vector<qvtl::QvID>{second->ID()}));
-    EXPECT_EQ(PicksOf(*copiedFirst), (std::vector<qvtl::QvID>{second->ID()}));
+    EXPECT_EQ(PicksOf(*first), (Picks{second->ID()}));
+    EXPECT_EQ(PicksOf(*second), (Picks{first->ID()}));
+    EXPECT_EQ(PicksOf(*picking), (Picks{first->ID(), kept->ID(), second->ID()}));
+    EXPECT_EQ(PicksOf(*late), (Picks{second->ID()}));
+    EXPECT_EQ(PicksOf(*copiedFirst), (Picks{second->ID()}));
+    EXPECT_EQ(PicksOf(*copiedSecond), (Picks{first->ID()}));
     Stack().redo();
     expectPasted("redone");
 }
