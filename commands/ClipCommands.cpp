@@ -87,6 +87,7 @@ void ClipSteps::InsertSequenceObject(const ClipPtr& clip, const TrackPtr& track,
     clip->SetFrames(startFrame, endFrame);
     // The track names itself and its sequence as the clip's parents.
     track->InsertObject(clip);
+    ClipReferences::NoteInserted(clip);
     if (UsesAsset(*clip) && model && model->Project())
         AssetInstanceUtilities::ConnectInstance(model->Project()->Assets(), clip->AssetInstance());
     if (clip->Type() == ledra::AbstractSequenceObject::Visual) {

@@ -13,6 +13,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <iterator>
 #include <unordered_map>
 #include <utility>
@@ -41,11 +44,66 @@ struct Pick {
     const char* key;
 };
 
-/// The picks of the sequence of the live `PickIndexScope`, by picked identifier.
+/// The picks of the sequence of the live `PickIndexScope`, by picked identifier. Clips put into
+/// the sequence add their picks; picks that went stale (their clip left the sequence, their effect
+/// its clip, or their value changed) are left out when read.
 struct PickIndex {
     const ledra::EditorSequence* sequence = nullptr;
     std::unordered_map<qvtl::QvID, std::vector<Pick>> picks;
+
+    void Add(const std::shared_ptr<ledra::AbstractSequenceObject>& clip)
+    {
+        for (const auto& effect : clip->BehaviorDazezov()) {
+            for (const char* key : effect->LayerPickerPropertyNames()) {
+                const qvtl::QvID picked = Picked(*effect, key);
+                if (!picked.IsNull())
+                    picks[picked].push_back({clip.get(), effect, key});
+            }
+        }
+    }
 };
+
+/// Where a pick stands in a walk of the sequence (video track, clip, effect, key); false when the
+/// pick is no longer one of the sequence's or no longer names `id`.
+bool WalkPlace(const ledra::EditorSequence& sequence, const Pick& pick, const qvtl::QvID& id,
+               std::array<std::size_t, 4>& place)
+{
+    const auto& tracks = sequence.VideoTracks();
+    const qvtl::QvID trackId = pick.owner->ParentTrackID();
+    std::size_t t = 0;
+    while (t < tracks.size() && tracks[t]->ID() != trackId)
+        ++t;
+    if (t == tracks.size())
+        return false;
+    // A track's clips stand in the order of their starts.
+    const auto& items = tracks[t]->Objects().Items();
+    const auto start = pick.owner->StartFrame();
+    auto at = std::lower_bound(items.begin(), items.end(), start,
+                               [](const auto& each, ledra::FrameNumber frame) { return each->StartFrame() < frame; });
+    while (at != items.end() && (*at)->StartFrame() == start && at->get() != pick.owner)
+        ++at;
+    if (at == items.end() || at->get() != pick.owner)
+        return false;
+    std::size_t e = 0;
+    bool held = false;
+    for (const auto& effect : pick.owner->BehaviorDazezov()) {
+        if (effect == pick.effect) {
+            held = true;
+            break;
+        }
+        ++e;
+    }
+    if (!held || Picked(*pick.effect, pick.key) != id)
+        return false;
+    const auto keys = pick.effect->LayerPickerPropertyNames();
+    std::size_t k = 0;
+    while (k < keys.size() && std::strcmp(keys[k], pick.key) != 0)
+        ++k;
+    if (k == keys.size())
+        return false;
+    place = {t, static_cast<std::size_t>(at - items.begin()), e, k};
+    return true;
+}
 
 PickIndex*& CurrentPickIndex()
 {
@@ -62,15 +120,8 @@ ClipReferences::PickIndexScope::PickIndexScope(const std::shared_ptr<ledra::Edit
     auto* index = new PickIndex;
     index->sequence = sequence.get();
     for (const auto& track : sequence->VideoTracks()) {
-        for (const auto& clip : track->Objects()) {
-            for (const auto& effect : clip->BehaviorDazezov()) {
-                for (const char* key : effect->LayerPickerPropertyNames()) {
-                    const qvtl::QvID picked = Picked(*effect, key);
-                    if (!picked.IsNull())
-                        index->picks[picked].push_back({clip.get(), effect, key});
-                }
-            }
-        }
+        for (const auto& clip : track->Objects())
+            index->Add(clip);
     }
     CurrentPickIndex() = index;
     m_owns = true;
@@ -84,6 +135,19 @@ ClipReferences::PickIndexScope::~PickIndexScope()
     CurrentPickIndex() = nullptr;
 }
 
+void ClipReferences::NoteInserted(const std::shared_ptr<ledra::AbstractSequenceObject>& clip)
+{
+    PickIndex* index = CurrentPickIndex();
+    if (!index || !clip)
+        return;
+    for (const auto& track : index->sequence->VideoTracks()) {
+        if (track->ID() == clip->ParentTrackID()) {
+            index->Add(clip);
+            return;
+        }
+    }
+}
+
 void ClipReferences::ClearLayerPickerReferences(const std::shared_ptr<ledra::EditorSequence>& sequence,
                                                 const std::shared_ptr<ledra::AbstractSequenceObject>& removed,
                                                 QUndoCommand* parentCommand)
@@ -91,13 +155,27 @@ void ClipReferences::ClearLayerPickerReferences(const std::shared_ptr<ledra::Edi
     auto* parent = dynamic_cast<CommonModelCmd*>(parentCommand);
     if (!sequence || !removed || !parent)
         return;
-    if (const PickIndex* index = CurrentPickIndex(); index && index->sequence == sequence.get()) {
+    if (PickIndex* index = CurrentPickIndex(); index && index->sequence == sequence.get()) {
         const auto found = index->picks.find(removed->ID());
         if (found == index->picks.end())
             return;
+        // The picks still current, in the order a walk of the sequence meets them, each once.
+        std::vector<std::pair<std::array<std::size_t, 4>, const Pick*>> current;
         for (const Pick& pick : found->second) {
-            if (pick.owner == removed.get())
-                continue;
+            std::array<std::size_t, 4> place{};
+            if (pick.owner != removed.get() && WalkPlace(*sequence, pick, removed->ID(), place))
+                current.emplace_back(place, &pick);
+        }
+        std::sort(current.begin(), current.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        current.erase(std::unique(current.begin(), current.end(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; }),
+                      current.end());
+        std::vector<Pick> kept;
+        kept.reserve(current.size());
+        for (const auto& each : current)
+            kept.push_back(*each.second);
+        found->second = kept;
+        for (const Pick& pick : kept) {
             new SetPropertyCmd(parent->Model(), TypeBehaviorEffect, pick.effect, pick.key, QString(),
                                ledra::PropertyValue(qvtl::QvID::Null()), ledra::PropertyValue(removed->ID()),
                                parentCommand);

@@ -36,10 +36,17 @@ public:
                                              const std::vector<std::shared_ptr<ledra::AbstractSequenceObject>>& clips,
                                              int reason);
 
+    /// A clip was put into a track (called by the insertion step): while a `PickIndexScope` of
+    /// its sequence lives, the picks of the clip's behaviour effects join its index.
+    static void NoteInserted(const std::shared_ptr<ledra::AbstractSequenceObject>& clip);
+
     /// While one lives, `ClearLayerPickerReferences` for its sequence reads the picks from an
     /// index made with one walk of the sequence, instead of walking the sequence for every
-    /// removed clip. For building many clip removals at once while the sequence does not
-    /// change (GUI thread); scopes do not nest.
+    /// removed clip, and builds the same commands in the same order. The index follows clips
+    /// inserted, removed and moved, effects leaving clips and pickers cleared; a picker of a clip
+    /// already in the sequence set to another clip, or an effect added to such a clip, is not
+    /// seen, so a scope is for edits that do neither (paste, move, asset removal). GUI thread;
+    /// scopes do not nest.
     class PickIndexScope {
     public:
         explicit PickIndexScope(const std::shared_ptr<ledra::EditorSequence>& sequence);

@@ -4,6 +4,7 @@
 #include "app/KespDocument.h"
 #include "commands/AssetUtilities.h"
 #include "commands/ClipCommands.h"
+#include "commands/ClipReferences.h"
 #include "commands/ConnectAssetInstancesCmd.h"
 #include "commands/InsertMaskCmd.h"
 #include "commands/TrackCommands.h"
@@ -18,10 +19,12 @@
 #include "composition/dragdrop/PasteUtilities.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/project/Project.h"
@@ -54,6 +57,7 @@
 #include <map>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kesp::ui::sequence {
 
@@ -231,8 +235,14 @@ void RecordOf(const SequenceModel& model, const SequenceTools::ClipPtr& clip, Cl
     r.assets.clear();
     if (IsTemplateClip(*clip) && model.Project()) {
         if (const AssetPtr asset = InstanceOf(*clip)->Asset(model.Project()->Assets())) {
+            // The clip's own shot first, then the template shots it shows, each once.
+            std::vector<AssetPtr> assets{asset};
+            if (const auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(asset))
+                SequenceCommon::CollectTemplateAssets(model.Project()->Assets(), shot, assets);
             ledra::XmlDocument document;
-            asset->Serialize(document, document.AppendRootElementNode(QStringLiteral("Assets")));
+            ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Assets"));
+            for (const AssetPtr& each : assets)
+                each->Serialize(document, root);
             r.assets = document.ToByteArray();
         }
     }
@@ -248,6 +258,35 @@ void RecordOf(const SequenceModel& model, const SequenceTools::ClipPtr& clip, Cl
 } // namespace
 
 namespace SequenceCommon {
+
+void CollectTemplateAssets(const ledra::AssetList& assets, const std::shared_ptr<ledra::CompositionAsset>& shot,
+                           std::vector<AssetPtr>& collected)
+{
+    // Shots still to walk, so that a deep nesting of shots takes no stack of its own.
+    std::vector<std::shared_ptr<ledra::CompositionAsset>> shots;
+    if (shot)
+        shots.push_back(shot);
+    std::unordered_set<qvtl::QvID> seen;
+    for (const AssetPtr& asset : collected)
+        seen.insert(asset->ID());
+    while (!shots.empty()) {
+        const auto walked = shots.back();
+        shots.pop_back();
+        // Pushed last first, so the layers are taken in their order.
+        std::vector<std::shared_ptr<ledra::CompositionAsset>> found;
+        for (const auto& layer : walked->Layers()) {
+            if (layer->Type() != ledra::LayerType_Asset)
+                continue;
+            const auto used = std::dynamic_pointer_cast<ledra::CompositionAsset>(
+                assets.GetByID(static_cast<const ledra::AssetLayer&>(*layer).AssetID()));
+            if (!used || !used->IsTemplate() || !seen.insert(used->ID()).second)
+                continue;
+            collected.push_back(used);
+            found.push_back(used);
+        }
+        shots.insert(shots.end(), found.rbegin(), found.rend());
+    }
+}
 
 int WriteSequenceObject(const SequenceModel& model, const SequenceObjectPtr& clip, QDataStream& stream, int kind)
 {
@@ -738,6 +777,8 @@ void SequenceTools::PasteClips(const ModelPtr& model, const QMimeData* mimeData,
     const auto& project = model->Project();
 
     const common::CommandTransaction step(model, tr("Paste Asset Instances"));
+    // The clips the paste overwrites have their pickers cleared from one index of the sequence.
+    const common::ClipReferences::PickIndexScope picks(project->Sequence());
     RelinkAgent agent(model);
     if (mode == PasteInsert) {
         SliceAllClips(model, frame, {});

@@ -22,6 +22,8 @@ class QMimeData;
 namespace kesp::ledra {
 class AbstractAsset;
 class AbstractSequenceObject;
+class AssetList;
+class CompositionAsset;
 class AbstractSequenceTrack;
 class EditorSequence;
 class Project;
@@ -356,10 +358,15 @@ struct SequenceClipboardRead {
     int header = 0;
 };
 
+/// Adds to `collected` the template composite shots that `shot` shows through its asset layers,
+/// and those they show in turn, each once (an asset already in `collected` counts as found).
+void CollectTemplateAssets(const ledra::AssetList& assets, const std::shared_ptr<ledra::CompositionAsset>& shot,
+                           std::vector<std::shared_ptr<ledra::AbstractAsset>>& collected);
 /// Writes one clipboard record of the clip: kind 10 the whole clip (its XML, its track's index
 /// among its kind's tracks, both transitions' XML and plug-ins, its own and its linked clip's
-/// identifier, the asset of a template clip as an "Assets" document), kind 11 its identifier
-/// only. Returns 10. std::out_of_range when the clip's track is not cached.
+/// identifier, the asset of a template clip and the template shots it shows as an "Assets"
+/// document), kind 11 its identifier only. Returns 10. std::out_of_range when the clip's track
+/// is not cached.
 int WriteSequenceObject(const SequenceModel& model, const SequenceObjectPtr& clip, QDataStream& stream, int kind);
 /// The clips by the index of their track within its kind (the highest first with `reverse`),
 /// clips of one track in the set's order.

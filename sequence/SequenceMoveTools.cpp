@@ -2,6 +2,7 @@
 
 #include "commands/AssetUtilities.h"
 #include "commands/ClipCommands.h"
+#include "commands/ClipReferences.h"
 #include "commands/RefreshReferencesStep.h"
 #include "commands/ResizeObjectCmd.h"
 #include "common/DataType.h"
@@ -106,6 +107,8 @@ void SequenceTools::MoveClips(const ModelPtr& model, const SequenceCommon::DragP
 {
     if (placement.horizontalDirection == 0 && placement.verticalDirection == 0)
         return;
+    // The clips the moves overwrite have their pickers cleared from one index of the sequence.
+    const common::ClipReferences::PickIndexScope picks(model->Sequence());
     PrepareInsertDrop(model, dropFrame, span, modifiers, placement.objects);
 
     const bool laterFirst = placement.horizontalDirection == 1;
@@ -166,6 +169,7 @@ void SequenceTools::MoveClips(const ModelPtr& model, const SequenceCommon::DragP
 void SequenceTools::DropClips(const ModelPtr& model, const QList<ClipPtr>& clips, int dropFrame, int span,
                               Qt::KeyboardModifiers modifiers)
 {
+    const common::ClipReferences::PickIndexScope picks(model->Sequence());
     PrepareInsertDrop(model, dropFrame, span, modifiers, {});
 
     RelinkAgent agent(model);

@@ -114,24 +114,6 @@ void TimelineDropDelegate::EmitDragComplete(const std::shared_ptr<SequenceModel>
         emit controller->SignalExternalDragComplete();
 }
 
-std::shared_ptr<ledra::CompositionAsset> TimelineDropDelegate::CompositeShotForLayer(
-    const ledra::AudioVideoSettings& settings, const std::shared_ptr<ledra::AbstractLayer>& layer, int frameCount)
-{
-    ledra::AudioVideoSettings shotSettings;
-    shotSettings.SetAudioSampleRate(settings.AudioSampleRate());
-    shotSettings.SetWidth(settings.Width());
-    shotSettings.SetHeight(settings.Height());
-    shotSettings.SetPixelAspectRatio(settings.PixelAspectRatio());
-    shotSettings.SetCustomPixelAspectRatio(settings.CustomPixelAspectRatioValue());
-    shotSettings.SetFrameRate(std::clamp(settings.FrameRate(), 1.0, 100.0));
-    shotSettings.SetFrameCount(frameCount);
-    const auto shot = ledra::CompositionAsset::Create(layer->Name(), shotSettings);
-    if (layer->Dimension() != 0)
-        shot->Layers().PushBack(composition::LayerFactory::NewCamera(shot->Settings(), 17.72f, 100.0f));
-    shot->Layers().PushBack(layer);
-    return shot;
-}
-
 void TimelineDropDelegate::DropExternal(const common::DropManager::ObjectTable& objects, DropData& data)
 {
     const auto model = Model();
@@ -196,18 +178,23 @@ void TimelineDropDelegate::DropExternal(const common::DropManager::ObjectTable& 
             EmitDragComplete(model);
             properties = true;
         }
-    } else if (const auto layer = FirstOf<ledra::AbstractLayer>(objects, kLayer)) {
-        const auto shot = CompositeShotForLayer(model->Settings(), layer, data.dropLength);
-        items.append({shot, static_cast<int>(shot->Settings().FrameCount()), 0, true, true});
-        created.append(shot);
     }
+    // A dropped layer becomes a clip of a new composite shot holding it.
+    const auto layer = objects.contains(common::DataType(kEffects)) || FirstOf<ledra::Transition>(objects, kTransition)
+        ? nullptr
+        : FirstOf<ledra::AbstractLayer>(objects, kLayer);
 
-    if (!items.isEmpty()) {
+    if (!items.isEmpty() || layer) {
         const common::CommandTransaction step(model, tr("Insert Clip(s)"));
         const auto project = model->Document() ? model->Document()->Project() : nullptr;
         for (const auto& item : items) {
             if (project && !project->Assets().GetByID(item.asset->ID()))
                 common::AssetUtilities::RegisterAsset(model, nullptr, item.asset, 0, 1);
+        }
+        // Registered as a step of this transaction, after the dropped media.
+        if (const auto shot = layer ? SequenceTools::CompositeShotFromLayer(model, layer, data.dropLength) : nullptr) {
+            items.append({shot, static_cast<int>(shot->Settings().FrameCount()), 0, true, true});
+            created.append(shot);
         }
         InsertDroppedMedia(model, items, data, created, inserted);
         if (created.size() == 1) {
@@ -260,8 +247,7 @@ void TimelineDropDelegate::InsertDroppedMedia(const std::shared_ptr<SequenceMode
             auto layer = composition::LayerFactory::NewModel3DLayer(
                 std::static_pointer_cast<ledra::Model3DAsset>(item.asset), model->Settings(), nullptr);
             layer->SetEndFrame(item.length);
-            const auto shot = CompositeShotForLayer(model->Settings(), layer, item.length);
-            common::AssetUtilities::RegisterAsset(model, nullptr, shot, 0, 1);
+            const auto shot = SequenceTools::CompositeShotFromLayer(model, layer, item.length);
             sources.append({shot, static_cast<int>(shot->Settings().FrameCount()), 0, true, true});
             assets.append(shot);
             createdShots.append(shot);

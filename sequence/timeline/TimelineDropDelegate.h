@@ -45,11 +45,6 @@ public:
     void InsertDroppedMedia(const std::shared_ptr<SequenceModel>& model, const QList<common::MediaDropItem>& items,
                             DropData& data, QList<std::shared_ptr<ledra::CompositionAsset>>& createdShots,
                             Inserted& inserted);
-    /// A new composite shot named after the layer with the settings' picture and sound, a frame
-    /// rate of 1 to 100 and `frameCount` frames, holding a camera (for a 3D layer) and the
-    /// layer. Not undoable: the shot enters the project when it is registered.
-    static std::shared_ptr<ledra::CompositionAsset> CompositeShotForLayer(
-        const ledra::AudioVideoSettings& settings, const std::shared_ptr<ledra::AbstractLayer>& layer, int frameCount);
 
 private:
     std::shared_ptr<SequenceModel> Model() const;

@@ -5,11 +5,14 @@
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
+#include "common/PanelType.h"
 #include "composition/tools/CompositionTools.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/Curves2DInstanceData.h"
 #include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/properties/KeyFrame.h"
@@ -17,14 +20,19 @@
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/sequence/VisualObject.h"
 #include "engines/ledra/testing/TestControlsPlugin.h"
+#include "engines/ledra/text/TextBox.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlHelper.h"
 #include "inspector/TreeItem.h"
 #include "sequence/PasteConflictsDialog.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceTools.h"
+#include "text/TextTools.h"
 
 #include "support/ModalDialogAnswer.h"
 #include "support/XmlText.h"
@@ -45,7 +53,10 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <boost/variant/get.hpp>
 
 namespace {
 
@@ -414,6 +425,228 @@ TEST_F(SequenceClipboardTest, CopyInOneDocumentPastesInAnother)
     SequenceTools::PasteClips(secondModel, mime.get(), 40, nullptr, SequenceTools::PasteOverlay);
     EXPECT_EQ(FramesOf(*secondProject->Sequence()->VideoTracks().front()), (Frames{{40, 50}}));
     EXPECT_EQ(FramesOf(*Video(0)), (Frames{{0, 10}}));
+}
+
+// A template clip's shot travels with the template shots it shows, however deep, each once; each
+// paste plays a fresh copy of the clip's shot, and the shots it shows join a project that lacks
+// them once.
+TEST_F(SequenceClipboardTest, ATemplateClipTakesTheTemplateShotsItShowsAndEachPastePlaysAFreshCopy)
+{
+    const auto settings = project->Sequence()->Settings();
+    const auto shotOf = [&](const wchar_t* name, bool isTemplate,
+                            const std::vector<std::shared_ptr<ledra::AbstractAsset>>& shown) {
+        auto shot = ledra::CompositionAsset::Create(name, settings);
+        shot->SetTemplate(isTemplate);
+        for (const auto& asset : shown) {
+            auto layer = ledra::AssetLayer::Create(asset->ID(), L"Layer", 0, 50, true, true);
+            layer->SetParentComposition(shot->ID(), std::static_pointer_cast<ledra::LayerContainer>(shot));
+            shot->Layers().PushBack(layer);
+        }
+        project->Assets().All().PushBack(shot);
+        return shot;
+    };
+    const auto inner = shotOf(L"Inner", true, {plane});
+    const auto plain = shotOf(L"Plain", false, {plane});
+    const auto middle = shotOf(L"Middle", true, {inner, plane, inner});
+    const auto outer = shotOf(L"Outer", true, {middle, plain, inner});
+    auto clip = ledra::AssetVisualObject::Create(outer);
+    clip->SetFrames(0, 20);
+    clip->SetTemplate(true);
+    Video(0)->InsertObject(clip);
+    AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+    model->Reset();
+    const auto mime = Copy({clip});
+
+    qint32 grab = 0;
+    const auto records = Decode(mime->data(MimeFormat::SequenceObject()), grab);
+    ASSERT_EQ(records.size(), 1u);
+    ledra::XmlDocument assets;
+    ASSERT_TRUE(assets.Read(records.front().assets));
+    QStringList carried;
+    for (auto child = assets.RootElementNode().FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
+        carried << Text(ledra::XmlHelper::ReadQvID(child, QStringLiteral("ID")));
+    ASSERT_FALSE(carried.isEmpty());
+    EXPECT_EQ(carried.front(), Text(outer->ID()));
+    carried.sort();
+    QStringList expected{Text(outer->ID()), Text(middle->ID()), Text(inner->ID())};
+    expected.sort();
+    EXPECT_EQ(carried, expected);
+
+    // The same project holds every shot: a paste adds only the fresh copy.
+    const std::size_t before = project->Assets().All().size();
+    SequenceTools::PasteClips(model, mime.get(), 100, nullptr, SequenceTools::PasteOverlay);
+    EXPECT_EQ(project->Assets().All().size(), before + 1);
+
+    // Another project holds only the plane and the plain shot.
+    auto secondProject = ledra::Project::Create(settings);
+    secondProject->Assets().All().PushBack(plane);
+    secondProject->Assets().All().PushBack(plain);
+    auto secondDocument = std::make_shared<KespDocument>();
+    secondDocument->SetProject(secondProject);
+    auto secondModel = ui::sequence::SequenceModel::Create(secondDocument);
+    secondModel->Reset();
+    std::vector<qvtl::QvID> played;
+    for (const int frame : {100, 200}) {
+        SCOPED_TRACE(frame);
+        SequenceTools::PasteClips(secondModel, mime.get(), frame, nullptr, SequenceTools::PasteOverlay);
+        const auto& track = *secondProject->Sequence()->VideoTracks().front();
+        const auto pasted = track.Objects().FindOnFrame(frame);
+        ASSERT_TRUE(pasted);
+        const auto shot =
+            std::dynamic_pointer_cast<ledra::CompositionAsset>(pasted->AssetInstance()->Asset(secondProject->Assets()));
+        ASSERT_TRUE(shot);
+        EXPECT_NE(shot->ID(), outer->ID());
+        EXPECT_EQ(shot->Layers().size(), 3u);
+        played.push_back(shot->ID());
+        for (const auto& shown : {middle, inner})
+            EXPECT_TRUE(secondProject->Assets().GetByID(shown->ID()))
+                << QString::fromStdWString(shown->Name()).toStdString();
+        EXPECT_FALSE(secondProject->Assets().GetByID(outer->ID()));
+        EXPECT_EQ(secondProject->Assets().All().size(), frame == 100 ? 5u : 6u);
+    }
+    EXPECT_NE(played[0], played[1]);
+}
+
+// While the viewer was the last active panel, a selected text clip whose text is being edited
+// takes Copy, Cut, Select All and Paste for its text, and the clips stay as they are; with
+// another panel last active the same selection copies the clips.
+/// A text clip on `track` whose behaviour effect picks `picked`, one layer picker each.
+Clip AddPicking(const std::shared_ptr<ledra::VideoTrack>& track, int start, int end, const std::vector<Clip>& picked)
+{
+    const auto clip = ledra::TextVisualObject::Create(ledra::TextBox::Create());
+    clip->SetFrames(start, end);
+    const auto effect =
+        ledra::EffectInstance::Create(qvtl::QvID::Generate(), ledra::EffectInstance::BehaviorEffect, 1, L"Follow");
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < picked.size(); ++i) {
+        keys.push_back("layer" + std::to_string(i));
+        effect->Properties()->CreateProperty(keys.back().c_str(), ledra::PropertyValue(picked[i]->ID()), 0);
+    }
+    effect->SetPickerPropertyNames(keys, {});
+    clip->BehaviorDazezov().PushBack(effect);
+    track->InsertObject(clip);
+    return clip;
+}
+
+/// What each layer picker of the clip's behaviour effects names.
+std::vector<qvtl::QvID> PicksOf(const ledra::AbstractSequenceObject& clip)
+{
+    std::vector<qvtl::QvID> picks;
+    for (const auto& effect : clip.BehaviorDazezov())
+        for (const char* key : effect->LayerPickerPropertyNames())
+            picks.push_back(boost::get<qvtl::QvID>(effect->Properties()->StaticValue(key)));
+    return picks;
+}
+
+TEST_F(SequenceClipboardTest, AnOverlayPasteClearsThePicksOfTheClipsItOverwritesInTheSequenceOnly)
+{
+    using Picks = std::vector<qvtl::QvID>;
+    const qvtl::QvID none = qvtl::QvID::Null();
+    // The first track: two clips the paste overwrites, picking each other, and one it leaves;
+    // the second: clips that pick them.
+    const Clip kept = AddPicking(Video(0), 60, 80, {});
+    const Clip second = AddPicking(Video(0), 20, 40, {kept});
+    const Clip first = AddPicking(Video(0), 0, 20, {second});
+    second->BehaviorDazezov().At(0)->Properties()->SetStaticValue("layer0", ledra::PropertyValue(first->ID()));
+    const Clip picking = AddPicking(Video(1), 0, 100, {first, kept, second});
+    const Clip late = AddPicking(Video(1), 100, 120, {second});
+    // Copied from later on the first track; each copy picks the clip the other one overwrites.
+    const Clip copiedFirst = AddPicking(Video(0), 200, 220, {second});
+    const Clip copiedSecond = AddPicking(Video(0), 220, 240, {first});
+    model->Reset();
+    const auto mime = Copy({copiedFirst, copiedSecond});
+    ASSERT_TRUE(mime);
+    const QString before = Saved();
+
+    SequenceTools::PasteClips(model, mime.get(), 0, Video(0), SequenceTools::PasteOverlay);
+
+    ASSERT_EQ(FramesOf(*Video(0)), (Frames{{0, 20}, {20, 40}, {60, 80}, {200, 220}, {220, 240}}));
+    const Clip pastedFirst = Video(0)->Objects().At(0);
+    const Clip pastedSecond = Video(0)->Objects().At(1);
+    ASSERT_NE(pastedFirst, first);
+    ASSERT_NE(pastedSecond, second);
+    // The copy pasted first loses its pick when the other overwritten clip goes; the one pasted
+    // later keeps it, its clip having gone before it came. Of the overwritten clips, the one that
+    // went first was out of the sequence when the other went, and keeps its pick.
+    const bool firstWentFirst = PicksOf(*pastedFirst) == Picks{none};
+    const auto expectPasted = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(PicksOf(*pastedFirst), firstWentFirst ? Picks{none} : Picks{second->ID()});
+        EXPECT_EQ(PicksOf(*pastedSecond), firstWentFirst ? Picks{first->ID()} : Picks{none});
+        EXPECT_EQ(PicksOf(*first), firstWentFirst ? Picks{second->ID()} : Picks{none});
+        EXPECT_EQ(PicksOf(*second), firstWentFirst ? Picks{none} : Picks{first->ID()});
+        EXPECT_EQ(PicksOf(*picking), (Picks{none, kept->ID(), none}));
+        EXPECT_EQ(PicksOf(*late), (Picks{none}));
+        // The sources of the copy are still in the sequence.
+        EXPECT_EQ(PicksOf(*copiedFirst), (Picks{none}));
+        EXPECT_EQ(PicksOf(*copiedSecond), (Picks{none}));
+    };
+    expectPasted("pasted");
+    EXPECT_EQ(LastStep(), QStringLiteral("Paste Asset Instances"));
+
+    Stack().undo();
+    EXPECT_EQ(Saved(), before);
+    EXPECT_EQ(PicksOf(*first), (Picks{second->ID()}));
+    EXPECT_EQ(PicksOf(*second), (Picks{first->ID()}));
+    EXPECT_EQ(PicksOf(*picking), (Picks{first->ID(), kept->ID(), second->ID()}));
+    EXPECT_EQ(PicksOf(*late), (Picks{second->ID()}));
+    EXPECT_EQ(PicksOf(*copiedFirst), (Picks{second->ID()}));
+    EXPECT_EQ(PicksOf(*copiedSecond), (Picks{first->ID()}));
+    Stack().redo();
+    expectPasted("redone");
+}
+
+TEST_F(SequenceClipboardTest, AnEditedTextClipTakesCopyCutSelectAllAndPasteWhileTheViewerWasLastActive)
+{
+    const auto box = ledra::TextBox::Create();
+    box->SetText(L"Hello");
+    const auto text = ledra::TextVisualObject::Create(box);
+    text->SetFrames(0, 20);
+    Video(0)->InsertObject(text);
+    const Clip other = Add(Video(1), 0, 10);
+    model->Reset();
+    // "Hel" selected.
+    box->SetSelectionStart(box->Tokens().Head()->Next());
+    box->SetSelectionEnd(box->Tokens().Head()->Next()->Next()->Next());
+    box->SetEditingMode(true);
+    Select({text, other});
+    const auto lastActive = [&](int panel) { project->Metadata().SetIntegerValue(project->ID(), 11002, panel); };
+    lastActive(PanelTypeViewer);
+    ASSERT_EQ(SequenceTools::ActiveTextBox(model), box);
+    const int steps = Stack().count();
+
+    const std::unique_ptr<QMimeData> copied(SequenceTools::CopyClips(model));
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(copied->hasFormat(TextTools::TokensMimeType()));
+    EXPECT_FALSE(copied->hasFormat(MimeFormat::SequenceObject()));
+    EXPECT_EQ(Stack().count(), steps);
+
+    const std::unique_ptr<QMimeData> cut(SequenceTools::CutClips(model));
+    ASSERT_TRUE(cut);
+    EXPECT_TRUE(cut->hasFormat(TextTools::TokensMimeType()));
+    EXPECT_FALSE(cut->hasFormat(MimeFormat::SequenceObject()));
+    EXPECT_EQ(box->Text(), L"lo");
+    EXPECT_EQ(Stack().count(), steps + 1);
+    EXPECT_EQ(LastStep(), QStringLiteral("Cut Text"));
+    EXPECT_EQ(FramesOf(*Video(0)), (Frames{{0, 20}}));
+    EXPECT_EQ(FramesOf(*Video(1)), (Frames{{0, 10}}));
+
+    SequenceTools::PasteAttributes(model, cut.get());
+    EXPECT_EQ(box->Text().size(), 5u);
+    EXPECT_NE(box->Text().find(L"Hel"), std::wstring::npos);
+
+    SequenceTools::SelectAll(model);
+    EXPECT_EQ(SequenceTools::SelectedSequenceObjects(*model).size(), 2u);
+    delete SequenceTools::CutClips(model);
+    EXPECT_EQ(box->Text(), L"");
+    EXPECT_EQ(FramesOf(*Video(0)), (Frames{{0, 20}}));
+
+    lastActive(PanelTypeEditor);
+    EXPECT_FALSE(SequenceTools::ActiveTextBox(model));
+    const std::unique_ptr<QMimeData> clips(SequenceTools::CopyClips(model));
+    ASSERT_TRUE(clips);
+    EXPECT_TRUE(clips->hasFormat(MimeFormat::SequenceObject()));
+    EXPECT_FALSE(clips->hasFormat(TextTools::TokensMimeType()));
 }
 
 /// Masks and effects on the clipboard, pasted onto the clips of the selection.

@@ -1,6 +1,8 @@
 #include "SequenceFootage.h"
 #include "SequenceModelFixture.h"
 
+#include "app/EditionConstants.h"
+
 #include "commands/AssetUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
@@ -16,9 +18,11 @@
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "sequence/DropInsertTools.h"
 #include "sequence/SequenceTools.h"
+#include "shell/AnalyticsReportQueue.h"
 
 #include "support/XmlText.h"
 
+#include <QJsonObject>
 #include <QUndoStack>
 
 #include <vector>
@@ -128,6 +132,42 @@ TEST_F(SequenceDropInsertTest, DroppedMediaFollowEachOtherOnBothKindsLinkedAndOv
         EXPECT_EQ(selection.value(TypeVisualClip).size() + selection.value(TypeAudioClip).size(), row.selected);
         Stack().undo();
         EXPECT_EQ(Saved(), before);
+    }
+}
+
+// Each clip a drop places of the row's kind is reported once, with its frame, the drop's row and
+// the row's kind; the clips of the other kind, and sources without the row's kind, are not.
+TEST_F(SequenceDropInsertTest, EachPlacedClipOfTheRowsKindIsReportedOnceWithItsFrameAndRow)
+{
+    const struct {
+        const char* name;
+        int kind;
+        std::vector<int> frames;
+        const char* trackType;
+    } rows[] = {
+        {"onto a video row", 0, {20, 120, 150}, "video"},
+        {"onto a sound row", 1, {20, 150}, "audio"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        const auto queue = std::make_shared<AnalyticsReportQueue>(kZavoraEdition, true);
+        queue->SetEnabled(true);
+        document->SetAnalyticsReporter(queue);
+        DropInsertTools::Selection selection;
+        DropInsertTools::InsertDroppedClips(model, {Source(first, 100), Source(plane, 30), Source(second, 50)}, 1,
+                                            row.kind, 20, 0, -1, Qt::NoModifier, selection);
+        std::vector<int> frames;
+        while (queue->Count() > 0) {
+            const QJsonObject event = queue->Take();
+            EXPECT_EQ(event["event"].toString(), QStringLiteral("asset inserted to timeline"));
+            const QJsonObject properties = event["properties"].toObject();
+            frames.push_back(properties["frame_added"].toInt());
+            EXPECT_EQ(properties["track_index"].toInt(), 1);
+            EXPECT_EQ(properties["track_type"].toString(), QLatin1String(row.trackType));
+        }
+        EXPECT_EQ(frames, row.frames);
+        document->SetAnalyticsReporter(nullptr);
     }
 }
 

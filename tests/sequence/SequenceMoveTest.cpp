@@ -7,11 +7,15 @@
 #include "common/InsertMsg.h"
 #include "common/TimelineItem.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/ledra/text/TextBox.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceTools.h"
 
@@ -22,6 +26,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <boost/variant/get.hpp>
 
 namespace {
 
@@ -185,6 +191,74 @@ TEST_F(SequenceMoveTest, AClipMovedOntoTheMiddleOfAnotherCutsItAndThePiecesOfALi
     EXPECT_EQ(audioPiece->LinkedObjectID(), videoPiece->ID());
     EXPECT_EQ(video->LinkedObjectID(), audio->ID());
     ExpectUndoRedo(before);
+}
+
+/// A text clip on `track` whose behaviour effect picks `picked`, one layer picker each.
+Clip AddPicking(const std::shared_ptr<ledra::VideoTrack>& track, int start, int end, const std::vector<Clip>& picked)
+{
+    const auto clip = ledra::TextVisualObject::Create(ledra::TextBox::Create());
+    clip->SetFrames(start, end);
+    const auto effect =
+        ledra::EffectInstance::Create(qvtl::QvID::Generate(), ledra::EffectInstance::BehaviorEffect, 1, L"Follow");
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < picked.size(); ++i) {
+        keys.push_back("layer" + std::to_string(i));
+        effect->Properties()->CreateProperty(keys.back().c_str(), ledra::PropertyValue(picked[i]->ID()), 0);
+    }
+    effect->SetPickerPropertyNames(keys, {});
+    clip->BehaviorDazezov().PushBack(effect);
+    track->InsertObject(clip);
+    return clip;
+}
+
+/// What each layer picker of the clip's behaviour effects names.
+std::vector<qvtl::QvID> PicksOf(const ledra::AbstractSequenceObject& clip)
+{
+    std::vector<qvtl::QvID> picks;
+    for (const auto& effect : clip.BehaviorDazezov())
+        for (const char* key : effect->LayerPickerPropertyNames())
+            picks.push_back(boost::get<qvtl::QvID>(effect->Properties()->StaticValue(key)));
+    return picks;
+}
+
+TEST_F(SequenceMoveTest, ClipsMovedOverPickedClipsClearThePicksOfThemInTheSequenceOnly)
+{
+    using Picks = std::vector<qvtl::QvID>;
+    const qvtl::QvID none = qvtl::QvID::Null();
+    SequenceTools::GetOrInsertTrack(model, 0, 1);
+    // Each clip moved down picks the clip the other one overwrites; whichever moves first, the
+    // other is then picked where it stands, on its old track or its new one.
+    const Clip b = AddPicking(Video(0), 100, 120, {});
+    const Clip movedFirst = AddPicking(Video(1), 0, 20, {b});
+    const Clip a = AddPicking(Video(0), 0, 20, {movedFirst});
+    const Clip movedSecond = AddPicking(Video(1), 100, 120, {a});
+    const Clip kept = AddPicking(Video(0), 200, 220, {});
+    const Clip watcher = AddPicking(Video(1), 300, 320, {a, kept, b});
+    Show({a, b, kept, movedFirst, movedSecond, watcher});
+    const QString before = Saved();
+    Preview(movedFirst, 0, 0);
+    Preview(movedSecond, 100, 0);
+    Move(Placement({movedFirst, movedSecond}, 0, -1), 0);
+
+    ASSERT_EQ(FramesOf(*Video(0)), (Frames{{0, 20}, {100, 120}, {200, 220}}));
+    ASSERT_EQ(Video(0)->Objects().At(0), movedFirst);
+    ASSERT_EQ(Video(0)->Objects().At(1), movedSecond);
+    const auto expectMoved = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(PicksOf(*movedFirst), (Picks{none}));
+        EXPECT_EQ(PicksOf(*movedSecond), (Picks{none}));
+        EXPECT_EQ(PicksOf(*watcher), (Picks{none, kept->ID(), none}));
+        // Out of the sequence, an overwritten clip keeps its own pick.
+        EXPECT_EQ(PicksOf(*a), (Picks{movedFirst->ID()}));
+    };
+    expectMoved("moved");
+    Stack().undo();
+    EXPECT_EQ(Saved(), before);
+    EXPECT_EQ(PicksOf(*movedFirst), (Picks{b->ID()}));
+    EXPECT_EQ(PicksOf(*movedSecond), (Picks{a->ID()}));
+    EXPECT_EQ(PicksOf(*watcher), (Picks{a->ID(), kept->ID(), b->ID()}));
+    Stack().redo();
+    expectMoved("redone");
 }
 
 TEST_F(SequenceMoveTest, AMoveToATrackBeyondTheLastCreatesTheTracksUpToIt)
