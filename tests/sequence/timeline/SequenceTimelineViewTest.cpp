@@ -2036,8 +2036,15 @@ TEST_F(SequenceTimelineView, EachViewTakesItsKindOfTransitionAndEffectFollowsThe
     };
     PaintedRegions videoPaints(video->viewport());
     PaintedRegions audioPaints(audio->viewport());
+    // Waits until neither view has painted for three waits in a row (a slow machine may still be
+    // painting the previous row's change), then forgets what they painted.
     const auto settle = [&] {
-        QTest::qWait(60);
+        for (int quiet = 0, waits = 0; quiet < 3 && waits < 100; ++waits) {
+            videoPaints.painted = QRegion();
+            audioPaints.painted = QRegion();
+            QTest::qWait(60);
+            quiet = videoPaints.painted.isEmpty() && audioPaints.painted.isEmpty() ? quiet + 1 : 0;
+        }
         videoPaints.painted = QRegion();
         audioPaints.painted = QRegion();
     };
