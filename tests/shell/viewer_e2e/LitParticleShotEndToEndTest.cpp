@@ -1,10 +1,10 @@
 // Particles, a light and a lens in the real main window, end to end. A saved project's shot holds
-// a spot light straight above the red 3D plane and a particle layer whose sphere emitter (with a
-// mobile emitter) draws its systems' built-in texture above the plane: the viewer shows the
-// particles, the light's "Intensity" typed into its row lights the plane as the test computes,
-// and Ctrl+Z draws the same frame again with the first picture's pixels. Another shot's camera
-// focuses in front of the plane: its lens "Blur" typed into its row spreads the plane's edge over
-// the lens's disc, and Ctrl+Z gives back the sharp picture exactly.
+// a camera looking down at the red 3D plane, a spot light straight above the plane and a particle
+// layer whose sphere emitter (with a mobile emitter) draws its systems' built-in texture above the
+// plane. Through the camera the viewer shows the particles, the light's "Intensity" typed into its
+// row lights the plane as the test computes, and Ctrl+Z draws the same frame again with the first
+// picture's pixels; the camera focuses in front of the plane, and its lens "Blur" typed into its
+// row spreads the plane's edge over the lens's disc, Ctrl+Z giving back the sharp picture exactly.
 
 #include "ViewerE2EFixture.h"
 
@@ -60,15 +60,10 @@ struct LitShotIds {
     qvtl::QvID system;
 };
 
-enum class Scene {
-    /// The plane lit by the spot light, with the particles above it.
-    LitParticles,
-    /// The plane seen through the camera, out of focus.
-    Lens,
-};
-
-/// Saves the shot of `scene` in `folder`; the path written.
-QString WriteShot(zdtest::TempFolder& folder, Scene scene, LitShotIds& ids)
+/// Saves the shot in `folder`; the path written. The spot light sits straight above the red 3D
+/// plane, the particles above it, and the camera looks down -z at it, focused short of it with a
+/// "Blur" of 0 (sharp).
+QString WriteShot(zdtest::TempFolder& folder, LitShotIds& ids)
 {
     Editor editor;
     const auto [shot, plane] = editor.NewRedPlaneShotProject();
@@ -76,22 +71,16 @@ QString WriteShot(zdtest::TempFolder& folder, Scene scene, LitShotIds& ids)
     plane->SetDimension(LayerDimensions_3DPlane);
     const auto container = std::static_pointer_cast<LayerContainer>(shot);
 
-    if (scene == Scene::Lens) {
-        auto camera = CameraLayer::Create(L"Camera", 0, 50);
-        auto& lens = *camera->Properties();
-        lens.SetStaticValue("position", PropertyValue(Point3{0, 0, float(kCameraZ)}));
-        lens.SetStaticValue("zoom", PropertyValue(float(kZoom)));
-        lens.SetStaticValue("focusDistance", PropertyValue(float(kFocus)));
-        lens.SetStaticValue("aperture", PropertyValue(float(kAperture)));
-        lens.SetStaticValue("blurDoF", PropertyValue(0.0f));
-        camera->SetDepthOfField(true);
-        camera->SetParentComposition(shot->ID(), container);
-        ids.camera = camera->ID();
-        shot->Layers().Insert(0, camera);
-        const QString path = folder.Path(QStringLiteral("lens.zavpx"));
-        EXPECT_TRUE(editor.window->SaveProjectToFile(path));
-        return path;
-    }
+    auto camera = CameraLayer::Create(L"Camera", 0, 50);
+    auto& lens = *camera->Properties();
+    lens.SetStaticValue("position", PropertyValue(Point3{0, 0, float(kCameraZ)}));
+    lens.SetStaticValue("zoom", PropertyValue(float(kZoom)));
+    lens.SetStaticValue("focusDistance", PropertyValue(float(kFocus)));
+    lens.SetStaticValue("aperture", PropertyValue(float(kAperture)));
+    lens.SetStaticValue("blurDoF", PropertyValue(0.0f));
+    camera->SetDepthOfField(true);
+    camera->SetParentComposition(shot->ID(), container);
+    ids.camera = camera->ID();
 
     plane->Properties()->SetStaticValue("illuminated", PropertyValue(true));
     auto light = LightLayer::Create(L"Spot", LightType_Spot, 0, 50);
@@ -99,7 +88,6 @@ QString WriteShot(zdtest::TempFolder& folder, Scene scene, LitShotIds& ids)
     light->Properties()->SetStaticValue("falloff", PropertyValue(1));
     light->SetParentComposition(shot->ID(), container);
     ids.light = light->ID();
-
     // Particles above the plane, released two seconds ahead of the layer and barely moving; the
     // systems draw the first built-in texture.
     auto layer = Pyxa::CreateEffect3DLayer(EffectGUID::Particle3DEffect, nullptr, 640, 360);
@@ -138,6 +126,7 @@ QString WriteShot(zdtest::TempFolder& folder, Scene scene, LitShotIds& ids)
 
     shot->Layers().Insert(0, layer);
     shot->Layers().Insert(0, light);
+    shot->Layers().Insert(0, camera);
     const QString path = folder.Path(QStringLiteral("litparticles.zavpx"));
     EXPECT_TRUE(editor.window->SaveProjectToFile(path));
     return path;
@@ -233,7 +222,7 @@ TEST(LitParticleShotEndToEnd, ParticlesShowOverTheLitPlaneAndTheLightsIntensityR
 {
     zdtest::TempFolder folder;
     LitShotIds ids;
-    const QString path = WriteShot(folder, Scene::LitParticles, ids);
+    const QString path = WriteShot(folder, ids);
     Editor editor;
     // As start-up does: the particle engine with its textures folder.
     editor.document->SetParticleEngine(Pyxa::Create({L"*.png"}, WriteTextures(folder).toStdWString()));
@@ -249,27 +238,42 @@ TEST(LitParticleShotEndToEnd, ParticlesShowOverTheLitPlaneAndTheLightsIntensityR
     QTRY_VERIFY_WITH_TIMEOUT(ParticlePixels(view->grabFramebuffer(), m) > 20, 60000);
     QTest::qWait(300);
     first = view->grabFramebuffer();
-    const QPoint centre(view->width() / 2, view->height() / 2);
-    const double cx = (centre.x() + 0.5 - m.cx) / m.scale;
-    const double cy = (m.cy - (centre.y() + 0.5)) / m.scale;
-    EXPECT_NEAR(first.pixelColor(centre).red(), std::lround(255 * LitRed(cx, cy, 1.0)), 2);
-    EXPECT_EQ(first.pixelColor(centre).green(), 0);
+    // Points of the plane clear of the selected light's on-canvas controls (its axes run through
+    // the plane's centre, its cone's rings round it): the red there is the light's I x (n.l).
+    const auto redAt = [&](const QImage& image, const QPointF& shotPoint) {
+        return image.pixelColor(m.ToView(shotPoint.x(), shotPoint.y()).toPoint()).red();
+    };
+    const QPointF points[] = {{70, 30}, {-70, 30}, {70, -30}, {-70, -30}, {35, 40}};
+    const auto lit = [&](const QPointF& p, double intensity) {
+        // The pixel's centre, in shot units.
+        const QPoint at = m.ToView(p.x(), p.y()).toPoint();
+        return int(
+            std::lround(255 * LitRed((at.x() + 0.5 - m.cx) / m.scale, (m.cy - (at.y() + 0.5)) / m.scale, intensity)));
+    };
+    for (const QPointF& p : points) {
+        EXPECT_NEAR(redAt(first, p), lit(p, 1.0), 2) << p.x() << ", " << p.y();
+        EXPECT_EQ(first.pixelColor(m.ToView(p.x(), p.y()).toPoint()).green(), 0);
+    }
 
     // The light's "Intensity" at 40 %: the plane is lit as computed here.
     QUndoStack* undo = editor.Undo();
     const int steps = undo->count();
     TypeIntoRow(open.panel, open.shown, ids.light, "intensity", QStringLiteral("Intensity"), QStringLiteral("40"));
     EXPECT_EQ(undo->count(), steps + 1);
-    const int dim = int(std::lround(255 * LitRed(cx, cy, 0.4)));
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(view->grabFramebuffer().pixelColor(centre).red() - dim) <= 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(redAt(view->grabFramebuffer(), points[0]) - lit(points[0], 0.4)) <= 2, 30000);
     QTest::qWait(200);
     const QImage dimmed = view->grabFramebuffer();
-    EXPECT_NEAR(dimmed.pixelColor(centre).red(), dim, 2);
+    for (const QPointF& p : points)
+        EXPECT_NEAR(redAt(dimmed, p), lit(p, 0.4), 2) << p.x() << ", " << p.y();
     EXPECT_GT(ParticlePixels(dimmed, m), 20);
 
-    // Ctrl+Z: the same frame drawn again gives the first picture's pixels, particles included.
+    // Ctrl+Z lights the plane fully again; with the light deselected (Escape in the viewer) the
+    // same frame drawn again gives the first picture's pixels, particles included.
     QApplication::setActiveWindow(editor.window.get());
     QTest::keyClick(editor.window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(redAt(view->grabFramebuffer(), points[0]) == redAt(first, points[0]), 30000);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(view->grabFramebuffer() == first, 30000);
 }
 
@@ -277,7 +281,7 @@ TEST(LitParticleShotEndToEnd, TheLensBlurRowSpreadsThePlaneOutOfFocusOverTheLens
 {
     zdtest::TempFolder folder;
     LitShotIds ids;
-    const QString path = WriteShot(folder, Scene::Lens, ids);
+    const QString path = WriteShot(folder, ids);
     Editor editor;
     OpenShot open;
     Open(editor, path, ids.shot, open);
@@ -307,7 +311,8 @@ TEST(LitParticleShotEndToEnd, TheLensBlurRowSpreadsThePlaneOutOfFocusOverTheLens
     const int right = int(std::floor(m.ToView(100 + kDisc, 0).x()));
     for (int x = left; x <= right; ++x) {
         const double sx = (x + 0.5 - m.cx) / m.scale;
-        EXPECT_NEAR(blurred.pixelColor(x, row).red(), 255 * DiscShare(100 - sx, kDisc), 0.1 * 255) << "shot x " << sx;
+        EXPECT_NEAR(blurred.pixelColor(x, row).red(), 255 * LitRed(sx, 0, 1.0) * DiscShare(100 - sx, kDisc), 0.1 * 255)
+            << "shot x " << sx;
     }
     // Well inside the plane the picture is left as it was.
     const QPoint centre(view->width() / 2, row);
