@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the particle textures shipped with the editor: a soft dot, a ring, a star, a smoke puff
-and a spark, white with their shape in the alpha channel, 64 x 64 pixels each. Writes them into
-the "Particles" folder of the textures folder given as the only argument (made when missing);
-files already there are left alone unless --force is given.
+"""Draws the particle textures shipped with the editor, white with their shape in the alpha
+channel, 64 x 64 pixels each: a soft dot, a ring, a star, a smoke puff and a spark into the
+"Particles" folder, and a burst, a flare and a tongued flash for the muzzle flash into the
+"MuzzleFlash" folder of the textures folder given as the only argument (both made when missing).
+Files already there are left alone unless --force is given.
 """
 import math
 import random
@@ -76,12 +77,48 @@ def spark(x, y):
     return min(1.0, core + across + 0.6 * down)
 
 
+def burst(x, y):
+    # A hot round centre fading out through a ragged edge of eleven uneven lobes.
+    r = math.hypot(x, y)
+    if r >= 1.0:
+        return 0.0
+    a = math.atan2(y, x)
+    edge = 0.55 + 0.25 * math.cos(11 * a) * math.cos(3 * a + 0.7) + 0.15 * math.cos(5 * a + 1.9)
+    body = max(0.0, min(1.0, (edge - r) * 6.0))
+    return min(1.0, body * (1.0 - 0.4 * r) + math.exp(-(r * r) / 0.03))
+
+
+def flare(x, y):
+    # Long along x, thin across: bright at the root, tapering to a point at both ends.
+    along = max(0.0, 1.0 - abs(x))
+    width = 0.05 + 0.3 * along
+    return math.exp(-(y * y) / (width * width)) * along ** 0.7
+
+
+def tongues(x, y):
+    # Four flame tongues round a small core, each narrowing towards its tip.
+    r = math.hypot(x, y)
+    if r >= 1.0:
+        return 0.0
+    a = math.atan2(y, x)
+    spread = 0.15 + 0.5 * (1.0 - r)
+    tongue = math.exp(-((math.sin(2 * a) / spread) ** 2)) * (1.0 - r)
+    return min(1.0, tongue * 1.6 + math.exp(-(r * r) / 0.02))
+
+
 TEXTURES = {
-    "Soft Dot": soft_dot,
-    "Ring": ring,
-    "Star": star,
-    "Smoke Puff": smoke_puff,
-    "Spark": spark,
+    "Particles": {
+        "Soft Dot": soft_dot,
+        "Ring": ring,
+        "Star": star,
+        "Smoke Puff": smoke_puff,
+        "Spark": spark,
+    },
+    "MuzzleFlash": {
+        "Burst": burst,
+        "Flare": flare,
+        "Tongues": tongues,
+    },
 }
 
 
@@ -90,13 +127,14 @@ def main(argv):
     if len(args) != 1:
         print("usage: make_particle_textures.py [--force] <textures folder>", file=sys.stderr)
         return 2
-    folder = Path(args[0]) / "Particles"
-    folder.mkdir(parents=True, exist_ok=True)
-    for name, alpha in TEXTURES.items():
-        path = folder / (name + ".png")
-        if path.exists() and "--force" not in argv:
-            continue
-        png(path, SIZE, alpha)
+    for set_name, textures in TEXTURES.items():
+        folder = Path(args[0]) / set_name
+        folder.mkdir(parents=True, exist_ok=True)
+        for name, alpha in textures.items():
+            path = folder / (name + ".png")
+            if path.exists() and "--force" not in argv:
+                continue
+            png(path, SIZE, alpha)
     return 0
 
 

@@ -65,7 +65,12 @@ TEST(ParticleTextureScriptTest, TheScriptDrawsTheShippedTexturesThatTheEngineLis
     const auto engine = Pyxa::Create({L"*.png"}, folder.Path().toStdWString());
     const std::vector<std::wstring> expected = {L"Ring", L"Smoke Puff", L"Soft Dot", L"Spark", L"Star"};
     EXPECT_EQ(Names(engine->ParticleTextures()), expected);
-    for (const auto& texture : engine->ParticleTextures()) {
+    EXPECT_EQ(Names(engine->MuzzleFlashTextures()), (std::vector<std::wstring>{L"Burst", L"Flare", L"Tongues"}));
+    std::vector<std::shared_ptr<kesp::pyxa::InstallerTexture>> textures;
+    for (const auto* set : {&engine->ParticleTextures(), &engine->MuzzleFlashTextures()})
+        for (const auto& texture : *set)
+            textures.push_back(texture);
+    for (const auto& texture : textures) {
         const QImage image(QString::fromStdWString(texture->FilePath()));
         ASSERT_EQ(image.size(), QSize(64, 64)) << texture->FilePath().size();
         // White with the shape in its alpha: clear corners, something solid inside.
@@ -82,9 +87,12 @@ TEST(ParticleTextureScriptTest, TheScriptDrawsTheShippedTexturesThatTheEngineLis
     }
     // A second run leaves the files as they are.
     const QString dot = folder.Path(QStringLiteral("Particles/Soft Dot.png"));
+    const QString flare = folder.Path(QStringLiteral("MuzzleFlash/Flare.png"));
     QFile(dot).resize(10);
+    QFile(flare).resize(10);
     script.start(QStringLiteral("python3"),
                  {QStringLiteral(ZD_SCRIPTS_DIR "/make_particle_textures.py"), folder.Path()});
     ASSERT_TRUE(script.waitForFinished(60000));
     EXPECT_EQ(QFileInfo(dot).size(), 10);
+    EXPECT_EQ(QFileInfo(flare).size(), 10);
 }
