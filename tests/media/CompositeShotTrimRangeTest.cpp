@@ -32,13 +32,11 @@ TEST(CompositeShotTrimRange, TheTrimmersRangeOrElseTheWholeClipMakesTheShot)
     const struct {
         const char* name;
         int in, out;
-        int frames; // the layer's, and the shot's when trimmed
+        int frames; // the layer's and the shot's
         int start; // the layer's first source frame
-        bool trimmed;
     } cases[] = {
-        {"frames 10 to 19", 10, 19, 10, 10, true}, {"a single frame", 30, 30, 1, 30, true},
-        {"out before in", 19, 10, 60, 0, false},   {"out just before in", 11, 10, 60, 0, false},
-        {"no range", -1, -1, 60, 0, false},        {"no in point", -1, 20, 60, 0, false},
+        {"frames 10 to 19", 10, 19, 10, 10},   {"a single frame", 30, 30, 1, 30}, {"out before in", 19, 10, 60, 0},
+        {"out just before in", 11, 10, 60, 0}, {"no range", -1, -1, 60, 0},       {"no in point", -1, 20, 60, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -49,9 +47,8 @@ TEST(CompositeShotTrimRange, TheTrimmersRangeOrElseTheWholeClipMakesTheShot)
         project->Assets().All().PushBack(clip);
         const auto made = MediaCommon::MakeCompositeShots(model, {clip}, true);
         ASSERT_EQ(made.size(), 1u);
-        // Untrimmed, the shot keeps the new shots' length and the clip plays whole from its start.
-        const int shotFrames = c.trimmed ? c.frames : MediaCommon::ShotInfoForAsset(*project, *clip).duration;
-        EXPECT_EQ(made[0]->Settings().FrameCount(), shotFrames);
+        // Untrimmed, the shot lasts as long as the clip, which plays whole from its start.
+        EXPECT_EQ(made[0]->Settings().FrameCount(), c.frames);
         ASSERT_EQ(made[0]->Layers().size(), 1u);
         const auto layer = std::dynamic_pointer_cast<AssetLayer>(made[0]->Layers().At(0));
         ASSERT_TRUE(layer);
