@@ -8,6 +8,7 @@
 
 namespace kesp::ledra {
 class AbstractAsset;
+class AudioVideoSettings;
 class CompositionAsset;
 class Project;
 } // namespace kesp::ledra
@@ -49,6 +50,19 @@ void ReadTrimmerFlags(const QByteArray& payload, const std::shared_ptr<ledra::Ab
 bool BuildMediaDropItems(bool fromTrimmer, const std::shared_ptr<ledra::CompositionAsset>& target, double frameRate,
                          const ledra::Project& project, const QList<std::shared_ptr<ledra::AbstractAsset>>& assets,
                          QList<std::shared_ptr<MediaDropItem>>& items);
+
+/// A new composite shot made around `asset`, holding it as its one layer from the start (a 3D
+/// model layer with the model's first instance for a 3D model), not yet in the project; null
+/// for a 3D model animation, an unknown kind or a size the renderer cannot hold. It starts from
+/// `defaults`, takes the asset's size (the defaults' when it has none) fitted to the largest
+/// texture, the preferred length, and by kind: a clip's pixel aspect, its rate kept within
+/// 1..100 and its length at that rate (1 frame up to ten hours); an image's or plane's pixel
+/// aspect; a composite shot's aspect, rate, length, sample rate, fog and motion blur. With
+/// `useTrimmerRange` a clip's shot spans the trimmer's in to out point, its layer starting at
+/// the in point of the source.
+std::shared_ptr<ledra::CompositionAsset> AudioVideoSettingsForAsset(const ledra::AudioVideoSettings& defaults,
+                                                                    const std::shared_ptr<ledra::AbstractAsset>& asset,
+                                                                    bool useTrimmerRange);
 
 } // namespace AssetInsertUtilities
 

@@ -207,28 +207,171 @@ ledra::XmlNode ClipboardUtilities::ReadElement(QDataStream& stream, ledra::XmlDo
 
 namespace {
 
-/// Runs an object list's reader, turning its exception into the failure text.
-void ReadListReporting(const QByteArray& bytes, QString& failure, const std::function<void(QDataStream&)>& readOne)
+/// Reads an object list whose objects are built from their XML element alone by `create`;
+/// what it builds is appended to `out`, what it cannot is skipped.
+template <class T, class Create>
+void ReadElements(QDataStream& stream, QList<std::shared_ptr<T>>& out, Create create)
+{
+    ClipboardUtilities::ReadList(stream, [&](QString&) {
+        ledra::XmlDocument xml;
+        if (std::shared_ptr<T> object = create(ClipboardUtilities::ReadElement(stream, xml)))
+            out.append(std::move(object));
+    });
+}
+
+/// Reads a list of property rows or motion paths: a text that fails to come off the stream, is
+/// no XML or builds nothing leaves the damaged-data message and the list reads on.
+template <class T, class Create>
+void ReadPropertyElements(QDataStream& stream, QList<std::shared_ptr<T>>& out, Create create)
+{
+    ClipboardUtilities::ReadList(stream, [&](QString& message) {
+        QString text;
+        stream >> text;
+        ledra::XmlDocument xml;
+        if (stream.status() != QDataStream::Ok || !xml.Read(text)) {
+            message = ClipboardTr("The copied data is damaged.");
+            return;
+        }
+        if (std::shared_ptr<T> object = create(xml.RootElementNode()))
+            out.append(std::move(object));
+        else
+            message = ClipboardTr("The copied data is damaged.");
+    });
+}
+
+/// Runs a stream reader over the bytes, turning its exception into the failure text.
+void ReadReporting(const QByteArray& bytes, QString& failure, const std::function<void(QDataStream&)>& read)
 {
     failure.clear();
     QDataStream stream(bytes);
     try {
-        ClipboardUtilities::ReadList(stream, [&](QString&) { readOne(stream); });
+        read(stream);
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
 }
 
+/// Whether the document's project holds no asset of the identifier.
+bool AssetMissing(const KespDocument& document, const qvtl::QvID& asset)
+{
+    const auto& project = document.Project();
+    return !project || !project->Assets().GetByID(asset);
+}
+
 } // namespace
+
+void ClipboardUtilities::ReadMasks(QDataStream& stream, QList<std::shared_ptr<ledra::Mask>>& masks)
+{
+    ReadElements(stream, masks, [](const ledra::XmlNode& e) { return ledra::Mask::CreateFromXml(e); });
+}
+
+void ClipboardUtilities::ReadTrackers(QDataStream& stream, QList<std::shared_ptr<ledra::Tracker>>& trackers)
+{
+    ReadElements(stream, trackers, [](const ledra::XmlNode& e) { return ledra::Tracker::CreateFromXml(e); });
+}
+
+void ClipboardUtilities::ReadForces(QDataStream& stream, QList<std::shared_ptr<pyxa::Force>>& forces)
+{
+    ReadElements(stream, forces, [](const ledra::XmlNode& e) { return pyxa::Force::CreateFromXml(e); });
+}
+
+void ClipboardUtilities::ReadDeflectors(QDataStream& stream, const IdSet& idSet,
+                                        QList<std::shared_ptr<pyxa::Deflector>>& deflectors)
+{
+    ReadElements(stream, deflectors,
+                 [&idSet](const ledra::XmlNode& e) { return pyxa::Deflector::CreateFromXml(e, idSet); });
+}
+
+void ClipboardUtilities::ReadRootEmitterSystems(const KespDocument&, QDataStream& stream, const IdSet& idSet,
+                                                QList<std::shared_ptr<pyxa::RootEmitterSystem>>& emitters)
+{
+    ReadElements(stream, emitters,
+                 [&idSet](const ledra::XmlNode& e) { return pyxa::RootEmitterSystem::CreateFromXml(e, idSet); });
+}
+
+void ClipboardUtilities::ReadFreeEmitterSystems(const KespDocument&, QDataStream& stream, const IdSet& idSet,
+                                                QList<std::shared_ptr<pyxa::FreeEmitterSystem>>& emitters)
+{
+    ReadElements(stream, emitters,
+                 [&idSet](const ledra::XmlNode& e) { return pyxa::FreeEmitterSystem::CreateFromXml(e, idSet); });
+}
+
+void ClipboardUtilities::ReadParticleSystems(const KespDocument&, QDataStream& stream, const IdSet& idSet,
+                                             QList<std::shared_ptr<pyxa::ParticleSystem>>& systems)
+{
+    ReadElements(stream, systems,
+                 [&idSet](const ledra::XmlNode& e) { return pyxa::ParticleSystem::CreateFromXml(e, idSet); });
+}
+
+void ClipboardUtilities::ReadPropertyManagers(QDataStream& stream,
+                                              QList<std::shared_ptr<ledra::PropertyManager>>& managers)
+{
+    ReadPropertyElements(stream, managers,
+                         [](const ledra::XmlNode& e) { return ledra::PropertyManager::CreateFromXml(e); });
+}
+
+void ClipboardUtilities::ReadMotionPaths(QDataStream& stream, QList<std::shared_ptr<ledra::MotionPath>>& paths)
+{
+    ReadPropertyElements(stream, paths, [](const ledra::XmlNode& e) { return ledra::MotionPath::CreateFromXml(e); });
+}
+
+void ClipboardUtilities::ReadEffectInstances(const KespDocument& document, QDataStream& stream, const IdSet& idSet,
+                                             QList<std::shared_ptr<ledra::EffectInstance>>& instances)
+{
+    ReadList(stream, [&](QString&) {
+        if (auto effect = ReadEffectInstance(document, idSet, stream))
+            instances.append(std::move(effect));
+    });
+}
+
+std::shared_ptr<ledra::EffectInstance> ClipboardUtilities::ReadEffectInstance(const KespDocument& document,
+                                                                              const IdSet&, QDataStream& stream)
+{
+    ledra::XmlDocument xml;
+    const ledra::XmlNode element = ReadElement(stream, xml);
+    QString pluginText;
+    stream >> pluginText;
+    // Only an identifier text is taken (else "Cannot construct QvID from string"); the effect's
+    // own XML names the plug-in that builds it.
+    [[maybe_unused]] const qvtl::QvID plugin(pluginText.toStdString().c_str());
+    return ledra::EffectInstance::CreateFromXml(element, document.PluginManager());
+}
+
+std::shared_ptr<ledra::Model3DAssetInstance> ClipboardUtilities::ReadModel3DAssetInstance(const KespDocument& document,
+                                                                                          const IdSet&,
+                                                                                          QDataStream& stream,
+                                                                                          QString& message)
+{
+    ledra::XmlDocument xml;
+    std::shared_ptr<ledra::Model3DAssetInstance> instance =
+        ledra::Model3DAssetInstance::CreateFromXml(ReadElement(stream, xml));
+    if (instance && AssetMissing(document, instance->AssetID())) {
+        message = MessageTr("The 3D model for the instance '%1' was not found. The instance could not be inserted.")
+                      .arg(QString::fromStdWString(instance->Name()));
+        return nullptr;
+    }
+    return instance;
+}
+
+std::shared_ptr<ledra::Model3DAnimationAssetInstance> ClipboardUtilities::ReadModel3DAnimationAssetInstance(
+    const KespDocument& document, QDataStream& stream, QString& message)
+{
+    ledra::XmlDocument xml;
+    std::shared_ptr<ledra::Model3DAnimationAssetInstance> instance =
+        ledra::Model3DAnimationAssetInstance::CreateFromXml(ReadElement(stream, xml));
+    if (instance && AssetMissing(document, instance->AssetID())) {
+        message =
+            MessageTr("The 3D model animation for the instance '%1' was not found. The instance could not be inserted.")
+                .arg(QString::fromStdWString(instance->Name()));
+        return nullptr;
+    }
+    return instance;
+}
 
 QList<std::shared_ptr<ledra::Mask>> ClipboardUtilities::ReadMasks(const QByteArray& bytes, QString& failure)
 {
     QList<std::shared_ptr<ledra::Mask>> masks;
-    ReadListReporting(bytes, failure, [&masks](QDataStream& stream) {
-        ledra::XmlDocument xml;
-        if (auto mask = ledra::Mask::CreateFromXml(ReadElement(stream, xml)))
-            masks.append(std::move(mask));
-    });
+    ReadReporting(bytes, failure, [&masks](QDataStream& stream) { ReadMasks(stream, masks); });
     return masks;
 }
 
@@ -237,14 +380,8 @@ QList<std::shared_ptr<ledra::EffectInstance>> ClipboardUtilities::ReadEffectInst
                                                                                       QString& failure)
 {
     QList<std::shared_ptr<ledra::EffectInstance>> effects;
-    ReadListReporting(bytes, failure, [&effects, &document](QDataStream& stream) {
-        ledra::XmlDocument xml;
-        const ledra::XmlNode element = ReadElement(stream, xml);
-        QString pluginId;
-        stream >> pluginId;
-        if (auto effect = ledra::EffectInstance::CreateFromXml(element, document.PluginManager()))
-            effects.append(std::move(effect));
-    });
+    ReadReporting(bytes, failure,
+                  [&](QDataStream& stream) { ReadEffectInstances(document, stream, IdSet(), effects); });
     return effects;
 }
 
@@ -262,8 +399,7 @@ std::shared_ptr<ledra::AbstractLayer> ClipboardUtilities::ReadLayer(const KespDo
         ledra::AbstractLayer::CreateFromXml(xml.RootElementNode(), document.PluginManager());
     if (!layer)
         Damaged();
-    const auto& project = document.Project();
-    const auto missing = [&project](const qvtl::QvID& asset) { return !project || !project->Assets().GetByID(asset); };
+    const auto missing = [&document](const qvtl::QvID& asset) { return AssetMissing(document, asset); };
     const QString name = QString::fromStdWString(layer->Name());
     if (const auto* assetLayer = dynamic_cast<const ledra::AssetLayer*>(layer.get())) {
         if (missing(assetLayer->AssetID())) {

@@ -4,8 +4,11 @@
 #include <QList>
 #include <QStringList>
 
+#include "qvtl/QvID.h"
+
 #include <functional>
 #include <memory>
+#include <unordered_set>
 
 class QDataStream;
 class QString;
@@ -17,9 +20,20 @@ class EffectInstance;
 class XmlDocument;
 class XmlNode;
 class Mask;
+class Model3DAnimationAssetInstance;
+class Model3DAssetInstance;
 class MotionPath;
 class PropertyManager;
+class Tracker;
 } // namespace kesp::ledra
+
+namespace kesp::pyxa {
+class Deflector;
+class Force;
+class FreeEmitterSystem;
+class ParticleSystem;
+class RootEmitterSystem;
+} // namespace kesp::pyxa
 
 namespace kesp::ui::common {
 
@@ -66,6 +80,45 @@ public:
     /// The XML element of the next object of an object list, read into `xml`; std::runtime_error
     /// when the stream fails or the text is no XML (deep nesting and entities are refused).
     static ledra::XmlNode ReadElement(QDataStream& stream, ledra::XmlDocument& xml);
+    /// The identifiers of the layers that rebuilt objects may go on picking; picks of other layers
+    /// are dropped.
+    using IdSet = std::unordered_set<qvtl::QvID>;
+
+    /// Object-list readers: each reads a whole list as ReadList does and appends what it rebuilt
+    /// to the output. Masks, trackers, particle parts and effect instances leave no messages: an
+    /// object the library cannot build is skipped. A property row or a motion path that cannot
+    /// be rebuilt leaves "The copied data is damaged.".
+    static void ReadMasks(QDataStream& stream, QList<std::shared_ptr<ledra::Mask>>& masks);
+    static void ReadTrackers(QDataStream& stream, QList<std::shared_ptr<ledra::Tracker>>& trackers);
+    static void ReadForces(QDataStream& stream, QList<std::shared_ptr<pyxa::Force>>& forces);
+    static void ReadDeflectors(QDataStream& stream, const IdSet& idSet,
+                               QList<std::shared_ptr<pyxa::Deflector>>& deflectors);
+    static void ReadRootEmitterSystems(const KespDocument& document, QDataStream& stream, const IdSet& idSet,
+                                       QList<std::shared_ptr<pyxa::RootEmitterSystem>>& emitters);
+    static void ReadFreeEmitterSystems(const KespDocument& document, QDataStream& stream, const IdSet& idSet,
+                                       QList<std::shared_ptr<pyxa::FreeEmitterSystem>>& emitters);
+    static void ReadParticleSystems(const KespDocument& document, QDataStream& stream, const IdSet& idSet,
+                                    QList<std::shared_ptr<pyxa::ParticleSystem>>& systems);
+    static void ReadPropertyManagers(QDataStream& stream, QList<std::shared_ptr<ledra::PropertyManager>>& managers);
+    static void ReadMotionPaths(QDataStream& stream, QList<std::shared_ptr<ledra::MotionPath>>& paths);
+    static void ReadEffectInstances(const KespDocument& document, QDataStream& stream, const IdSet& idSet,
+                                    QList<std::shared_ptr<ledra::EffectInstance>>& instances);
+
+    /// One effect of an effect list: its XML, then its plug-in's identifier text, built with the
+    /// document's plug-ins; null when no installed plug-in builds it. std::runtime_error "Cannot
+    /// construct QvID from string" when the identifier text is not one.
+    static std::shared_ptr<ledra::EffectInstance> ReadEffectInstance(const KespDocument& document, const IdSet& idSet,
+                                                                     QDataStream& stream);
+    /// One 3D model instance of an instance list; null, with `message` set, when its model is not
+    /// in the document's project.
+    static std::shared_ptr<ledra::Model3DAssetInstance> ReadModel3DAssetInstance(const KespDocument& document,
+                                                                                 const IdSet& idSet,
+                                                                                 QDataStream& stream, QString& message);
+    /// One 3D model animation instance; null, with `message` set, when its animation is not in
+    /// the document's project.
+    static std::shared_ptr<ledra::Model3DAnimationAssetInstance> ReadModel3DAnimationAssetInstance(
+        const KespDocument& document, QDataStream& stream, QString& message);
+
     /// The masks of a mask list, and the effect instances of an effect list rebuilt with the
     /// document's plug-ins (an effect whose plug-in is not installed is left out). What could
     /// not be read is told in `failure`, left empty when everything was read; the objects read

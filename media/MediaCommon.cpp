@@ -3,6 +3,7 @@
 #include "commands/InsertLayerCmd.h"
 #include "common/AssetEditing.h"
 #include "common/AssetInfo.h"
+#include "common/AssetInsertUtilities.h"
 #include "common/CommonModel.h"
 #include "common/MimeFormat.h"
 #include "composition/dragdrop/LayerFactory.h"
@@ -549,18 +550,26 @@ std::vector<std::shared_ptr<ledra::CompositionAsset>> MakeCompositeShots(
     const auto project = model ? model->CurrentProject() : nullptr;
     if (!project || assets.empty())
         return made;
+    const ledra::AudioVideoSettings defaults =
+        project->Sequence() ? project->Sequence()->Settings() : ledra::AudioVideoSettings();
     common::CommandTransaction transaction(model, QCoreApplication::translate("MediaCommon", "Make Composite Shots"));
     for (const auto& asset : assets) {
         if (!asset)
             continue;
-        TrimRange trim;
-        if (trimmer && asset->Type() == ledra::AssetType_Media) {
-            const auto& media = static_cast<const ledra::MediaAsset&>(*asset);
-            trim = TrimRange{media.TrimmerInPoint(), media.TrimmerOutPoint()};
-        }
-        const qvtl::QvID id = MakeCompositeShot(model, ShotInfoForAsset(*project, *asset), nullptr, asset, trim);
-        if (const auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(project->Assets().GetByID(id)))
-            made.push_back(shot);
+        const auto shot = common::AssetInsertUtilities::AudioVideoSettingsForAsset(defaults, asset, trimmer);
+        if (!shot)
+            continue;
+        common::AssetUtilities::RegisterAsset(model, nullptr, shot, 0, 1);
+        // A model is seen through a camera above it.
+        const auto modelLayer =
+            shot->Layers().Count() ? std::dynamic_pointer_cast<ledra::Model3DLayer>(shot->Layers()[0]) : nullptr;
+        if (modelLayer && modelLayer->RequiresCamera() && !shot->Is3D())
+            common::CommonModel::Push(
+                model,
+                new common::InsertLayerCmd(
+                    model, composition::LayerFactory::NewCamera(shot->Settings(), 17.72f, 100.0f), shot, 0));
+        common::AssetEditing::WarnWhenBufferDoesNotFit(model, shot->Settings().Width(), shot->Settings().Height());
+        made.push_back(shot);
     }
     return made;
 }

@@ -259,9 +259,11 @@ qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const com
 /// The settings of a composite shot made around `asset`: its size (the editing sequence's when
 /// it has none) fitted to the renderer, the sequence's rate and pixel aspect, the preferred length.
 common::CompositionAssetInfo ShotInfoForAsset(const ledra::Project& project, const ledra::AbstractAsset& asset);
-/// One composite shot per asset, each holding its asset as its one layer, all as one step "Make
-/// Composite Shots"; with `trimmer` a media asset's shot spans the trimmer's in to out point.
-/// Returns the new shots in the order of `assets`.
+/// One composite shot per asset, made from the editing sequence's settings as
+/// `AssetInsertUtilities::AudioVideoSettingsForAsset` makes it (a 3D model's with a camera
+/// above its layer), all registered as one step "Make Composite Shots"; with `trimmer` a media
+/// asset's shot spans the trimmer's in to out point. Returns the new shots in the order of
+/// `assets`; an asset that gives no shot is passed over.
 std::vector<std::shared_ptr<ledra::CompositionAsset>> MakeCompositeShots(
     const std::shared_ptr<MediaModel>& model, const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets,
     bool trimmer);

@@ -50,15 +50,15 @@ void HandOverMessageFunctions()
     PasteUtilities::QuestionBox = QuestionBox;
 }
 
-/// Runs `read` on the payload, then `paste` with what it kept; a payload it could not read
-/// entirely is reported after the paste of the rest.
+/// Runs the list reader `read` on the payload, then `paste` with what it kept; a payload it could
+/// not read entirely is reported after the paste of the rest.
 void ReadAndPaste(const std::shared_ptr<CompositionModel>& model, const QByteArray& bytes,
                   const std::function<void(QDataStream&)>& read, const std::function<void()>& paste)
 {
     QDataStream stream(bytes);
     QString pasteError;
     try {
-        common::ClipboardUtilities::ReadList(stream, [&](QString&) { read(stream); });
+        read(stream);
     } catch (const std::exception& error) {
         pasteError = QString::fromUtf8(error.what());
     }
@@ -67,46 +67,66 @@ void ReadAndPaste(const std::shared_ptr<CompositionModel>& model, const QByteArr
     WarnUnpasted(model, pasteError);
 }
 
-/// The objects of one plain object list of the clipboard, read by `create`, pasted by `paste`;
-/// false when the clipboard does not hold the format.
-template <class T, class Create, class Paste>
+/// The objects of one object list of the clipboard, read by the list reader `read`, pasted by
+/// `paste`; false when the clipboard does not hold the format.
+template <class T, class Read, class Paste>
 bool PasteObjectList(const std::shared_ptr<CompositionModel>& model, const QMimeData* mimeData, const QString& format,
-                     Create create, Paste paste)
+                     Read read, Paste paste)
 {
     if (!mimeData->hasFormat(format))
         return false;
     QList<std::shared_ptr<T>> objects;
     ReadAndPaste(
-        model, mimeData->data(format),
-        [&](QDataStream& stream) {
-            ledra::XmlDocument xml;
-            if (auto object = create(common::ClipboardUtilities::ReadElement(stream, xml)))
-                objects.append(std::move(object));
-        },
-        [&] { paste(objects); });
+        model, mimeData->data(format), [&](QDataStream& stream) { read(stream, objects); }, [&] { paste(objects); });
     return true;
 }
 
+/// Reads an instance list with the object reader `readOne` under the list rule.
+template <class T, class ReadOne>
+void ReadInstances(QDataStream& stream, QList<std::shared_ptr<T>>& instances, ReadOne readOne)
+{
+    common::ClipboardUtilities::ReadList(stream, [&](QString& message) {
+        if (std::shared_ptr<T> instance = readOne(message))
+            instances.append(std::move(instance));
+    });
+}
+
 /// Trackers and 3D model instances of the clipboard pasted onto the selected rows; false when
-/// the clipboard holds none of them.
+/// the clipboard holds none of them. Instances of models or animations no longer in the project
+/// are told and left out.
 bool PasteInstanceFormats(const std::shared_ptr<CompositionModel>& model, const QMimeData* mimeData,
                           QHash<int, QList<qvtl::QvID>>& selection)
 {
     namespace MF = common::MimeFormat;
-    using ledra::XmlNode;
-    return PasteObjectList<ledra::Tracker>(
-               model, mimeData, MF::Tracker(), [](const XmlNode& e) { return ledra::Tracker::CreateFromXml(e); },
-               [&](const QList<std::shared_ptr<ledra::Tracker>>& trackers) {
-                   const std::set<std::shared_ptr<ledra::Tracker>> set(trackers.begin(), trackers.end());
-                   PasteUtilities::PasteTrackers(model, set, selection);
-               })
-        || PasteObjectList<ledra::Model3DAssetInstance>(
+    using CU = common::ClipboardUtilities;
+    if (PasteObjectList<ledra::Tracker>(
+            model, mimeData, MF::Tracker(), [](QDataStream& stream, auto& list) { CU::ReadTrackers(stream, list); },
+            [&](const QList<std::shared_ptr<ledra::Tracker>>& trackers) {
+                const std::set<std::shared_ptr<ledra::Tracker>> set(trackers.begin(), trackers.end());
+                PasteUtilities::PasteTrackers(model, set, selection);
+            }))
+        return true;
+    if (!mimeData->hasFormat(MF::ModelInstance()) && !mimeData->hasFormat(MF::ModelAnimationInstance()))
+        return false;
+    const std::shared_ptr<common::KespDocument> document = model->Document();
+    if (!document)
+        return true;
+    const CU::IdSet layers = common::DataUtilities::CompositionLayerSets(model->Composition()).first;
+    return PasteObjectList<ledra::Model3DAssetInstance>(
                model, mimeData, MF::ModelInstance(),
-               [](const XmlNode& e) { return ledra::Model3DAssetInstance::CreateFromXml(e); },
+               [&](QDataStream& stream, auto& list) {
+                   ReadInstances(stream, list, [&](QString& message) {
+                       return CU::ReadModel3DAssetInstance(*document, layers, stream, message);
+                   });
+               },
                [&](const auto& list) { PasteUtilities::PasteModel3DInstances(model, list, selection); })
         || PasteObjectList<ledra::Model3DAnimationAssetInstance>(
                model, mimeData, MF::ModelAnimationInstance(),
-               [](const XmlNode& e) { return ledra::Model3DAnimationAssetInstance::CreateFromXml(e); },
+               [&](QDataStream& stream, auto& list) {
+                   ReadInstances(stream, list, [&](QString& message) {
+                       return CU::ReadModel3DAnimationAssetInstance(*document, stream, message);
+                   });
+               },
                [&](const auto& list) { PasteUtilities::PasteModel3DAnimationInstances(model, list, selection); });
 }
 
@@ -116,26 +136,34 @@ bool PasteParticleFormats(const std::shared_ptr<CompositionModel>& model, const 
                           QHash<int, QList<qvtl::QvID>>& selection)
 {
     namespace MF = common::MimeFormat;
-    using ledra::XmlNode;
+    using CU = common::ClipboardUtilities;
+    if (PasteObjectList<pyxa::Force>(
+            model, mimeData, MF::Force(), [](QDataStream& stream, auto& list) { CU::ReadForces(stream, list); },
+            [&](const auto& list) { PasteUtilities::PasteForces(model, list, selection); }))
+        return true;
     const auto layers = common::DataUtilities::CompositionLayerSets(model->Composition()).first;
-    return PasteObjectList<pyxa::Force>(
-               model, mimeData, MF::Force(), [](const XmlNode& e) { return pyxa::Force::CreateFromXml(e); },
-               [&](const auto& list) { PasteUtilities::PasteForces(model, list, selection); })
-        || PasteObjectList<pyxa::Deflector>(
-               model, mimeData, MF::Deflector(),
-               [&layers](const XmlNode& e) { return pyxa::Deflector::CreateFromXml(e, layers); },
-               [&](const auto& list) { PasteUtilities::PasteDeflectors(model, list, selection); })
-        || PasteObjectList<pyxa::RootEmitterSystem>(
+    if (PasteObjectList<pyxa::Deflector>(
+            model, mimeData, MF::Deflector(),
+            [&layers](QDataStream& stream, auto& list) { CU::ReadDeflectors(stream, layers, list); },
+            [&](const auto& list) { PasteUtilities::PasteDeflectors(model, list, selection); }))
+        return true;
+    if (!mimeData->hasFormat(MF::RootEmitterSystem()) && !mimeData->hasFormat(MF::FreeEmitterSystem())
+        && !mimeData->hasFormat(MF::ParticleSystem()))
+        return false;
+    const std::shared_ptr<common::KespDocument> document = model->Document();
+    if (!document)
+        return true;
+    return PasteObjectList<pyxa::RootEmitterSystem>(
                model, mimeData, MF::RootEmitterSystem(),
-               [&layers](const XmlNode& e) { return pyxa::RootEmitterSystem::CreateFromXml(e, layers); },
+               [&](QDataStream& stream, auto& list) { CU::ReadRootEmitterSystems(*document, stream, layers, list); },
                [&](const auto& list) { PasteUtilities::PasteEmitterSystems(model, list, selection); })
         || PasteObjectList<pyxa::FreeEmitterSystem>(
                model, mimeData, MF::FreeEmitterSystem(),
-               [&layers](const XmlNode& e) { return pyxa::FreeEmitterSystem::CreateFromXml(e, layers); },
+               [&](QDataStream& stream, auto& list) { CU::ReadFreeEmitterSystems(*document, stream, layers, list); },
                [&](const auto& list) { PasteUtilities::PasteMobileEmitterSystems(model, list, selection); })
         || PasteObjectList<pyxa::ParticleSystem>(
                model, mimeData, MF::ParticleSystem(),
-               [&layers](const XmlNode& e) { return pyxa::ParticleSystem::CreateFromXml(e, layers); },
+               [&](QDataStream& stream, auto& list) { CU::ReadParticleSystems(*document, stream, layers, list); },
                [&](const auto& list) { PasteUtilities::PasteParticleSystems(model, list, selection); });
 }
 

@@ -21,26 +21,14 @@ namespace kesp::ui::composition::CompositionTools {
 
 namespace {
 
-/// The objects of an object list under `format`, each rebuilt from its XML text by `read`.
+/// The objects of an object list under `format`, read by the list reader `read`.
 template <class T, class Read>
 QList<std::shared_ptr<T>> ReadObjects(const QMimeData& mimeData, const QString& format, Read read)
 {
     QList<std::shared_ptr<T>> objects;
     const QByteArray bytes = mimeData.data(format);
     QDataStream stream(bytes);
-    common::ClipboardUtilities::ReadList(stream, [&](QString& message) {
-        QString text;
-        stream >> text;
-        ledra::XmlDocument xml;
-        if (stream.status() != QDataStream::Ok || !xml.Read(text)) {
-            message = QCoreApplication::translate("ClipboardUtilities", "The copied data is damaged.");
-            return;
-        }
-        if (std::shared_ptr<T> object = read(xml.RootElementNode()))
-            objects.append(std::move(object));
-        else
-            message = QCoreApplication::translate("ClipboardUtilities", "The copied data is damaged.");
-    });
+    read(stream, objects);
     return objects;
 }
 
@@ -60,7 +48,9 @@ bool PastePropertyFormats(const std::shared_ptr<common::TimelineModel>& model, c
     QString failure;
     try {
         const common::CommandTransaction step(model, QCoreApplication::translate("PasteUtilities", "Paste Properties"));
-        const auto readPath = [](const ledra::XmlNode& node) { return ledra::MotionPath::CreateFromXml(node); };
+        const auto readPath = [](QDataStream& stream, QList<std::shared_ptr<ledra::MotionPath>>& paths) {
+            common::ClipboardUtilities::ReadMotionPaths(stream, paths);
+        };
         if (masks)
             PasteUtilities::PasteMotionPath(
                 model, ReadObjects<ledra::MotionPath>(*mimeData, MimeFormat::MaskMotionPath(), readPath), created);
@@ -70,7 +60,9 @@ bool PastePropertyFormats(const std::shared_ptr<common::TimelineModel>& model, c
         if (properties) {
             const QList<std::shared_ptr<ledra::PropertyManager>> managers = ReadObjects<ledra::PropertyManager>(
                 *mimeData, MimeFormat::PropertyManager(),
-                [](const ledra::XmlNode& node) { return ledra::PropertyManager::CreateFromXml(node); });
+                [](QDataStream& stream, QList<std::shared_ptr<ledra::PropertyManager>>& read) {
+                    common::ClipboardUtilities::ReadPropertyManagers(stream, read);
+                });
             if (!managers.isEmpty())
                 PasteUtilities::PasteProperties(model, managers, created);
         }

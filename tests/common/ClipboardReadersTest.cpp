@@ -4,12 +4,19 @@
 
 #include "app/KespDocument.h"
 #include "common/ClipboardUtilities.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/testing/TestPlugin.h"
+#include "engines/ledra/testing/TestPluginManager.h"
 
 #include <QDataStream>
 #include <QStringList>
@@ -152,4 +159,123 @@ TEST(ClipboardReaders, APayloadCutShortOrWithAnOddTextLengthIsDamaged)
     std::string whole;
     EXPECT_EQ(fixture.ReadLayers(payload, whole).size(), 2u);
     EXPECT_EQ(whole, "");
+}
+
+TEST(ClipboardReaders, InstancesOfModelsOrAnimationsNoLongerInTheProjectAreLeftOutAndToldByName)
+{
+    const Fixture fixture;
+    const auto robot = Model3DAsset::Create(L"/models/robot.obj");
+    const auto walk = Model3DAnimationAsset::Create(L"/models/walk.fbx");
+    fixture.project->Assets().All().PushBack(robot);
+    fixture.project->Assets().All().PushBack(walk);
+    const qvtl::QvID gone = qvtl::QvID::Generate();
+    const auto instance = [](const qvtl::QvID& model, const wchar_t* name) {
+        return ClipboardUtilities::XmlText(*Model3DAssetInstance::Create(model, name, qvtl::QvID::Generate(), L"Root"));
+    };
+    const auto animation = [](const qvtl::QvID& asset, const wchar_t* name) {
+        return ClipboardUtilities::XmlText(*Model3DAnimationAssetInstance::Create(asset, name));
+    };
+    const QString modelText = "The 3D model for the instance '%1' was not found. The instance could not be inserted.";
+    const QString animationText =
+        "The 3D model animation for the instance '%1' was not found. The instance could not be inserted.";
+    const struct {
+        const char* name;
+        bool animations;
+        QStringList texts;
+        std::vector<std::wstring> read;
+        QString failure;
+    } cases[] = {
+        {"models present", false, {instance(robot->ID(), L"A"), instance(robot->ID(), L"B")}, {L"A", L"B"}, {}},
+        {"the second model gone",
+         false,
+         {instance(robot->ID(), L"A"), instance(gone, L"Lost"), instance(robot->ID(), L"C")},
+         {L"A", L"C"},
+         modelText.arg("Lost")},
+        {"two models gone",
+         false,
+         {instance(gone, L"X"), instance(gone, L"Y")},
+         {},
+         modelText.arg("X") + "\n\n" + modelText.arg("Y")},
+        {"animations present", true, {animation(walk->ID(), L"Walk")}, {L"Walk"}, {}},
+        {"an animation gone",
+         true,
+         {animation(gone, L"Run"), animation(walk->ID(), L"Walk")},
+         {L"Walk"},
+         animationText.arg("Run")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray payload = ClipboardUtilities::WriteXmlTexts(c.texts);
+        QDataStream stream(payload);
+        std::vector<std::wstring> read;
+        QString failure;
+        try {
+            ClipboardUtilities::ReadList(stream, [&](QString& message) {
+                if (c.animations) {
+                    if (auto one =
+                            ClipboardUtilities::ReadModel3DAnimationAssetInstance(fixture.document, stream, message))
+                        read.push_back(one->Name());
+                } else if (auto one =
+                               ClipboardUtilities::ReadModel3DAssetInstance(fixture.document, {}, stream, message)) {
+                    read.push_back(one->Name());
+                }
+            });
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(failure, c.failure);
+    }
+}
+
+TEST(ClipboardReaders, AnEffectWhosePluginIdentifierIsNoIdentifierStopsTheListAfterTheEffectsBefore)
+{
+    Fixture fixture;
+    const qvtl::QvID glow = qvtl::QvID::Generate();
+    auto plugins = std::make_shared<testkit::TestPluginManager>();
+    plugins->AddPlugin(std::make_shared<testkit::TestPlugin>(glow, L"Glow", AbstractPlugin::VisualEffect, 1));
+    fixture.document.SetPluginManager(plugins);
+    const QString xml =
+        ClipboardUtilities::XmlText(*EffectInstance::Create(glow, EffectInstance::VisualEffect, 1, L"Glow"));
+    const QString good = QString::fromStdString(glow.ToStdString());
+    const auto payload = [&](const QStringList& identifiers) {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << qint32(identifiers.size());
+        for (const QString& identifier : identifiers)
+            stream << xml << identifier;
+        return bytes;
+    };
+    const std::string bad = "Cannot construct QvID from string";
+    const struct {
+        const char* name;
+        QStringList identifiers;
+        int read;
+        std::string failure;
+    } cases[] = {
+        {"two identifiers", {good, good}, 2, ""},
+        {"upper case", {good.toUpper()}, 1, ""},
+        {"the second not one", {good, QStringLiteral("not an identifier")}, 1, bad},
+        {"braces", {"{" + good + "}"}, 0, bad},
+        {"one character short", {good.left(35)}, 0, bad},
+        {"empty", {QString()}, 0, bad},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = payload(c.identifiers);
+        QDataStream stream(bytes);
+        QList<EffectInstancePtr> effects;
+        std::string failure;
+        try {
+            ClipboardUtilities::ReadEffectInstances(fixture.document, stream, {}, effects);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        EXPECT_EQ(effects.size(), c.read);
+        EXPECT_EQ(failure, c.failure);
+        // The paste's reader of the whole payload tells the same text.
+        QString told;
+        EXPECT_EQ(ClipboardUtilities::ReadEffectInstances(fixture.document, bytes, told).size(), c.read);
+        EXPECT_EQ(told.toStdString(), c.failure);
+    }
 }

@@ -282,6 +282,101 @@ TEST_F(PasteToolsTest, AModelLayerLosesTheInstancesOfMissingModelsOrElseTheirMis
     }
 }
 
+TEST_F(PasteToolsTest, InstancesOfDeletedModelsOrAnimationsAreToldByNameAndTheRestPasted)
+{
+    const auto robot = ledra::Model3DAsset::Create(L"/models/robot.obj");
+    project->Assets().All().PushBack(robot);
+    const auto walk = ledra::Model3DAnimationAsset::Create(L"/models/walk.fbx");
+    project->Assets().All().PushBack(walk);
+    const qvtl::QvID gone = qvtl::QvID::Generate();
+    const auto instanceXml = [](const qvtl::QvID& asset, const wchar_t* name) {
+        return ClipboardUtilities::XmlText(
+            *ledra::Model3DAssetInstance::Create(asset, name, qvtl::QvID::Generate(), L"Root"));
+    };
+    const auto animationXml = [](const qvtl::QvID& asset, const wchar_t* name) {
+        return ClipboardUtilities::XmlText(*ledra::Model3DAnimationAssetInstance::Create(asset, name));
+    };
+    const QString told = "One or more items could not be pasted: \n\n %1";
+    const struct {
+        const char* name;
+        QString format;
+        QStringList texts;
+        zdtest::ToolsShotFixture::Selection target;
+        std::size_t instances; // the model layer's instances after the paste
+        std::size_t animations; // the instance's animations after it
+        QStringList warnings;
+    } cases[] = {
+        {"an instance of a deleted model and one of a present model",
+         MimeFormat::ModelInstance(),
+         {instanceXml(gone, L"Lost"), instanceXml(robot->ID(), L"Kept")},
+         {{TypeModel3DLayer, {modelLayer->ID()}}},
+         2,
+         1,
+         {told.arg("The 3D model for the instance 'Lost' was not found. The instance could not be inserted.")}},
+        {"an animation of a deleted animation asset",
+         MimeFormat::ModelAnimationInstance(),
+         {animationXml(gone, L"Run"), animationXml(walk->ID(), L"Walk")},
+         {{TypeModel3DInstance, {instance->ID()}}},
+         1,
+         2,
+         {told.arg(
+             "The 3D model animation for the instance 'Run' was not found. The instance could not be inserted.")}},
+        {"only deleted models",
+         MimeFormat::ModelInstance(),
+         {instanceXml(gone, L"Lost")},
+         {{TypeModel3DLayer, {modelLayer->ID()}}},
+         1,
+         1,
+         {told.arg("The 3D model for the instance 'Lost' was not found. The instance could not be inserted.")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        warnings.clear();
+        Select(c.target);
+        QMimeData mime;
+        mime.setData(c.format, ClipboardUtilities::WriteXmlTexts(c.texts));
+        const int steps = Stack().index();
+        Tools::Paste(model, &mime);
+        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_EQ(modelLayer->Model3DAssetInstances().size(), c.instances);
+        EXPECT_EQ(instance->AnimationInstances().size(), c.animations);
+        for (const auto& kept : modelLayer->Model3DAssetInstances())
+            EXPECT_NE(kept->Name(), L"Lost");
+        if (Stack().index() > steps)
+            Stack().undo();
+        EXPECT_EQ(modelLayer->Model3DAssetInstances().size(), 1u);
+        EXPECT_EQ(instance->AnimationInstances().size(), 1u);
+    }
+}
+
+TEST_F(PasteToolsTest, EffectsWhosePluginIdentifierIsDamagedAreToldAndTheEffectsBeforePasted)
+{
+    auto plugins = std::make_shared<ledra::testkit::TestPluginManager>();
+    plugins->AddPlugin(
+        std::make_shared<ledra::testkit::TestPlugin>(visualPlugin, L"Glow", ledra::AbstractPlugin::VisualEffect, 1));
+    document->SetPluginManager(plugins);
+    const QString xml = ClipboardUtilities::XmlText(*visual);
+    const QString id = QString::fromStdString(visualPlugin.ToStdString());
+    QByteArray bytes;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << qint32(3) << xml << id << xml << QStringLiteral("Glow") << xml << id;
+    }
+    QMimeData mime;
+    mime.setData(MimeFormat::VisualEffectInstance(), bytes);
+    mime.setData(MimeFormat::EffectPluginId(), MimeFormat::WriteTextList({id}));
+    Select({{TypeAssetLayer, {layer->ID()}}});
+    const std::size_t before = layer->Dazezov().size();
+    const int steps = Stack().index();
+    Tools::Paste(model, &mime);
+    EXPECT_EQ(warnings, QStringList{"One or more items could not be pasted: \n\n Cannot construct QvID from string"});
+    EXPECT_EQ(layer->Dazezov().size(), before + 1);
+    ASSERT_EQ(Stack().index(), steps + 1);
+    EXPECT_EQ(Stack().text(steps), QStringLiteral("Paste Effect(s)"));
+    Stack().undo();
+    EXPECT_EQ(layer->Dazezov().size(), before);
+}
+
 TEST_F(PasteToolsTest, LayersCompareByTheirPlaceInTheShot)
 {
     ASSERT_GE(shot->Layers().size(), 2u);
