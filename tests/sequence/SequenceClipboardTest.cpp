@@ -1,3 +1,4 @@
+#include "PickingClips.h"
 #include "SequenceModelFixture.h"
 
 #include "commands/AssetUtilities.h"
@@ -507,52 +508,21 @@ TEST_F(SequenceClipboardTest, ATemplateClipTakesTheTemplateShotsItShowsAndEachPa
     EXPECT_NE(played[0], played[1]);
 }
 
-// While the viewer was the last active panel, a selected text clip whose text is being edited
-// takes Copy, Cut, Select All and Paste for its text, and the clips stay as they are; with
-// another panel last active the same selection copies the clips.
-/// A text clip on `track` whose behaviour effect picks `picked`, one layer picker each.
-Clip AddPicking(const std::shared_ptr<ledra::VideoTrack>& track, int start, int end, const std::vector<Clip>& picked)
-{
-    const auto clip = ledra::TextVisualObject::Create(ledra::TextBox::Create());
-    clip->SetFrames(start, end);
-    const auto effect =
-        ledra::EffectInstance::Create(qvtl::QvID::Generate(), ledra::EffectInstance::BehaviorEffect, 1, L"Follow");
-    std::vector<std::string> keys;
-    for (std::size_t i = 0; i < picked.size(); ++i) {
-        keys.push_back("layer" + std::to_string(i));
-        effect->Properties()->CreateProperty(keys.back().c_str(), ledra::PropertyValue(picked[i]->ID()), 0);
-    }
-    effect->SetPickerPropertyNames(keys, {});
-    clip->BehaviorDazezov().PushBack(effect);
-    track->InsertObject(clip);
-    return clip;
-}
-
-/// What each layer picker of the clip's behaviour effects names.
-std::vector<qvtl::QvID> PicksOf(const ledra::AbstractSequenceObject& clip)
-{
-    std::vector<qvtl::QvID> picks;
-    for (const auto& effect : clip.BehaviorDazezov())
-        for (const char* key : effect->LayerPickerPropertyNames())
-            picks.push_back(boost::get<qvtl::QvID>(effect->Properties()->StaticValue(key)));
-    return picks;
-}
-
 TEST_F(SequenceClipboardTest, AnOverlayPasteClearsThePicksOfTheClipsItOverwritesInTheSequenceOnly)
 {
     using Picks = std::vector<qvtl::QvID>;
     const qvtl::QvID none = qvtl::QvID::Null();
     // The first track: two clips the paste overwrites, picking each other, and one it leaves;
     // the second: clips that pick them.
-    const Clip kept = AddPicking(Video(0), 60, 80, {});
-    const Clip second = AddPicking(Video(0), 20, 40, {kept});
-    const Clip first = AddPicking(Video(0), 0, 20, {second});
+    const Clip kept = zdtest::AddPicking(Video(0), 60, 80, {});
+    const Clip second = zdtest::AddPicking(Video(0), 20, 40, {kept});
+    const Clip first = zdtest::AddPicking(Video(0), 0, 20, {second});
     second->BehaviorDazezov().At(0)->Properties()->SetStaticValue("layer0", ledra::PropertyValue(first->ID()));
-    const Clip picking = AddPicking(Video(1), 0, 100, {first, kept, second});
-    const Clip late = AddPicking(Video(1), 100, 120, {second});
+    const Clip picking = zdtest::AddPicking(Video(1), 0, 100, {first, kept, second});
+    const Clip late = zdtest::AddPicking(Video(1), 100, 120, {second});
     // Copied from later on the first track; each copy picks the clip the other one overwrites.
-    const Clip copiedFirst = AddPicking(Video(0), 200, 220, {second});
-    const Clip copiedSecond = AddPicking(Video(0), 220, 240, {first});
+    const Clip copiedFirst = zdtest::AddPicking(Video(0), 200, 220, {second});
+    const Clip copiedSecond = zdtest::AddPicking(Video(0), 220, 240, {first});
     model->Reset();
     const auto mime = Copy({copiedFirst, copiedSecond});
     ASSERT_TRUE(mime);
@@ -568,34 +538,37 @@ TEST_F(SequenceClipboardTest, AnOverlayPasteClearsThePicksOfTheClipsItOverwrites
     // The copy pasted first loses its pick when the other overwritten clip goes; the one pasted
     // later keeps it, its clip having gone before it came. Of the overwritten clips, the one that
     // went first was out of the sequence when the other went, and keeps its pick.
-    const bool firstWentFirst = PicksOf(*pastedFirst) == Picks{none};
+    const bool firstWentFirst = zdtest::PicksOf(*pastedFirst) == Picks{none};
     const auto expectPasted = [&](const char* when) {
         SCOPED_TRACE(when);
-        EXPECT_EQ(PicksOf(*pastedFirst), firstWentFirst ? Picks{none} : Picks{second->ID()});
-        EXPECT_EQ(PicksOf(*pastedSecond), firstWentFirst ? Picks{first->ID()} : Picks{none});
-        EXPECT_EQ(PicksOf(*first), firstWentFirst ? Picks{second->ID()} : Picks{none});
-        EXPECT_EQ(PicksOf(*second), firstWentFirst ? Picks{none} : Picks{first->ID()});
-        EXPECT_EQ(PicksOf(*picking), (Picks{none, kept->ID(), none}));
-        EXPECT_EQ(PicksOf(*late), (Picks{none}));
+        EXPECT_EQ(zdtest::PicksOf(*pastedFirst), firstWentFirst ? Picks{none} : Picks{second->ID()});
+        EXPECT_EQ(zdtest::PicksOf(*pastedSecond), firstWentFirst ? Picks{first->ID()} : Picks{none});
+        EXPECT_EQ(zdtest::PicksOf(*first), firstWentFirst ? Picks{second->ID()} : Picks{none});
+        EXPECT_EQ(zdtest::PicksOf(*second), firstWentFirst ? Picks{none} : Picks{first->ID()});
+        EXPECT_EQ(zdtest::PicksOf(*picking), (Picks{none, kept->ID(), none}));
+        EXPECT_EQ(zdtest::PicksOf(*late), (Picks{none}));
         // The sources of the copy are still in the sequence.
-        EXPECT_EQ(PicksOf(*copiedFirst), (Picks{none}));
-        EXPECT_EQ(PicksOf(*copiedSecond), (Picks{none}));
+        EXPECT_EQ(zdtest::PicksOf(*copiedFirst), (Picks{none}));
+        EXPECT_EQ(zdtest::PicksOf(*copiedSecond), (Picks{none}));
     };
     expectPasted("pasted");
     EXPECT_EQ(LastStep(), QStringLiteral("Paste Asset Instances"));
 
     Stack().undo();
     EXPECT_EQ(Saved(), before);
-    EXPECT_EQ(PicksOf(*first), (Picks{second->ID()}));
-    EXPECT_EQ(PicksOf(*second), (Picks{first->ID()}));
-    EXPECT_EQ(PicksOf(*picking), (Picks{first->ID(), kept->ID(), second->ID()}));
-    EXPECT_EQ(PicksOf(*late), (Picks{second->ID()}));
-    EXPECT_EQ(PicksOf(*copiedFirst), (Picks{second->ID()}));
-    EXPECT_EQ(PicksOf(*copiedSecond), (Picks{first->ID()}));
+    EXPECT_EQ(zdtest::PicksOf(*first), (Picks{second->ID()}));
+    EXPECT_EQ(zdtest::PicksOf(*second), (Picks{first->ID()}));
+    EXPECT_EQ(zdtest::PicksOf(*picking), (Picks{first->ID(), kept->ID(), second->ID()}));
+    EXPECT_EQ(zdtest::PicksOf(*late), (Picks{second->ID()}));
+    EXPECT_EQ(zdtest::PicksOf(*copiedFirst), (Picks{second->ID()}));
+    EXPECT_EQ(zdtest::PicksOf(*copiedSecond), (Picks{first->ID()}));
     Stack().redo();
     expectPasted("redone");
 }
 
+// While the viewer was the last active panel, a selected text clip whose text is being edited
+// takes Copy, Cut, Select All and Paste for its text, and the clips stay as they are; with
+// another panel last active the same selection copies the clips.
 TEST_F(SequenceClipboardTest, AnEditedTextClipTakesCopyCutSelectAllAndPasteWhileTheViewerWasLastActive)
 {
     const auto box = ledra::TextBox::Create();

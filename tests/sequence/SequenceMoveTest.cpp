@@ -1,3 +1,4 @@
+#include "PickingClips.h"
 #include "SequenceModelFixture.h"
 
 #include "commands/AssetUtilities.h"
@@ -193,34 +194,6 @@ TEST_F(SequenceMoveTest, AClipMovedOntoTheMiddleOfAnotherCutsItAndThePiecesOfALi
     ExpectUndoRedo(before);
 }
 
-/// A text clip on `track` whose behaviour effect picks `picked`, one layer picker each.
-Clip AddPicking(const std::shared_ptr<ledra::VideoTrack>& track, int start, int end, const std::vector<Clip>& picked)
-{
-    const auto clip = ledra::TextVisualObject::Create(ledra::TextBox::Create());
-    clip->SetFrames(start, end);
-    const auto effect =
-        ledra::EffectInstance::Create(qvtl::QvID::Generate(), ledra::EffectInstance::BehaviorEffect, 1, L"Follow");
-    std::vector<std::string> keys;
-    for (std::size_t i = 0; i < picked.size(); ++i) {
-        keys.push_back("layer" + std::to_string(i));
-        effect->Properties()->CreateProperty(keys.back().c_str(), ledra::PropertyValue(picked[i]->ID()), 0);
-    }
-    effect->SetPickerPropertyNames(keys, {});
-    clip->BehaviorDazezov().PushBack(effect);
-    track->InsertObject(clip);
-    return clip;
-}
-
-/// What each layer picker of the clip's behaviour effects names.
-std::vector<qvtl::QvID> PicksOf(const ledra::AbstractSequenceObject& clip)
-{
-    std::vector<qvtl::QvID> picks;
-    for (const auto& effect : clip.BehaviorDazezov())
-        for (const char* key : effect->LayerPickerPropertyNames())
-            picks.push_back(boost::get<qvtl::QvID>(effect->Properties()->StaticValue(key)));
-    return picks;
-}
-
 TEST_F(SequenceMoveTest, ClipsMovedOverPickedClipsClearThePicksOfThemInTheSequenceOnly)
 {
     using Picks = std::vector<qvtl::QvID>;
@@ -228,12 +201,12 @@ TEST_F(SequenceMoveTest, ClipsMovedOverPickedClipsClearThePicksOfThemInTheSequen
     SequenceTools::GetOrInsertTrack(model, 0, 1);
     // Each clip moved down picks the clip the other one overwrites; whichever moves first, the
     // other is then picked where it stands, on its old track or its new one.
-    const Clip b = AddPicking(Video(0), 100, 120, {});
-    const Clip movedFirst = AddPicking(Video(1), 0, 20, {b});
-    const Clip a = AddPicking(Video(0), 0, 20, {movedFirst});
-    const Clip movedSecond = AddPicking(Video(1), 100, 120, {a});
-    const Clip kept = AddPicking(Video(0), 200, 220, {});
-    const Clip watcher = AddPicking(Video(1), 300, 320, {a, kept, b});
+    const Clip b = zdtest::AddPicking(Video(0), 100, 120, {});
+    const Clip movedFirst = zdtest::AddPicking(Video(1), 0, 20, {b});
+    const Clip a = zdtest::AddPicking(Video(0), 0, 20, {movedFirst});
+    const Clip movedSecond = zdtest::AddPicking(Video(1), 100, 120, {a});
+    const Clip kept = zdtest::AddPicking(Video(0), 200, 220, {});
+    const Clip watcher = zdtest::AddPicking(Video(1), 300, 320, {a, kept, b});
     Show({a, b, kept, movedFirst, movedSecond, watcher});
     const QString before = Saved();
     Preview(movedFirst, 0, 0);
@@ -245,18 +218,18 @@ TEST_F(SequenceMoveTest, ClipsMovedOverPickedClipsClearThePicksOfThemInTheSequen
     ASSERT_EQ(Video(0)->Objects().At(1), movedSecond);
     const auto expectMoved = [&](const char* when) {
         SCOPED_TRACE(when);
-        EXPECT_EQ(PicksOf(*movedFirst), (Picks{none}));
-        EXPECT_EQ(PicksOf(*movedSecond), (Picks{none}));
-        EXPECT_EQ(PicksOf(*watcher), (Picks{none, kept->ID(), none}));
+        EXPECT_EQ(zdtest::PicksOf(*movedFirst), (Picks{none}));
+        EXPECT_EQ(zdtest::PicksOf(*movedSecond), (Picks{none}));
+        EXPECT_EQ(zdtest::PicksOf(*watcher), (Picks{none, kept->ID(), none}));
         // Out of the sequence, an overwritten clip keeps its own pick.
-        EXPECT_EQ(PicksOf(*a), (Picks{movedFirst->ID()}));
+        EXPECT_EQ(zdtest::PicksOf(*a), (Picks{movedFirst->ID()}));
     };
     expectMoved("moved");
     Stack().undo();
     EXPECT_EQ(Saved(), before);
-    EXPECT_EQ(PicksOf(*movedFirst), (Picks{b->ID()}));
-    EXPECT_EQ(PicksOf(*movedSecond), (Picks{a->ID()}));
-    EXPECT_EQ(PicksOf(*watcher), (Picks{a->ID(), kept->ID(), b->ID()}));
+    EXPECT_EQ(zdtest::PicksOf(*movedFirst), (Picks{b->ID()}));
+    EXPECT_EQ(zdtest::PicksOf(*movedSecond), (Picks{a->ID()}));
+    EXPECT_EQ(zdtest::PicksOf(*watcher), (Picks{a->ID(), kept->ID(), b->ID()}));
     Stack().redo();
     expectMoved("redone");
 }
