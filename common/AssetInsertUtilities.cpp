@@ -126,7 +126,8 @@ std::shared_ptr<ledra::CompositionAsset> AudioVideoSettingsForAsset(const ledra:
         }
         auto assetLayer = ledra::AssetLayer::Create(asset, 0);
         // A range not set, or reversed, leaves the whole clip.
-        if (useTrimmerRange && media.TrimmerInPoint() >= 0 && media.TrimmerOutPoint() >= media.TrimmerInPoint()) {
+        if (useTrimmerRange
+            && ui::media::MediaCommon::TrimRange{media.TrimmerInPoint(), media.TrimmerOutPoint()}.IsSet()) {
             settings.SetFrameCount(media.TrimmerOutPoint() - media.TrimmerInPoint() + 1);
             assetLayer->SetInstanceStart(media.TrimmerInPoint());
         }

@@ -477,6 +477,22 @@ qvtl::QvID InsertCompositionAsset(const std::shared_ptr<MediaModel>& model, cons
     return asset->ID();
 }
 
+namespace {
+
+// A model layer that needs a camera to be seen gets one above it, unless the shot already is 3D.
+void AddCameraWhenTheModelNeedsOne(const std::shared_ptr<MediaModel>& model,
+                                   const std::shared_ptr<ledra::CompositionAsset>& shot,
+                                   const ledra::Model3DLayer& layer)
+{
+    if (layer.RequiresCamera() && !shot->Is3D())
+        common::CommonModel::Push(
+            model,
+            new common::InsertLayerCmd(model, composition::LayerFactory::NewCamera(shot->Settings(), 17.72f, 100.0f),
+                                       shot, 0));
+}
+
+} // namespace
+
 qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const common::CompositionAssetInfo& info,
                              const std::shared_ptr<ledra::BinFolder>& folder,
                              const std::shared_ptr<ledra::AbstractAsset>& source, TrimRange trim)
@@ -495,11 +511,7 @@ qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const com
         for (const auto& instance : layer->Model3DAssetInstances())
             instance->SetParentCompositionID(asset->ID());
         common::CommonModel::Push(model, new common::InsertLayerCmd(model, layer, asset, 0));
-        if (layer->RequiresCamera() && !asset->Is3D())
-            common::CommonModel::Push(
-                model,
-                new common::InsertLayerCmd(
-                    model, composition::LayerFactory::NewCamera(asset->Settings(), 17.72f, 100.0f), asset, 0));
+        AddCameraWhenTheModelNeedsOne(model, asset, *layer);
         common::AssetEditing::WarnWhenBufferDoesNotFit(model, asset->Settings().Width(), asset->Settings().Height());
         return asset->ID();
     }
@@ -523,25 +535,6 @@ qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const com
     return asset->ID();
 }
 
-common::CompositionAssetInfo ShotInfoForAsset(const ledra::Project& project, const ledra::AbstractAsset& asset)
-{
-    common::CompositionAssetInfo info;
-    info.name = asset.Name();
-    const auto& sequence = project.Sequence();
-    const ledra::AudioVideoSettings settings = sequence ? sequence->Settings() : ledra::AudioVideoSettings();
-    info.width = asset.Width() >= 1 ? asset.Width() : settings.Width();
-    info.height = asset.Height() >= 1 ? asset.Height() : settings.Height();
-    common::ProjectIO::ClampToMaxTextureSize(info.width, info.height);
-    info.frameRate = settings.FrameRate() > 0.0 ? settings.FrameRate() : 30.0;
-    info.pixelAspectRatio = settings.PixelAspectRatio();
-    info.pixelAspectRatioValue = settings.PixelAspectRatioValue();
-    info.duration = static_cast<int>(std::max<long long>(settings.FrameCount(), 1));
-    ledra::TimeCode length(info.frameRate);
-    if (ledra::TimeCode::FromString(common::KespUserPref::CompositionLength().toStdWString(), info.frameRate, length))
-        info.duration = static_cast<int>(std::max<long long>(length.ToFrame(), 1));
-    return info;
-}
-
 std::vector<std::shared_ptr<ledra::CompositionAsset>> MakeCompositeShots(
     const std::shared_ptr<MediaModel>& model, const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets,
     bool trimmer)
@@ -563,11 +556,8 @@ std::vector<std::shared_ptr<ledra::CompositionAsset>> MakeCompositeShots(
         // A model is seen through a camera above it.
         const auto modelLayer =
             shot->Layers().Count() ? std::dynamic_pointer_cast<ledra::Model3DLayer>(shot->Layers()[0]) : nullptr;
-        if (modelLayer && modelLayer->RequiresCamera() && !shot->Is3D())
-            common::CommonModel::Push(
-                model,
-                new common::InsertLayerCmd(
-                    model, composition::LayerFactory::NewCamera(shot->Settings(), 17.72f, 100.0f), shot, 0));
+        if (modelLayer)
+            AddCameraWhenTheModelNeedsOne(model, shot, *modelLayer);
         common::AssetEditing::WarnWhenBufferDoesNotFit(model, shot->Settings().Width(), shot->Settings().Height());
         made.push_back(shot);
     }

@@ -256,9 +256,6 @@ qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const com
                              const std::shared_ptr<ledra::BinFolder>& folder,
                              const std::shared_ptr<ledra::AbstractAsset>& source, TrimRange trim = {});
 
-/// The settings of a composite shot made around `asset`: its size (the editing sequence's when
-/// it has none) fitted to the renderer, the sequence's rate and pixel aspect, the preferred length.
-common::CompositionAssetInfo ShotInfoForAsset(const ledra::Project& project, const ledra::AbstractAsset& asset);
 /// One composite shot per asset, made from the editing sequence's settings as
 /// `AssetInsertUtilities::AudioVideoSettingsForAsset` makes it (a 3D model's with a camera
 /// above its layer), all registered as one step "Make Composite Shots"; with `trimmer` a media
