@@ -112,16 +112,6 @@ bool QvID::IsNull() const
     return Data1 == 0 && Data2 == 0 && Data3 == 0 && tail == 0;
 }
 
-bool QvID::operator==(const QvID& other) const
-{
-    if (Data1 != other.Data1 || Data2 != other.Data2 || Data3 != other.Data3)
-        return false;
-    std::uint64_t a, b;
-    std::memcpy(&a, Data4, 8);
-    std::memcpy(&b, other.Data4, 8);
-    return a == b;
-}
-
 std::string QvID::ToStdString() const { return kesp::platform::GuidToString(ToGuid(*this)); }
 std::wstring QvID::ToWString() const { return kesp::platform::GuidToWString(ToGuid(*this)); }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -24,7 +25,8 @@ public:
     static QvID Null();
 
     bool IsNull() const;
-    bool operator==(const QvID& other) const;
+    /// Every byte alike; inline, as the indexes of large lists compare identifiers all the time.
+    bool operator==(const QvID& other) const { return std::memcmp(this, &other, sizeof(QvID)) == 0; }
     bool operator!=(const QvID& other) const { return !(*this == other); }
 
     /// The 36-character text in lower case; throws std::runtime_error "Cannot create UUID".

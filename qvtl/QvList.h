@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qvtl/IdentifierMap.h"
 #include "qvtl/QvID.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -114,8 +114,14 @@ public:
     bool PushBackIfNew(const T& item)
     {
         QvID id = QvID::Null();
-        if (detail::ItemID(item, id) && !m_index.try_emplace(id, Indexed{item, 1}).second)
-            return false;
+        if (detail::ItemID(item, id)) {
+            bool made = false;
+            Indexed& entry = m_index.Obtain(id, made).value;
+            if (!made)
+                return false;
+            entry.item = item;
+            entry.count = 1;
+        }
         m_items.push_back(item);
         m_ids.push_back(id);
         Delegate::Inserted(item);
@@ -127,7 +133,7 @@ public:
     {
         m_items.reserve(count);
         m_ids.reserve(count);
-        m_index.reserve(count);
+        m_index.Reserve(count);
     }
 
     /// Inserts before the item at index; an index past the end throws std::out_of_range.
@@ -140,7 +146,8 @@ public:
         m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(index), item);
         m_ids.insert(m_ids.begin() + static_cast<std::ptrdiff_t>(index), id);
         if (hasId) {
-            Indexed& entry = m_index[id];
+            bool made = false;
+            Indexed& entry = m_index.Obtain(id, made).value;
             entry.item = item;
             ++entry.count;
         }
@@ -188,7 +195,7 @@ public:
         std::vector<T> items;
         items.swap(m_items);
         m_ids.clear();
-        m_index.clear();
+        m_index.Clear();
         for (const T& item : items)
             Delegate::Removed(item);
     }
@@ -228,7 +235,7 @@ public:
     template <typename U = T, typename = std::enable_if_t<detail::kItemHasID<U>>>
     size_type IndexOf(const QvID& id) const
     {
-        if (m_index.find(id) == m_index.end())
+        if (!m_index.Find(id))
             return npos;
         for (size_type i = 0; i < m_ids.size(); ++i) {
             if (m_ids[i] == id)
@@ -237,14 +244,14 @@ public:
         return npos;
     }
 
-    bool Exists(const QvID& id) const { return m_index.find(id) != m_index.end(); }
+    bool Exists(const QvID& id) const { return m_index.Find(id) != nullptr; }
     bool Contains(const T& item) const { return IndexOf(item) != npos; }
 
     /// The item with the identifier, or an empty item when there is none.
     T GetByID(const QvID& id) const
     {
-        auto it = m_index.find(id);
-        return it == m_index.end() ? T() : it->second.item;
+        const auto* entry = m_index.Find(id);
+        return entry ? entry->value.item : T();
     }
 
     bool operator==(const QvList& other) const { return m_items == other.m_items; }
@@ -257,16 +264,16 @@ private:
     {
         if (id.IsNull())
             return;
-        auto it = m_index.find(id);
-        if (it == m_index.end())
+        auto* entry = m_index.Find(id);
+        if (!entry)
             return;
-        if (--it->second.count == 0) {
-            m_index.erase(it);
+        if (--entry->value.count == 0) {
+            m_index.Erase(entry);
             return;
         }
         for (size_type i = 0; i < m_ids.size(); ++i) {
             if (m_ids[i] == id) {
-                it->second.item = m_items[i];
+                entry->value.item = m_items[i];
                 return;
             }
         }
@@ -280,7 +287,7 @@ private:
 
     std::vector<T> m_items;
     std::vector<QvID> m_ids; // the identifier each item had when it came in; null for none
-    std::unordered_map<QvID, Indexed, QvID::Hash> m_index;
+    IdentifierMap<Indexed> m_index;
 };
 
 } // namespace qvtl

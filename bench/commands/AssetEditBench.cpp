@@ -207,7 +207,7 @@ void BM_DirtyingGrowth(benchmark::State& state)
             Document doc(25.0);
             fill(doc, row.size);
             doc.Cache();
-            row.measured = zdbench::MedianMs(row.size >= 10000 ? 1 : 5, [&] {
+            row.measured = zdbench::MedianMs(5, [&] {
                 CommonModel::Push(doc.model, new RemoveAssetCmd(doc.model, doc.solid, doc.project->Bin(), 0));
                 doc.Stack().undo();
                 doc.Stack().clear();

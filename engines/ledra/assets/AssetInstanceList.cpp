@@ -6,11 +6,12 @@ namespace kesp::ledra {
 
 void AssetInstanceList::Index(const qvtl::QvID& id, std::size_t position)
 {
-    const auto [entry, added] = m_positions.try_emplace(id);
+    bool added = false;
+    Positions& positions = m_positions.Obtain(id, added).value;
     if (added)
-        entry->second.first = position;
+        positions.first = position;
     else
-        entry->second.more.push_back(position);
+        positions.more.push_back(position);
 }
 
 void AssetInstanceList::Append(const std::weak_ptr<AbstractAssetInstance>& instance)
@@ -36,10 +37,10 @@ std::shared_ptr<AbstractAssetInstance> AssetInstanceList::Find(std::size_t& inde
 
 std::shared_ptr<AbstractAssetInstance> AssetInstanceList::FindByID(std::size_t& index, const qvtl::QvID& id) const
 {
-    const auto found = m_positions.find(id);
-    if (found == m_positions.end())
+    const auto found = m_positions.Find(id);
+    if (!found)
         return nullptr;
-    const Positions& positions = found->second;
+    const Positions& positions = found->value;
     const auto live = [this, &index](std::size_t at) -> std::shared_ptr<AbstractAssetInstance> {
         std::shared_ptr<AbstractAssetInstance> instance = m_slots[at].instance.lock();
         if (instance)
@@ -63,12 +64,11 @@ void AssetInstanceList::RemoveByIndex(std::size_t index)
     if (index >= m_slots.size() || m_slots[index].removed)
         return;
     Slot& slot = m_slots[index];
-    const auto found = m_positions.find(slot.id);
-    if (found != m_positions.end()) {
-        Positions& positions = found->second;
+    if (const auto found = m_positions.Find(slot.id)) {
+        Positions& positions = found->value;
         if (positions.first == index) {
             if (positions.more.empty()) {
-                m_positions.erase(found);
+                m_positions.Erase(found);
             } else {
                 positions.first = positions.more.front();
                 positions.more.erase(positions.more.begin());
@@ -105,7 +105,7 @@ void AssetInstanceList::Clear()
 {
     m_slots.clear();
     m_removed = 0;
-    m_positions.clear();
+    m_positions.Clear();
 }
 
 void AssetInstanceList::CompactIfSparse()
@@ -126,24 +126,19 @@ void AssetInstanceList::Compact(const std::function<bool(const Slot&)>& keep)
     // The positions are renumbered in place: the index keeps its entries (every slot left is
     // indexed) and drops only those of identifiers no slot holds any more.
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    for (auto& entry : m_positions) {
-        entry.second.first = kNone;
-        entry.second.more.clear();
-    }
+    m_positions.ForEach([](Positions& positions) {
+        positions.first = kNone;
+        positions.more.clear();
+    });
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
-        const auto [entry, added] = m_positions.try_emplace(m_slots[i].id);
-        Positions& positions = entry->second;
+        bool added = false;
+        Positions& positions = m_positions.Obtain(m_slots[i].id, added).value;
         if (added || positions.first == kNone)
             positions.first = i;
         else
             positions.more.push_back(i);
     }
-    for (auto entry = m_positions.begin(); entry != m_positions.end();) {
-        if (entry->second.first == kNone)
-            entry = m_positions.erase(entry);
-        else
-            ++entry;
-    }
+    m_positions.EraseIf([](const Positions& positions) { return positions.first == kNone; });
 }
 
 std::size_t AssetInstanceList::Count() const

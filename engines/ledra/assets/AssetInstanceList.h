@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engines/ledra/assets/AbstractAssetInstance.h"
+#include "qvtl/IdentifierMap.h"
 
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace kesp::ledra {
@@ -63,7 +63,7 @@ private:
 
     std::vector<Slot> m_slots;
     std::size_t m_removed = 0;
-    std::unordered_map<qvtl::QvID, Positions> m_positions;
+    qvtl::IdentifierMap<Positions> m_positions;
 };
 
 } // namespace kesp::ledra

@@ -139,16 +139,17 @@ void SequenceObjectList::Index(const SequenceObjectPtr& object)
 
 void SequenceObjectList::Unindex(const SequenceObjectPtr& object)
 {
-    const auto found = m_byId.find(object->ID());
-    if (found == m_byId.end())
+    const qvtl::QvID id = object->ID();
+    const auto found = m_byId.Find(id);
+    if (!found)
         return;
-    if (--found->second.count == 0) {
-        m_byId.erase(found);
-    } else if (found->second.count == 1) {
+    if (--found->value.count == 0) {
+        m_byId.Erase(found);
+    } else if (found->value.count == 1) {
         // The one clip left with the identifier.
         for (const auto& each : m_objects) {
-            if (each->ID() == found->first) {
-                found->second.object = each;
+            if (each->ID() == id) {
+                found->value.object = each;
                 break;
             }
         }
@@ -174,7 +175,7 @@ void SequenceObjectList::Clear()
     for (const auto& object : m_objects)
         Detach(object);
     m_objects.clear();
-    m_byId.clear();
+    m_byId.Clear();
     Changed();
     Notify(start, end);
 }
@@ -209,11 +210,11 @@ bool SequenceObjectList::Move(const SequenceObjectPtr& object, FrameNumber newSt
 
 SequenceObjectPtr SequenceObjectList::GetByID(const qvtl::QvID& id) const
 {
-    const auto found = m_byId.find(id);
-    if (found == m_byId.end())
+    const auto found = m_byId.Find(id);
+    if (!found)
         return nullptr;
-    if (found->second.object)
-        return found->second.object;
+    if (found->value.object)
+        return found->value.object;
     // Clips sharing the identifier: the first in time order.
     for (const auto& object : m_objects) {
         if (object->ID() == id)

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "qvtl/IdentifierMap.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 namespace kesp::ledra {
@@ -102,7 +102,7 @@ private:
         SequenceObjectPtr object;
         std::size_t count = 0;
     };
-    std::unordered_map<qvtl::QvID, Listed> m_byId;
+    qvtl::IdentifierMap<Listed> m_byId;
     void Index(const SequenceObjectPtr& object);
     void Unindex(const SequenceObjectPtr& object);
     std::shared_ptr<ChangeObserver> m_observer;

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -269,6 +270,75 @@ TEST(QvList, SharedIdentifiersAnswerLikeAPlainListThroughInsertsAndRemovals)
                 EXPECT_EQ(list.Exists(id), answer != plain.answers.end()) << name;
                 EXPECT_EQ(list.GetByID(id), answer == plain.answers.end() ? nullptr : answer->second) << name;
                 EXPECT_EQ(list.IndexOf(id), plain.FirstWith(id)) << name;
+            }
+        }
+    }
+}
+
+// Thousands of identifiers going in and out in random order, some shared, through copies and
+// moves of the list: every identifier answers as the plain list says after every step, so no
+// entry is lost or left behind when the index grows or closes the gap a removal leaves.
+TEST(QvList, ManyIdentifiersComingAndGoingInAnyOrderAnswerLikeAPlainList)
+{
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        std::vector<ItemPtr> cast;
+        for (int i = 0; i < 3000; ++i) {
+            cast.push_back(std::make_shared<Item>());
+            if (i % 10 == 9)
+                cast.back()->id = cast[static_cast<std::size_t>(i) - 5]->id;
+        }
+        qvtl::QvList<ItemPtr> list;
+        PlainList plain;
+        const auto check = [&](const ItemPtr& item) {
+            const qvtl::QvID id = item->ID();
+            const auto answer = plain.answers.find(id);
+            ASSERT_EQ(list.Exists(id), answer != plain.answers.end());
+            ASSERT_EQ(list.GetByID(id), answer == plain.answers.end() ? nullptr : answer->second);
+            ASSERT_EQ(list.IndexOf(id), plain.FirstWith(id));
+        };
+        for (int step = 0; step < 12000; ++step) {
+            const unsigned roll = random() % 100;
+            // More coming in than going out for the first half, the other way after.
+            const bool in = plain.order.empty() || roll < (step < 6000 ? 65u : 30u);
+            ItemPtr touched;
+            if (in) {
+                touched = cast[random() % cast.size()];
+                if (roll % 2 == 0) {
+                    const bool fresh = !plain.answers.count(touched->ID());
+                    ASSERT_EQ(list.PushBackIfNew(touched), fresh);
+                    if (!fresh)
+                        continue;
+                    plain.order.push_back(touched);
+                } else {
+                    const std::size_t at = random() % (plain.order.size() + 1);
+                    list.Insert(at, touched);
+                    plain.order.insert(plain.order.begin() + static_cast<std::ptrdiff_t>(at), touched);
+                }
+                plain.Entered(touched);
+            } else {
+                std::size_t at = random() % plain.order.size();
+                touched = plain.order[at];
+                if (roll % 2 == 0) {
+                    ASSERT_EQ(list.RemoveAt(at), touched);
+                } else {
+                    at = plain.FirstWith(touched->ID());
+                    touched = plain.order[at];
+                    ASSERT_TRUE(list.Remove(touched->ID()));
+                }
+                plain.order.erase(plain.order.begin() + static_cast<std::ptrdiff_t>(at));
+                plain.Left(touched);
+            }
+            ASSERT_NO_FATAL_FAILURE(check(touched)) << "step " << step;
+            if (step % 1500 == 1499) {
+                // Carry on with a copy, then with a list moved out of another.
+                qvtl::QvList<ItemPtr> copy(list);
+                qvtl::QvList<ItemPtr> moved(std::move(copy));
+                list = step % 3000 == 2999 ? moved : std::move(moved);
+                ASSERT_EQ(list.Items(), plain.order);
+                for (const ItemPtr& item : cast)
+                    ASSERT_NO_FATAL_FAILURE(check(item)) << "step " << step;
             }
         }
     }
