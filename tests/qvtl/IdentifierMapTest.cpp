@@ -16,7 +16,7 @@ namespace {
 
 // Every identifier of the cast answers as the plain map says, and the map's size and the
 // values it visits are the plain map's.
-void ExpectSame(const IdentifierMap<int>& map, const std::map<std::string, int>& plain, const std::vector<QvID>& cast)
+void ExpectSame(IdentifierMap<int>& map, const std::map<std::string, int>& plain, const std::vector<QvID>& cast)
 {
     ASSERT_EQ(map.Size(), plain.size());
     for (const QvID& id : cast) {
@@ -28,7 +28,7 @@ void ExpectSame(const IdentifierMap<int>& map, const std::map<std::string, int>&
         }
     }
     std::multiset<int> visited;
-    const_cast<IdentifierMap<int>&>(map).ForEach([&visited](int& value) { visited.insert(value); });
+    map.ForEach([&visited](int& value) { visited.insert(value); });
     std::multiset<int> values;
     for (const auto& [key, value] : plain)
         values.insert(value);
