@@ -137,28 +137,27 @@ private:
     bool WholeRows(const QItemSelection& selection, QItemSelection& rows) const
     {
         const QAbstractItemModel* shown = model();
-        // The rows taken so far under each parent: first row to last row, never overlapping.
-        std::map<QModelIndex, std::map<int, int>> taken;
+        if (PropertyTree::RangesShareARow(selection))
+            return false;
         rows.reserve(selection.size());
+        QModelIndex lastParent;
+        int lastColumn = -1;
         for (const QItemSelectionRange& range : selection) {
-            if (range.model() != shown)
-                return false;
+            // A range whose rows went is skipped, as Qt skips it.
             if (!range.isValid())
                 continue;
-            const QModelIndex parent = range.parent();
-            std::map<int, int>& runs = taken[parent];
-            const int top = range.top();
-            const int bottom = range.bottom();
-            const auto after = runs.upper_bound(bottom);
-            if (after != runs.begin() && std::prev(after)->second >= top)
+            if (range.model() != shown)
                 return false;
-            const int lastColumn = shown->columnCount(parent) - 1;
-            const QModelIndex first = shown->index(top, 0, parent);
-            const QModelIndex last = shown->index(bottom, lastColumn, parent);
-            if (!first.isValid() || !last.isValid())
-                continue;
-            runs.emplace(top, bottom);
-            rows.append(QItemSelectionRange(first, last));
+            const QModelIndex parent = range.parent();
+            // Ranges of one parent come together: its column count is asked once for them.
+            if (lastColumn < 0 || parent != lastParent) {
+                lastParent = parent;
+                lastColumn = shown->columnCount(parent) - 1;
+            }
+            const QModelIndex first = shown->index(range.top(), 0, parent);
+            const QModelIndex last = shown->index(range.bottom(), lastColumn, parent);
+            if (first.isValid() && last.isValid())
+                rows.append(QItemSelectionRange(first, last));
         }
         return true;
     }
@@ -642,6 +641,41 @@ void PropertyTree::dataChanged(const QModelIndex& topLeft, const QModelIndex& bo
         return;
     }
     kivo::KespTreeView::dataChanged(topLeft, bottomRight, roles);
+}
+
+bool PropertyTree::RangesShareARow(const QItemSelection& selection)
+{
+    // Each range's rows under its parent, sorted once: only neighbours can share a row.
+    struct Run {
+        QModelIndex parent;
+        int top;
+        int bottom;
+    };
+    std::vector<Run> runs;
+    runs.reserve(static_cast<std::size_t>(selection.size()));
+    for (const QItemSelectionRange& range : selection) {
+        if (range.isValid())
+            runs.push_back({range.parent(), range.top(), range.bottom()});
+    }
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+        return a.parent < b.parent || (a.parent == b.parent && a.top < b.top);
+    });
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        if (runs[i].parent == runs[i - 1].parent && runs[i].top <= runs[i - 1].bottom)
+            return true;
+    }
+    return false;
+}
+
+QRegion PropertyTree::visualRegionForSelection(const QItemSelection& selection) const
+{
+    // The whole viewport is always a region that holds the selection's shown rows. Placing each
+    // range maps its corners through the filter and looks for them among the laid-out rows; once
+    // there are more ranges than rows fit in the viewport, that costs more than the repaint.
+    const int rowsShown = viewport()->height() / std::max(1, fontMetrics().height()) + 1;
+    if (selection.size() > rowsShown)
+        return QRegion(viewport()->rect());
+    return kivo::KespTreeView::visualRegionForSelection(selection);
 }
 
 void PropertyTree::doItemsLayout()

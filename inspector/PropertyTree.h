@@ -124,6 +124,9 @@ public:
     /// half, else after it and its shown descendants; after the last top-level row below every
     /// row, and row 0 of an empty tree. A view that is not a property tree matches any row.
     static QPoint DropPositionAt(QTreeView* view, const QPoint& pos, const std::set<int>& dataTypes, int64_t* row);
+    /// True when two of the selection's valid ranges hold a row in common (ranges of one row's
+    /// different columns do).
+    static bool RangesShareARow(const QItemSelection& selection);
 
 public slots:
     void OpenAllRowEditors();
@@ -151,6 +154,10 @@ protected:
     /// a range, it would repaint the whole viewport and look through every open editor.
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QVector<int>& roles = QVector<int>()) override;
+    /// The viewport area a selection change repaints: a selection of more ranges than the
+    /// viewport has rows is the whole viewport, which costs one repaint of it instead of asking
+    /// the filter for the place of every range.
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
 
 private:
     struct Private;

@@ -84,6 +84,7 @@
 
 #include <boost/any.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <typeinfo>
@@ -893,7 +894,7 @@ void TimelinePropertyTree::CollectKeyFrames(const std::shared_ptr<TimelineModel>
             return;
     }
     const ledra::KeyFrameList& list = keyFrames.manager->KeyFrames(row->PropertyKey());
-    if (list.KeyFrames().empty() || !keyFrames.lists.insert(&list).second)
+    if (list.KeyFrames().empty())
         return;
     keyFrames.taken.push_back(&list);
     keyFrames.count += list.KeyFrames().size();
@@ -902,11 +903,20 @@ void TimelinePropertyTree::CollectKeyFrames(const std::shared_ptr<TimelineModel>
 QList<qvtl::QvID> TimelinePropertyTree::KeyFrameIds::Ids() const
 {
     // Sized once: the selection of many animated rows holds thousands of key frames.
+    // A list taken twice (two rows of one property) gives its key frames once, where it was
+    // first taken; one sort tells whether any was.
+    std::vector<const ledra::KeyFrameList*> sorted(taken);
+    std::sort(sorted.begin(), sorted.end());
+    const bool repeated = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+    std::unordered_set<const ledra::KeyFrameList*> seen;
     QList<qvtl::QvID> ids;
     ids.reserve(static_cast<int>(count));
-    for (const ledra::KeyFrameList* list : taken)
+    for (const ledra::KeyFrameList* list : taken) {
+        if (repeated && !seen.insert(list).second)
+            continue;
         for (const ledra::KeyFramePtr& keyFrame : list->KeyFrames())
             ids.append(keyFrame->ID());
+    }
     return ids;
 }
 
@@ -926,9 +936,12 @@ void TimelinePropertyTree::OnViewSelectionChanged()
         std::size_t rowCount = 0;
         for (const QItemSelectionRange& range : ranges)
             rowCount += static_cast<std::size_t>(range.height());
+        // A row is taken once: ranges that share rows (a row's columns given apart) are told
+        // by one sort of the ranges, and only then is every row looked up among those taken.
+        const bool rowsRepeat = RangesShareARow(ranges);
         std::unordered_set<const TreeItem*> rowsSeen;
-        rowsSeen.reserve(rowCount);
-        keyFrames.lists.reserve(rowCount);
+        if (rowsRepeat)
+            rowsSeen.reserve(rowCount);
         keyFrames.taken.reserve(rowCount);
         // Rows of one kind come together: the kind's list is looked up again only when it changes.
         int lastKind = 0;
@@ -936,7 +949,7 @@ void TimelinePropertyTree::OnViewSelectionChanged()
         for (const QItemSelectionRange& range : ranges) {
             for (int at = range.top(); at <= range.bottom(); ++at) {
                 const auto row = ItemFromIndex(range.model()->index(at, 0, range.parent()));
-                if (!row || row->RowKindOf() == TreeItem::RowRoot || !rowsSeen.insert(row.get()).second)
+                if (!row || row->RowKindOf() == TreeItem::RowRoot || (rowsRepeat && !rowsSeen.insert(row.get()).second))
                     continue;
                 if (!ofKind || lastKind != row->Kind()) {
                     lastKind = row->Kind();

@@ -14,7 +14,6 @@
 
 #include <memory>
 #include <set>
-#include <unordered_set>
 #include <vector>
 
 class QAction;
@@ -167,11 +166,10 @@ private:
     struct KeyFrameIds {
         /// The key frames' IDs, list after list in the order the lists were taken.
         QList<qvtl::QvID> Ids() const;
-        /// The non-empty key-frame lists taken so far, in order, and their key frames' count.
+        /// The non-empty key-frame lists taken so far, in order (a list may come twice, from two
+        /// rows of one property), and their key frames' count.
         std::vector<const ledra::KeyFrameList*> taken;
         std::size_t count = 0;
-        /// The key-frame lists taken so far: rows of the same property add its key frames once.
-        std::unordered_set<const ledra::KeyFrameList*> lists;
         /// The owner of the rows visited last and its property manager (null when it has none).
         qvtl::QvID ownerID;
         std::shared_ptr<ledra::PropertyManager> manager;

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -750,6 +751,10 @@ TEST_F(ViewFixture, RowSelectionsGiveWhatQtsSelectionModelGives)
          {{properties[3], properties[3]}, {properties[5], properties[5]}},
          QItemSelectionModel::Select | rows},
         {"toggled", {{properties[3], properties[4]}, {objects[0], objects[0]}}, QItemSelectionModel::Toggle | rows},
+        // A null pair stands for a range of no rows (one whose rows went), which Qt skips.
+        {"with a range of no rows",
+         {{properties[0], properties[1]}, {nullptr, nullptr}, {properties[6], properties[6]}},
+         QItemSelectionModel::ClearAndSelect | rows},
     };
     QItemSelectionModel plain(&shown);
     tree->selectionModel()->clearSelection();
@@ -757,7 +762,7 @@ TEST_F(ViewFixture, RowSelectionsGiveWhatQtsSelectionModelGives)
         SCOPED_TRACE(c.name);
         QItemSelection given;
         for (const auto& [top, bottom] : c.ranges)
-            given.append(QItemSelectionRange(cell(top, 0), cell(bottom, 0)));
+            given.append(top ? QItemSelectionRange(cell(top, 0), cell(bottom, 0)) : QItemSelectionRange());
         plain.select(given, c.command);
         tree->selectionModel()->select(given, c.command);
         QModelIndexList expected = plain.selectedIndexes();
@@ -768,6 +773,57 @@ TEST_F(ViewFixture, RowSelectionsGiveWhatQtsSelectionModelGives)
         EXPECT_FALSE(actual.isEmpty());
         if (std::string(c.name) != "overlapping runs")
             EXPECT_EQ(tree->selectionModel()->selection(), plain.selection());
+    }
+}
+
+/// The regions the watched widget is asked to paint.
+class PaintRegions : public QObject {
+public:
+    explicit PaintRegions(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+    QRegion painted;
+};
+
+// A selection change repaints every shown row it selects or deselects, whether it is given in a
+// few ranges or in more ranges than rows fit in the viewport.
+TEST_F(ViewFixture, ASelectionChangeRepaintsEveryShownRowItChanges)
+{
+    Show();
+    tree->expandAll();
+    struct Case {
+        const char* name;
+        int height;
+    };
+    for (const Case& c : {Case{"tall viewport", 500}, Case{"viewport of a few rows", 110}}) {
+        SCOPED_TRACE(c.name);
+        window.resize(400, c.height);
+        tree->selectionModel()->clearSelection();
+        QApplication::processEvents();
+        QItemSelection given;
+        std::vector<QModelIndex> changed;
+        for (const auto& property : properties) {
+            given.append(QItemSelectionRange(At(property)));
+            changed.push_back(At(property));
+        }
+        // Painting waits until the whole change is made: the regions asked for are summed.
+        PaintRegions regions(tree->viewport());
+        tree->selectionModel()->select(given, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QApplication::processEvents();
+        const QRect viewport = tree->viewport()->rect();
+        int shown = 0;
+        for (const QModelIndex& index : changed) {
+            const QRect row = tree->visualRect(index).intersected(viewport);
+            if (row.isEmpty())
+                continue;
+            ++shown;
+            EXPECT_TRUE((QRegion(row) - regions.painted).isEmpty()) << index.row();
+        }
+        EXPECT_GT(shown, 0);
     }
 }
 

@@ -364,6 +364,42 @@ TEST_F(TimelinePropertyTreeTest, SelectingAnAnimatedRowSelectsItsKeyFrames)
     }
 }
 
+// A row given by two of its cells (two ranges of one row) is one row of the selection, and its
+// key frames come once; rows that no two ranges share come each once too.
+TEST_F(TimelinePropertyTreeTest, ARowGivenByTwoOfItsCellsIsSelectedOnceWithItsKeyFramesOnce)
+{
+    const auto opacity = Shown(PropertyRow(layer->ID(), "opacity"));
+    const auto position = Shown(PropertyRow(layer->ID(), "position"));
+    ASSERT_TRUE(opacity && position);
+    const auto first = AddKeyFrame(layer, "opacity", 0);
+    const auto second = AddKeyFrame(layer, "opacity", 1000);
+    ExpandAllRows(tree);
+    SelectionLog log;
+    log.SetModel(model);
+    const QModelIndex name = ProxyIndex(tree, opacity);
+    ASSERT_TRUE(name.isValid());
+    ASSERT_GE(tree->model()->columnCount(name.parent()), 2);
+    const QModelIndex value = name.sibling(name.row(), 1);
+
+    QItemSelection cells;
+    cells.append(QItemSelectionRange(name));
+    cells.append(QItemSelectionRange(value));
+    const QModelIndex other = ProxyIndex(tree, position);
+    cells.append(QItemSelectionRange(other));
+    tree->selectionModel()->select(cells, QItemSelectionModel::ClearAndSelect);
+    ASSERT_EQ(tree->selectionModel()->selection().size(), 3) << "the two cells stay two ranges";
+    ASSERT_EQ(log.selections.size(), 1u);
+    const auto sorted = [](const QList<qvtl::QvID>& ids) {
+        std::vector<std::string> texts;
+        for (const qvtl::QvID& id : ids)
+            texts.push_back(id.ToStdString());
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    EXPECT_EQ(sorted(log.selections[0].value(TypeFieldRow + 1)), sorted({opacity->ID(), position->ID()}));
+    EXPECT_EQ(sorted(log.selections[0].value(TypeKeyFrame)), sorted({first->ID(), second->ID()}));
+}
+
 TEST_F(TimelinePropertyTreeTest, SelectingRowsOfSeveralLayersSelectsEachRecordedKeyFrameOnce)
 {
     const auto other = AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Second", 0, 100, true, true));
