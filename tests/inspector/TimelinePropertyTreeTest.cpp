@@ -148,6 +148,16 @@ protected:
     TimelinePropertyTree* tree = nullptr;
 };
 
+/// The identifiers' texts in order: equal for the same identifiers, each as often, in any order.
+std::vector<std::string> SortedTexts(const QList<qvtl::QvID>& ids)
+{
+    std::vector<std::string> texts;
+    for (const qvtl::QvID& id : ids)
+        texts.push_back(id.ToStdString());
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
 } // namespace
 
 TEST_F(TimelinePropertyTreeTest, ListChangesReachTheEditorsOncePerPass)
@@ -362,42 +372,21 @@ TEST_F(TimelinePropertyTreeTest, SelectingAnAnimatedRowSelectsItsKeyFrames)
         };
         EXPECT_EQ(texts(log.selections[0].value(TypeKeyFrame)), texts(each.keyFrames)) << each.name;
     }
-}
 
-// A row given by two of its cells (two ranges of one row) is one row of the selection, and its
-// key frames come once; rows that no two ranges share come each once too.
-TEST_F(TimelinePropertyTreeTest, ARowGivenByTwoOfItsCellsIsSelectedOnceWithItsKeyFramesOnce)
-{
-    const auto opacity = Shown(PropertyRow(layer->ID(), "opacity"));
-    const auto position = Shown(PropertyRow(layer->ID(), "position"));
-    ASSERT_TRUE(opacity && position);
-    const auto first = AddKeyFrame(layer, "opacity", 0);
-    const auto second = AddKeyFrame(layer, "opacity", 1000);
-    ExpandAllRows(tree);
-    SelectionLog log;
-    log.SetModel(model);
+    // A row given by two of its cells (two ranges of one row) is one row of the selection, and
+    // its key frames come once, beside a row that no two ranges share.
+    log.selections.clear();
     const QModelIndex name = ProxyIndex(tree, opacity);
-    ASSERT_TRUE(name.isValid());
     ASSERT_GE(tree->model()->columnCount(name.parent()), 2);
-    const QModelIndex value = name.sibling(name.row(), 1);
-
     QItemSelection cells;
     cells.append(QItemSelectionRange(name));
-    cells.append(QItemSelectionRange(value));
-    const QModelIndex other = ProxyIndex(tree, position);
-    cells.append(QItemSelectionRange(other));
+    cells.append(QItemSelectionRange(name.sibling(name.row(), 1)));
+    cells.append(QItemSelectionRange(ProxyIndex(tree, position)));
     tree->selectionModel()->select(cells, QItemSelectionModel::ClearAndSelect);
     ASSERT_EQ(tree->selectionModel()->selection().size(), 3) << "the two cells stay two ranges";
     ASSERT_EQ(log.selections.size(), 1u);
-    const auto sorted = [](const QList<qvtl::QvID>& ids) {
-        std::vector<std::string> texts;
-        for (const qvtl::QvID& id : ids)
-            texts.push_back(id.ToStdString());
-        std::sort(texts.begin(), texts.end());
-        return texts;
-    };
-    EXPECT_EQ(sorted(log.selections[0].value(TypeFieldRow + 1)), sorted({opacity->ID(), position->ID()}));
-    EXPECT_EQ(sorted(log.selections[0].value(TypeKeyFrame)), sorted({first->ID(), second->ID()}));
+    EXPECT_EQ(SortedTexts(log.selections[0].value(TypeFieldRow + 1)), SortedTexts({opacity->ID(), position->ID()}));
+    EXPECT_EQ(SortedTexts(log.selections[0].value(TypeKeyFrame)), SortedTexts({first->ID(), second->ID()}));
 }
 
 TEST_F(TimelinePropertyTreeTest, SelectingRowsOfSeveralLayersSelectsEachRecordedKeyFrameOnce)
@@ -431,17 +420,10 @@ TEST_F(TimelinePropertyTreeTest, SelectingRowsOfSeveralLayersSelectsEachRecorded
     tree->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_EQ(log.selections.size(), 1u);
     const auto& selection = log.selections[0];
-    const auto sorted = [](const QList<qvtl::QvID>& ids) {
-        std::vector<std::string> texts;
-        for (const qvtl::QvID& id : ids)
-            texts.push_back(id.ToStdString());
-        std::sort(texts.begin(), texts.end());
-        return texts;
-    };
-    EXPECT_EQ(sorted(selection.value(TypeFieldRow + 1)),
-              sorted({opacity->ID(), position->ID(), otherOpacity->ID(), otherPosition->ID()}));
-    EXPECT_EQ(sorted(selection.value(TypeAssetLayer)), sorted({layer->ID(), other->ID()}));
-    EXPECT_EQ(sorted(selection.value(TypeKeyFrame)), sorted({first->ID(), second->ID(), third->ID()}));
+    EXPECT_EQ(SortedTexts(selection.value(TypeFieldRow + 1)),
+              SortedTexts({opacity->ID(), position->ID(), otherOpacity->ID(), otherPosition->ID()}));
+    EXPECT_EQ(SortedTexts(selection.value(TypeAssetLayer)), SortedTexts({layer->ID(), other->ID()}));
+    EXPECT_EQ(SortedTexts(selection.value(TypeKeyFrame)), SortedTexts({first->ID(), second->ID(), third->ID()}));
 
     // Rows without a recorded key frame add no key-frame entry at all.
     log.selections.clear();
