@@ -902,13 +902,13 @@ void TimelinePropertyTree::CollectKeyFrames(const std::shared_ptr<TimelineModel>
 
 QList<qvtl::QvID> TimelinePropertyTree::KeyFrameIds::Ids() const
 {
-    // Sized once: the selection of many animated rows holds thousands of key frames.
     // A list taken twice (two rows of one property) gives its key frames once, where it was
     // first taken; one sort tells whether any was.
     std::vector<const ledra::KeyFrameList*> sorted(taken);
     std::sort(sorted.begin(), sorted.end());
     const bool repeated = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
     std::unordered_set<const ledra::KeyFrameList*> seen;
+    // Sized once: the selection of many animated rows holds thousands of key frames.
     QList<qvtl::QvID> ids;
     ids.reserve(static_cast<int>(count));
     for (const ledra::KeyFrameList* list : taken) {

@@ -167,7 +167,7 @@ private:
         /// The key frames' IDs, list after list in the order the lists were taken.
         QList<qvtl::QvID> Ids() const;
         /// The non-empty key-frame lists taken so far, in order (a list may come twice, from two
-        /// rows of one property), and their key frames' count.
+        /// rows of one property), and their key frames' count (a list's each time it comes).
         std::vector<const ledra::KeyFrameList*> taken;
         std::size_t count = 0;
         /// The owner of the rows visited last and its property manager (null when it has none).
