@@ -660,8 +660,8 @@ void CompositionModel::Private::RemoveTreeItem(const qvtl::QvID& id)
     EachRow(row.get(), [&](const TreeItem& each) {
         if (each.ID().IsNull() || each.RowKindOf() != TreeItem::RowObject)
             return;
-        const auto registered = byID.find(each.ID());
-        if (registered != byID.end() && registered->second.get() == &each)
+        const auto* registered = byID.Find(each.ID());
+        if (registered && registered->value.get() == &each)
             removedExpansion.insert_or_assign(each.ID(), each.State() & ExpansionBits);
     });
     owner.PropertyTreeModel().RemoveItem(row);

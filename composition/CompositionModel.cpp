@@ -126,11 +126,10 @@ void CompositionModel::Reset()
 {
     SetDispatchMode(DispatchLocal);
     // About as many rows come back as go: the index is given room for them at once.
-    const std::size_t rows = Rows().byID.size();
+    const std::size_t rows = Rows().Size();
     TimelineModel::Reset();
     d->ClearCaches();
-    Rows().byID.reserve(rows);
-    Rows().byKey.reserve(rows);
+    Rows().Reserve(rows);
     // Read once: every cached object asks, and each read opens the settings.
     const ExpansionChoiceHold readOnce(*this);
 

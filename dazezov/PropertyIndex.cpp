@@ -323,85 +323,10 @@ void RowKeyMap::erase(const std::string& key)
     }
 }
 
-void RowIDMap::Rehash(std::size_t slotCount)
-{
-    RehashSlots(m_slots, slotCount, Slot{value_type(qvtl::QvID::Null(), nullptr), false},
-                [this](const Slot& slot) { return Home(slot.entry.first); });
-}
-
-void RowIDMap::reserve(std::size_t rows)
-{
-    const std::size_t slotCount = SlotsFor(rows);
-    if (slotCount > m_slots.size())
-        Rehash(slotCount);
-}
-
-void RowIDMap::clear() { ClearSlots(m_slots, m_used, Slot{value_type(qvtl::QvID::Null(), nullptr), false}); }
-
-std::size_t RowIDMap::SlotOf(const qvtl::QvID& id) const
-{
-    if (m_used == 0)
-        return m_slots.size();
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = Home(id); m_slots[i].used; i = (i + 1) & mask) {
-        if (m_slots[i].entry.first == id)
-            return i;
-    }
-    return m_slots.size();
-}
-
-RowIDMap::iterator RowIDMap::find(const qvtl::QvID& id)
-{
-    Slot* end = m_slots.data() + m_slots.size();
-    return {m_slots.data() + SlotOf(id), end};
-}
-
-RowIDMap::const_iterator RowIDMap::find(const qvtl::QvID& id) const
-{
-    const Slot* end = m_slots.data() + m_slots.size();
-    return {m_slots.data() + SlotOf(id), end};
-}
-
-void RowIDMap::insert_or_assign(const qvtl::QvID& id, const std::shared_ptr<TreeItem>& row)
-{
-    if (m_slots.size() * 7 < (m_used + 1) * 10)
-        Rehash(SlotsFor(m_used + 1) * 2);
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = Home(id);
-    for (; m_slots[i].used; i = (i + 1) & mask) {
-        if (m_slots[i].entry.first == id) {
-            m_slots[i].entry.second = row;
-            return;
-        }
-    }
-    m_slots[i].entry.first = id;
-    m_slots[i].entry.second = row;
-    m_slots[i].used = true;
-    ++m_used;
-}
-
-void RowIDMap::EraseAt(std::size_t slot)
-{
-    EraseSlot(m_slots, slot, Slot{value_type(qvtl::QvID::Null(), nullptr), false},
-              [this](const Slot& entry) { return Home(entry.entry.first); });
-    --m_used;
-}
-
-void RowIDMap::erase(iterator it) { EraseAt(std::size_t(it.Position() - m_slots.data())); }
-
-std::size_t RowIDMap::erase(const qvtl::QvID& id)
-{
-    const std::size_t slot = SlotOf(id);
-    if (slot == m_slots.size())
-        return 0;
-    EraseAt(slot);
-    return 1;
-}
-
 void PropertyIndex::Add(const std::shared_ptr<TreeItem>& item)
 {
     ForEachRow(item, [this](const std::shared_ptr<TreeItem>& row) {
-        byID.insert_or_assign(row->ID(), row);
+        byID[row->ID()] = row;
         if (EntersKeyMap(*row))
             byKey.Assign(row);
     });
@@ -410,9 +335,8 @@ void PropertyIndex::Add(const std::shared_ptr<TreeItem>& item)
 void PropertyIndex::Remove(const std::shared_ptr<TreeItem>& item)
 {
     ForEachRow(item, [this](const std::shared_ptr<TreeItem>& row) {
-        const auto it = byID.find(row->ID());
-        if (it != byID.end() && it->second == row)
-            byID.erase(it);
+        if (auto* entry = byID.Find(row->ID()); entry && entry->value == row)
+            byID.Erase(entry);
         if (EntersKeyMap(*row))
             byKey.EraseRow(row);
     });
@@ -420,20 +344,20 @@ void PropertyIndex::Remove(const std::shared_ptr<TreeItem>& item)
 
 void PropertyIndex::Clear()
 {
-    byID.clear();
+    byID.Clear();
     byKey.clear();
 }
 
 void PropertyIndex::Reserve(std::size_t rows)
 {
-    byID.reserve(rows);
+    byID.Reserve(rows);
     byKey.reserve(rows);
 }
 
 std::shared_ptr<TreeItem> PropertyIndex::FindByID(const qvtl::QvID& id) const
 {
-    const auto it = byID.find(id);
-    return it == byID.end() ? nullptr : it->second;
+    const auto* entry = byID.Find(id);
+    return entry ? entry->value : nullptr;
 }
 
 std::shared_ptr<TreeItem> PropertyIndex::FindByKey(const std::string& key) const { return byKey.Find(key); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/DataType.h"
+#include "qvtl/IdentifierMap.h"
 #include "qvtl/QvID.h"
 
 #include <boost/any.hpp>
@@ -72,84 +73,6 @@ private:
     std::size_t m_used = 0;
 };
 
-/// The rows by identifier in one open-addressed table (linear probing, at most 70 % full), with
-/// the part of a standard map's interface the index's users take: registering a row allocates
-/// nothing once the table has room, and clearing frees no entry one by one. Erasing moves later
-/// entries of a run back, so no iterator is kept across an erasure.
-class RowIDMap {
-public:
-    using value_type = std::pair<qvtl::QvID, std::shared_ptr<TreeItem>>;
-
-private:
-    struct Slot {
-        value_type entry;
-        bool used = false;
-    };
-
-public:
-    template <typename SlotType, typename Value>
-    class Iterator {
-    public:
-        Iterator(SlotType* at, SlotType* end)
-            : m_at(at)
-            , m_end(end)
-        {
-            Skip();
-        }
-        Value& operator*() const { return m_at->entry; }
-        Value* operator->() const { return &m_at->entry; }
-        Iterator& operator++()
-        {
-            ++m_at;
-            Skip();
-            return *this;
-        }
-        bool operator==(const Iterator& other) const { return m_at == other.m_at; }
-        bool operator!=(const Iterator& other) const { return m_at != other.m_at; }
-        SlotType* Position() const { return m_at; }
-
-    private:
-        void Skip()
-        {
-            while (m_at != m_end && !m_at->used)
-                ++m_at;
-        }
-        SlotType* m_at;
-        SlotType* m_end;
-    };
-    using iterator = Iterator<Slot, value_type>;
-    using const_iterator = Iterator<const Slot, const value_type>;
-
-    iterator begin() { return {m_slots.data(), m_slots.data() + m_slots.size()}; }
-    iterator end() { return {m_slots.data() + m_slots.size(), m_slots.data() + m_slots.size()}; }
-    const_iterator begin() const { return {m_slots.data(), m_slots.data() + m_slots.size()}; }
-    const_iterator end() const { return {m_slots.data() + m_slots.size(), m_slots.data() + m_slots.size()}; }
-
-    iterator find(const qvtl::QvID& id);
-    const_iterator find(const qvtl::QvID& id) const;
-    /// Registers the row under the identifier, replacing the row registered under it before.
-    void insert_or_assign(const qvtl::QvID& id, const std::shared_ptr<TreeItem>& row);
-    void erase(iterator it);
-    /// Erases the entry of the identifier; how many were erased (0 or 1).
-    std::size_t erase(const qvtl::QvID& id);
-    std::size_t size() const { return m_used; }
-    bool empty() const { return m_used == 0; }
-    /// Makes room for `rows` entries at once.
-    void reserve(std::size_t rows);
-    /// Drops every entry and keeps the table's room.
-    void clear();
-
-private:
-    std::size_t Home(const qvtl::QvID& id) const { return RowIDHash()(id) & (m_slots.size() - 1); }
-    /// The slot of the identifier, or the table's size when it has none.
-    std::size_t SlotOf(const qvtl::QvID& id) const;
-    void Rehash(std::size_t slotCount);
-    void EraseAt(std::size_t slot);
-
-    std::vector<Slot> m_slots;
-    std::size_t m_used = 0;
-};
-
 /// The rows of one timeline model's property tree by item identifier and by row key
 /// (`TreeItem::MakePropertyKey`, `TreeItem::MakeFieldKey`, or a group's own key). The model's
 /// builders register every subtree they build and unregister it before they discard it; lookups
@@ -172,7 +95,7 @@ public:
     /// The row, or an empty pointer when none is registered under the key or it is gone.
     std::shared_ptr<TreeItem> FindByKey(const std::string& key) const;
 
-    std::size_t Size() const { return byID.size(); }
+    std::size_t Size() const { return byID.Size(); }
     /// For each property of the manager whose row (the object's id text, "_", the name) is
     /// registered: marks the row animatable or not as the manager answers.
     void MarkAnimatable(const std::shared_ptr<ledra::PropertyManager>& properties, const qvtl::QvID& objectId);
@@ -190,7 +113,8 @@ public:
                                         DataType type, const boost::any& object,
                                         const std::shared_ptr<ledra::PropertyManager>& properties);
 
-    RowIDMap byID;
+    /// The rows by identifier.
+    qvtl::IdentifierMap<std::shared_ptr<TreeItem>> byID;
     RowKeyMap byKey;
 };
 

@@ -146,8 +146,7 @@ public:
         m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(index), item);
         m_ids.insert(m_ids.begin() + static_cast<std::ptrdiff_t>(index), id);
         if (hasId) {
-            bool made = false;
-            Indexed& entry = m_index.Obtain(id, made).value;
+            Indexed& entry = m_index[id];
             entry.item = item;
             ++entry.count;
         }

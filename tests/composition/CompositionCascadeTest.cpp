@@ -440,8 +440,8 @@ TEST_F(CompositionCascadeTest, AutoExpandPreferenceDecidesWhichRowsOpen)
 {
     KespUserPref::SetValue("Options", "AutoExpandControlPanelItems", false);
     model->Reset();
-    for (const auto& entry : model->Rows().byID)
-        EXPECT_EQ(entry.second->State() & 0x4, 0u) << entry.second->Label().toStdString();
+    model->Rows().byID.ForEach(
+        [](const std::shared_ptr<TreeItem>& row) { EXPECT_EQ(row->State() & 0x4, 0u) << row->Label().toStdString(); });
 
     KespUserPref::SetValue("Options", "AutoExpandControlPanelItems", true);
     model->Reset();

@@ -401,7 +401,7 @@ TEST_F(ShotRowsEndToEndTest, TheRowStateRulesFindEveryRowByItsKey)
 // shot's rows stay as they were.
 TEST_F(ShotRowsEndToEndTest, ALayerWithABadRangeLeavesTheTreeUnchanged)
 {
-    const std::size_t rows = model->Rows().byID.size();
+    const std::size_t rows = model->Rows().Size();
     const int shown = model->PropertyTreeModel().rowCount(QModelIndex());
     auto grade = GradeLayer::Create(L"Broken", 640, 360, 0, 100);
     grade->Properties()->RemoveProperty("rotationZ");
@@ -411,7 +411,7 @@ TEST_F(ShotRowsEndToEndTest, ALayerWithABadRangeLeavesTheTreeUnchanged)
     kesp::ui::common::InsertMsg insert(kesp::ui::common::TypeGradeLayer, LayerPtr(grade), shot->ID(),
                                        shot->Layers().size() - 1);
     EXPECT_THROW(model->Notify(insert), boost::bad_get);
-    EXPECT_EQ(model->Rows().byID.size(), rows);
+    EXPECT_EQ(model->Rows().Size(), rows);
     EXPECT_EQ(model->PropertyTreeModel().rowCount(QModelIndex()), shown);
     EXPECT_FALSE(Row(grade->ID()));
 }

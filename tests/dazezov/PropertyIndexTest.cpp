@@ -22,6 +22,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -144,7 +145,7 @@ TEST(PropertyIndex, AKeyWhoseRowIsGoneFindsNothingUntilAnotherRowTakesIt)
         const auto gone = PropertyRow(object, "opacity");
         key = gone->Key();
         index.Add(gone);
-        index.byID.erase(gone->ID());
+        index.byID.Erase(gone->ID());
     }
     EXPECT_FALSE(index.FindByKey(key));
 
@@ -194,7 +195,7 @@ TEST(PropertyIndex, RowsRemovedInAnyOrderLeaveEveryOtherKeyFound)
     // Every fifth remaining row dropped without being unregistered, then the index grows.
     for (std::size_t i = 1; i < rows.size(); i += 5) {
         if (!removed[i]) {
-            index.byID.erase(rows[i]->ID());
+            index.byID.Erase(rows[i]->ID());
             rows[i].reset();
         }
     }
@@ -279,7 +280,7 @@ TEST(RowKeyMap, EveryKeyFindsItsRowThroughRandomRegistrationsAndErasures)
 // The same for the rows by identifier: registrations, replacements, erasures by identifier and
 // through a found entry, clears and reservations against a standard map, after every step
 // looked up for each identifier and walked once in full.
-TEST(RowIDMap, EveryIdentifierFindsItsRowThroughRandomRegistrationsAndErasures)
+TEST(PropertyIndex, EveryIdentifierFindsItsRowThroughRandomRegistrationsAndErasures)
 {
     for (const int poolSize : {11, 44, 350}) {
         SCOPED_TRACE(poolSize);
@@ -288,42 +289,46 @@ TEST(RowIDMap, EveryIdentifierFindsItsRowThroughRandomRegistrationsAndErasures)
         for (qvtl::QvID& id : ids)
             id = qvtl::QvID::Generate();
         const qvtl::QvID owner = qvtl::QvID::Generate();
-        RowIDMap map;
+        PropertyIndex index;
+        auto& map = index.byID;
         std::unordered_map<qvtl::QvID, std::shared_ptr<TreeItem>, RowIDHash> expected;
         for (int step = 0; step < 20000; ++step) {
             const qvtl::QvID& id = ids[random() % ids.size()];
             const int action = int(random() % 100);
             if (action < 55) {
                 const auto row = PropertyRow(owner, "p");
-                map.insert_or_assign(id, row);
+                map[id] = row;
                 expected[id] = row;
             } else if (action < 75) {
-                EXPECT_EQ(map.erase(id), expected.erase(id));
+                EXPECT_EQ(map.Erase(id), expected.erase(id) == 1);
             } else if (action < 97) {
-                const auto found = map.find(id);
-                if (found != map.end())
-                    map.erase(found);
+                if (auto* found = map.Find(id))
+                    map.Erase(found);
                 expected.erase(id);
             } else if (action == 97) {
-                map.clear();
+                map.Clear();
                 expected.clear();
             } else {
-                map.reserve(random() % (ids.size() / 2 + 1));
+                map.Reserve(random() % (ids.size() / 2 + 1));
             }
-            ASSERT_EQ(map.size(), expected.size()) << "step " << step;
-            const RowIDMap& shown = map;
+            ASSERT_EQ(map.Size(), expected.size()) << "step " << step;
+            const auto& shown = map;
             for (const qvtl::QvID& each : ids) {
                 const auto it = expected.find(each);
-                const auto found = shown.find(each);
-                ASSERT_EQ(found == shown.end(), it == expected.end()) << "step " << step;
+                const auto* found = shown.Find(each);
+                ASSERT_EQ(found == nullptr, it == expected.end()) << "step " << step;
                 if (it != expected.end())
-                    ASSERT_EQ(found->second, it->second) << "step " << step;
+                    ASSERT_EQ(found->value, it->second) << "step " << step;
             }
+            // Every row is registered once: the walk meets each expected row once.
+            std::set<const TreeItem*> rows;
+            for (const auto& [each, row] : expected)
+                rows.insert(row.get());
             std::size_t walked = 0;
-            for (const auto& entry : shown) {
+            map.ForEach([&](const std::shared_ptr<TreeItem>& row) {
                 ++walked;
-                ASSERT_EQ(expected.at(entry.first), entry.second) << "step " << step;
-            }
+                EXPECT_EQ(rows.erase(row.get()), 1u) << "step " << step;
+            });
             ASSERT_EQ(walked, expected.size()) << "step " << step;
         }
     }
