@@ -477,6 +477,20 @@ void TimelinePropertyTree::ModelChanged(const std::shared_ptr<TimelineModel>& ol
                                     &TimelinePropertyTree::FinishStep);
 }
 
+bool TimelinePropertyTree::BelowCollapsedRow(const TreeItem& row) const
+{
+    const uint32_t bit = (Options() & OptionRootItem) ? TreeItem::StateExpandedInTimeline : TreeItem::StateExpanded;
+    const std::shared_ptr<TreeItem> top = (Options() & OptionRootItem) ? RootItem() : nullptr;
+    for (std::shared_ptr<TreeItem> up = row.Parent(); up && up != top; up = up->Parent()) {
+        // The model's root is never collapsed.
+        if (up->RowKindOf() == TreeItem::RowRoot)
+            break;
+        if ((up->State() & bit) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool TimelinePropertyTree::InStep() const
 {
     const auto model = Model();
@@ -592,6 +606,12 @@ void TimelinePropertyTree::OnMessage(const Message& message)
         StartListTimerFor(insert.type);
         if (insert.type == 3100)
             AnnounceAnimationOwner(insert.parentId);
+        // A row below a row marked collapsed is not shown, and gets its span and editors when
+        // that row is expanded: without a typed search (which a hidden row may end) nothing is
+        // looked at for it. Mapping it through the filter would make the filter take in the
+        // children of every collapsed branch a shot's rows come into.
+        if (BelowCollapsedRow(*row) && FilterProxyModel()->TypedSearchText().isEmpty())
+            break;
         // Within a step the row is looked at when the step ends: mapping it through the filter
         // now would make the tree's model report every row of the step on its own.
         if (InStep()) {

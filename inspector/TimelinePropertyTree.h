@@ -143,6 +143,9 @@ private:
     struct Private;
 
     void InstallDelegate(const std::shared_ptr<TimelineModel>& model);
+    /// Whether a row between this one and the tree's top is marked collapsed (in the state bit
+    /// this tree keeps its expansion in).
+    bool BelowCollapsedRow(const TreeItem& row) const;
     /// Whether the model's document is running a command (or has a transaction open).
     bool InStep() const;
     /// Sets up the rows inserted during the step that ended: spans, expansion and the editors of

@@ -17,6 +17,7 @@
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "composition/groups/PropertyGroupFactory.h"
 #include "dazezov/PropertyIndex.h"
 #include "engines/kivo/ColorEditorWidget.h"
 #include "engines/kivo/IntegerComboBox.h"
@@ -694,6 +695,56 @@ std::vector<ShownRow> ShownRows(TimelinePropertyTree& view)
 }
 
 } // namespace
+
+// Masks that come in outside any step below an expanded layer get their rows at once, and below
+// a collapsed layer when it is expanded: as a tree opened on the shot shows them at each point.
+TEST_F(TimelinePropertyTreeTest, MasksInsertedBelowExpandedAndCollapsedLayersGetTheRowsOfATreeOpenedAfterThem)
+{
+    const auto other = AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Other", 0, 100, true, true));
+    tree->OpenAllRowEditors();
+    QApplication::processEvents();
+    // The first layer and its masks group open, through the view as a click opens them.
+    const auto expandRows = [this](TimelinePropertyTree* view, const std::shared_ptr<AbstractLayer>& owner) {
+        for (const auto& row :
+             {model->Rows().FindByID(owner->ID()),
+              model->Rows().FindByKey(kesp::ui::composition::PropertyGroupFactory::GroupKey(owner->ID(), "masks"))}) {
+            ASSERT_TRUE(row);
+            view->expand(ProxyIndex(view, row));
+        }
+        QApplication::processEvents();
+    };
+    expandRows(tree, layer);
+    const auto insertMask = [this](const std::shared_ptr<AbstractLayer>& owner, const wchar_t* name) {
+        const auto added = Mask::Create(owner->ID(), name);
+        owner->Masks().PushBack(added);
+        InsertMsg insert(TypeMask, added, owner->ID(), owner->Masks().size() - 1);
+        model->Notify(insert);
+        return added;
+    };
+    const auto inExpanded = insertMask(layer, L"Mask 2");
+    const auto inCollapsed = insertMask(other, L"Mask 3");
+    QApplication::processEvents();
+    const auto compareWithAFreshTree = [this](const char* when) {
+        SCOPED_TRACE(when);
+        const std::vector<ShownRow> seen = ShownRows(*tree);
+        TimelinePropertyTree* fresh = MakeTree(0);
+        fresh->OpenAllRowEditors();
+        QApplication::processEvents();
+        EXPECT_EQ(seen, ShownRows(*fresh));
+        trees.pop_back();
+        return seen;
+    };
+    const auto shownAtOnce = compareWithAFreshTree("after the inserts");
+    const auto isShown = [](const std::vector<ShownRow>& rows, const TreeItem* item) {
+        return std::any_of(rows.begin(), rows.end(), [item](const ShownRow& row) { return row.item == item; });
+    };
+    EXPECT_TRUE(isShown(shownAtOnce, model->Rows().FindByID(inExpanded->ID()).get()));
+    EXPECT_FALSE(isShown(shownAtOnce, model->Rows().FindByID(inCollapsed->ID()).get()));
+
+    expandRows(tree, other);
+    const auto shownAfter = compareWithAFreshTree("after the second layer is expanded");
+    EXPECT_TRUE(isShown(shownAfter, model->Rows().FindByID(inCollapsed->ID()).get()));
+}
 
 // Layers that come in during one step of the undo stack get the rows a tree opened on the
 // finished shot has: the same spans, expansion and editors near the viewport, as soon as the step
