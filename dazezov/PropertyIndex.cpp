@@ -241,10 +241,23 @@ void RowKeyMap::EraseAt(std::size_t slot)
     --m_used;
 }
 
-void RowKeyMap::Assign(const std::shared_ptr<TreeItem>& row)
+std::size_t RowKeyMap::HashOf(const std::string& key) { return KeyHash(key); }
+
+void RowKeyMap::Prefetch(std::size_t hash) const
+{
+    if (m_slots.empty())
+        return;
+    // The look-up reads the slot's mark and hash, which may lie on two cache lines.
+    const Slot& slot = m_slots[Home(hash)];
+    __builtin_prefetch(&slot.hash);
+    __builtin_prefetch(&slot.used);
+}
+
+void RowKeyMap::Assign(const std::shared_ptr<TreeItem>& row) { Assign(row, KeyHash(row->Key())); }
+
+void RowKeyMap::Assign(const std::shared_ptr<TreeItem>& row, std::size_t hash)
 {
     const std::string& key = row->Key();
-    const std::size_t hash = KeyHash(key);
     if (m_slots.size() * 7 < (m_used + 1) * 10)
         Rehash(SlotsFor(m_used + 1) * 2);
     const std::size_t mask = m_slots.size() - 1;
@@ -325,11 +338,40 @@ void RowKeyMap::erase(const std::string& key)
 
 void PropertyIndex::Add(const std::shared_ptr<TreeItem>& item)
 {
-    ForEachRow(item, [this](const std::shared_ptr<TreeItem>& row) {
-        byID[row->ID()] = row;
-        if (EntersKeyMap(*row))
-            byKey.Assign(row);
+    // Each row lands at a scattered slot of two tables that a large shot's rows make larger than
+    // the processor's caches: the rows of the subtree (and their keys' hashes) are gathered first,
+    // and the slots of a row a few ahead are asked for while each row is registered, so that the
+    // misses overlap.
+    struct Pending {
+        const std::shared_ptr<TreeItem>* row;
+        std::size_t keyHash;
+        bool keyed;
+    };
+    std::vector<Pending> rows;
+    rows.reserve(64);
+    // The walk's own handle of the top row ends with the walk: the top's entry points here. The
+    // other rows' handles are their parents' (no child list changes meanwhile).
+    const std::shared_ptr<TreeItem> top = item;
+    ForEachRow(top, [&rows, &top](const std::shared_ptr<TreeItem>& row) {
+        const bool keyed = EntersKeyMap(*row);
+        rows.push_back({row == top ? &top : &row, keyed ? RowKeyMap::HashOf(row->Key()) : 0, keyed});
     });
+    constexpr std::size_t kAhead = 8;
+    const auto prefetch = [this](const Pending& ahead) {
+        byID.Prefetch((*ahead.row)->ID());
+        if (ahead.keyed)
+            byKey.Prefetch(ahead.keyHash);
+    };
+    for (std::size_t i = 0; i < rows.size() && i < kAhead; ++i)
+        prefetch(rows[i]);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i + kAhead < rows.size())
+            prefetch(rows[i + kAhead]);
+        const std::shared_ptr<TreeItem>& row = *rows[i].row;
+        byID[row->ID()] = row;
+        if (rows[i].keyed)
+            byKey.Assign(row, rows[i].keyHash);
+    }
 }
 
 void PropertyIndex::Remove(const std::shared_ptr<TreeItem>& item)

@@ -46,6 +46,14 @@ class RowKeyMap {
 public:
     /// Registers the row under its own key, replacing the row registered under it before.
     void Assign(const std::shared_ptr<TreeItem>& row);
+    /// The same, with the key's hash (`HashOf`) already made.
+    void Assign(const std::shared_ptr<TreeItem>& row, std::size_t hash);
+    /// The hash a key is registered under.
+    static std::size_t HashOf(const std::string& key);
+    /// Asks the processor for the slot where a look-up of the hash starts, without waiting for
+    /// it: a caller about to register many rows asks a few ahead, so that their cache misses
+    /// overlap. Changes nothing.
+    void Prefetch(std::size_t hash) const;
     /// The live row registered under the key, or an empty pointer.
     std::shared_ptr<TreeItem> Find(const std::string& key) const;
     /// Erases the entry that holds this row, if it is still registered under its key.

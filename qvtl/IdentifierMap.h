@@ -96,6 +96,19 @@ public:
             }
         }
     }
+    /// Asks the processor for the slot where the identifier's look-up starts, without waiting
+    /// for it: a caller about to register many identifiers asks a few ahead, so that their cache
+    /// misses overlap. Changes nothing.
+    void Prefetch(const QvID& id) const
+    {
+        if (m_slots.empty())
+            return;
+        // The look-up reads the slot's mark and key, which may lie on two cache lines.
+        const Entry& slot = m_slots[Home(KeyOf(id), m_slots.size() - 1)];
+        __builtin_prefetch(&slot.key);
+        __builtin_prefetch(&slot.used);
+    }
+
     V& operator[](const QvID& id)
     {
         bool made = false;

@@ -134,6 +134,39 @@ TEST(PropertyIndex, RemovingARowLeavesTheEntriesOfTheRowThatReplacedIt)
     EXPECT_EQ(index.Size(), 0u);
 }
 
+// Within one subtree the row met later (a row before its children, children in order) holds a
+// key two rows share; a subtree given as the index's own entry of its top is registered whole,
+// though the tables grow (and move their entries) while it is.
+TEST(PropertyIndex, ASubtreeIsRegisteredInWalkOrderFromAnyHandleOfItsTop)
+{
+    const qvtl::QvID object = qvtl::QvID::Generate();
+    const auto top = TreeItem::CreateGroupItem("Group", TypeAssetLayer, 0);
+    top->SetKey(TreeItem::MakePropertyKey(object, "") + "group");
+    PropertyIndex index;
+    index.Add(top);
+    const auto earlier = PropertyRow(object, "opacity");
+    const auto nested = TreeItem::CreateGroupItem("Nested", TypeAssetLayer, 0);
+    const auto later = PropertyRow(object, "opacity");
+    top->AppendChild(earlier);
+    top->AppendChild(nested);
+    nested->AppendChild(later);
+    std::vector<std::shared_ptr<TreeItem>> rows{top, earlier, nested, later};
+    for (int i = 0; i < 200; ++i) {
+        rows.push_back(PropertyRow(object, "p" + std::to_string(i)));
+        nested->AppendChild(rows.back());
+    }
+
+    const auto* own = index.byID.Find(top->ID());
+    ASSERT_TRUE(own);
+    index.Add(own->value);
+    EXPECT_EQ(index.Size(), rows.size());
+    for (const auto& row : rows)
+        EXPECT_EQ(index.FindByID(row->ID()), row) << row->Key();
+    EXPECT_EQ(index.FindByKey(earlier->Key()), later);
+    EXPECT_EQ(index.FindByKey(top->Key()), top);
+    EXPECT_EQ(index.FindByKey(rows.back()->Key()), rows.back());
+}
+
 // Rows let go of without being unregistered leave entries that find nothing; a new row takes
 // their key; erasing one key leaves every other; each of many keys finds its own row.
 TEST(PropertyIndex, AKeyWhoseRowIsGoneFindsNothingUntilAnotherRowTakesIt)
