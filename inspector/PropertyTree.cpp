@@ -107,9 +107,7 @@ std::vector<QPersistentModelIndex> SetRowSpan(PropertyTree& tree, const QModelIn
 void RestoreRowExpansion(PropertyTree& tree, const QModelIndex& index)
 {
     const std::shared_ptr<TreeItem> item = tree.ItemFromIndex(index);
-    const uint32_t bit =
-        (tree.Options() & PropertyTree::OptionRootItem) ? TreeItem::StateExpandedInTimeline : TreeItem::StateExpanded;
-    if (item && (item->State() & bit))
+    if (item && (item->State() & tree.ExpansionStateBit()))
         tree.expand(index.sibling(index.row(), 0));
 }
 
@@ -258,6 +256,11 @@ PropertyTree::~PropertyTree()
 void PropertyTree::SetOptions(int options) { d->options = options; }
 
 int PropertyTree::Options() const { return d->options; }
+
+uint32_t PropertyTree::ExpansionStateBit() const
+{
+    return (d->options & OptionRootItem) ? TreeItem::StateExpandedInTimeline : TreeItem::StateExpanded;
+}
 
 void PropertyTree::SetRootItemPinned(bool pinned) { d->rootItemPinned = pinned; }
 

@@ -50,6 +50,9 @@ public:
     /// The option word, set once right after construction.
     void SetOptions(int options);
     int Options() const;
+    /// The state bit of a row that this tree keeps the row's expansion in: the timeline's with
+    /// `OptionRootItem`, else the tree's.
+    uint32_t ExpansionStateBit() const;
     /// While pinned and a root item is set, `SetRootItem` changes nothing.
     void SetRootItemPinned(bool pinned);
 

@@ -479,7 +479,7 @@ void TimelinePropertyTree::ModelChanged(const std::shared_ptr<TimelineModel>& ol
 
 bool TimelinePropertyTree::BelowCollapsedRow(const TreeItem& row) const
 {
-    const uint32_t bit = (Options() & OptionRootItem) ? TreeItem::StateExpandedInTimeline : TreeItem::StateExpanded;
+    const uint32_t bit = ExpansionStateBit();
     const std::shared_ptr<TreeItem> top = (Options() & OptionRootItem) ? RootItem() : nullptr;
     for (std::shared_ptr<TreeItem> up = row.Parent(); up && up != top; up = up->Parent()) {
         // The model's root is never collapsed.
@@ -842,11 +842,10 @@ void TimelinePropertyTree::OnExpandedOrCollapsed(const QModelIndex& index, bool 
     if (!model || !row)
         return;
     const bool rootItemMode = (Options() & OptionRootItem) != 0;
-    const uint32_t bit = rootItemMode ? TreeItem::StateExpandedInTimeline : TreeItem::StateExpanded;
     // The root row of a root-item tree stays marked expanded.
     const bool on = expanded || (rootItemMode && row == RootItem());
     const BlockGuard guard(this);
-    row->SetStateFlags(bit, on);
+    row->SetStateFlags(ExpansionStateBit(), on);
     PostExpansion(model, row);
 }
 
@@ -854,8 +853,7 @@ void TimelinePropertyTree::OnExpansionMessage(const std::shared_ptr<TreeItem>& r
 {
     if (!row || row == RootItem() || !SourceModel())
         return;
-    const uint32_t bit = (Options() & OptionRootItem) ? TreeItem::StateExpandedInTimeline : TreeItem::StateExpanded;
-    const bool expandedNow = (row->State() & bit) != 0;
+    const bool expandedNow = (row->State() & ExpansionStateBit()) != 0;
     const QModelIndex source = SourceModel()->IndexFromItem(row);
     const QModelIndex proxy = FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
     if (proxy.isValid())
