@@ -40,6 +40,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -103,7 +104,8 @@ private:
 /// on the last. True when every entry was there and enabled and the menus have closed; otherwise
 /// the menus are closed and false returned. A menu that closes by itself before its key arrives
 /// (the window system's late answer to the menu closed just before, on a loaded machine) is opened
-/// again, twice at most.
+/// again, twice at most, after a pause for that answer; so is one that closes before the poll has
+/// met it.
 inline bool PickFromMenus(const std::function<void()>& open, const QStringList& path)
 {
     // Shared with the queued key presses, which may run after a menu that closed by itself has
@@ -115,8 +117,32 @@ inline bool PickFromMenus(const std::function<void()>& open, const QStringList& 
         bool lost = false;
         bool keyPending = false;
         QMenu* current = nullptr;
+        QStringList seen; // what each menu met offered, for the message of a failed pick
+        int closedUnmet = 0; // menus that closed by themselves before the poll met them
     };
     const auto pick = std::make_shared<Pick>();
+    // The menu met last, or the one opened before any was met, that hides while the pick has
+    // neither picked nor failed closed by itself: a menu run with exec() can open and close
+    // between two polls, and the click that opened it returns only then. A sub-menu that the
+    // pointer opened and the highlight of another entry closes is no loss.
+    struct MenuWatch : QObject {
+        std::shared_ptr<Pick> pick;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::Hide || !qobject_cast<QMenu*>(watched) || pick->picked || pick->failed
+                || pick->lost)
+                return false;
+            if (!pick->current) {
+                pick->lost = true;
+                ++pick->closedUnmet;
+            } else if (watched == pick->current) {
+                pick->lost = true;
+            }
+            return false;
+        }
+    } watch;
+    watch.pick = pick;
+    qApp->installEventFilter(&watch);
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&path, pick] {
@@ -126,9 +152,14 @@ inline bool PickFromMenus(const std::function<void()>& open, const QStringList& 
             return;
         pick->current = menu;
         QAction* entry = nullptr;
-        for (QAction* action : menu->actions())
+        QStringList offered;
+        for (QAction* action : menu->actions()) {
+            if (action->isVisible() && !action->isSeparator())
+                offered << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (greyed)"));
             if (action->isVisible() && action->text() == path[pick->depth])
                 entry = action;
+        }
+        pick->seen << QLatin1Char('[') + offered.join(QStringLiteral(", ")) + QLatin1Char(']');
         if (!entry || !entry->isEnabled()) {
             pick->failed = true;
             QTimer::singleShot(0, [] {
@@ -154,7 +185,13 @@ inline bool PickFromMenus(const std::function<void()>& open, const QStringList& 
     poll.start();
     bool closed = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0)
+            QTest::qWait(200);
+        const QStringList seen = pick->seen;
+        const int closedUnmet = pick->closedUnmet;
         *pick = Pick();
+        pick->seen = seen;
+        pick->closedUnmet = closedUnmet;
         open();
         closed = QTest::qWaitFor(
             [&] {
@@ -165,7 +202,31 @@ inline bool PickFromMenus(const std::function<void()>& open, const QStringList& 
         if (!pick->lost || pick->failed)
             break;
     }
-    return pick->picked && !pick->failed && !pick->lost && closed;
+    qApp->removeEventFilter(&watch);
+    const bool done = pick->picked && !pick->failed && !pick->lost && closed;
+    if (!done) {
+        QWidget* popup = QApplication::activePopupWidget();
+        QWidget* modal = QApplication::activeModalWidget();
+        // Printed, not sent through Qt's messages: the tests fail on any Qt message they did
+        // not expect.
+        const QString what =
+            QStringLiteral("The pick of \"%1\" failed: %2; %9 menus closed unmet; picked %3, failed %4, "
+                           "lost %5, closed %6; open popup: %7; modal: %8\n")
+                .arg(path.join(QStringLiteral(" > ")),
+                     pick->seen.isEmpty() ? QStringLiteral("no menu was met")
+                                          : QStringLiteral("menus met ") + pick->seen.join(QLatin1Char(' ')))
+                .arg(pick->picked)
+                .arg(pick->failed)
+                .arg(pick->lost)
+                .arg(closed)
+                .arg(popup ? QString::fromLatin1(popup->metaObject()->className()) + QLatin1Char(' ')
+                             + popup->objectName() + QLatin1String(popup->isVisible() ? " shown" : " hidden")
+                           : QStringLiteral("none"),
+                     modal ? QString::fromLatin1(modal->metaObject()->className()) : QStringLiteral("none"))
+                .arg(pick->closedUnmet);
+        std::fputs(what.toLocal8Bit().constData(), stderr);
+    }
+    return done;
 }
 
 /// Right-clicks `widget` at `at` as the window system reports it (the press and release, then the
