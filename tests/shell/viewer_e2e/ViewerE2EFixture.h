@@ -117,16 +117,20 @@ inline bool PickFromMenus(const std::function<void()>& open, const QStringList& 
         bool lost = false;
         bool keyPending = false;
         QMenu* current = nullptr;
-        QStringList seen; // what each menu met offered, for the message of a failed pick
-        int closedUnmet = 0; // menus that closed by themselves before the poll met them
     };
     const auto pick = std::make_shared<Pick>();
+    // Over all attempts, for the message of a failed pick.
+    struct Trace {
+        QStringList seen; // what each menu met offered
+        int closedUnmet = 0; // menus that closed by themselves before the poll met them
+    } trace;
     // The menu met last, or the one opened before any was met, that hides while the pick has
     // neither picked nor failed closed by itself: a menu run with exec() can open and close
     // between two polls, and the click that opened it returns only then. A sub-menu that the
     // pointer opened and the highlight of another entry closes is no loss.
     struct MenuWatch : QObject {
         std::shared_ptr<Pick> pick;
+        Trace* trace = nullptr;
         bool eventFilter(QObject* watched, QEvent* event) override
         {
             if (event->type() != QEvent::Hide || !qobject_cast<QMenu*>(watched) || pick->picked || pick->failed
@@ -134,7 +138,7 @@ inline bool PickFromMenus(const std::function<void()>& open, const QStringList& 
                 return false;
             if (!pick->current) {
                 pick->lost = true;
-                ++pick->closedUnmet;
+                ++trace->closedUnmet;
             } else if (watched == pick->current) {
                 pick->lost = true;
             }
@@ -142,10 +146,11 @@ inline bool PickFromMenus(const std::function<void()>& open, const QStringList& 
         }
     } watch;
     watch.pick = pick;
+    watch.trace = &trace;
     qApp->installEventFilter(&watch);
     QTimer poll;
     poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&path, pick] {
+    QObject::connect(&poll, &QTimer::timeout, [&path, &trace, pick] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (pick->picked || pick->failed || pick->lost || pick->keyPending || !menu || !menu->isVisible()
             || menu == pick->current)
@@ -159,7 +164,7 @@ inline bool PickFromMenus(const std::function<void()>& open, const QStringList& 
             if (action->isVisible() && action->text() == path[pick->depth])
                 entry = action;
         }
-        pick->seen << QLatin1Char('[') + offered.join(QStringLiteral(", ")) + QLatin1Char(']');
+        trace.seen << QLatin1Char('[') + offered.join(QStringLiteral(", ")) + QLatin1Char(']');
         if (!entry || !entry->isEnabled()) {
             pick->failed = true;
             QTimer::singleShot(0, [] {
@@ -187,11 +192,7 @@ inline bool PickFromMenus(const std::function<void()>& open, const QStringList& 
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (attempt > 0)
             QTest::qWait(200);
-        const QStringList seen = pick->seen;
-        const int closedUnmet = pick->closedUnmet;
         *pick = Pick();
-        pick->seen = seen;
-        pick->closedUnmet = closedUnmet;
         open();
         closed = QTest::qWaitFor(
             [&] {
@@ -213,8 +214,8 @@ inline bool PickFromMenus(const std::function<void()>& open, const QStringList& 
             QStringLiteral("The pick of \"%1\" failed: %2; %9 menus closed unmet; picked %3, failed %4, "
                            "lost %5, closed %6; open popup: %7; modal: %8\n")
                 .arg(path.join(QStringLiteral(" > ")),
-                     pick->seen.isEmpty() ? QStringLiteral("no menu was met")
-                                          : QStringLiteral("menus met ") + pick->seen.join(QLatin1Char(' ')))
+                     trace.seen.isEmpty() ? QStringLiteral("no menu was met")
+                                          : QStringLiteral("menus met ") + trace.seen.join(QLatin1Char(' ')))
                 .arg(pick->picked)
                 .arg(pick->failed)
                 .arg(pick->lost)
@@ -223,7 +224,7 @@ inline bool PickFromMenus(const std::function<void()>& open, const QStringList& 
                              + popup->objectName() + QLatin1String(popup->isVisible() ? " shown" : " hidden")
                            : QStringLiteral("none"),
                      modal ? QString::fromLatin1(modal->metaObject()->className()) : QStringLiteral("none"))
-                .arg(pick->closedUnmet);
+                .arg(trace.closedUnmet);
         std::fputs(what.toLocal8Bit().constData(), stderr);
     }
     return done;
