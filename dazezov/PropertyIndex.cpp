@@ -63,6 +63,9 @@ int AnimatableFlags(int flags, bool canAnimate)
     return flags & ~TreeItem::ItemAnimatable;
 }
 
+/// What `PropertyManager::CanAnimate` answers for a property of these flags.
+bool CanAnimate(int propertyFlags) { return (propertyFlags & ledra::PropertyManager::Flag_CanAnimate) != 0; }
+
 bool IsLayerType(int type) { return type >= TypeAssetLayer && type < TypeAnyLayer; }
 
 /// The row keys of one object's properties (`TreeItem::MakePropertyKey`), its identifier's text
@@ -418,11 +421,10 @@ void PropertyIndex::MarkAnimatable(const std::shared_ptr<ledra::PropertyManager>
         return;
     PropertyKeys keys(objectId);
     // The walk reads each property in place: no name is copied.
-    properties->ForEachProperty(
-        [&](std::string_view name, int, const ledra::PropertyValue&, const ledra::KeyFrameList&) {
-            if (const auto row = FindByKey(keys.Of(name)))
-                row->SetItemFlags(AnimatableFlags(row->ItemFlags(), properties->CanAnimate(name)));
-        });
+    properties->ForEachPropertyFlags([&](std::string_view name, int propertyFlags) {
+        if (const auto row = FindByKey(keys.Of(name)))
+            row->SetItemFlags(AnimatableFlags(row->ItemFlags(), CanAnimate(propertyFlags)));
+    });
 }
 
 void PropertyIndex::RefreshTemplateRowFlags(PropertyIndex& index, const ledra::CompositionTemplate* compositionTemplate,
@@ -466,30 +468,29 @@ void PropertyIndex::RefreshTemplateRowFlags(PropertyIndex& index, const ledra::C
     PublishableEditors publishable;
     const bool family = layer || mask || effect;
     // The walk reads each property in place; a name is copied only for a template to look up.
-    properties->ForEachProperty(
-        [&](std::string_view name, int, const ledra::PropertyValue&, const ledra::KeyFrameList&) {
-            const auto row = index.FindByKey(keys.Of(name));
-            if (!row)
-                return;
-            int flags = AnimatableFlags(row->ItemFlags(), properties->CanAnimate(name));
-            if (family) {
-                // Without a template, or one that publishes nothing, nothing is published.
-                bool isPublished = false;
-                if (asked) {
-                    const std::string key(name);
-                    if (layer)
-                        isPublished = published(CompositionTemplateProperty::ForLayer(*layer, key));
-                    else if (mask)
-                        isPublished = published(CompositionTemplateProperty::ForMask(*mask, key));
-                    else
-                        isPublished = published(CompositionTemplateProperty::ForEffect(*effect, key));
-                }
-                row->SetStateFlags(TreeItem::StatePublished, isPublished);
-                if (publishable.Holds(row->Editor()))
-                    flags |= TreeItem::ItemPublishable;
+    properties->ForEachPropertyFlags([&](std::string_view name, int propertyFlags) {
+        const auto row = index.FindByKey(keys.Of(name));
+        if (!row)
+            return;
+        int flags = AnimatableFlags(row->ItemFlags(), CanAnimate(propertyFlags));
+        if (family) {
+            // Without a template, or one that publishes nothing, nothing is published.
+            bool isPublished = false;
+            if (asked) {
+                const std::string key(name);
+                if (layer)
+                    isPublished = published(CompositionTemplateProperty::ForLayer(*layer, key));
+                else if (mask)
+                    isPublished = published(CompositionTemplateProperty::ForMask(*mask, key));
+                else
+                    isPublished = published(CompositionTemplateProperty::ForEffect(*effect, key));
             }
-            row->SetItemFlags(flags);
-        });
+            row->SetStateFlags(TreeItem::StatePublished, isPublished);
+            if (publishable.Holds(row->Editor()))
+                flags |= TreeItem::ItemPublishable;
+        }
+        row->SetItemFlags(flags);
+    });
 }
 
 bool IsPublishableEditor(const boost::any& editor) { return !editor.empty() && IsPublishableEditorType(editor.type()); }

@@ -17,6 +17,16 @@ namespace kesp::ui::common {
 
 namespace {
 
+/// A weak copy of the row's own pointer: one count and no lock, where `shared_from_this` locks and
+/// releases. Rows are linked to their parents by the ten thousand while a panel is built.
+std::weak_ptr<TreeItem> WeakSelf(TreeItem& row)
+{
+    std::weak_ptr<TreeItem> self = row.weak_from_this();
+    if (self.expired())
+        throw std::bad_weak_ptr();
+    return self;
+}
+
 /// The rows that lost their parent or ended, kept while anyone follows them, the newest
 /// 65,536 at most.
 struct DetachedRowLog {
@@ -441,7 +451,7 @@ void TreeItem::ExpandAncestors(int expandedBits, const std::shared_ptr<CommonMod
 void TreeItem::AppendChild(const std::shared_ptr<TreeItem>& child)
 {
     m_children.push_back(child);
-    child->m_parent = shared_from_this();
+    child->m_parent = WeakSelf(*this);
     child->m_rowHint = static_cast<int>(m_children.size()) - 1;
 }
 
@@ -454,7 +464,7 @@ std::shared_ptr<TreeItem> TreeItem::AppendChildAndReturn(const std::shared_ptr<T
 void TreeItem::InsertChild(int index, const std::shared_ptr<TreeItem>& child)
 {
     m_children.insert(m_children.begin() + index, child);
-    child->m_parent = shared_from_this();
+    child->m_parent = WeakSelf(*this);
     child->m_rowHint = index;
 }
 
@@ -489,7 +499,7 @@ void TreeItem::ClearChildren()
 void TreeItem::LinkItem(const std::shared_ptr<TreeItem>& other)
 {
     m_linked.push_back(other);
-    other->m_linked.push_back(shared_from_this());
+    other->m_linked.push_back(WeakSelf(*this));
 }
 
 void TreeItem::UnlinkItem(const std::shared_ptr<TreeItem>& other)

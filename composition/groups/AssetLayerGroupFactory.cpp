@@ -15,6 +15,8 @@
 
 #include <QCoreApplication>
 
+#include <iterator>
+
 namespace kesp::ui::common {
 
 namespace {
@@ -90,6 +92,7 @@ boost::any BlendDescriptor(const RowContext& context, const char*)
         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Subtract"), ledra::Blend_Subtract},
     };
     kivo::IntegerListEditor list;
+    list.entries.reserve(std::size(entries));
     for (const auto& entry : entries)
         list.entries.push_back({context.Translate(entry.label), entry.value});
     return list;

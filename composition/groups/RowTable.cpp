@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <boost/container/small_vector.hpp>
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -172,9 +174,11 @@ std::shared_ptr<TreeItem> MakeGroup(const RowContext& context, const char* label
 void AppendRows(const std::shared_ptr<TreeItem>& container, const RowContext& context,
                 const std::vector<RowEntry>& table)
 {
-    // containers[n] takes the rows of level n; previous[n] is the last row built at level n.
-    std::vector<std::shared_ptr<TreeItem>> containers{container};
-    std::vector<std::shared_ptr<TreeItem>> previous{nullptr};
+    // containers[n] takes the rows of level n; previous[n] is the last row built at level n. The
+    // rows are held by the rows they are appended to, so the levels point at them without
+    // counting, and a table's few levels fit without an allocation.
+    boost::container::small_vector<TreeItem*, 8> containers{container.get()};
+    boost::container::small_vector<TreeItem*, 8> previous{nullptr};
     for (const RowEntry& entry : table) {
         if (entry.level < 0 || entry.level >= static_cast<int>(containers.size()))
             throw std::logic_error("A row table places a row below a group it does not have");
@@ -202,18 +206,18 @@ void AppendRows(const std::shared_ptr<TreeItem>& container, const RowContext& co
                                                entry.editor(context, entry.key), entry.flags);
             break;
         }
-        const std::shared_ptr<TreeItem>& parent = containers[entry.level];
+        TreeItem* parent = containers[entry.level];
         if (entry.link == RowEntry::LinkContainer)
             parent->LinkItem(row);
         else if (entry.link == RowEntry::LinkPrevious && previous[entry.level])
             previous[entry.level]->LinkItem(row);
         parent->AppendChild(row);
-        previous[entry.level] = row;
+        previous[entry.level] = row.get();
         // Rows below a level forget the groups they were built into.
         containers.resize(entry.level + 1);
         previous.resize(entry.level + 1);
         if (entry.kind == RowEntry::Group) {
-            containers.push_back(row);
+            containers.push_back(row.get());
             previous.push_back(nullptr);
         }
     }

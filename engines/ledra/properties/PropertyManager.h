@@ -71,6 +71,15 @@ public:
             visit(std::string_view(property->key), property->defaultValue.which(), property->staticValue,
                   property->keyFrames);
     }
+    /// Calls visit(key, flags) for every property in creation order, copying nothing: a walk that
+    /// asks each property's flags reads them in place instead of looking each key up again. The
+    /// manager must not change while the walk runs.
+    template <typename Visit>
+    void ForEachPropertyFlags(Visit&& visit) const
+    {
+        for (const auto& property : m_order)
+            visit(std::string_view(property->key), property->flags);
+    }
     int Count() const { return static_cast<int>(m_order.size()); }
 
     const PropertyValue& StaticValue(std::string_view key) const;
