@@ -63,9 +63,6 @@ int AnimatableFlags(int flags, bool canAnimate)
     return flags & ~TreeItem::ItemAnimatable;
 }
 
-/// What `PropertyManager::CanAnimate` answers for a property of these flags.
-bool CanAnimate(int propertyFlags) { return (propertyFlags & ledra::PropertyManager::Flag_CanAnimate) != 0; }
-
 bool IsLayerType(int type) { return type >= TypeAssetLayer && type < TypeAnyLayer; }
 
 /// The row keys of one object's properties (`TreeItem::MakePropertyKey`), its identifier's text
@@ -423,7 +420,8 @@ void PropertyIndex::MarkAnimatable(const std::shared_ptr<ledra::PropertyManager>
     // The walk reads each property in place: no name is copied.
     properties->ForEachPropertyFlags([&](std::string_view name, int propertyFlags) {
         if (const auto row = FindByKey(keys.Of(name)))
-            row->SetItemFlags(AnimatableFlags(row->ItemFlags(), CanAnimate(propertyFlags)));
+            row->SetItemFlags(
+                AnimatableFlags(row->ItemFlags(), ledra::PropertyManager::CanAnimateFlags(propertyFlags)));
     });
 }
 
@@ -472,7 +470,7 @@ void PropertyIndex::RefreshTemplateRowFlags(PropertyIndex& index, const ledra::C
         const auto row = index.FindByKey(keys.Of(name));
         if (!row)
             return;
-        int flags = AnimatableFlags(row->ItemFlags(), CanAnimate(propertyFlags));
+        int flags = AnimatableFlags(row->ItemFlags(), ledra::PropertyManager::CanAnimateFlags(propertyFlags));
         if (family) {
             // Without a template, or one that publishes nothing, nothing is published.
             bool isPublished = false;

@@ -119,7 +119,9 @@ public:
     void SetFlags(std::string_view key, int flags);
     /// The output bits of the flags (Flag_AffectsOutput, Flag_RequestRender).
     int RenderOptionsFlags(std::string_view key) const { return Flags(key) & RenderOptionsMask; }
-    bool CanAnimate(std::string_view key) const { return (Flags(key) & Flag_CanAnimate) != 0; }
+    bool CanAnimate(std::string_view key) const { return CanAnimateFlags(Flags(key)); }
+    /// What `CanAnimate` answers for a property of these flags (as `ForEachPropertyFlags` gives them).
+    static bool CanAnimateFlags(int flags) { return (flags & Flag_CanAnimate) != 0; }
     bool IsSpatial(std::string_view key) const { return (Flags(key) & Flag_Spatial) != 0; }
     bool IsPropertyResetDisabled(std::string_view key) const { return (Flags(key) & Flag_ResetDisabled) != 0; }
 
