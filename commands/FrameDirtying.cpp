@@ -125,12 +125,21 @@ bool HoldsModelOrAnimation(const ledra::Model3DLayer& layer, const qvtl::QvID& a
 
 } // namespace
 
-void AssetChanged(const std::shared_ptr<CommonModel>& model, const qvtl::QvID& asset)
+/// The users of the asset as the project's `UsersOf` gives them, and the spans of the 3D model
+/// layers of each shot whose model instances use it (as a model or as an animation).
+struct AssetFrames::Users {
+    ledra::Project::AssetUsers direct;
+    std::vector<std::pair<qvtl::QvID, ledra::FrameBlockList>> modelLayers;
+};
+
+AssetFrames::AssetFrames(const std::shared_ptr<CommonModel>& model, const qvtl::QvID& asset)
+    : m_asset(asset)
 {
     const auto project = model ? model->Project() : nullptr;
     if (!project)
         return;
-    project->DirtyAssetFrames(asset);
+    m_users = std::make_unique<Users>();
+    m_users->direct = project->UsersOf(asset);
     // 3D model layers hold their models and animations through instances of their own.
     for (const auto& each : project->Assets().All()) {
         if (!each || each->Type() != ledra::AssetType_Composition)
@@ -144,8 +153,25 @@ void AssetChanged(const std::shared_ptr<CommonModel>& model, const qvtl::QvID& a
                 spans = spans.Union(Span(layer));
         });
         if (!spans.IsEmpty())
-            project->DirtyCompositionFrames(shot.ID(), spans);
+            m_users->modelLayers.emplace_back(shot.ID(), std::move(spans));
     }
+}
+
+AssetFrames::~AssetFrames() = default;
+
+void AssetFrames::Dirty(const std::shared_ptr<CommonModel>& model) const
+{
+    const auto project = model ? model->Project() : nullptr;
+    if (!project || !m_users)
+        return;
+    project->DirtyAssetFrames(m_asset, m_users->direct);
+    for (const auto& [shot, spans] : m_users->modelLayers)
+        project->DirtyCompositionFrames(shot, spans);
+}
+
+void AssetChanged(const std::shared_ptr<CommonModel>& model, const qvtl::QvID& asset)
+{
+    AssetFrames(model, asset).Dirty(model);
 }
 
 void SequenceChanged(const std::shared_ptr<CommonModel>& model, const ledra::FrameBlockList& frames)

@@ -32,6 +32,24 @@ namespace FrameDirtying {
 /// for a 3D model or a 3D model animation also the spans of the 3D model layers whose model
 /// instances use it.
 void AssetChanged(const std::shared_ptr<CommonModel>& model, const qvtl::QvID& asset);
+/// The frames that `AssetChanged` dirties for an asset, found once, when the edit is made, and
+/// dirtied after each of its steps: while the edit's commands run and undo, the project stands
+/// as it stood then whenever the asset's users are still there or back.
+class AssetFrames {
+public:
+    AssetFrames(const std::shared_ptr<CommonModel>& model, const qvtl::QvID& asset);
+    ~AssetFrames();
+    AssetFrames(const AssetFrames&) = delete;
+    AssetFrames& operator=(const AssetFrames&) = delete;
+
+    /// Dirties the frames found (nothing without a project).
+    void Dirty(const std::shared_ptr<CommonModel>& model) const;
+
+private:
+    struct Users;
+    qvtl::QvID m_asset;
+    std::unique_ptr<Users> m_users;
+};
 /// Frames of the editing sequence.
 void SequenceChanged(const std::shared_ptr<CommonModel>& model, const ledra::FrameBlockList& frames);
 /// Frames of a composite shot, and with them the frames that show the shot.

@@ -326,6 +326,7 @@ RemoveAssetCmd::RemoveAssetCmd(const std::shared_ptr<CommonModel>& model, std::s
     , m_asset(std::move(asset))
     , m_folder(std::move(folder))
     , m_index(index)
+    , m_frames(model, m_asset ? m_asset->ID() : qvtl::QvID::Null())
 {
     setText(tr("Remove Asset"));
     // Each clip removal looks for the picks of its clip: one walk of the sequence serves them all.
@@ -342,11 +343,11 @@ void RemoveAssetCmd::redo()
 {
     // While the users are still there to say which frames showed the asset.
     if (IsEnabled())
-        FrameDirtying::AssetChanged(model, m_asset->ID());
+        m_frames.Dirty(model);
     CommonModelCmd::redo();
 }
 
-void RemoveAssetCmd::AfterUndo() { FrameDirtying::AssetChanged(model, m_asset->ID()); }
+void RemoveAssetCmd::AfterUndo() { m_frames.Dirty(model); }
 
 void RemoveAssetCmd::OnRedo() { m_listIndex = InsertAssetCmd::RemoveAsset(model, m_asset, m_folder, m_index, 1); }
 

@@ -23,7 +23,8 @@ class ChildPlan;
 /// highest index down, all removed together), the 3D model instances, the animation instances
 /// (each from the highest index down), and for a composite shot its cached model. Redo runs them
 /// before the asset leaves; undo brings the asset back before them. The frames that showed the
-/// asset are dropped from the render caches before every redo and after every undo.
+/// asset (found with its users, when the command is made) are dropped from the render caches
+/// before every redo and after every undo.
 class RemoveAssetCmd : public CommonModelCmd, public FrameDirtying::DirtiesWholeEdit {
     Q_DECLARE_TR_FUNCTIONS(RemoveAssetCmd)
 
@@ -62,6 +63,8 @@ private:
     std::shared_ptr<ledra::BinFolder> m_folder;
     std::size_t m_index;
     std::size_t m_listIndex = 0; ///< where the asset stood in the project's asset list
+    /// The frames that show the asset, found with its users.
+    FrameDirtying::AssetFrames m_frames;
 };
 
 } // namespace kesp::ui::common

@@ -306,6 +306,48 @@ TEST_F(FrameDirtying, RemovingAnAssetOfSeveralShotsAndTracksDropsEachUsersFrames
     EXPECT_EQ(Snapshot(), layersBefore);
 }
 
+TEST_F(FrameDirtying, RemovingACompositeShotDropsItsOwnFramesAndThoseThatShowItAfterEveryStep)
+{
+    // The other shot shows in the first shot over frames 30 to 40 and in the sequence over 200 to 220.
+    const auto shown = AssetLayer::Create(other->ID(), L"Shown", 30, 40, true, false);
+    shown->SetParentComposition(composition->ID(), std::static_pointer_cast<LayerContainer>(composition));
+    composition->Layers().PushBack(shown);
+    other->Instances().Append(shown->AssetInstance());
+    const auto clip = AssetVisualObject::Create(other);
+    clip->SetFrames(200, 220);
+    track->InsertObject(clip);
+    other->Instances().Append(clip->AssetInstance());
+    project->Bin()->AppendAsset(other);
+    ASSERT_TRUE(document->ModelManager()->At(other->ID()));
+    model->Reset();
+    heard.clear();
+    const auto taken = [this] {
+        Lines lines = Take();
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    kesp::ui::common::FrameDirtying::AssetChanged(model, other->ID());
+    const Lines expected = {"Other 0+250", "Sequence 200+20", "Shot 30+10"};
+    ASSERT_EQ(taken(), expected);
+
+    const auto& filed = project->Bin()->Assets();
+    Push(new RemoveAssetCmd(model, other, project->Bin(),
+                            std::size_t(std::find(filed.begin(), filed.end(), other) - filed.begin())));
+    EXPECT_EQ(taken(), expected);
+    EXPECT_EQ(composition->FindLayerByID(shown->ID()), nullptr);
+    EXPECT_TRUE(track->Objects().Items().size() == 1u);
+    Stack().undo();
+    EXPECT_EQ(taken(), expected);
+    EXPECT_EQ(composition->FindLayerByID(shown->ID()), shown);
+    Stack().redo();
+    EXPECT_EQ(taken(), expected);
+    Stack().undo();
+    EXPECT_EQ(taken(), expected);
+    // What the removal found when it was made is what an edit of the shot finds now.
+    kesp::ui::common::FrameDirtying::AssetChanged(model, other->ID());
+    EXPECT_EQ(taken(), expected);
+}
+
 TEST_F(FrameDirtying, AListedLayerOrClipNoLongerInItsTimelineShowsNothing)
 {
     // Both stay listed by the solid while they are out of the shot and off the track.
@@ -842,6 +884,30 @@ TEST_P(ModelLayerMove, AnAssetEditDropsTheFramesOfTheModelLayersPlayingItAfterEa
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ModelLayerMove, ::testing::Range<std::size_t>(0, ModelLayerMove::Cases().size()));
+
+TEST_F(ModelLayerMove, RemovingTheModelDropsTheFramesOfItsLayersAfterEveryStep)
+{
+    project->Bin()->AppendAsset(robot);
+    model->Reset(); // the shot's model learns of the robot's layer
+    const Lines before = RobotEdit("before");
+    ASSERT_EQ(before, Lines{"Shot 60+10"});
+    // The removal drops the frames of the robot's users, and the instance's own removal those of
+    // its layer again.
+    const Lines expected = {"Shot 60+10", "Shot 60+10"};
+    const auto& filed = project->Bin()->Assets();
+    Push(new RemoveAssetCmd(model, robot, project->Bin(),
+                            std::size_t(std::find(filed.begin(), filed.end(), robot) - filed.begin())));
+    EXPECT_EQ(Take(), expected);
+    EXPECT_TRUE(models->Model3DAssetInstances().IsEmpty());
+    Stack().undo();
+    EXPECT_EQ(Take(), expected);
+    EXPECT_EQ(models->Model3DAssetInstances().Count(), 1u);
+    Stack().redo();
+    EXPECT_EQ(Take(), expected);
+    Stack().undo();
+    EXPECT_EQ(Take(), expected);
+    EXPECT_EQ(RobotEdit("after the undo"), before);
+}
 
 TEST_F(FrameDirtying, TheModelLayersOfAShotFollowItsListWhenClearedCopiedAndMoved)
 {

@@ -304,14 +304,18 @@ void Project::DirtyCompositionFrames(const qvtl::QvID& compositionId, const Fram
     }
 }
 
-void Project::DirtyAssetFrames(const qvtl::QvID& assetId)
+void Project::DirtyAssetFrames(const qvtl::QvID& assetId) { DirtyAsset(assetId, nullptr); }
+
+void Project::DirtyAssetFrames(const qvtl::QvID& assetId, const AssetUsers& users) { DirtyAsset(assetId, &users); }
+
+void Project::DirtyAsset(const qvtl::QvID& assetId, const AssetUsers* users)
 {
     std::unordered_set<qvtl::QvID> visited;
     if (auto composition = std::dynamic_pointer_cast<CompositionAsset>(m_assets.GetByID(assetId))) {
-        DirtyComposition(composition, FrameBlockList{{0, composition->Settings().FrameCount()}}, visited);
+        DirtyComposition(composition, FrameBlockList{{0, composition->Settings().FrameCount()}}, visited, users);
         return;
     }
-    DirtyUsersOf(assetId, visited);
+    DirtyUsersOf(assetId, visited, users);
 }
 
 void DirtyFramesShowingAsset(Project& project, const qvtl::QvID& assetId)
@@ -328,7 +332,7 @@ void DirtyFramesShowingAsset(Project& project, const qvtl::QvID& assetId)
 }
 
 void Project::DirtyComposition(const std::shared_ptr<CompositionAsset>& composition, const FrameBlockList& frames,
-                               std::unordered_set<qvtl::QvID>& visited)
+                               std::unordered_set<qvtl::QvID>& visited, const AssetUsers* users)
 {
     // `visited` holds the shots on the way up from the change: a shot that nests itself
     // (directly or not) ends the way there. A shot reached on two ways hears both.
@@ -339,16 +343,24 @@ void Project::DirtyComposition(const std::shared_ptr<CompositionAsset>& composit
     // What the shot shows changed: a pre-render of it is out of date (its owner drops it).
     if (const std::shared_ptr<AssetProxy> preRender = t_keepPreRenders ? nullptr : PreRenderOf(*composition))
         preRender->SourceChanged();
-    DirtyUsersOf(composition->ID(), visited);
+    DirtyUsersOf(composition->ID(), visited, users);
     visited.erase(composition->ID());
 }
 
-void Project::DirtyUsersOf(const qvtl::QvID& assetId, std::unordered_set<qvtl::QvID>& visited)
+void Project::DirtyUsersOf(const qvtl::QvID& assetId, std::unordered_set<qvtl::QvID>& visited, const AssetUsers* known)
 {
     // The whole span of every layer or clip that shows the asset: how the asset's own frames map
     // into it (speed, instance start, frame rates) is left to the renderer, so more is dropped
     // rather than a stale frame kept.
-    const AssetUsers users = UsersOf(assetId);
+    if (known) {
+        DirtyUsers(*known, visited);
+        return;
+    }
+    DirtyUsers(UsersOf(assetId), visited);
+}
+
+void Project::DirtyUsers(const AssetUsers& users, std::unordered_set<qvtl::QvID>& visited)
+{
     for (const auto& [composition, spans] : users.shots)
         DirtyComposition(composition, spans, visited);
     DirtySequenceFrames(users.sequence);

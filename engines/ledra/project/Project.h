@@ -126,6 +126,10 @@ public:
     /// the project; otherwise, and for an asset that is not in the asset list, the users are looked
     /// for below every shot and track.
     AssetUsers UsersOf(const qvtl::QvID& assetId) const;
+    /// As `DirtyAssetFrames(assetId)`, with the asset's users as `UsersOf` gave them while the
+    /// project stood as it stands now: an edit that found them once dirties the same frames
+    /// after each of its steps without looking for them again.
+    void DirtyAssetFrames(const qvtl::QvID& assetId, const AssetUsers& users);
     /// Whether the instance list of every asset names every layer and clip that uses it: true for
     /// a document's project, whose commands keep the lists; false (the default) for a project
     /// built by hand. Not copied with the project.
@@ -144,9 +148,14 @@ private:
                          std::vector<std::shared_ptr<AbstractAsset>>& assets);
     /// Gives the media manager the current backend and makes every media asset name it.
     void AdoptMediaAssets();
+    /// `users`, when given, are the shot's own users (see `DirtyAssetFrames`).
     void DirtyComposition(const std::shared_ptr<CompositionAsset>& composition, const FrameBlockList& frames,
-                          std::unordered_set<qvtl::QvID>& visited);
-    void DirtyUsersOf(const qvtl::QvID& assetId, std::unordered_set<qvtl::QvID>& visited);
+                          std::unordered_set<qvtl::QvID>& visited, const AssetUsers* users = nullptr);
+    /// `known`, when given, are the asset's users (see `DirtyAssetFrames`).
+    void DirtyUsersOf(const qvtl::QvID& assetId, std::unordered_set<qvtl::QvID>& visited,
+                      const AssetUsers* known = nullptr);
+    void DirtyUsers(const AssetUsers& users, std::unordered_set<qvtl::QvID>& visited);
+    void DirtyAsset(const qvtl::QvID& assetId, const AssetUsers* users);
 
     qvtl::QvID m_id = qvtl::QvID::Null();
     std::wstring m_name;
