@@ -88,10 +88,7 @@ protected:
         AddLinked(here);
         track = VideoTrack::Create(L"V1");
         project->Sequence()->InsertVideoTrack(0, track);
-        const auto clip = AssetVisualObject::Create(solid);
-        clip->SetFrames(100, 150);
-        track->InsertObject(clip);
-        solid->Instances().Append(clip->AssetInstance());
+        ShownOn(track, solid, 100, 150);
         project->Bin()->AppendAsset(solid);
         model->Reset();
         heard.clear();
@@ -105,6 +102,36 @@ protected:
         return line.str();
     }
     std::vector<std::string> Take() { return std::exchange(heard, {}); }
+    /// What was heard, sorted: for edits whose parts may run in any order.
+    Lines TakeSorted()
+    {
+        Lines lines = Take();
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+    /// A layer of the shot showing the asset over start to end, listed by the asset, as a loaded
+    /// project has it.
+    static std::shared_ptr<AssetLayer> ShownIn(const std::shared_ptr<CompositionAsset>& shot,
+                                               const std::shared_ptr<AbstractAsset>& asset, FrameNumber start,
+                                               FrameNumber end, const std::wstring& name)
+    {
+        const auto layer = AssetLayer::Create(asset->ID(), name, start, end, true, false);
+        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        shot->Layers().PushBack(layer);
+        asset->Instances().Append(layer->AssetInstance());
+        return layer;
+    }
+    /// A clip of the track showing the asset over start to end, listed by the asset.
+    static std::shared_ptr<AssetVisualObject> ShownOn(const std::shared_ptr<VideoTrack>& on,
+                                                      const std::shared_ptr<AbstractAsset>& asset, FrameNumber start,
+                                                      FrameNumber end)
+    {
+        const auto clip = AssetVisualObject::Create(asset);
+        clip->SetFrames(start, end);
+        on->InsertObject(clip);
+        asset->Instances().Append(clip->AssetInstance());
+        return clip;
+    }
     static Lines UsersLines(const Project::AssetUsers& users)
     {
         Lines lines;
@@ -171,10 +198,7 @@ TEST_F(FrameDirtying, AnAssetEditDropsTheFramesThatShowItAfterEveryRedoAndUndo)
 TEST_F(FrameDirtying, ACompositeShotEditDropsItsOwnFramesAndThoseThatShowIt)
 {
     // The other shot nests the first over frames 5 to 15.
-    const auto nested = AssetLayer::Create(composition->ID(), L"Nested", 5, 15, true, false);
-    nested->SetParentComposition(other->ID(), std::static_pointer_cast<LayerContainer>(other));
-    other->Layers().PushBack(nested);
-    composition->Instances().Append(nested->AssetInstance());
+    ShownIn(other, composition, 5, 15, L"Nested");
     CompositionAssetInfo info(composition);
     info.name = L"Renamed";
     Push(new EditCompositionAssetCmd(model, composition, info));
@@ -236,22 +260,12 @@ TEST_F(FrameDirtying, RemovingAnAssetOfSeveralShotsAndTracksDropsEachUsersFrames
     later->SetStartFrame(90);
     later->SetEndFrame(110);
     AddLinked(later);
-    const auto nested = SolidLayer(L"Nested");
-    nested->SetStartFrame(5);
-    nested->SetEndFrame(15);
-    nested->SetParentComposition(other->ID(), std::static_pointer_cast<LayerContainer>(other));
-    other->Layers().PushBack(nested);
-    solid->Instances().Append(nested->AssetInstance());
+    ShownIn(other, solid, 5, 15, L"Nested");
     const auto second = VideoTrack::Create(L"V2");
     project->Sequence()->InsertVideoTrack(1, second);
     std::vector<std::shared_ptr<AbstractSequenceObject>> joined;
-    for (const auto& [start, end] : {std::pair{10, 30}, std::pair{200, 220}, std::pair{240, 260}}) {
-        const auto clip = AssetVisualObject::Create(solid);
-        clip->SetFrames(start, end);
-        second->InsertObject(clip);
-        solid->Instances().Append(clip->AssetInstance());
-        joined.push_back(clip);
-    }
+    for (const auto& [start, end] : {std::pair{10, 30}, std::pair{200, 220}, std::pair{240, 260}})
+        joined.push_back(ShownOn(second, solid, start, end));
     // The second track's clips share a transition, which goes with them and comes back on undo.
     const auto transition = Transition::Create(qvtl::QvID(), Transition::VideoTransition, 4, -2);
     second->AddTransition(transition, joined[0], joined[1]);
@@ -273,20 +287,15 @@ TEST_F(FrameDirtying, RemovingAnAssetOfSeveralShotsAndTracksDropsEachUsersFrames
     // whatever order the clips go and come back.
     const Lines expected = {"Other 5+10", "Sequence 10+20 100+50 200+20 240+20", "Sequence 10+22 200+20",
                             "Sequence 200+22 240+20", "Shot 20+60 90+20"};
-    const auto taken = [this] {
-        Lines lines = Take();
-        std::sort(lines.begin(), lines.end());
-        return lines;
-    };
     Push(new RemoveAssetCmd(model, solid, project->Bin(), 0));
-    EXPECT_EQ(taken(), expected);
+    EXPECT_EQ(TakeSorted(), expected);
     EXPECT_TRUE(track->Objects().Items().empty());
     EXPECT_TRUE(second->Objects().Items().empty());
     EXPECT_EQ(other->Layers().Count(), 0u);
     EXPECT_TRUE(second->Transitions().empty());
     ExpectUsersAsTheWalkFinds("after the removal");
     Stack().undo();
-    EXPECT_EQ(taken(), expected);
+    EXPECT_EQ(TakeSorted(), expected);
     EXPECT_EQ(Snapshot(), layersBefore);
     EXPECT_EQ(clipsOf(track), firstBefore);
     EXPECT_EQ(clipsOf(second), secondBefore);
@@ -300,52 +309,41 @@ TEST_F(FrameDirtying, RemovingAnAssetOfSeveralShotsAndTracksDropsEachUsersFrames
     EXPECT_EQ(joined[2]->IncomingTransition(), last);
     ExpectUsersAsTheWalkFinds("after the undo");
     Stack().redo();
-    EXPECT_EQ(taken(), expected);
+    EXPECT_EQ(TakeSorted(), expected);
     Stack().undo();
-    EXPECT_EQ(taken(), expected);
+    EXPECT_EQ(TakeSorted(), expected);
     EXPECT_EQ(Snapshot(), layersBefore);
 }
 
 TEST_F(FrameDirtying, RemovingACompositeShotDropsItsOwnFramesAndThoseThatShowItAfterEveryStep)
 {
     // The other shot shows in the first shot over frames 30 to 40 and in the sequence over 200 to 220.
-    const auto shown = AssetLayer::Create(other->ID(), L"Shown", 30, 40, true, false);
-    shown->SetParentComposition(composition->ID(), std::static_pointer_cast<LayerContainer>(composition));
-    composition->Layers().PushBack(shown);
-    other->Instances().Append(shown->AssetInstance());
-    const auto clip = AssetVisualObject::Create(other);
-    clip->SetFrames(200, 220);
-    track->InsertObject(clip);
-    other->Instances().Append(clip->AssetInstance());
+    const auto shown = ShownIn(composition, other, 30, 40, L"Shown");
+    ShownOn(track, other, 200, 220);
     project->Bin()->AppendAsset(other);
     ASSERT_TRUE(document->ModelManager()->At(other->ID()));
     model->Reset();
     heard.clear();
-    const auto taken = [this] {
-        Lines lines = Take();
-        std::sort(lines.begin(), lines.end());
-        return lines;
-    };
     kesp::ui::common::FrameDirtying::AssetChanged(model, other->ID());
     const Lines expected = {"Other 0+250", "Sequence 200+20", "Shot 30+10"};
-    ASSERT_EQ(taken(), expected);
+    ASSERT_EQ(TakeSorted(), expected);
 
     const auto& filed = project->Bin()->Assets();
     Push(new RemoveAssetCmd(model, other, project->Bin(),
                             std::size_t(std::find(filed.begin(), filed.end(), other) - filed.begin())));
-    EXPECT_EQ(taken(), expected);
+    EXPECT_EQ(TakeSorted(), expected);
     EXPECT_EQ(composition->FindLayerByID(shown->ID()), nullptr);
-    EXPECT_TRUE(track->Objects().Items().size() == 1u);
+    EXPECT_EQ(track->Objects().Count(), 1u) << "the solid's clip stays";
     Stack().undo();
-    EXPECT_EQ(taken(), expected);
+    EXPECT_EQ(TakeSorted(), expected);
     EXPECT_EQ(composition->FindLayerByID(shown->ID()), shown);
     Stack().redo();
-    EXPECT_EQ(taken(), expected);
+    EXPECT_EQ(TakeSorted(), expected);
     Stack().undo();
-    EXPECT_EQ(taken(), expected);
+    EXPECT_EQ(TakeSorted(), expected);
     // What the removal found when it was made is what an edit of the shot finds now.
     kesp::ui::common::FrameDirtying::AssetChanged(model, other->ID());
-    EXPECT_EQ(taken(), expected);
+    EXPECT_EQ(TakeSorted(), expected);
 }
 
 TEST_F(FrameDirtying, AListedLayerOrClipNoLongerInItsTimelineShowsNothing)
@@ -364,10 +362,7 @@ TEST_F(FrameDirtying, ARelinkDropsTheFramesOfTheAsset)
 {
     const auto image = ImageAsset::Create(L"/media/old.png");
     project->Assets().All().PushBack(image);
-    const auto shown = AssetLayer::Create(image->ID(), L"Still", 40, 45, true, false);
-    shown->SetParentComposition(composition->ID(), std::static_pointer_cast<LayerContainer>(composition));
-    composition->Layers().PushBack(shown);
-    image->Instances().Append(shown->AssetInstance());
+    ShownIn(composition, image, 40, 45, L"Still");
     RelinkFile entry;
     entry.asset = image;
     entry.path = MediaPath::CreateFilePath(image->Filename());
@@ -675,14 +670,8 @@ TEST_F(FrameDirtying, AnEditInANestedShotReachesTheShotAndTheSequenceThatShowIt)
 {
     // The other shot shows the first over its frames 5 to 15; the sequence shows the other shot
     // over frames 200 to 260.
-    const auto nested = AssetLayer::Create(composition->ID(), L"Nested", 5, 15, true, false);
-    nested->SetParentComposition(other->ID(), std::static_pointer_cast<LayerContainer>(other));
-    other->Layers().PushBack(nested);
-    composition->Instances().Append(nested->AssetInstance());
-    const auto shown = AssetVisualObject::Create(other);
-    shown->SetFrames(200, 260);
-    track->InsertObject(shown);
-    other->Instances().Append(shown->AssetInstance());
+    ShownIn(other, composition, 5, 15, L"Nested");
+    ShownOn(track, other, 200, 260);
     model->Reset();
 
     Push(new SetPropertyCmd(model, TypeAssetLayer, boost::any(std::shared_ptr<AbstractLayer>(here)), "rotationZ",
