@@ -224,8 +224,11 @@ void EditorChild::CloseWindow() const
     event.type = Atom(connection, "WM_PROTOCOLS");
     event.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, m_window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_flush(connection);
+    // The server drops a connection that has hung up without reading what it still holds, so the
+    // request is answered (a round trip) before this connection ends.
+    const xcb_void_cookie_t sent =
+        xcb_send_event_checked(connection, 0, m_window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    std::free(xcb_request_check(connection, sent));
     xcb_disconnect(connection);
 }
 

@@ -357,7 +357,7 @@ TEST_F(EditorStart, ChoosingRestartNowStartsOneNewEditorWithTheSameArguments)
         for (int i = 0; i < 40 && editor.CountLines("STEP: media library shut down") < 2; ++i)
             QTest::qWait(50);
     }
-    EXPECT_EQ(editor.CountLines("STEP: media library shut down"), 2);
+    EXPECT_EQ(editor.CountLines("STEP: media library shut down"), 2) << editor.Lines().join('\n').toStdString();
 }
 
 } // namespace
