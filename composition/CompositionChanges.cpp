@@ -50,8 +50,6 @@ using namespace common;
 
 namespace {
 
-bool IsLayerKind(int kind) { return kind >= TypeAssetLayer && kind <= TypeModel3DLayer; }
-
 /// `SetEnabled` or `SetVisible` on the row and on every row below it.
 template <typename Apply>
 void ApplyToSubtree(const std::shared_ptr<TreeItem>& row, const Apply& apply)

@@ -177,7 +177,7 @@ void DazezovFavoritesManager::RemoveFavorites(const qvtl::QvList<qvtl::QvID>& id
 
 void DazezovFavoritesManager::AddRecent(const qvtl::QvID& id)
 {
-    if (id.IsNull() || !m_recents.empty() && m_recents.back() == id)
+    if (id.IsNull() || (!m_recents.empty() && m_recents.back() == id))
         return;
     const auto end = std::remove(m_recents.begin(), m_recents.end(), id);
     if (end != m_recents.end()) {

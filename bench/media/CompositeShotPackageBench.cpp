@@ -119,8 +119,8 @@ int main(int argc, char** argv)
         BareZip(files, folder + "/bare"); // warms the file cache
         row.bare = zdbench::MedianMs(3, [&] { BareZip(files, folder + "/bare"); });
         row.measured = zdbench::MedianMs(3, [&] {
-            if (media::SaveCompositeShotTemplate({target, QString()}, document->ProductEdition(), document, shot,
-                                                 nullptr)
+            if (media::SaveCompositeShotTemplate({target, QString(), nullptr}, document->ProductEdition(), document,
+                                                 shot, nullptr)
                 != media::CompressDone)
                 std::printf("the package was not written\n");
         });

@@ -114,8 +114,6 @@ struct Target {
     int playhead = 0;
 };
 
-QString SetText(int kind) { return QObject::tr("Set %1 %2").arg(common::DataUtilities::TypeName(kind), QString()); }
-
 /// The target row found again by its key; empty when it is not in the tree.
 std::shared_ptr<TreeItem> TargetRow(const Target& target)
 {

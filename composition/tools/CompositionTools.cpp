@@ -366,16 +366,6 @@ void SetInOut(const std::shared_ptr<CompositionModel>& model, int in, int out, c
     model->SetOutPoint(out);
 }
 
-int AssetLength(const ledra::AbstractAsset& asset, int shotLength)
-{
-    switch (asset.Type()) {
-    case ledra::AssetType_Media: return static_cast<const ledra::MediaAsset&>(asset).FrameCount();
-    case ledra::AssetType_Composition:
-        return static_cast<int>(static_cast<const ledra::CompositionAsset&>(asset).Settings().FrameCount());
-    default: return shotLength;
-    }
-}
-
 } // namespace
 
 void SetInOutToContents(const std::shared_ptr<CompositionModel>& model)

@@ -53,11 +53,7 @@ QSize CircularProgressLabel::sizeHint() const
     return {16, 16};
 }
 
-bool CircularProgressLabel::ShowsContent() const
-{
-    const QPixmap* shown = pixmap();
-    return !text().isEmpty() || (shown && !shown->isNull());
-}
+bool CircularProgressLabel::ShowsContent() const { return !text().isEmpty() || !pixmap(Qt::ReturnByValue).isNull(); }
 
 void CircularProgressLabel::showEvent(QShowEvent* event)
 {

@@ -56,7 +56,7 @@ QString FileOfRange(const QString& first, int offset)
 std::uint8_t ByteOfHalf(std::uint16_t bits)
 {
     qfloat16 half;
-    std::memcpy(&half, &bits, sizeof bits);
+    std::memcpy(static_cast<void*>(&half), &bits, sizeof bits);
     const float value = float(half);
     if (!(value > 0.0f))
         return 0;

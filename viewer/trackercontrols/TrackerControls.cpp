@@ -60,11 +60,6 @@ std::array<Point2, 4> CornersAbout(const Point2& centre, const Point2& size)
             Point2{centre.x + hw, centre.y + hh}, Point2{centre.x - hw, centre.y + hh}};
 }
 
-QPointF GLPointOf(const Control& control, const Control::Point3& world, const Control::ViewMapping& mapping)
-{
-    return control.GLToWidgetPoint(control.ObjectToView(world, mapping));
-}
-
 // Where the segment a-b first crosses a side of the square, the sides taken in a fixed order.
 std::optional<QPointF> CrossingOfSquare(const QPointF& a, const QPointF& b, float left, float top, int size)
 {
