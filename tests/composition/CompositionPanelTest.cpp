@@ -285,7 +285,7 @@ TEST_F(CompositionPanelTest, TheFormHasEveryWidgetWithItsClassAndStyleProperties
     EXPECT_EQ(Child<QLineEdit>("lineEditSearch")->placeholderText(), "Search in Timeline");
     EXPECT_EQ(Child<QStackedWidget>("stackedWidgetTimelines")->currentIndex(), 0);
     EXPECT_EQ(panel->focusProxy(), Tree());
-    EXPECT_FALSE(Child<QLabel>("labelTime")->pixmap()->isNull()) << "the clock image is a resource";
+    EXPECT_FALSE(Child<QLabel>("labelTime")->pixmap(Qt::ReturnByValue).isNull()) << "the clock image is a resource";
 
     // Buttons take their behaviour from the shot's actions; the new-layer button opens its group.
     struct Default {
@@ -401,9 +401,10 @@ TEST_F(CompositionPanelTest, ToolsSetCursorsAndDragModesAndAViewsOwnHandDragCome
         }
         const QCursor cursor = timeline->viewport()->cursor();
         EXPECT_EQ(cursor.shape() == Qt::BitmapCursor, row.sliceCursor);
-        if (row.sliceCursor)
+        if (row.sliceCursor) {
             EXPECT_EQ(cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
                       slice.convertToFormat(QImage::Format_ARGB32));
+        }
         EXPECT_NE(graph->viewport()->cursor().shape(), Qt::BitmapCursor) << "only the layer timeline slices";
         EXPECT_EQ((timeline->Options() & 2) != 0, row.selectionOption);
         EXPECT_TRUE(Child<QToolButton>(row.tool == 1000       ? "toolButtonPointer"

@@ -167,8 +167,9 @@ TEST_F(DropInsertToolsTest, EdgeCasesOfInsertionAndAppending)
         stack()->undo();
         EXPECT_EQ(Names(target->Dazezov()), c.before);
         for (const auto& other : all) {
-            if (other != target)
+            if (other != target) {
                 EXPECT_TRUE(other->Dazezov().empty());
+            }
         }
     }
 }

@@ -160,8 +160,9 @@ TEST_F(GroupRowWidgetsTest, EachParticleGroupAppendsItsKindToItsOwnersListInOneS
         ASSERT_EQ(undo->index(), steps + 1);
         EXPECT_EQ(undo->text(steps), each.toolTip);
         EXPECT_EQ(Selected(each.kind), std::vector<qvtl::QvID>{each.last()});
-        if (widget->Item()->OwnerID() == mobile->ID())
+        if (widget->Item()->OwnerID() == mobile->ID()) {
             EXPECT_EQ(emitter->ParticleSystems().Count(), rootSystems);
+        }
         undo->undo();
         EXPECT_EQ(each.count(), before);
     }

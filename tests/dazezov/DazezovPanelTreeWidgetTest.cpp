@@ -165,8 +165,9 @@ protected:
         QTest::qWait(150);
         const QStringList early = AllLabels();
         QTest::qWait(250);
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             EXPECT_NE(early, AllLabels()) << text.toStdString();
+        }
     }
 
     zdtest::TempFolder folder;

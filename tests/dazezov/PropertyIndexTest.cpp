@@ -350,8 +350,9 @@ TEST(PropertyIndex, EveryIdentifierFindsItsRowThroughRandomRegistrationsAndErasu
                 const auto it = expected.find(each);
                 const auto* found = shown.Find(each);
                 ASSERT_EQ(found == nullptr, it == expected.end()) << "step " << step;
-                if (it != expected.end())
+                if (it != expected.end()) {
                     ASSERT_EQ(found->value, it->second) << "step " << step;
+                }
             }
             // Every row is registered once: the walk meets each expected row once.
             std::set<const TreeItem*> rows;

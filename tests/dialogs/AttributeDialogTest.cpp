@@ -152,8 +152,9 @@ TEST_F(AttributeDialogTest, ATextSeenUnderAnotherGroupIsHiddenButKeepsItsOwnChec
     QAbstractItemModel* shown = dialog.TreeView()->model();
     ASSERT_TRUE(shown->setData(dialog.ShownRow(QStringLiteral("Opacity")), Qt::Unchecked, Qt::CheckStateRole));
     for (const auto& row : dialog.Rows())
-        if (row->Kind() == AttributeRows::MaskRowType)
+        if (row->Kind() == AttributeRows::MaskRowType) {
             EXPECT_EQ(row->CheckState(), Qt::Checked) << "a hidden row under another group keeps its check";
+        }
 }
 
 TEST_F(AttributeDialogTest, DisabledRowsDoNotEnableTheActionAndResetsForgetWhatWasSeen)

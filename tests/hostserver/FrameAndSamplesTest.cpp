@@ -176,9 +176,10 @@ TEST(FrameAndSamples, TokensThatCannotBeUsedAreRefusedAndTheBufferIsLeftAlone)
         EXPECT_EQ(Field(reply, 0), 8) << c.name;
         EXPECT_EQ(Field(reply, 4), 4) << c.name;
         EXPECT_EQ(Field(reply, 8), 0) << c.name;
-        if (buffer.Token().base != ~std::uint64_t(0) - 16)
+        if (buffer.Token().base != ~std::uint64_t(0) - 16) {
             for (int i = 0; i < size; ++i)
                 ASSERT_EQ(buffer.Data()[i], 0xAB) << c.name << " byte " << i;
+        }
     }
 }
 

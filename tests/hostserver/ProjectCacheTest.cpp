@@ -129,8 +129,9 @@ TEST(ProjectCache, FilesAreCheckedInOrderAndEachRefusalIsLogged)
         server.NewLines();
         EXPECT_EQ(server.Open(path), c.status) << c.name;
         const QStringList lines = server.NewLines();
-        if (*c.line)
+        if (*c.line) {
             EXPECT_TRUE(lines.contains(QString::fromUtf8(c.line))) << c.name << ": " << lines.join('|').toStdString();
+        }
     }
 }
 

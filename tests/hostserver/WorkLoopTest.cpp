@@ -93,8 +93,9 @@ TEST(WorkLoop, AnItemInPiecesIsAnsweredOnceWhenWhole)
     for (int start : {0, 2, 300}) {
         const int end = start == 0 ? 2 : start == 2 ? 300 : item.size();
         server.host.Send(item.mid(start, end - start));
-        if (end < item.size())
+        if (end < item.size()) {
             EXPECT_EQ(server.host.PendingReplyBytes(250), 0);
+        }
     }
     EXPECT_EQ(server.host.Receive(48).size(), 48);
     EXPECT_EQ(server.host.PendingReplyBytes(300), 0);

@@ -209,10 +209,12 @@ TEST_F(EffectInstanceSettingsDialogTest, ControlsAtTheTopOrUnderOneControlsRowAl
             for (const QModelIndex& index : rows) {
                 const auto row = tree->ItemFromIndex(index);
                 SCOPED_TRACE(row->Label().toStdString());
-                if (tree->model()->hasChildren(index))
+                if (tree->model()->hasChildren(index)) {
                     EXPECT_TRUE(tree->isExpanded(index));
-                if (!row->Editor().empty())
+                }
+                if (!row->Editor().empty()) {
                     EXPECT_TRUE(tree->isPersistentEditorOpen(index.sibling(index.row(), 1)));
+                }
             }
         });
     }
@@ -333,8 +335,9 @@ TEST_F(EffectInstanceSettingsDialogTest, EveryKindOfControlOpensInTheDialog)
                          "Wrap",         "Mode",     "Centre",        "Position",  "Scale",       "Angle", "Tint",
                          "Source Layer", "LUT File", "Output Folder", "Red Curve", "Orientation", "Mask"}));
         for (const QModelIndex& index : rows)
-            if (!tree->ItemFromIndex(index)->Editor().empty())
+            if (!tree->ItemFromIndex(index)->Editor().empty()) {
                 EXPECT_TRUE(tree->isPersistentEditorOpen(index.sibling(index.row(), 1)));
+            }
         shown->ResetToDefaults();
     });
     // One message per shown control, none for the group.

@@ -79,7 +79,7 @@ TEST_F(DropPositionTest, AnExpandedRowTakesItsShownDescendantsAlong)
     EXPECT_EQ(row, 0);
     EXPECT_EQ(line, Global(block.left(), block.top() - 1));
     // Over the effect's last property, in the block's lower half: after the whole block.
-    const QRect lastProperty = tree->visualRect(At(effects[0]).child(1, 0));
+    const QRect lastProperty = tree->visualRect(At(effects[0]).model()->index(1, 0, At(effects[0])));
     line = PropertyTree::DropPositionAt(tree, lastProperty.center(), layerKinds, &row);
     EXPECT_EQ(row, 1);
     EXPECT_EQ(line, Global(block.left(), block.bottom()));

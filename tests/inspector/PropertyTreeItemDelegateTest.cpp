@@ -363,10 +363,12 @@ TEST_P(EditorCreation, BuildsTheEditorOfItsKindAndCommitsItsChanges)
         EXPECT_EQ(editor->minimumHeight(), 23);
         EXPECT_EQ(editor->maximumHeight(), 23);
     }
-    if (each.style)
+    if (each.style) {
         EXPECT_EQ(editor->property("special-style").toString(), QString::fromLatin1(each.style));
-    if (each.focus >= 0)
+    }
+    if (each.focus >= 0) {
         EXPECT_EQ(editor->focusPolicy(), Qt::FocusPolicy(each.focus));
+    }
 
     std::vector<bool> blockedWhileCommitting;
     QObject::connect(delegate, &QAbstractItemDelegate::commitData, editor,

@@ -771,8 +771,9 @@ TEST_F(ViewFixture, RowSelectionsGiveWhatQtsSelectionModelGives)
         std::sort(actual.begin(), actual.end());
         EXPECT_EQ(actual, expected);
         EXPECT_FALSE(actual.isEmpty());
-        if (std::string(c.name) != "overlapping runs")
+        if (std::string(c.name) != "overlapping runs") {
             EXPECT_EQ(tree->selectionModel()->selection(), plain.selection());
+        }
     }
 }
 

@@ -774,8 +774,9 @@ TEST_F(BinDragDropTest, AFolderRowTakesBinItemsThatDoNotHoldItAndMediaFilesAndKe
         ASSERT_EQ(enter.proposedAction(), c.proposed);
         QApplication::sendEvent(c.row, &enter);
         EXPECT_EQ(enter.isAccepted(), c.accepted);
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(enter.dropAction(), c.shown);
+        }
         EXPECT_EQ(c.row->property("accept-drop").toBool(), c.accepted);
         QDragLeaveEvent leave;
         QApplication::sendEvent(c.row, &leave);
@@ -1032,8 +1033,9 @@ TEST_F(BinDragDropTest, EachRowHasItsFormInBothModesAndItsPropertiesButtonOpensT
             EXPECT_EQ(row->Thumbnail()->objectName(), QStringLiteral("labelPreview"));
             EXPECT_EQ(row->Description()->objectName(), QStringLiteral("labelDescription"));
             EXPECT_TRUE(row->Description()->isVisible());
-            if (!c.description.isNull())
+            if (!c.description.isNull()) {
                 EXPECT_EQ(row->Description()->text(), c.description);
+            }
         }
         row->SetDisplayMode(AbstractMediaWidget::ListMode);
         EXPECT_EQ(row->height(), 23);

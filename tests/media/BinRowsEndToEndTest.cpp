@@ -171,8 +171,9 @@ TEST(BinRowsEndToEnd, EachKindOfAssetShowsItsPictureAndFactsAndListModeShowsName
         EXPECT_TRUE(QTest::qWaitFor([&] { return Settled(widget); }, 60000)) << row.name.toStdString();
         EXPECT_EQ(widget->height(), 68) << row.name.toStdString();
         EXPECT_TRUE(widget->Description()->isVisible()) << row.name.toStdString();
-        if (!row.description.isEmpty())
+        if (!row.description.isEmpty()) {
             EXPECT_EQ(widget->Description()->text(), row.description) << row.name.toStdString();
+        }
     }
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {

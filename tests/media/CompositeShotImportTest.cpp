@@ -383,7 +383,7 @@ TEST_F(CompositeShotImportTest, ATemplateShotBecomesAZipOfItsPackageFolderThatIm
     for (const Case& c : {Case{temp.Path("wide.png"), QSize(int(1920 * 256 / 1080.0), 256)},
                           Case{temp.Path("small.png"), QSize(100, 80)}}) {
         SCOPED_TRACE(c.thumbnail.toStdString());
-        TemplateSaveInfo info{temp.Path("Name.zavpxcs"), c.thumbnail};
+        TemplateSaveInfo info{temp.Path("Name.zavpxcs"), c.thumbnail, nullptr};
         EXPECT_EQ(SaveCompositeShotTemplate(info, Edition(), document, shot, Tree()), CompressDone);
         const QStringList entries = ZipEntries(info.filePath);
         ASSERT_FALSE(entries.isEmpty());
@@ -404,9 +404,9 @@ TEST_F(CompositeShotImportTest, ATemplateShotBecomesAZipOfItsPackageFolderThatIm
     QDir().mkpath(temp.Path("Folder.zavpxcs/keep"));
     {
         zdtest::BoxAnswerer answers(QMessageBox::Ok);
-        EXPECT_EQ(
-            SaveCompositeShotTemplate({temp.Path("Folder.zavpxcs"), QString()}, Edition(), document, shot, Tree()),
-            CompressFailed);
+        EXPECT_EQ(SaveCompositeShotTemplate({temp.Path("Folder.zavpxcs"), QString(), nullptr}, Edition(), document,
+                                            shot, Tree()),
+                  CompressFailed);
         EXPECT_EQ(answers.texts,
                   QStringList{QString("The composite shot could not be saved to %1")
                                   .arg(QDir::toNativeSeparators(temp.Path("Folder.zavpxcs")))});

@@ -229,8 +229,9 @@ struct PackageEditor {
         const auto movie =
             ids.empty() ? nullptr : std::dynamic_pointer_cast<MediaAsset>(editor.Project()->Assets().GetByID(ids[0]));
         EXPECT_TRUE(movie);
-        if (movie)
+        if (movie) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return movie->IsMediaLoaded() && !movie->IsOffline(); }, 60000));
+        }
         return movie;
     }
 

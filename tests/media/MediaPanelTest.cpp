@@ -492,8 +492,9 @@ TEST_F(MediaPanelTest, SearchingGroupsByMediaTypeFiltersByNameOrFileAndEndsInThe
             const bool shown = std::find(c.shown.begin(), c.shown.end(), asset) != c.shown.end();
             EXPECT_EQ(!row->isHidden(), shown) << row->Name().toStdString();
             EXPECT_EQ(row->parent(), Tree()->GroupFolder(row->Kind()));
-            if (shown)
+            if (shown) {
                 EXPECT_TRUE(row->parent()->isExpanded());
+            }
         }
         for (int kind : {1402, 1403, 1404}) {
             bool any = false;

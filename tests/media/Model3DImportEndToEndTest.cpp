@@ -504,7 +504,7 @@ void WriteTexturedPanel(const QString& folder)
 std::pair<QRgb, QRgb> PreviewAboveAndBelow(common::Model3DViewer* viewer, const std::function<bool(QRgb, QRgb)>& until)
 {
     std::pair<QRgb, QRgb> seen{0, 0};
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             const QImage image = viewer->grabFramebuffer();
             seen = {image.pixel(image.width() / 2, image.height() / 2 - image.height() / 8),
@@ -594,7 +594,7 @@ TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRena
     const bool edited = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
         [&](common::Model3DSettingsDialog* dialog) {
             common::Model3DMaterialWidget* row = nullptr;
-            QTest::qWaitFor(
+            (void)QTest::qWaitFor(
                 [&] {
                     for (auto* widget : dialog->findChildren<common::Model3DMaterialWidget*>())
                         if (widget->isVisible() && widget->NameEdit()->text() == QStringLiteral("Skin"))
@@ -768,7 +768,7 @@ TEST(Model3DImportEndToEndMaterials, AFiledModelOnAShotsLayerShowsInTheMainViewe
             && std::abs(a.blue() - b.blue()) <= 3;
     };
     QImage shown;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             shown = view->grabFramebuffer();
             return std::all_of(std::begin(probes), std::end(probes),

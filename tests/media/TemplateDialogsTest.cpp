@@ -217,7 +217,7 @@ TEST_F(SaveCompTemplateDialogTest, ChosenThenClearedThumbnailLeavesNoPathAndNoRe
     WriteImage(picture, 200, 100, Qt::red, Qt::red);
     Open();
     auto* preview = Child<kesp::ui::kivo::AnimatedThumbnail>("labelPreview");
-    const QImage defaultPicture = preview->pixmap()->toImage();
+    const QImage defaultPicture = preview->pixmap(Qt::ReturnByValue).toImage();
     zdtest::AnswerFileDialog(
         [&](QFileDialog* files) {
             EXPECT_EQ(files->windowTitle(), QStringLiteral("Open Thumbnail"));
@@ -227,14 +227,14 @@ TEST_F(SaveCompTemplateDialogTest, ChosenThenClearedThumbnailLeavesNoPathAndNoRe
     EXPECT_TRUE(dialog->BrowsedFromRecentFolder());
     EXPECT_EQ(dialog->Info().thumbnailPath, picture);
     EXPECT_EQ(preview->toolTip(), picture);
-    EXPECT_EQ(preview->pixmap()->height(), 50);
+    EXPECT_EQ(preview->pixmap(Qt::ReturnByValue).height(), 50);
     EXPECT_TRUE(Child<QToolButton>("toolButtonThumbnailClear")->isEnabled());
 
     Click("toolButtonThumbnailClear");
     EXPECT_TRUE(dialog->Info().thumbnailPath.isEmpty());
     EXPECT_FALSE(Child<QToolButton>("toolButtonThumbnailClear")->isEnabled());
     EXPECT_TRUE(preview->toolTip().isEmpty());
-    EXPECT_EQ(preview->pixmap()->toImage(), defaultPicture);
+    EXPECT_EQ(preview->pixmap(Qt::ReturnByValue).toImage(), defaultPicture);
     Click("toolButtonSave");
     ASSERT_EQ(emitted.size(), 1u);
     EXPECT_TRUE(emitted[0].thumbnailPath.isEmpty());
@@ -332,7 +332,7 @@ TEST_F(SaveCompTemplateDialogTest, AnUnreadableThumbnailShowsTheDefaultPicture)
     Open(kZavora, broken);
     EXPECT_TRUE(dialog->Info().thumbnailPath.isEmpty());
     EXPECT_FALSE(Child<QToolButton>("toolButtonThumbnailClear")->isEnabled());
-    const QImage shown = Child<kesp::ui::kivo::AnimatedThumbnail>("labelPreview")->pixmap()->toImage();
+    const QImage shown = Child<kesp::ui::kivo::AnimatedThumbnail>("labelPreview")->pixmap(Qt::ReturnByValue).toImage();
     EXPECT_EQ(shown, KespApplication::LoadPixmap(":/images/images/file-comp-preview.png", 1.0).toImage());
 }
 

@@ -359,8 +359,9 @@ TEST_F(SettingsPages, EveryPromptRowReadsAndWritesItsKey)
     Close(dialog, true);
     for (const PromptRow& row : kPrompts) {
         EXPECT_EQ(QSettings().contains(QString("Options/") + row.key), row.unchecked == 0) << row.key;
-        if (row.unchecked == 0)
+        if (row.unchecked == 0) {
             EXPECT_EQ(Stored(QString("Options/") + row.key).toBool(), true) << row.key;
+        }
     }
 
     // Unchecking each box stores the prompt's own answer (or false for a switch).

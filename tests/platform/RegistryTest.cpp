@@ -276,10 +276,11 @@ TEST_F(Registry, HandWrittenHiveReadsAsTheSettingsReaderReadsIt)
         EXPECT_EQ(RegistryKey::ReadMachineString(kPaths, row.name, out), RegistryStatus::Ok);
         EXPECT_EQ(out, row.expected);
         const QVariant read = reference.value(QString::fromLatin1(row.name));
-        if (read.type() == QVariant::StringList && !row.expected.contains(QLatin1Char(' ')))
+        if (read.type() == QVariant::StringList && !row.expected.contains(QLatin1Char(' '))) {
             EXPECT_EQ(read.toStringList().join(QLatin1Char(',')), row.expected);
-        else if (read.type() != QVariant::StringList)
+        } else if (read.type() != QVariant::StringList) {
             EXPECT_EQ(read.toString(), row.expected);
+        }
     }
 }
 

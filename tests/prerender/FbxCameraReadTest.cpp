@@ -269,8 +269,9 @@ TEST(FbxNodeReaderTest, DeepNestingIsRefusedInBothForms)
         fbx::FbxDocument doc;
         QString error;
         EXPECT_EQ(doc.Read(c.bytes, &error), c.read) << error.toStdString();
-        if (!c.read)
+        if (!c.read) {
             EXPECT_TRUE(error.contains(QStringLiteral("deep"))) << error.toStdString();
+        }
     }
 }
 
@@ -286,7 +287,7 @@ TEST(FbxNodeReaderTest, BrokenTextIsRefused)
 
 TEST_F(FbxCameraReadTest, TheDefaultCameraFoundThirdComesFirstInBothForms)
 {
-    const QByteArray text = Scene({{"A", "A", ""}, {"B", "B", ""}, {"C", "C", ""}}, "C");
+    const QByteArray text = Scene({{"A", "A", "", ""}, {"B", "B", "", ""}, {"C", "C", "", ""}}, "C");
     for (bool binary : {false, true}) {
         SCOPED_TRACE(binary);
         const auto cameras = Import(text, binary);
@@ -329,7 +330,7 @@ TEST_F(FbxCameraReadTest, TheFieldOfViewFollowsTheApertureMode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto cameras = Import(Scene({{"Cam", "Cam", c.properties}}));
+        const auto cameras = Import(Scene({{"Cam", "Cam", c.properties, ""}}));
         ASSERT_EQ(cameras.size(), 1u);
         EXPECT_NEAR(Static(*cameras[0]->camera, "zoom"), zoomOf(c.horizontal), 0.05f);
     }
@@ -358,7 +359,7 @@ TEST_F(FbxCameraReadTest, FilmSizesFocusAndDepthOfField)
             + Property("ApertureMode", "enum", 1) + Property("FieldOfView", "double", 90);
         for (bool binary : {false, true}) {
             SCOPED_TRACE(binary);
-            const auto cameras = Import(Scene({{"Cam", "Cam", lens}}), binary);
+            const auto cameras = Import(Scene({{"Cam", "Cam", lens, ""}}), binary);
             ASSERT_EQ(cameras.size(), 1u);
             const CameraLayer& layer = *cameras[0]->camera;
             EXPECT_NEAR(layer.HorizontalFilmSize(), c.width, 1e-4);
@@ -375,7 +376,7 @@ TEST_F(FbxCameraReadTest, FilmSizesFocusAndDepthOfField)
 
 TEST_F(FbxCameraReadTest, AnUnnamedCameraIsCalledCamera)
 {
-    const auto cameras = Import(Scene({{"", "", ""}}));
+    const auto cameras = Import(Scene({{"", "", "", ""}}));
     ASSERT_EQ(cameras.size(), 1u);
     EXPECT_EQ(cameras[0]->camera->Name(), std::wstring(L"Camera"));
 }
@@ -392,7 +393,7 @@ TEST_F(FbxCameraReadTest, ShotSettingsAreLimited)
         SCOPED_TRACE(c.width);
         const std::string lens = Property("AspectWidth", "double", c.width) + Property("AspectHeight", "double", 480)
             + Property("PixelAspectRatio", "double", 2.0);
-        const auto cameras = Import(Scene({{"Cam", "Cam", lens}}, {}, c.rate), false, 0.0, 0);
+        const auto cameras = Import(Scene({{"Cam", "Cam", lens, ""}}, {}, c.rate), false, 0.0, 0);
         ASSERT_EQ(cameras.size(), 1u);
         const AudioVideoSettings& settings = cameras[0]->settings;
         EXPECT_EQ(settings.Width(), std::min(c.expectedWidth, 8192));
@@ -434,7 +435,8 @@ TEST_F(FbxCameraReadTest, AnimatedLensValuesAtThirtyFramesOverATakeOfFortyEight)
         + Property("FocusDistance", "double", 10);
     for (bool binary : {false, true}) {
         SCOPED_TRACE(binary);
-        const auto cameras = Import(Scene({{"Cam", "Cam", lens}}, {}, 30.0, 48 * frame, objects, links), binary, 30.0);
+        const auto cameras =
+            Import(Scene({{"Cam", "Cam", lens, ""}}, {}, 30.0, 48 * frame, objects, links), binary, 30.0);
         ASSERT_EQ(cameras.size(), 1u);
         const CameraLayer& layer = *cameras[0]->camera;
         EXPECT_EQ(layer.StartFrame(), 0);
@@ -479,7 +481,7 @@ TEST_F(FbxCameraReadTest, HeldPositionKeysStayHeld)
         links += "\tC: \"OO\"," + std::to_string(710 + a) + ",901\n";
         links += "\tC: \"OP\"," + std::to_string(710 + a) + ",700, \"d|" + axes[a] + "\"\n";
     }
-    const auto cameras = Import(Scene({{"Cam", "Cam", ""}}, {}, 25.0, 0, objects, links), false, 25.0);
+    const auto cameras = Import(Scene({{"Cam", "Cam", "", ""}}, {}, 25.0, 0, objects, links), false, 25.0);
     ASSERT_EQ(cameras.size(), 1u);
     const CameraLayer& layer = *cameras[0]->camera;
     EXPECT_EQ(layer.EndFrame(), 20);
@@ -492,12 +494,11 @@ TEST_F(FbxCameraReadTest, HeldPositionKeysStayHeld)
 
 TEST_F(FbxCameraReadTest, ABrokenBinaryFileHasNoCamera)
 {
-    QByteArray bytes = zdtest::FbxBinaryWriter::FromText(Scene({{"Cam", "Cam", ""}}));
+    QByteArray bytes = zdtest::FbxBinaryWriter::FromText(Scene({{"Cam", "Cam", "", ""}}));
     ASSERT_FALSE(bytes.isEmpty());
     // The first node's end offset points far past the file.
-    char* end = bytes.data() + 27;
     const std::uint32_t far = qToLittleEndian(std::uint32_t(0x7FFFFFF0));
-    std::memcpy(end, &far, 4);
+    bytes.replace(27, 4, reinterpret_cast<const char*>(&far), 4);
     const QString path = folder.Path(QStringLiteral("broken.fbx"));
     zdtest::WriteFile(path, bytes);
     std::vector<std::shared_ptr<io::CameraSceneData>> cameras;

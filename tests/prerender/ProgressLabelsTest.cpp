@@ -16,7 +16,7 @@ std::shared_ptr<AssetProxy> Record(int state)
     return record;
 }
 
-bool HasPicture(const QLabel& label) { return label.pixmap() && !label.pixmap()->isNull(); }
+bool HasPicture(const QLabel& label) { return !label.pixmap(Qt::ReturnByValue).isNull(); }
 
 } // namespace
 
@@ -50,7 +50,7 @@ TEST(ProgressLabels, EachStateHasItsLook)
         EXPECT_EQ(preRender.IsIndeterminate(), c.indeterminate);
     }
     // The two finished pictures differ.
-    EXPECT_NE(preRender.pixmap()->toImage(), proxy.pixmap()->toImage());
+    EXPECT_NE(preRender.pixmap(Qt::ReturnByValue).toImage(), proxy.pixmap(Qt::ReturnByValue).toImage());
 
     // No record: cleared, no tooltip.
     preRender.SetAssetProxy(nullptr);

@@ -590,8 +590,9 @@ TEST_F(SequenceEditFramesTest, AWipesRowsInTheControlsPanelChangeHowItIsDrawn)
         QTest::mouseRelease(tree->viewport(), Qt::LeftButton);
         ASSERT_EQ(Stack().count(), steps + 1) << "one step";
         const int mixed = expectRow(edit.way, edit.soft, "edited");
-        if (edit.soft > 0)
+        if (edit.soft > 0) {
             EXPECT_GE(mixed, 8) << "a soft edge mixes the pixels under it";
+        }
         steps = Stack().count();
     }
     EXPECT_EQ(boost::get<int>(transition->Properties()->StaticValue("direction")),

@@ -594,8 +594,9 @@ TEST_F(EditorSequenceWidgetTest, SnapsShowTheirLineCaretAndPlayheadHighlight)
         video->ShowObjectStartSnap(row.flags, 10);
         EXPECT_EQ(overlay->startFlags, row.flags);
         EXPECT_EQ(!overlay->startPoint.isNull(), row.line);
-        if (row.line)
+        if (row.line) {
             EXPECT_EQ(overlay->startColor, row.colour);
+        }
         ASSERT_EQ(overlay->startMarkers.size(), row.carets);
         if (row.carets) {
             EXPECT_EQ(overlay->startMarkers.front()->kind, 1);

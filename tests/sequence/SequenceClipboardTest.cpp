@@ -293,8 +293,9 @@ TEST_F(SequenceClipboardTest, PasteModesPlaceOverInsertOrOnNewTracks)
             expected.emplace_back(200, 220);
         EXPECT_EQ(FramesOf(*Video(0)), expected);
         ASSERT_EQ(project->Sequence()->VideoTracks().size(), row.videoTracks);
-        if (row.mode == SequenceTools::PasteNewTracks)
+        if (row.mode == SequenceTools::PasteNewTracks) {
             EXPECT_EQ(FramesOf(*Video(2)), (Frames{{20, 40}}));
+        }
         Stack().undo();
         EXPECT_EQ(Saved(), before);
     }

@@ -156,8 +156,9 @@ TEST_F(SequenceCompositeTest, ALoneClipGetsAPartnerOnTheMatchingTrackOrANewOne)
         const std::shared_ptr<ledra::AbstractSequenceTrack> target = row.audioClip
             ? std::static_pointer_cast<ledra::AbstractSequenceTrack>(Video(row.expectedIndex))
             : std::static_pointer_cast<ledra::AbstractSequenceTrack>(Audio(row.expectedIndex));
-        if (row.expectedName)
+        if (row.expectedName) {
             EXPECT_EQ(target->Name(), row.expectedName);
+        }
         const auto own = row.audioClip ? std::static_pointer_cast<ledra::AbstractSequenceTrack>(Audio(1))
                                        : std::static_pointer_cast<ledra::AbstractSequenceTrack>(Video(1));
         ASSERT_EQ(own->Objects().Count(), 1u);

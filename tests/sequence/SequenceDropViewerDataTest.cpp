@@ -101,10 +101,12 @@ TEST_F(DropViewerData, TakesTheClipBeforeTheDropAndTheOneAtItsEnd)
         EXPECT_EQ(after.objectId, afterClip ? afterClip->ID() : qvtl::QvID::Null());
         EXPECT_EQ(before.printTimeCode, bool(beforeClip));
         EXPECT_EQ(after.printTimeCode, bool(afterClip));
-        if (beforeClip)
+        if (beforeClip) {
             EXPECT_EQ(before.frame, c.beforeFrame);
-        if (afterClip)
+        }
+        if (afterClip) {
             EXPECT_EQ(after.frame, c.afterFrame);
+        }
         EXPECT_TRUE(data->showFirst && data->showThird);
         EXPECT_FALSE(data->showOffset);
         EXPECT_EQ(data->first.ToWideString(), ledra::TimeCode::FromFrame(c.start, 25.0).ToWideString());

@@ -120,8 +120,9 @@ TEST(SequenceFactory, ClipRowsCarryKeysFlagsAndEditors)
     EXPECT_EQ(choices.front().text, "Normal");
     for (const auto& [label, value] : {std::pair<const char*, int>{"Add", 2}, {"Subtract", 13}, {"Dissolve", 1}})
         for (const auto& choice : choices)
-            if (choice.text == label)
+            if (choice.text == label) {
                 EXPECT_EQ(choice.value, value) << label;
+            }
     EXPECT_EQ(choices.back().text, "Subtract");
 }
 

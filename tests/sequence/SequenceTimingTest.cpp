@@ -124,8 +124,9 @@ TEST_F(SequenceTimingTest, EmptyTracksGoLastFirstAndOneOfEachKindStays)
             videoAfter.push_back(!track->Objects().IsEmpty());
         EXPECT_EQ(videoAfter, row.videoAfter) << row.name;
         EXPECT_EQ(Sequence()->AudioTracks().size(), row.audioAfter) << row.name;
-        if (!row.videoAfter.front())
+        if (!row.videoAfter.front()) {
             EXPECT_EQ(Video(0)->ID(), firstVideo) << row.name << ": the bottom track is the one kept";
+        }
         ASSERT_EQ(Stack().count(), steps + 1) << row.name;
         EXPECT_EQ(Stack().text(steps), QStringLiteral("Remove Empty Track(s)")) << row.name;
         Stack().undo();

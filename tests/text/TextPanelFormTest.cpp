@@ -118,21 +118,25 @@ TEST(TextPanelFormTest, EveryNamedControlIsBuiltAsDescribed)
         QWidget* widget = panel->findChild<QWidget*>(QString::fromLatin1(c.name));
         ASSERT_NE(widget, nullptr) << c.name;
         EXPECT_STREQ(widget->metaObject()->className(), c.className) << c.name;
-        if (c.toolTip)
+        if (c.toolTip) {
             EXPECT_EQ(widget->toolTip(), QString::fromLatin1(c.toolTip)) << c.name;
-        if (c.iconImage)
+        }
+        if (c.iconImage) {
             EXPECT_EQ(widget->property("icon-image").toString(), QString::fromLatin1(c.iconImage)) << c.name;
+        }
         if (auto* button = qobject_cast<QToolButton*>(widget); button && c.checkable >= 0) {
             EXPECT_EQ(button->isCheckable(), c.checkable == 1) << c.name;
             EXPECT_EQ(button->autoExclusive(), c.exclusive == 1) << c.name;
             EXPECT_EQ(button->isChecked(), c.checked == 1) << c.name;
             EXPECT_EQ(button->arrowType(), Qt::LeftArrow) << c.name;
-            if (QLatin1String(c.name) != QLatin1String("toolButtonAddOutline"))
+            if (QLatin1String(c.name) != QLatin1String("toolButtonAddOutline")) {
                 EXPECT_TRUE(button->property("icon-only").toBool()) << c.name;
+            }
         }
-        if (auto* label = qobject_cast<QLabel*>(widget))
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
             EXPECT_TRUE(label->property("pixmap-path").toString().startsWith(QStringLiteral(":/images/images/")))
                 << c.name;
+        }
     }
     for (const char* heading : {"labelCharacter", "labelParagraph", "checkBoxEnableBackground"})
         EXPECT_TRUE(panel->findChild<QWidget*>(QString::fromLatin1(heading))->property("heading").toBool()) << heading;
@@ -163,8 +167,9 @@ TEST(TextPanelFormTest, EveryNamedControlIsBuiltAsDescribed)
             EXPECT_DOUBLE_EQ(dspin->minimum(), r.minimum) << r.name;
             EXPECT_DOUBLE_EQ(dspin->maximum(), r.maximum) << r.name;
             EXPECT_DOUBLE_EQ(dspin->singleStep(), r.step) << r.name;
-            if (r.decimals >= 0)
+            if (r.decimals >= 0) {
                 EXPECT_EQ(dspin->decimals(), r.decimals) << r.name;
+            }
             EXPECT_EQ(dspin->suffix(), QString::fromLatin1(r.suffix)) << r.name;
         }
     }

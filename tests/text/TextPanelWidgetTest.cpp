@@ -403,8 +403,9 @@ TEST_F(TextPanelWidgetTest, ParagraphAndBoxRowsBuildCommandsOnlyForRealChanges)
         Write(c.row, c.value);
         Release();
         EXPECT_EQ(Stack().count() - before, c.added) << c.name;
-        if (c.text && Stack().count() > before)
+        if (c.text && Stack().count() > before) {
             EXPECT_EQ(Stack().text(Stack().count() - 1), QString::fromLatin1(c.text)) << c.name;
+        }
     }
     EXPECT_EQ(model->CurrentJustification(), 2);
 }
@@ -566,17 +567,20 @@ TEST_F(TextPanelWidgetTest, EachMixedValueShowsAsItsOwnRule)
                 else
                     EXPECT_EQ(shown, expected);
             }
-            if (c.row == Row::RowFamily)
+            if (c.row == Row::RowFamily) {
                 EXPECT_EQ(Child("comboBoxFontStyle")->isEnabled(), !differs);
-            if (c.row == Row::RowFace && !differs)
+            }
+            if (c.row == Row::RowFace && !differs) {
                 EXPECT_GE(rows->RowValue(Row::RowFace).toInt(), 0);
+            }
             if (c.row < 0) {
                 auto* outlines = panel->findChild<TextOutlineListModel*>();
                 EXPECT_EQ(outlines->rowCount(), differs ? 0 : 0) << "the first character has none";
                 EXPECT_FALSE(Child("listViewOutlines")->isVisibleTo(panel.get()));
-                if (differs)
+                if (differs) {
                     EXPECT_EQ(model->CurrentTextFormat()->Outlines().size(), 2u)
                         << "the typing format keeps the outlines it had";
+                }
             }
         }
     }

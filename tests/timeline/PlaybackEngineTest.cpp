@@ -582,8 +582,9 @@ TEST_F(RealPlaybackTest, ShownFramesFollowTheSoundHeard)
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().frame, 24);
     for (std::size_t i = 0; i + 1 < shown.size(); ++i) { // the last comes from the end, not a tick
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(shown[i].frame, shown[i - 1].frame);
+        }
         EXPECT_GE(shown[i].frame, shown[i].before - 1) << "frame " << shown[i].frame;
         EXPECT_LE(shown[i].frame, shown[i].after + 1) << "frame " << shown[i].frame;
     }

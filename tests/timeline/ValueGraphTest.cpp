@@ -204,8 +204,9 @@ TEST_F(ValueGraph, EveryCurveVertexLiesOnTheDataModelsValueAndEveryChordStaysWit
                     EXPECT_DOUBLE_EQ(q.y(), GraphValue(reference.ValueAtTime(2400), 0));
                     EXPECT_DOUBLE_EQ(p.y(), GraphValue(reference.ValueAtTime(3200), 0));
                 }
-                if (q.x() > 2400 && p.x() <= 3200 - 1 / h + 1e-6)
+                if (q.x() > 2400 && p.x() <= 3200 - 1 / h + 1e-6) {
                     EXPECT_DOUBLE_EQ(p.y(), q.y()) << "flat while held";
+                }
             }
             EXPECT_TRUE(stepped);
         }

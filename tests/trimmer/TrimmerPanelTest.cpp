@@ -172,8 +172,9 @@ TEST_F(TrimmerPanelTest, TheActionsTable)
         EXPECT_EQ(row.action->actionGroup(), row.group) << row.text;
         EXPECT_EQ(row.action->shortcutContext(), Qt::WidgetWithChildrenShortcut) << row.text;
         EXPECT_TRUE(Widget()->actions().contains(row.action)) << row.text;
-        if (row.keys)
+        if (row.keys) {
             EXPECT_EQ(row.action->shortcut().toString(), QString::fromLatin1(row.keys)) << row.text;
+        }
     }
     EXPECT_TRUE(a->LoopPlayback()->isCheckable());
     EXPECT_TRUE(a->SetInPoint()->property("trigger-on-mouse-down").toBool());

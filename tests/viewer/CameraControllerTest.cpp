@@ -706,10 +706,11 @@ TEST_F(PerspectiveControllerTest, EveryChangeIsPublishedInTheViewStateWithThePre
         ExpectNear(FromState(state.cameraPosition), Camera().Position(), 1e-4f, "position");
         EXPECT_DOUBLE_EQ(state.cameraZoom, Camera().Zoom());
         ExpectAngles(FromState(state.cameraAngles), Camera().EulerAngles(), "angles");
-        if (c.moves)
+        if (c.moves) {
             ExpectNear(FromState(state.lastCameraPosition), before, 1e-4f, "the position before the move");
-        else if (c.operation == 4)
+        } else if (c.operation == 4) {
             EXPECT_EQ(state.lastCameraPosition, lastBefore) << "turning in place remembers nothing";
+        }
     }
 }
 

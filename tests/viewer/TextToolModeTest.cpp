@@ -275,8 +275,9 @@ TEST_F(TextToolModeTest, InTheSequenceAClickMakesATextClipAtThePlayheadOnAFreeTr
         EXPECT_EQ(made->StartFrame(), c.playhead);
         EXPECT_EQ(made->EndFrame(), c.playhead + length);
         EXPECT_EQ(made->Text()->Mode(), ledra::TextBox::TextMode_Point);
-        if (c.tracks > before)
+        if (c.tracks > before) {
             EXPECT_EQ(tracks[before]->Name(), L"Video " + std::to_wstring(before + 1));
+        }
         EXPECT_TRUE(sequenceModel->Selection().value(1203).contains(made->ID()));
         ASSERT_EQ(Stack().index(), entries + 1) << "one step";
         EXPECT_EQ(Stack().text(Stack().index() - 1), QStringLiteral("Insert Text Clip"));

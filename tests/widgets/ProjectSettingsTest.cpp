@@ -200,7 +200,7 @@ protected:
                 return;
             }
             dialog->activateWindow();
-            QTest::qWaitForWindowActive(dialog);
+            (void)QTest::qWaitForWindowActive(dialog);
             step(dialog);
         });
         return dialog->exec() == QDialog::Accepted;

@@ -238,8 +238,9 @@ TEST_F(WorkspaceDialogs, AUserWorkspacesNameAsksBeforeReplacing)
         EXPECT_EQ(accepted, row.accepted);
         EXPECT_EQ(question, "Another workspace already has that name.\n\nDo you want to replace it?");
         EXPECT_EQ(finished.count(), row.accepted ? 1 : 0);
-        if (row.accepted)
+        if (row.accepted) {
             EXPECT_EQ(finished.at(0).at(1).toString(), "COMPOSITING");
+        }
     }
     EXPECT_EQ(Names(), QStringList({"Compositing"})) << "the dialog itself saves and removes nothing";
 }

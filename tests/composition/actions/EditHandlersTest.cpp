@@ -74,8 +74,9 @@ TEST_F(EditHandlersTest, TheNewActionsTextsCommandsAndPlaces)
         EXPECT_EQ(c.action->text(), QString::fromLatin1(c.text));
         EXPECT_EQ(panel.actions().contains(c.action), c.onPanel) << c.text;
         EXPECT_TRUE(c.action->shortcut().isEmpty()) << c.text << ": no key in the built-in set";
-        if (c.onPanel)
+        if (c.onPanel) {
             EXPECT_EQ(c.action->shortcutContext(), Qt::WidgetWithChildrenShortcut) << c.text;
+        }
     }
 }
 

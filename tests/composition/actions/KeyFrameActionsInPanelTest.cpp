@@ -428,8 +428,9 @@ TEST_F(KeyFrameActionsInPanel, TheContextMenuShowsTheBlocksOfTheRowsKindAndSelec
                 << entry.toStdString() << " in " << shown.entries.join(", ").toStdString();
         for (const QString& entry : c.hasNot)
             EXPECT_FALSE(shown.entries.contains(entry)) << entry.toStdString();
-        if (shown.entries.contains(QStringLiteral("Locking")))
+        if (shown.entries.contains(QStringLiteral("Locking"))) {
             EXPECT_EQ(shown.locking, (QStringList{"Lock", "Lock All", "Unlock All"}));
+        }
         // Every entry shown before the menu is shown again once it has closed.
         for (QAction* action : visibleBefore)
             EXPECT_TRUE(action->isVisible()) << action->text().toStdString();
@@ -957,8 +958,9 @@ TEST_F(KeyFrameActionsInPanel, TheActionsStatesFollowTheSelection)
         for (const Expected& e : c.expected) {
             ASSERT_TRUE(e.action);
             EXPECT_EQ(e.action->isEnabled(), e.enabled) << e.action->text().toStdString();
-            if (e.shown >= 0)
+            if (e.shown >= 0) {
                 EXPECT_EQ(e.action->isVisible(), e.shown == 1) << e.action->text().toStdString();
+            }
         }
     }
     for (std::size_t i = 0; i < shot->Layers().size(); ++i)

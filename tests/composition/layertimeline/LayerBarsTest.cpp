@@ -326,8 +326,9 @@ TEST_F(LayerBars, EachSelectionLeavesExactlyItsBarsSelectedAndHighlighted)
             };
             EXPECT_EQ(bar->isSelected(), has(step.selected)) << i;
             // A bar that joins the shot shows the selection; highlights wait for the next one.
-            if (each != step.add)
+            if (each != step.add) {
                 EXPECT_EQ(bar->IsHighlighted(), has(step.highlighted)) << i;
+            }
         }
     }
 }

@@ -122,8 +122,9 @@ TEST_F(LayerTimelineDrops, EffectsGoOnlyOntoLayersThatTakeThem)
         data.globalPos = timeline->viewport()->mapToGlobal(OnRow(row.target, 20, false));
         EXPECT_EQ(timeline->DragDelegate().CanDrop(data), row.accepted) << row.kind;
         EXPECT_EQ(timeline->DragDelegate().DropMode(), 0) << row.kind;
-        if (row.accepted)
+        if (row.accepted) {
             EXPECT_EQ(timeline->DragDelegate().DropIndex(data), 0) << "the layer holds no effect yet";
+        }
     }
 
     // A disabled row refuses whatever comes.

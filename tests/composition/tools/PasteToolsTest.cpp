@@ -180,9 +180,10 @@ TEST_F(PasteToolsTest, DamagedDataIsToldAndWhatWasReadBeforeIsPasted)
         EXPECT_EQ(shot->Layers().size(), before + c.pasted);
         EXPECT_EQ(Stack().count(), steps + (c.pasted ? 1 : 0));
         ASSERT_EQ(warnings.size(), c.warned);
-        if (c.warned)
+        if (c.warned) {
             EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("One or more items could not be pasted: \n\n ")))
                 << warnings[0].toStdString();
+        }
     }
 }
 

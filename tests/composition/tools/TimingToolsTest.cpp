@@ -121,8 +121,9 @@ TEST_F(TimingToolsTest, SecondHalfStartsAtTheAssetFrameShownAtTheCut)
         ASSERT_TRUE(second);
         EXPECT_EQ(second->AssetStartFrame(), c.expected) << c.image << " " << c.speed;
         // The last frame of the first half and the first of the second show neighbouring frames.
-        if (!c.image)
+        if (!c.image) {
             EXPECT_EQ(layer->AssetEndFrame(25.0, 25.0) + static_cast<int>(c.speed), c.expected);
+        }
     }
 }
 

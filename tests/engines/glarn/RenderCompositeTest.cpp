@@ -658,7 +658,8 @@ TEST(GlarnComposite, AnUprightPlaneTakesTheShareOfEveryPixelItCovers)
         EXPECT_LE(worst, kTolerance8) << "a pixel's colour differs from the share it covers";
         EXPECT_GT(whole, 0);
         const bool edgesInFrame = left > 0.0 || right < kW || top > 0.0 || bottom < kH;
-        if (edgesInFrame)
+        if (edgesInFrame) {
             EXPECT_GT(partial, 0);
+        }
     }
 }

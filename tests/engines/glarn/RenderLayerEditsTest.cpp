@@ -206,10 +206,11 @@ TEST(GlarnLayerEdits, FitAndCentrePlaceThePlaneWhereTheFrameSizeSays)
                 // Pixels within half a pixel of an edge may blend; the others are plain.
                 const bool inside = cx > left + 0.5 && cx < right - 0.5 && cy > top + 0.5 && cy < bottom - 0.5;
                 const bool outside = cx < left - 0.5 || cx > right + 0.5 || cy < top - 0.5 || cy > bottom + 0.5;
-                if (inside)
+                if (inside) {
                     ASSERT_TRUE(PixelNear(picture, x, y, {1, 0, 0, 1}, kTolerance8));
-                else if (outside)
+                } else if (outside) {
                     ASSERT_TRUE(PixelNear(picture, x, y, kBlack, kTolerance8));
+                }
             }
         }
     }

@@ -451,8 +451,9 @@ TEST(GlarnModelShading, TheDefaultEnvironmentMapIsReflectedAndRefractedAsTheMate
         SCOPED_TRACE(c.what);
         zdtest::TempFolder folder;
         const QString environment = folder.Path("sky.png");
-        if (c.pictureThere)
+        if (c.pictureThere) {
             ASSERT_TRUE(picture.save(environment, "PNG"));
+        }
         const auto set = [&](Material& m, const zdtest::TempFolder& f) {
             m.SetDiffuseColor(ledra::KespColor(0.3f, 0.3f, 0.3f, 1, false));
             m.SetSpecularReflectivity(c.reflectivity);

@@ -564,7 +564,8 @@ TEST(GlarnText, StrokeLocationsMatchAPathStrokerReference)
         const double own = Psnr(picture, references[location], area);
         EXPECT_GE(own, 30.0);
         for (int other : locations)
-            if (other != location)
+            if (other != location) {
                 EXPECT_GT(own, Psnr(picture, references[other], area) + 3.0) << "against " << other;
+            }
     }
 }

@@ -192,8 +192,9 @@ TEST(GlarnTransition, AWipeSplitsWhereItsEdgeHasTravelled)
             mixed += share > 0.0f && share < 1.0f;
             ASSERT_TRUE(PixelNear(picture, x, y, Lerp(kOut, kIn, share), kTolerance8)) << x << "," << y;
         }
-        if (row.softness >= 8 && progress > 0.05f)
+        if (row.softness >= 8 && progress > 0.05f) {
             EXPECT_GE(mixed, 4) << "a soft edge mixes the pixels under it";
+        }
     }
 }
 

@@ -159,8 +159,9 @@ TEST_F(Alignment, AlongThePathTheChosenAxisFollowsTheWay)
         const Point3 axis = Axis(m, row.column);
         EXPECT_TRUE(Along({axis.x * row.sign, axis.y * row.sign, axis.z * row.sign}, row.expected));
         ExpectTurnOnly(m, {unturned(0, 3), unturned(1, 3), unturned(2, 3)});
-        if (row.flat)
+        if (row.flat) {
             EXPECT_TRUE(Along(Axis(m, 2), {0, 0, 1}));
+        }
     }
 }
 

@@ -314,9 +314,10 @@ TEST(BinFolderTest, ReadingAndCopyingKeepEveryLevelsOrderAndParentsAndACopyHasOn
     EXPECT_EQ(Shape(copy), expected);
     const std::vector<qvtl::QvID> before = top->FindIDsIntoFolder();
     for (const auto& id : copy->FindIDsIntoFolder())
-        if (id != image->ID())
+        if (id != image->ID()) {
             EXPECT_EQ(std::count(before.begin(), before.end(), id), 0)
                 << "a copied folder has an identifier of its own";
+        }
     EXPECT_EQ(copy->FindFolderByID(copy->Folders()[0]->Folders()[1]->ID())->Assets(),
               std::vector<std::shared_ptr<AbstractAsset>>{image});
 }

@@ -370,8 +370,9 @@ TEST(PropertyManagerXml, HandlesAndInfluencesReadAsTheGeneralNumberReadingTakesT
                 EXPECT_TRUE(std::isnan(got)) << pair;
             else
                 EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " " << expected << " " << pair;
-            if (pair)
+            if (pair) {
                 EXPECT_EQ(std::memcmp(&keyFrame->TemporalIncomingControlPoint().y, &got, sizeof got), 0) << pair;
+            }
         }
     }
 }

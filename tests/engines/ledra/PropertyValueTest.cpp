@@ -199,9 +199,10 @@ TEST(PropertyValueXml, NumbersAreReadBetweenRunsOfSpaces)
         {PropertyValueType_Vector2, "&#49; 2", PropertyValue(QvVector<2, float>{1.0f, 2.0f})},
     };
     for (const Row& row : rows) {
-        if (!std::strchr(row.text, '&'))
+        if (!std::strchr(row.text, '&')) {
             EXPECT_TRUE(PropertyValueXml::FromText(row.type, QString::fromLatin1(row.text)) == row.expected)
                 << row.text;
+        }
         EXPECT_TRUE(ReadThroughTree(row.type, row.text) == row.expected) << "through the tree: " << row.text;
     }
     // A word short or over, or one that is no number, is refused whatever the spacing, as text

@@ -307,8 +307,9 @@ TEST(FrameBlockList, AddingBlocksMatchesASetOfFrames)
             for (std::size_t b = 0; b < list.Blocks().size(); ++b) {
                 const FrameBlock& block = list.Blocks()[b];
                 ASSERT_GT(block.count, 0) << seed;
-                if (b > 0)
+                if (b > 0) {
                     ASSERT_GT(block.start, list.Blocks()[b - 1].start + list.Blocks()[b - 1].count) << seed;
+                }
                 for (int f = block.start; f < block.start + block.count; ++f)
                     held.insert(f);
             }

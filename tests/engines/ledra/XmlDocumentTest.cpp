@@ -819,9 +819,10 @@ TEST(XmlDocumentTest, AReadOfTheStructureAloneRefusesAllButCharactersAndRepeated
             const int result = document.ReadFile(path, checks);
             EXPECT_EQ(result, readable ? XmlDocument::ReadOk : XmlDocument::ContentUnreadable) << checks;
             EXPECT_EQ(document.RootElementNode().IsNull(), !readable) << checks;
-            if (!readable)
+            if (!readable) {
                 EXPECT_TRUE(document.ErrorText().contains(QStringLiteral("line")))
                     << document.ErrorText().toStdString();
+            }
         }
     }
     XmlDocument resolved;

@@ -163,8 +163,9 @@ TEST(ParticleSimulationTest, EditsBetweenFramesAreSeenAndAnUnchangedEffectIsNotW
         EXPECT_EQ(played.EffectsWritten(), written + 1);
         ParticleSimulation fresh;
         EXPECT_TRUE(SameSprites(after, fresh.FrameAt(*effect, t)));
-        if (edit.changesParticles)
+        if (edit.changesParticles) {
             EXPECT_FALSE(SameSprites(after, before));
+        }
         const auto settled = played.EffectsWritten();
         for (int frame = 0; frame < 5; ++frame)
             next();
@@ -253,8 +254,9 @@ TEST(ParticleSimulationTest, EachShapeEmitsFromItsOwnRegion)
                                          << "," << local.y << "," << local.z;
             spread = std::max(spread, Distance(s, place));
         }
-        if (c.shape != EmitterShapePoint)
+        if (c.shape != EmitterShapePoint) {
             EXPECT_GT(spread, 30.0f) << c.shape; // not all at the centre
+        }
     }
 }
 

@@ -267,8 +267,9 @@ TEST(MediaAssetLoad, EveryAudioStreamAndTheContainerAreTold)
             const MediaAudioStreamInfo info = asset->AudioStreamInfo(i);
             const Stream& expected = c.streams[i];
             EXPECT_EQ(info.codec.name, expected.codec) << c.file << " " << i;
-            if (expected.bitRate >= 0.0) // an AAC stream in MP4 tells its own rate
+            if (expected.bitRate >= 0.0) { // an AAC stream in MP4 tells its own rate
                 EXPECT_DOUBLE_EQ(info.codec.bitRate, expected.bitRate) << c.file << " " << i;
+            }
             EXPECT_EQ(info.sampleRate, expected.sampleRate) << c.file << " " << i;
             EXPECT_EQ(info.bitsPerSample, expected.bits) << c.file << " " << i;
             EXPECT_EQ(info.channels, expected.channels) << c.file << " " << i;

@@ -193,8 +193,9 @@ TEST(MediaCacheJobs, MediaWithoutUsableAudioGiveTheEmptyResultAndALogEntry)
                         .empty());
         EXPECT_FALSE(ConformedAudioFileHelper::SetAudioSamplesAvailable(asset, 48000, conformed));
         // A stream that has audio but no samples now knows that none are coming.
-        if (const auto audio = asset->AudioStream())
+        if (const auto audio = asset->AudioStream()) {
             EXPECT_EQ(audio->ConformedFileStatus(), ledra::MediaAudioStream::ConformedFileStatus_Failed);
+        }
         EXPECT_FALSE(WaveformPeakFileHelper::SetWaveformPreviewAvailable(asset, std::wstring()));
     }
     EXPECT_EQ(log->Entries().size(), 6u);

@@ -77,12 +77,13 @@ TEST(WaveformPreviewTest, EachColumnSpansThePeaksOfItsTimeFromTheStartOffset)
         for (int y = 0; y < 21; ++y) {
             const double reach = row.level * 10.0;
             const double distance = std::abs(y - 10);
-            if (row.level == 0.0)
+            if (row.level == 0.0) {
                 EXPECT_EQ(image.pixel(row.column, y), 0u) << row.name << " row " << y;
-            else if (distance < reach - 0.5)
+            } else if (distance < reach - 0.5) {
                 EXPECT_TRUE(Lit(image, row.column, y)) << row.name << " row " << y;
-            else if (distance > reach + 0.5)
+            } else if (distance > reach + 0.5) {
                 EXPECT_EQ(image.pixel(row.column, y), 0u) << row.name << " row " << y;
+            }
         }
     }
 }

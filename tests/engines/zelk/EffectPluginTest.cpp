@@ -34,9 +34,9 @@ std::shared_ptr<ledra::AbstractPluginUITreeNode> GlowControls()
 
 std::vector<ParameterDefinition> GlowParameters()
 {
-    ParameterDefinition radius{"radius", 10.0f};
+    ParameterDefinition radius{"radius", 10.0f, ledra::PropertyManager::Flag_CanAnimate, {}};
     radius.range = ledra::PropertyValueRange{0.0f, 100.0f};
-    return {radius, {"debug", false, 0}};
+    return {radius, {"debug", false, 0, {}}};
 }
 
 std::shared_ptr<EffectPlugin> Glow()
@@ -85,17 +85,19 @@ TEST(EffectPlugin, InstancesGetTheParametersAndTheControls)
 TEST(EffectPlugin, ParametersAndControlsMustAgree)
 {
     auto duplicate = GlowParameters();
-    duplicate.push_back({"radius", 1.0f});
+    duplicate.push_back({"radius", 1.0f, ledra::PropertyManager::Flag_CanAnimate, {}});
     EXPECT_THROW(EffectPlugin(kGlowID, L"Glow", ledra::AbstractPlugin::VisualEffect, 1, duplicate, GlowControls()),
                  std::invalid_argument);
-    EXPECT_THROW(
-        EffectPlugin(kGlowID, L"Glow", ledra::AbstractPlugin::VisualEffect, 1, {{"radius", 1.0f}}, GlowControls()),
-        std::invalid_argument)
+    EXPECT_THROW(EffectPlugin(kGlowID, L"Glow", ledra::AbstractPlugin::VisualEffect, 1,
+                              {{"radius", 1.0f, ledra::PropertyManager::Flag_CanAnimate, {}}}, GlowControls()),
+                 std::invalid_argument)
         << "the debug control has no parameter";
-    EXPECT_THROW(EffectPlugin(kGlowID, L"Glow", ledra::AbstractPlugin::VisualEffect, 1, {{"", 1.0f}}, nullptr),
+    EXPECT_THROW(EffectPlugin(kGlowID, L"Glow", ledra::AbstractPlugin::VisualEffect, 1,
+                              {{"", 1.0f, ledra::PropertyManager::Flag_CanAnimate, {}}}, nullptr),
                  std::invalid_argument);
     // A plug-in without controls is fine.
-    EffectPlugin plain(kGlowID, L"Plain", ledra::AbstractPlugin::AudioEffect, 1, {{"gain", 1.0f}}, nullptr);
+    EffectPlugin plain(kGlowID, L"Plain", ledra::AbstractPlugin::AudioEffect, 1,
+                       {{"gain", 1.0f, ledra::PropertyManager::Flag_CanAnimate, {}}}, nullptr);
     EXPECT_FALSE(plain.UI());
 }
 

@@ -195,8 +195,9 @@ TEST_F(ExportPresetDialogTest, CellsAnswerTheirRolesAndFlags)
         EXPECT_EQ(int(cell.cell.flags()), cell.flags);
         EXPECT_EQ(cell.cell.data(Qt::CheckStateRole), cell.checkState);
         EXPECT_EQ(cell.cell.data(Qt::TextAlignmentRole).isValid(), cell.alignment.isValid());
-        if (cell.alignment.isValid())
+        if (cell.alignment.isValid()) {
             EXPECT_EQ(cell.cell.data(Qt::TextAlignmentRole).toInt(), cell.alignment.toInt());
+        }
         EXPECT_FALSE(cell.cell.data(Qt::EditRole).isValid());
     }
     // Video off: its rows keep only the editable flag.

@@ -821,8 +821,9 @@ TEST(ExportPresets, PresetsMakeTheirWritersFromTheTimeline)
             EXPECT_EQ(writer->Width(), row.width);
             EXPECT_EQ(writer->Height(), row.height);
         }
-        if (row.audio)
+        if (row.audio) {
             EXPECT_EQ(writer->AudioSampleRate(), row.sampleRate);
+        }
         EXPECT_EQ(writer->Finish(), 0);
         EXPECT_TRUE(QFileInfo::exists(path));
     }

@@ -138,8 +138,9 @@ TEST(MemoryTokenMapping, PlainMemoryIsCopiedInAndBackByItsAccess)
         CMappingOfZvMemoryToken mapping(owner.HeapToken(256), c.access);
         auto* data = static_cast<unsigned char*>(mapping.Pointer());
         ASSERT_NE(data, nullptr) << c.access;
-        if (c.filled)
+        if (c.filled) {
             EXPECT_EQ(data[0], 0x5A) << c.access;
+        }
         std::memset(data, ++mark, 256);
         mapping.Dispose();
         EXPECT_EQ(owner.HeapBytes(256)[0], c.written ? mark : 0x5A) << c.access;

@@ -204,8 +204,9 @@ TEST_F(SequenceClipDragPanelTest, EachToolsDragOnTheHandlesIsOneUndoStep)
         for (int i = 1; i <= 4; ++i)
             zdtest::SendMouse(View()->viewport(), QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton,
                               Qt::LeftButton);
-        if (row.tool != Common::SlipTool)
+        if (row.tool != Common::SlipTool) {
             EXPECT_GE(View()->IndicatorCount(), 1) << "the dragged clips are outlined";
+        }
         EXPECT_EQ(model->ObjectManager().Delta(), row.frames);
         zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
         ASSERT_EQ(Stack().index(), steps + 1);
@@ -213,8 +214,9 @@ TEST_F(SequenceClipDragPanelTest, EachToolsDragOnTheHandlesIsOneUndoStep)
         for (const auto& [clip, frames] : row.expected)
             EXPECT_EQ(std::make_pair(clip->StartFrame(), clip->EndFrame()), frames);
         EXPECT_EQ(a->AssetInstance()->InstanceStart(), row.instanceStartOfA);
-        if (row.tool == Common::RateStretchTool)
+        if (row.tool == Common::RateStretchTool) {
             EXPECT_DOUBLE_EQ(d->Speed(), 0.5);
+        }
         EXPECT_EQ(View()->IndicatorCount(), 0);
         EXPECT_EQ(model->Internal().timelineItems.size(), 0u);
         EXPECT_EQ(model->ObjectManager().Operation(), 10);
@@ -691,8 +693,9 @@ TEST_F(TransitionEdgeDragPanelTest, HoveringAnEdgeShowsTheResizeCursorOnlyUnderT
             const bool shown = hover(EdgePoint(dissolve, start));
             const char* image = start ? row.start : row.end;
             EXPECT_EQ(shown, image != nullptr);
-            if (image)
+            if (image) {
                 EXPECT_TRUE(ShowsCursor(image));
+            }
         }
     }
     UseTool(Common::SelectionTool);

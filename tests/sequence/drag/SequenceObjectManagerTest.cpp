@@ -523,14 +523,18 @@ TEST_F(SequenceObjectManagerTest, EachDragCommitsAsOneNamedStepThatUndoes)
             EXPECT_EQ(InstanceStart(a), 25);
             EXPECT_EQ(KeyTimes(a), (std::vector<int>{200, 600})) << "the keyframes stay on the media";
         }
-        if (row.operation == 14)
+        if (row.operation == 14) {
             EXPECT_EQ(InstanceStart(b), 0) << "a plane has no source to move";
-        if (row.operation == 22)
+        }
+        if (row.operation == 22) {
             EXPECT_EQ(InstanceStart(a), 24);
-        if (row.operation == 25)
+        }
+        if (row.operation == 25) {
             EXPECT_DOUBLE_EQ(e->Speed(), 100.0 / 130.0);
-        if (row.operation == 21)
+        }
+        if (row.operation == 21) {
             EXPECT_EQ(Frames(d), std::make_pair(10, 50)) << "a clip before the edit point stays";
+        }
     }
 }
 

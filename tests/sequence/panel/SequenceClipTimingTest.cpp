@@ -182,8 +182,9 @@ TEST_F(SequenceClipTimingTest, ConfirmedValuesApplyAsOneStepAndZeroMeansUnchange
         Pick({clip});
         actions->ApplySpeedDuration(row.speed, row.frames);
         EXPECT_EQ(Stack().count(), row.steps);
-        if (row.steps)
+        if (row.steps) {
             EXPECT_EQ(Stack().undoText(), "Edit Speed/Duration");
+        }
         EXPECT_DOUBLE_EQ(clip->Speed(), row.speedAfter);
         EXPECT_EQ(clip->Length(), row.lengthAfter);
     }

@@ -459,8 +459,9 @@ TEST_F(SequenceEditingActionsTest, CopyAndPasteAtThePlayheadThenHereWithTheConfl
         EXPECT_TRUE(asked);
         EXPECT_EQ(Stack().index(), before + 1);
         EXPECT_EQ(Video(0)->Objects().Count(), choice.v1);
-        if (choice.v1 == 2)
+        if (choice.v1 == 2) {
             EXPECT_EQ(project->Sequence()->VideoTracks().size(), tracks + 1);
+        }
         Stack().undo();
         EXPECT_EQ(Video(0)->Objects().Count(), 2u);
     }

@@ -254,11 +254,13 @@ TEST_F(SequenceShotAndPresetDialogsTest, TheTreeOrderIsStrictAndWeakForRowlessAn
         for (const auto& y : all) {
             EXPECT_FALSE(less(x, y) && less(y, x));
             for (const auto& z : all) {
-                if (less(x, y) && less(y, z))
+                if (less(x, y) && less(y, z)) {
                     EXPECT_TRUE(less(x, z));
+                }
                 const auto same = [&](const EffectPtr& p, const EffectPtr& q) { return !less(p, q) && !less(q, p); };
-                if (same(x, y) && same(y, z))
+                if (same(x, y) && same(y, z)) {
                     EXPECT_TRUE(same(x, z));
+                }
             }
         }
     }

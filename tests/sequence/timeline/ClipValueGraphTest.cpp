@@ -353,8 +353,9 @@ TEST_F(ClipValueGraph, OnlyCurvesOfClipsNearWhatTheViewShowsStandOnTheirRowAndWa
             }
         }
         for (QGraphicsItem* item : view->scene()->items()) {
-            if (item->type() == ValueGraphCurveGraphicsItem::Type && item->parentItem() != row)
+            if (item->type() == ValueGraphCurveGraphicsItem::Type && item->parentItem() != row) {
                 EXPECT_TRUE(item->isVisible());
+            }
         }
     };
     const auto showFrame = [&](int frame) {

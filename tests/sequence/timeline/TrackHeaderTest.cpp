@@ -858,7 +858,7 @@ TEST_F(TrackHeaderTest, LargeFromTheOptionsButtonsMenuResizesHeaderAndTimelineRo
     });
     walker.start();
     QTest::mouseClick(button, Qt::LeftButton);
-    QTest::qWaitFor([&] { return path.isEmpty() && !QApplication::activePopupWidget(); }, 3000);
+    (void)QTest::qWaitFor([&] { return path.isEmpty() && !QApplication::activePopupWidget(); }, 3000);
     walker.stop();
     ASSERT_TRUE(path.isEmpty());
     EXPECT_EQ(project->Sequence()->SequenceVideoTrackPreviewSize(), 1002);

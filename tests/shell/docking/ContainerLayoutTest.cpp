@@ -176,8 +176,9 @@ TEST_F(TreeOperations, Table)
         Settle();
         EXPECT_EQ(Describe(root), row.tree);
         for (int i = 0; i < root->count(); ++i) {
-            if (qobject_cast<ContainerSplitter*>(root->itemAt(i)->widget()))
+            if (qobject_cast<ContainerSplitter*>(root->itemAt(i)->widget())) {
                 EXPECT_EQ(root->Stretch(i), 0.0);
+            }
         }
     }
 }

@@ -244,7 +244,7 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
         sequenceModel->SetPlayheadFrame(frame, false);
         const QByteArray expected = FramePatch(decoded.mid(frame * red.size(), red.size()));
         double psnr = 0.0;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 const QByteArray shown = ViewPatch(view);
                 return shown.size() == expected.size()
@@ -258,7 +258,7 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
         greenPatch.append(char(0)).append(char(255)).append(char(0));
     sequenceModel->SetPlayheadFrame(15, false);
     double greenPsnr = 0.0;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             const QByteArray shown = ViewPatch(view);
             return shown.size() == greenPatch.size()
@@ -293,7 +293,7 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     };
     const auto showsPatch = [&](const QByteArray& expected) {
         double psnr = 0.0;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 const QByteArray shown = ViewPatch(view);
                 return shown.size() == expected.size()

@@ -243,7 +243,7 @@ TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
             for (const auto& [frame, source] : frames) {
                 model->SetPlayheadFrame(frame, false);
                 const auto colour = SourceFrame(source);
-                QTest::qWaitFor([&] { return Near(centre(), colour); }, 60000);
+                (void)QTest::qWaitFor([&] { return Near(centre(), colour); }, 60000);
                 const QColor c = centre();
                 if (!Near(c, colour)) {
                     ADD_FAILURE() << what << ": frame " << frame << " reads " << c.red() << "," << c.green() << ","

@@ -710,8 +710,9 @@ TEST(SequenceEditingEndToEnd, EachClipToolByItsKeyDragsOneUndoStepTheViewerShows
             EXPECT_EQ(std::make_pair(after[i].start, after[i].end),
                       std::make_pair(row.after[i].start, row.after[i].end))
                 << "clip " << i << " of " << describe(after);
-            if (row.after[i].speed == 1.0)
+            if (row.after[i].speed == 1.0) {
                 EXPECT_EQ(after[i].source, row.after[i].source) << "clip " << i << " of " << describe(after);
+            }
             EXPECT_DOUBLE_EQ(after[i].speed, row.after[i].speed) << "clip " << i;
         }
         EXPECT_EQ(std::make_pair(int(sound->StartFrame()), int(sound->EndFrame())), std::make_pair(0, 20))

@@ -155,8 +155,9 @@ TEST_F(EffectPointControlTest, APluginDrawingItsOwnControlsKeepsOnlyThePointsOff
         const auto control = Effect2DControl::Create(ObjectOf(layer), manager, instance);
         EXPECT_EQ(control->HasCustomControls(), c.custom) << c.name;
         EXPECT_EQ(zdtest::ChildTypes(control), c.types) << c.name;
-        if (c.custom && !control->Children().empty())
+        if (c.custom && !control->Children().empty()) {
             EXPECT_EQ(Child(control, 1)->PropertyName(), "origin") << c.name;
+        }
     }
 }
 

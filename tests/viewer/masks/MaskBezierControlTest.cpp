@@ -243,8 +243,9 @@ TEST_F(MaskBezierControlTest, TheFlattenedCurveIsKeptUntilAPointOrTheZoomChanges
         const QPointF expected = ViewOf(c.expectedEnd);
         EXPECT_NEAR(end.x(), expected.x(), 0.01);
         EXPECT_NEAR(end.y(), expected.y(), 0.01);
-        if (&c != &cases.front())
+        if (&c != &cases.front()) {
             EXPECT_NE(after, before) << "the change is drawn";
+        }
         // The pixels drawn are those of the line kept: some pixel about its middle is covered.
         const QPointF mid = after.elementAt(after.elementCount() / 2);
         int covered = 0;

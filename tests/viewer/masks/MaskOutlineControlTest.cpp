@@ -162,8 +162,9 @@ TEST_P(MaskOutlineHitTest, HitsInsideTheFilledShapeWithinTheHitCircle)
     ASSERT_TRUE(control);
     const int cx = static_cast<int>(400 * ratio), cy = static_cast<int>(300 * ratio);
     for (const HitCase& c : kHitCases)
-        if (c.ratio == ratio)
+        if (c.ratio == ratio) {
             EXPECT_EQ(control->hitTest(cx + c.dx, cy), c.hit) << c.what;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, MaskOutlineHitTest, ::testing::Values(1.0, 2.0));

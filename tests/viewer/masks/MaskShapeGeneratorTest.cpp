@@ -226,8 +226,9 @@ TEST_F(MaskShapeGeneratorTest, PolygonAnglesRadiusAndRoundness)
         }
         // Consecutive vertices a fifth of a turn apart.
         const Point2 a = Position(0), b = Position(1);
-        if (r > 0.0f)
+        if (r > 0.0f) {
             EXPECT_NEAR(std::atan2(b.y, b.x) - std::atan2(a.y, a.x), 2.0 * M_PI / 5.0, 1e-3) << row.what;
+        }
     }
     // Negative roundness reverses the handles of the positive one.
     auto plus = Make<MaskPolygonShapeGenerator>(Fitted(0, 0, 0, 0, {0, 0}, {30, 40}));

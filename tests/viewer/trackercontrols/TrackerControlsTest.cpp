@@ -241,8 +241,9 @@ TEST_F(TrackerControlsTest, AnAltDragOfTheFeatureKeepsTheTargetWithAConstantKeyF
     EXPECT_NEAR(At("featurePosition", time).y + At("featureOffset", time).y, target.y, 1e-3f);
     ASSERT_TRUE(offsets.Exists(time));
     for (const auto& key : offsets.KeyFrames())
-        if (key->Time() == time)
+        if (key->Time() == time) {
             EXPECT_EQ(key->TemporalType(), ledra::KeyFrame::TemporalConstant);
+        }
 
     // Without Alt the target moves with the feature.
     Drag(*feature, Point2{30, 10}, Point2{40, 10});
