@@ -125,8 +125,8 @@ CompositionModel::ExpansionChoiceHold::~ExpansionChoiceHold() { m_model.d->autoE
 void CompositionModel::Reset()
 {
     SetDispatchMode(DispatchLocal);
-    // About as many rows come back as go: the index is given room for them at once.
-    const std::size_t rows = Rows().Size();
+    // About as many rows come back as the last build made: the index is given room for them at once.
+    const std::size_t rows = std::max(Rows().Size(), d->rowsBuilt);
     TimelineModel::Reset();
     d->ClearCaches();
     Rows().Reserve(rows);
@@ -158,6 +158,7 @@ void CompositionModel::Reset()
                 Notify(insert);
             }
         }
+    d->rowsBuilt = Rows().Size();
     SetDispatchMode(DispatchBroadcast);
 }
 

@@ -218,6 +218,10 @@ struct CompositionModel::Private {
     mutable int autoExpandDuringReset = -1;
     bool AutoExpand() const;
 
+    /// The rows the last Reset built: the next one gives the index room for as many at once,
+    /// even when a new panel has dropped them before it.
+    std::size_t rowsBuilt = 0;
+
     /// The current project's assets (an empty list without a project).
     const ledra::AssetList& Assets() const;
     /// The model as the row updates announce through; std::bad_weak_ptr when it is gone.
