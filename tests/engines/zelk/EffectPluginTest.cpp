@@ -32,9 +32,18 @@ std::shared_ptr<ledra::AbstractPluginUITreeNode> GlowControls()
     return root;
 }
 
+/// A parameter with the definition's default flags and no range.
+ParameterDefinition Parameter(std::string key, ledra::PropertyValue value)
+{
+    ParameterDefinition parameter;
+    parameter.key = std::move(key);
+    parameter.defaultValue = std::move(value);
+    return parameter;
+}
+
 std::vector<ParameterDefinition> GlowParameters()
 {
-    ParameterDefinition radius{"radius", 10.0f, ledra::PropertyManager::Flag_CanAnimate, {}};
+    ParameterDefinition radius = Parameter("radius", 10.0f);
     radius.range = ledra::PropertyValueRange{0.0f, 100.0f};
     return {radius, {"debug", false, 0, {}}};
 }
@@ -85,19 +94,17 @@ TEST(EffectPlugin, InstancesGetTheParametersAndTheControls)
 TEST(EffectPlugin, ParametersAndControlsMustAgree)
 {
     auto duplicate = GlowParameters();
-    duplicate.push_back({"radius", 1.0f, ledra::PropertyManager::Flag_CanAnimate, {}});
+    duplicate.push_back(Parameter("radius", 1.0f));
     EXPECT_THROW(EffectPlugin(kGlowID, L"Glow", ledra::AbstractPlugin::VisualEffect, 1, duplicate, GlowControls()),
                  std::invalid_argument);
-    EXPECT_THROW(EffectPlugin(kGlowID, L"Glow", ledra::AbstractPlugin::VisualEffect, 1,
-                              {{"radius", 1.0f, ledra::PropertyManager::Flag_CanAnimate, {}}}, GlowControls()),
+    EXPECT_THROW(EffectPlugin(kGlowID, L"Glow", ledra::AbstractPlugin::VisualEffect, 1, {Parameter("radius", 1.0f)},
+                              GlowControls()),
                  std::invalid_argument)
         << "the debug control has no parameter";
-    EXPECT_THROW(EffectPlugin(kGlowID, L"Glow", ledra::AbstractPlugin::VisualEffect, 1,
-                              {{"", 1.0f, ledra::PropertyManager::Flag_CanAnimate, {}}}, nullptr),
+    EXPECT_THROW(EffectPlugin(kGlowID, L"Glow", ledra::AbstractPlugin::VisualEffect, 1, {Parameter("", 1.0f)}, nullptr),
                  std::invalid_argument);
     // A plug-in without controls is fine.
-    EffectPlugin plain(kGlowID, L"Plain", ledra::AbstractPlugin::AudioEffect, 1,
-                       {{"gain", 1.0f, ledra::PropertyManager::Flag_CanAnimate, {}}}, nullptr);
+    EffectPlugin plain(kGlowID, L"Plain", ledra::AbstractPlugin::AudioEffect, 1, {Parameter("gain", 1.0f)}, nullptr);
     EXPECT_FALSE(plain.UI());
 }
 
