@@ -30,6 +30,7 @@
 #include "widgets/ColorLabelMenu.h"
 #include "widgets/ColorLabelToolButton.h"
 #include "widgets/DimensionActionGroup.h"
+#include "widgets/MenuOnDemandToolButton.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -106,10 +107,7 @@ LayerPropertyTreeLayerWidget::Private::Private(LayerPropertyTreeLayerWidget* wid
 
 void LayerPropertyTreeLayerWidget::Private::CreateDimensionButton(LayerPropertyTreeLayerWidget* widget)
 {
-    dimensionActions = new common::DimensionActionGroup(widget);
-    QObject::connect(dimensionActions, &common::DimensionActionGroup::SignalDimensionsChanged, widget,
-                     [widget](ledra::LayerDimensions dimension) { widget->SetDimension(int(dimension)); });
-    dimensionButton = new QToolButton(widget);
+    dimensionButton = new common::MenuOnDemandToolButton(widget);
     dimensionButton->setPopupMode(QToolButton::InstantPopup);
     dimensionButton->setToolTip(Tr("Layer Dimensions"));
     dimensionButton->setFocusPolicy(Qt::NoFocus);
@@ -117,10 +115,25 @@ void LayerPropertyTreeLayerWidget::Private::CreateDimensionButton(LayerPropertyT
     dimensionButton->setProperty("special-style", QStringLiteral("layer-dimensions"));
     if (const auto own = layer.lock())
         dimensionButton->setProperty("dimension", int(own->Dimension()));
+    // Every layer's row holds one: the entries are made when the user opens the menu, from the
+    // layer as it is then.
+    dimensionButton->SetMenuFactory([this, widget] { return CreateDimensionMenu(widget); });
+    widget->Layout()->addWidget(dimensionButton, 0);
+}
+
+QMenu* LayerPropertyTreeLayerWidget::Private::CreateDimensionMenu(LayerPropertyTreeLayerWidget* widget)
+{
+    dimensionActions = new common::DimensionActionGroup(widget);
+    QObject::connect(dimensionActions, &common::DimensionActionGroup::SignalDimensionsChanged, widget,
+                     [widget](ledra::LayerDimensions dimension) { widget->SetDimension(int(dimension)); });
+    if (const auto own = layer.lock()) {
+        const auto ownModel = model.lock();
+        const auto& project = ownModel ? ownModel->Project() : nullptr;
+        dimensionActions->UpdateFromLayers({own}, project ? &project->Assets() : nullptr);
+    }
     auto* menu = new QMenu(widget);
     menu->addActions(dimensionActions->actions());
-    dimensionButton->setMenu(menu);
-    widget->Layout()->addWidget(dimensionButton, 0);
+    return menu;
 }
 
 void LayerPropertyTreeLayerWidget::Private::CreateParentLayerCombo(LayerPropertyTreeLayerWidget* widget)
@@ -247,8 +260,6 @@ LayerPropertyTreeLayerWidget::LayerPropertyTreeLayerWidget(const std::shared_ptr
         case ledra::LayerType_Point: break;
         default: d->motionBlurButton->setEnabled(true); break;
         }
-        const auto& project = model ? model->Project() : nullptr;
-        d->dimensionActions->UpdateFromLayers({layer}, project ? &project->Assets() : nullptr);
     }
 
     if (d->labelButton) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QLabel;
+class QMenu;
 class QToolButton;
 
 namespace kesp::ui::kivo {
@@ -21,6 +22,7 @@ class ColorLabelManager;
 class ColorLabelToolButton;
 class DimensionActionGroup;
 class LayerComboBox;
+class MenuOnDemandToolButton;
 } // namespace kesp::ui::common
 
 namespace kesp::ui::composition {
@@ -38,8 +40,10 @@ public:
     struct Private {
         explicit Private(LayerPropertyTreeLayerWidget* widget);
 
-        /// The dimension group and its menu button, appended to the row.
+        /// The dimension menu button, appended to the row.
         void CreateDimensionButton(LayerPropertyTreeLayerWidget* widget);
+        /// The dimension group and the menu of its entries, for the button's first opening.
+        QMenu* CreateDimensionMenu(LayerPropertyTreeLayerWidget* widget);
         /// The parent-layer combo, filled with the shot's layers and appended to the row.
         void CreateParentLayerCombo(LayerPropertyTreeLayerWidget* widget);
         /// The type tag behind the layer's name; nothing once the layer or the model is gone.
@@ -53,8 +57,9 @@ public:
         QPointer<kivo::SlideToggleButton> visibilityButton;
         QPointer<common::ColorLabelToolButton> labelButton;
         QPointer<kivo::SlideToggleButton> motionBlurButton;
-        QPointer<QToolButton> dimensionButton;
+        QPointer<common::MenuOnDemandToolButton> dimensionButton;
         QPointer<common::LayerComboBox> parentCombo;
+        /// Null until the dimension menu is made.
         QPointer<common::DimensionActionGroup> dimensionActions;
         QPointer<QLabel> publishIndicator;
         /// The label the label button shows.

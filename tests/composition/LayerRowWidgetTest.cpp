@@ -5,6 +5,7 @@
 #include "commands/RelinkAssetCmd.h"
 #include "common/ColorLabelManager.h"
 #include "common/CommandProcessor.h"
+#include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/InsertMsg.h"
@@ -51,12 +52,14 @@
 #include "widgets/ColorLabelMenu.h"
 #include "widgets/ColorLabelToolButton.h"
 #include "widgets/DimensionActionGroup.h"
+#include "widgets/MenuOnDemandToolButton.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -139,7 +142,7 @@ TEST_F(LayerRowWidgetTest, DimensionMenuAndParentCombo)
     EXPECT_EQ(controls.dimensionButton->popupMode(), QToolButton::InstantPopup);
     EXPECT_EQ(controls.dimensionButton->toolTip(), "Layer Dimensions");
     EXPECT_EQ(controls.dimensionButton->property("special-style").toString(), "layer-dimensions");
-    const auto actions = controls.dimensionButton->menu()->actions();
+    const auto actions = controls.dimensionButton->Menu()->actions();
     ASSERT_EQ(actions.size(), 4);
     EXPECT_FALSE(actions[0]->isEnabled()) << "the none entry cannot be chosen";
 
@@ -442,15 +445,60 @@ namespace {
 
 QAction* DimensionEntry(const LayerPropertyTreeLayerWidget& row, const QString& text)
 {
-    if (!row.Controls().dimensionButton || !row.Controls().dimensionButton->menu())
+    if (!row.Controls().dimensionButton || !row.Controls().dimensionButton->Menu())
         return nullptr;
-    for (QAction* action : row.Controls().dimensionButton->menu()->actions())
+    for (QAction* action : row.Controls().dimensionButton->Menu()->actions())
         if (action->text() == text)
             return action;
     return nullptr;
 }
 
 } // namespace
+
+TEST_F(LayerRowWidgetTest, TheDimensionMenuIsMadeOnTheFirstPressFromTheLayerAsItIsThen)
+{
+    const auto row = RowOf(layer);
+    row->resize(600, 30);
+    row->show();
+    MenuOnDemandToolButton* button = row->Controls().dimensionButton;
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->HasMadeMenu()) << "a row that is only shown makes no menu";
+    // The layer turns 3D while its row has no menu yet.
+    layer->SetDimension(LayerDimensions_3DPlane);
+    row->UpdateField(FieldLayerDimensions);
+    EXPECT_FALSE(button->HasMadeMenu());
+
+    QUndoStack* undo = document->CommandProcessor().UndoStack();
+    const int before = undo->count();
+    QStringList checked;
+    bool popped = false;
+    zdtest::BoxAnswerer boxes(QMessageBox::No);
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        popped = menu && menu == button->menu();
+        if (!menu)
+            return;
+        QAction* flat = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isChecked())
+                checked << action->text();
+            if (action->text() == QStringLiteral("2D"))
+                flat = action;
+        }
+        menu->close();
+        if (flat)
+            flat->trigger();
+    });
+    QTest::mousePress(button, Qt::LeftButton);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_TRUE(popped) << "the first press pops the row's dimension menu up";
+    EXPECT_EQ(checked, QStringList({"3D Plane"})) << "the entries show the layer as it is when the menu is made";
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(", ").toStdString();
+    EXPECT_EQ(layer->Dimensions(), LayerDimensions_2D);
+    EXPECT_EQ(undo->count(), before + 1);
+    EXPECT_TRUE(DimensionEntry(*row, QStringLiteral("2D"))->isChecked());
+    EXPECT_EQ(button->property("dimension").toInt(), int(LayerDimensions_2D));
+}
 
 TEST_F(LayerRowWidgetTest, ASwitchOnASelectedLayerActsOnTheSelectionItAppliesToInOneStepElseOnItsLayerAlone)
 {
@@ -565,7 +613,7 @@ TEST_F(LayerRowWidgetTest, TheRowNumbersAndTagsItsLayerAndEnablesTheSwitchesItsK
         ASSERT_TRUE(controls.parentCombo);
         EXPECT_EQ(controls.parentCombo->isEnabled(), each.parent);
         int shown = 0;
-        for (QAction* action : controls.dimensionButton->menu()->actions())
+        for (QAction* action : controls.dimensionButton->Menu()->actions())
             shown += action->isVisible() && action->data().toInt() >= 0 ? 1 : 0;
         EXPECT_EQ(shown, each.dimensionChoices);
     }

@@ -17,10 +17,14 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "shell/CompositionTimelinePanel.h"
 #include "viewer/OpenGLView.h"
+#include "widgets/MenuOnDemandToolButton.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -164,12 +168,21 @@ TEST(MotionBlurEndToEnd, TheRowButtonBlursThePlaneAndUnrollingPlacesTheInnerPlan
     EXPECT_FALSE(isGreen(image.pixelColor(at(kGreenAt)))) << "the flat nested picture lies elsewhere";
     composition::LayerPropertyTreeLayerWidget* nestedRow = LayerRowOf(shotPanel, ids.nested);
     ASSERT_TRUE(nestedRow);
-    QAction* unroll = nullptr;
-    for (auto* button : nestedRow->findChildren<QToolButton*>())
-        if (button->menu())
-            for (QAction* action : button->menu()->actions())
-                if (action->text() == QStringLiteral("3D Unrolled"))
-                    unroll = action;
+    // The row's dimension button pops its menu up; the entry is chosen from the open menu.
+    QToolButton* dimensionButton = nestedRow->Controls().dimensionButton;
+    ASSERT_TRUE(dimensionButton);
+    QPointer<QAction> unroll;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("3D Unrolled"))
+                unroll = action;
+        menu->close();
+    });
+    QTest::mousePress(dimensionButton, Qt::LeftButton);
+    QTest::mouseRelease(dimensionButton, Qt::LeftButton);
     ASSERT_TRUE(unroll);
     unroll->trigger();
     const auto nested = shown.model->Composition()->Layers().GetByID(ids.nested);
