@@ -4,38 +4,32 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
-namespace kesp::ui::common {
+#include <utility>
 
-struct MenuOnDemandToolButton::Private {
-    std::function<QMenu*()> factory;
-};
+namespace kesp::ui::common {
 
 MenuOnDemandToolButton::MenuOnDemandToolButton(QWidget* parent)
     : QToolButton(parent)
-    , d(std::make_unique<Private>())
 {
 }
 
 MenuOnDemandToolButton::~MenuOnDemandToolButton() = default;
 
-void MenuOnDemandToolButton::SetMenuFactory(std::function<QMenu*()> factory) { d->factory = std::move(factory); }
+void MenuOnDemandToolButton::SetMenuFactory(std::function<QMenu*()> factory) { m_factory = std::move(factory); }
 
 QMenu* MenuOnDemandToolButton::Menu()
 {
-    if (!menu() && d->factory) {
+    if (!menu() && m_factory) {
         // Taken first: a factory that asks for the menu again must not make a second one.
-        const auto factory = std::move(d->factory);
-        d->factory = nullptr;
+        const auto factory = std::exchange(m_factory, nullptr);
         setMenu(factory());
     }
     return menu();
 }
 
-bool MenuOnDemandToolButton::HasMadeMenu() const { return menu() != nullptr; }
-
 void MenuOnDemandToolButton::paintEvent(QPaintEvent* event)
 {
-    if (menu() || !d->factory) {
+    if (menu() || !m_factory) {
         QToolButton::paintEvent(event);
         return;
     }

@@ -3,7 +3,6 @@
 #include <QToolButton>
 
 #include <functional>
-#include <memory>
 
 class QMenu;
 
@@ -24,16 +23,14 @@ public:
     void SetMenuFactory(std::function<QMenu*()> factory);
     /// The menu, made now when it is not yet; null while the button has no factory.
     QMenu* Menu();
-    /// True once the menu is made.
-    bool HasMadeMenu() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    struct Private;
-    std::unique_ptr<Private> d;
+    /// Null once the menu is made.
+    std::function<QMenu*()> m_factory;
 };
 
 } // namespace kesp::ui::common

@@ -462,11 +462,11 @@ TEST_F(LayerRowWidgetTest, TheDimensionMenuIsMadeOnTheFirstPressFromTheLayerAsIt
     row->show();
     MenuOnDemandToolButton* button = row->Controls().dimensionButton;
     ASSERT_TRUE(button);
-    EXPECT_FALSE(button->HasMadeMenu()) << "a row that is only shown makes no menu";
+    EXPECT_EQ(button->menu(), nullptr) << "a row that is only shown makes no menu";
     // The layer turns 3D while its row has no menu yet.
     layer->SetDimension(LayerDimensions_3DPlane);
     row->UpdateField(FieldLayerDimensions);
-    EXPECT_FALSE(button->HasMadeMenu());
+    EXPECT_EQ(button->menu(), nullptr);
 
     QUndoStack* undo = document->CommandProcessor().UndoStack();
     const int before = undo->count();

@@ -78,14 +78,14 @@ TEST(MenuOnDemandToolButton, PaintsAndSizesAsTheSameButtonWithItsMenuBeforeAndAf
         zdtest::ShownWindow window(pair.holder, QSize(300, 60));
         ASSERT_TRUE(window.Exposed());
 
-        EXPECT_FALSE(pair.onDemand->HasMadeMenu());
+        EXPECT_EQ(pair.onDemand->menu(), nullptr);
         EXPECT_EQ(pair.onDemand->sizeHint(), pair.plain->sizeHint());
         ASSERT_EQ(pair.onDemand->size(), pair.plain->size());
         EXPECT_EQ(Pixels(pair.onDemand), Pixels(pair.plain)) << "the menu's mark shows before the menu is made";
         EXPECT_EQ(pair.made, 0) << "painting and sizing make no menu";
 
         ASSERT_NE(pair.onDemand->Menu(), nullptr);
-        EXPECT_TRUE(pair.onDemand->HasMadeMenu());
+        EXPECT_NE(pair.onDemand->menu(), nullptr);
         EXPECT_EQ(pair.onDemand->menu(), pair.onDemand->Menu()) << "the menu made stays the button's menu";
         EXPECT_EQ(pair.onDemand->sizeHint(), pair.plain->sizeHint());
         EXPECT_EQ(Pixels(pair.onDemand), Pixels(pair.plain));
@@ -135,7 +135,7 @@ TEST(MenuOnDemandToolButton, WithoutAFactoryItIsAPlainButton)
     ASSERT_TRUE(window.Exposed());
 
     EXPECT_EQ(button->Menu(), nullptr);
-    EXPECT_FALSE(button->HasMadeMenu());
+    EXPECT_EQ(button->menu(), nullptr);
     EXPECT_EQ(Pixels(button), Pixels(plain)) << "no menu, no menu mark";
     int clicks = 0;
     QObject::connect(button, &QToolButton::clicked, [&] { ++clicks; });

@@ -19,12 +19,8 @@
 #include "viewer/OpenGLView.h"
 #include "widgets/MenuOnDemandToolButton.h"
 
-#include <QApplication>
-#include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -168,23 +164,11 @@ TEST(MotionBlurEndToEnd, TheRowButtonBlursThePlaneAndUnrollingPlacesTheInnerPlan
     EXPECT_FALSE(isGreen(image.pixelColor(at(kGreenAt)))) << "the flat nested picture lies elsewhere";
     composition::LayerPropertyTreeLayerWidget* nestedRow = LayerRowOf(shotPanel, ids.nested);
     ASSERT_TRUE(nestedRow);
-    // The row's dimension button pops its menu up; the entry is chosen from the open menu.
+    // Chosen from the menu the row's dimension button pops up.
     QToolButton* dimensionButton = nestedRow->Controls().dimensionButton;
     ASSERT_TRUE(dimensionButton);
-    QPointer<QAction> unroll;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction* action : menu->actions())
-            if (action->text() == QStringLiteral("3D Unrolled"))
-                unroll = action;
-        menu->close();
-    });
-    QTest::mousePress(dimensionButton, Qt::LeftButton);
-    QTest::mouseRelease(dimensionButton, Qt::LeftButton);
-    ASSERT_TRUE(unroll);
-    unroll->trigger();
+    ASSERT_TRUE(PickFromMenus([dimensionButton] { QTest::mouseClick(dimensionButton, Qt::LeftButton); },
+                              {QStringLiteral("3D Unrolled")}));
     const auto nested = shown.model->Composition()->Layers().GetByID(ids.nested);
     ASSERT_TRUE(nested);
     EXPECT_EQ(nested->Dimension(), LayerDimensions_3DUnrolled);
