@@ -713,8 +713,12 @@ void PropertyTree::updateEditorGeometries()
 void PropertyTree::resizeEvent(QResizeEvent* event)
 {
     kivo::KespTreeView::resizeEvent(event);
-    if (!d->waitingEditors.empty())
-        d->nearEditorsTimer.start();
+    if (d->waitingEditors.empty())
+        return;
+    // A taller viewport shows rows beyond the band: they get their editors before it is painted.
+    if (isVisible() && event->size().height() > event->oldSize().height())
+        OpenNearRowEditors();
+    d->nearEditorsTimer.start();
 }
 
 void PropertyTree::showEvent(QShowEvent* event)
@@ -729,15 +733,21 @@ int PropertyTree::WaitingRowEditorCount() const { return int(d->waitingEditors.s
 
 namespace {
 
-/// Whether the row lies within one viewport height above or below the viewport; a row the view
-/// cannot place yet counts as near.
+/// How far above and below the viewport rows count as near: a quarter of its height, which gives
+/// the wheel a few rows of look-ahead while a panel opens the editors of little more than the
+/// rows in sight.
+int NearBand(const QTreeView& tree) { return tree.viewport()->height() / 4; }
+
+/// Whether the row lies within the near band above or below the viewport; a row the view cannot
+/// place yet counts as near.
 bool IsRowNear(QTreeView& tree, const QModelIndex& index)
 {
     const QRect rect = tree.visualRect(index.sibling(index.row(), 0));
     if (!rect.isValid())
         return true;
     const int height = tree.viewport()->height();
-    return rect.bottom() >= -height && rect.top() < 2 * height;
+    const int band = NearBand(tree);
+    return rect.bottom() >= -band && rect.top() < height + band;
 }
 
 } // namespace
@@ -749,15 +759,16 @@ void PropertyTree::OpenNearRowEditors()
     const int height = viewport()->height();
     QModelIndex at = indexAt(QPoint(0, 0));
     at = at.isValid() ? at.sibling(at.row(), 0) : model()->index(0, 0, rootIndex());
-    // Up to a viewport height above, then down to one below.
-    for (QModelIndex up = indexAbove(at); up.isValid() && visualRect(up).bottom() >= -height; up = indexAbove(up))
+    // Up to the band above, then down to the band below.
+    const int band = NearBand(*this);
+    for (QModelIndex up = indexAbove(at); up.isValid() && visualRect(up).bottom() >= -band; up = indexAbove(up))
         at = up;
     std::vector<QModelIndex> near;
     for (; at.isValid(); at = indexBelow(at)) {
         const QRect rect = visualRect(at);
-        if (rect.top() >= 2 * height)
+        if (rect.top() >= height + band)
             break;
-        if (rect.bottom() >= -height)
+        if (rect.bottom() >= -band)
             near.push_back(at);
     }
     for (const QModelIndex& row : near) {

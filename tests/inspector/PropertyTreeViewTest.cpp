@@ -719,6 +719,75 @@ TEST(PropertyTreeWaitingEditors, RowsBroughtNearGetTheEditorsAVisitGives)
     EXPECT_EQ(tree.WaitingRowEditorCount(), 0);
 }
 
+// The rows within a quarter of the viewport's height above or below it have their editors, and
+// those further away wait: every row in sight has its editors as soon as a scroll or a taller
+// viewport brings it there, before any paint, and a row keeps them after. The rows are even, so
+// that they keep their places as editors open.
+TEST(PropertyTreeWaitingEditors, RowsWithinAQuarterViewportHaveEditorsBeforeItIsPainted)
+{
+    PropertyTreeItemModel model;
+    auto root = TreeItem::CreateRoot();
+    std::vector<std::shared_ptr<TreeItem>> rows;
+    for (int i = 0; i < 300; ++i) {
+        auto object = TreeItem::CreateObjectItem(qvtl::QvID::Generate(), QStringLiteral("Object %1").arg(i), 1500,
+                                                 i % 3 == 0 ? 0x03 : 0x1003);
+        root->AppendChild(object);
+        rows.push_back(object);
+    }
+    model.SetRootItem(root);
+    // A child widget takes its new size at once; a window takes it when the window system says.
+    QWidget host;
+    host.resize(400, 900);
+    auto* tree = new PropertyTree(&host);
+    tree->setUniformRowHeights(true);
+    tree->SetOptions(PropertyTree::OptionPersistentEditors);
+    tree->SetSourceModel(&model);
+    tree->setGeometry(0, 0, 400, 300);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    tree->OpenAllRowEditors();
+    const QAbstractItemModel& shown = *tree->model();
+    auto at = [&](std::size_t i) { return tree->FilterProxyModel()->mapFromSource(model.IndexFromItem(rows[i])); };
+    auto wanted = [&](std::size_t i, int column) {
+        const QModelIndex cell = at(i).sibling(at(i).row(), column);
+        const bool full = (rows[i]->ItemFlags() & TreeItem::ItemFullRow) != 0;
+        return (shown.flags(cell) & Qt::ItemIsEditable) && (!full || column == 0);
+    };
+    std::vector<bool> beenNear(rows.size(), false);
+    int inSight = 0;
+    auto expectEditors = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const int height = tree->viewport()->height();
+        const int band = height / 4;
+        inSight = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const QRect rect = tree->visualRect(at(i));
+            if (rect.bottom() >= -band && rect.top() < height + band)
+                beenNear[i] = true;
+            if (rect.bottom() >= 0 && rect.top() < height)
+                ++inSight;
+            for (int column = 0; column < shown.columnCount(); ++column)
+                EXPECT_EQ(tree->isPersistentEditorOpen(at(i).sibling(at(i).row(), column)),
+                          beenNear[i] && wanted(i, column))
+                    << "row " << i << " at " << rect.top() << ", column " << column;
+        }
+    };
+    expectEditors("opened");
+    ASSERT_GT(inSight, 5);
+    ASSERT_GT(std::count(beenNear.begin(), beenNear.end(), false), 200) << "most rows wait";
+    QScrollBar& scroll = *tree->verticalScrollBar();
+    scroll.setValue(scroll.value() + 3 * scroll.singleStep());
+    expectEditors("a wheel step down");
+    scroll.setValue(scroll.value() + scroll.pageStep());
+    expectEditors("a page down");
+    tree->resize(400, 800);
+    expectEditors("a taller viewport");
+    scroll.setValue(scroll.maximum());
+    expectEditors("the end");
+    scroll.setValue(0);
+    expectEditors("back to the top");
+}
+
 // Ranges selected with the rows flag come out as Qt's own selection model gives them: the same
 // ranges in the same order when none share a row, the same cells when some do, with and without
 // the selection there before.

@@ -85,12 +85,15 @@ protected:
         tree = nullptr;
     }
 
+    /// The height of the trees made from here on.
+    int treeHeight = 900;
+
     TimelinePropertyTree* MakeTree(int options)
     {
         auto made = std::make_unique<TimelinePropertyTree>();
         made->SetOptions(options | PropertyTree::OptionPersistentEditors);
         made->SetModel(model);
-        made->resize(500, 900);
+        made->resize(500, treeHeight);
         made->show();
         TimelinePropertyTree* raw = made.get();
         trees.push_back(std::move(made));
@@ -801,6 +804,11 @@ TEST_F(TimelinePropertyTreeTest, LayersInsertedInOneStepGetTheRowsOfATreeOpenedA
          },
          true},
     };
+    // Every row of the finished shots lies near the viewport: a row opened while near keeps its
+    // editors after rows inserted above push it further down, where a fresh tree leaves them
+    // waiting.
+    treeHeight = 1200;
+    tree->resize(500, treeHeight);
     tree->OpenAllRowEditors();
     QApplication::processEvents();
     for (const Case& each : cases) {
