@@ -654,35 +654,56 @@ TEST(PropertyTreeVisibility, AnswersAreMemoisedForTheLastHundredParents)
     EXPECT_TRUE(tree.IsRowVisible(at(children[0])));
 }
 
+namespace {
+
+/// Three hundred object rows below the root, every third a full row, and where a tree over them
+/// shows each row and which of its cells take an editor.
+struct WaitingRows {
+    PropertyTreeItemModel model;
+    std::vector<std::shared_ptr<TreeItem>> rows;
+
+    WaitingRows()
+    {
+        auto root = TreeItem::CreateRoot();
+        for (int i = 0; i < 300; ++i) {
+            auto object = TreeItem::CreateObjectItem(qvtl::QvID::Generate(), QStringLiteral("Object %1").arg(i), 1500,
+                                                     i % 3 == 0 ? 0x03 : 0x1003);
+            root->AppendChild(object);
+            rows.push_back(object);
+        }
+        model.SetRootItem(root);
+    }
+    QModelIndex At(const PropertyTree& tree, std::size_t i) const
+    {
+        return tree.FilterProxyModel()->mapFromSource(model.IndexFromItem(rows[i]));
+    }
+    bool Wanted(const PropertyTree& tree, std::size_t i, int column) const
+    {
+        const QModelIndex cell = At(tree, i).sibling(At(tree, i).row(), column);
+        const bool full = (rows[i]->ItemFlags() & TreeItem::ItemFullRow) != 0;
+        return (tree.model()->flags(cell) & Qt::ItemIsEditable) && (!full || column == 0);
+    }
+};
+
+} // namespace
+
 // The editors of rows far below the viewport wait: spans are set on every row at once, and a
 // row brought near by scrolling gets the editors a row-by-row visit would have given it, which
 // then stay the same editors. Closing a subtree forgets the editors still waiting there.
 TEST(PropertyTreeWaitingEditors, RowsBroughtNearGetTheEditorsAVisitGives)
 {
-    PropertyTreeItemModel model;
-    auto root = TreeItem::CreateRoot();
-    std::vector<std::shared_ptr<TreeItem>> rows;
-    for (int i = 0; i < 300; ++i) {
-        auto object = TreeItem::CreateObjectItem(qvtl::QvID::Generate(), QStringLiteral("Object %1").arg(i), 1500,
-                                                 i % 3 == 0 ? 0x03 : 0x1003);
-        root->AppendChild(object);
-        rows.push_back(object);
-    }
-    model.SetRootItem(root);
+    WaitingRows fixture;
+    const std::vector<std::shared_ptr<TreeItem>>& rows = fixture.rows;
     PropertyTree tree;
     tree.SetOptions(PropertyTree::OptionPersistentEditors);
-    tree.SetSourceModel(&model);
+    tree.SetSourceModel(&fixture.model);
     tree.resize(400, 300);
     tree.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
     tree.OpenAllRowEditors();
     const QAbstractItemModel& shown = *tree.model();
-    auto at = [&](std::size_t i) { return tree.FilterProxyModel()->mapFromSource(model.IndexFromItem(rows[i])); };
-    auto wanted = [&](std::size_t i, int column) {
-        const QModelIndex cell = at(i).sibling(at(i).row(), column);
-        const bool full = (rows[i]->ItemFlags() & TreeItem::ItemFullRow) != 0;
-        return (shown.flags(cell) & Qt::ItemIsEditable) && (!full || column == 0);
-    };
+    auto at = [&](std::size_t i) { return fixture.At(tree, i); };
+    auto wanted = [&](std::size_t i, int column) { return fixture.Wanted(tree, i, column); };
     auto opened = [&](std::size_t i, int column) {
         return tree.isPersistentEditorOpen(at(i).sibling(at(i).row(), column));
     };
@@ -725,34 +746,22 @@ TEST(PropertyTreeWaitingEditors, RowsBroughtNearGetTheEditorsAVisitGives)
 // that they keep their places as editors open.
 TEST(PropertyTreeWaitingEditors, RowsWithinAQuarterViewportHaveEditorsBeforeItIsPainted)
 {
-    PropertyTreeItemModel model;
-    auto root = TreeItem::CreateRoot();
-    std::vector<std::shared_ptr<TreeItem>> rows;
-    for (int i = 0; i < 300; ++i) {
-        auto object = TreeItem::CreateObjectItem(qvtl::QvID::Generate(), QStringLiteral("Object %1").arg(i), 1500,
-                                                 i % 3 == 0 ? 0x03 : 0x1003);
-        root->AppendChild(object);
-        rows.push_back(object);
-    }
-    model.SetRootItem(root);
+    WaitingRows fixture;
+    const std::vector<std::shared_ptr<TreeItem>>& rows = fixture.rows;
     // A child widget takes its new size at once; a window takes it when the window system says.
     QWidget host;
     host.resize(400, 900);
     auto* tree = new PropertyTree(&host);
     tree->setUniformRowHeights(true);
     tree->SetOptions(PropertyTree::OptionPersistentEditors);
-    tree->SetSourceModel(&model);
+    tree->SetSourceModel(&fixture.model);
     tree->setGeometry(0, 0, 400, 300);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     tree->OpenAllRowEditors();
     const QAbstractItemModel& shown = *tree->model();
-    auto at = [&](std::size_t i) { return tree->FilterProxyModel()->mapFromSource(model.IndexFromItem(rows[i])); };
-    auto wanted = [&](std::size_t i, int column) {
-        const QModelIndex cell = at(i).sibling(at(i).row(), column);
-        const bool full = (rows[i]->ItemFlags() & TreeItem::ItemFullRow) != 0;
-        return (shown.flags(cell) & Qt::ItemIsEditable) && (!full || column == 0);
-    };
+    auto at = [&](std::size_t i) { return fixture.At(*tree, i); };
+    auto wanted = [&](std::size_t i, int column) { return fixture.Wanted(*tree, i, column); };
     std::vector<bool> beenNear(rows.size(), false);
     int inSight = 0;
     auto expectEditors = [&](const char* when) {
