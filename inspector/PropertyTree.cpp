@@ -736,7 +736,7 @@ namespace {
 /// How far above and below the viewport rows count as near: a quarter of its height, which gives
 /// the wheel a few rows of look-ahead while a panel opens the editors of little more than the
 /// rows in sight.
-int NearBand(const QTreeView& tree) { return tree.viewport()->height() / 4; }
+int NearBand(int viewportHeight) { return viewportHeight / 4; }
 
 /// Whether the row lies within the near band above or below the viewport; a row the view cannot
 /// place yet counts as near.
@@ -746,7 +746,7 @@ bool IsRowNear(QTreeView& tree, const QModelIndex& index)
     if (!rect.isValid())
         return true;
     const int height = tree.viewport()->height();
-    const int band = NearBand(tree);
+    const int band = NearBand(height);
     return rect.bottom() >= -band && rect.top() < height + band;
 }
 
@@ -760,7 +760,7 @@ void PropertyTree::OpenNearRowEditors()
     QModelIndex at = indexAt(QPoint(0, 0));
     at = at.isValid() ? at.sibling(at.row(), 0) : model()->index(0, 0, rootIndex());
     // Up to the band above, then down to the band below.
-    const int band = NearBand(*this);
+    const int band = NearBand(height);
     for (QModelIndex up = indexAbove(at); up.isValid() && visualRect(up).bottom() >= -band; up = indexAbove(up))
         at = up;
     std::vector<QModelIndex> near;
