@@ -1,9 +1,9 @@
 // Opening and saving a project file of 10,000 assets against pugixml alone and a plain write
 // of the same bytes, and the peak memory of an open against pugixml's peak.
 //
-// Goals (medians of one run): open <= 3x BM_PugixmlParseFile, save <= 3x BM_PugixmlSaveFile,
-// BM_PeakMemory's "ratio" <= 2.
-#include "PeakRss.h"
+// Goals (medians of one run): the first open in a fresh process <= 3x pugixml's parse in a fresh
+// process (BM_FirstOpenGrowth), save <= 3x BM_PugixmlSaveFile, BM_PeakMemory's "ratio" <= 2.
+#include "ChildRun.h"
 
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/project/Project.h"
@@ -13,6 +13,8 @@
 #include "bench/support/GrowthTable.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -77,6 +79,33 @@ std::shared_ptr<Project> OpenProject(const QString& path)
                                   CreationOption_OpenProject);
 }
 
+std::string g_program;
+
+/// Runs the benchmark program again for one measure in a process of its own (see ChildRun.h):
+/// the figure the child wrote, or -1 when it failed.
+double ChildFigure(const char* measure, const char* what, const QString& path, const QString& result)
+{
+    QFile::remove(result);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QString::fromStdString(g_program),
+                {QString::fromLatin1(measure), QString::fromLatin1(what), path, result});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return -1;
+    QFile file(result);
+    bool ok = false;
+    const double figure = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toDouble(&ok) : 0.0;
+    return ok ? figure : -1;
+}
+
+/// Writes the sample project of `assets` assets to `path`; false when it could not.
+bool WriteLargeProject(int assets, const QString& path)
+{
+    const QByteArray bytes = SerializedProject(*testkit::SampleProject::CreateLarge(assets)).ToByteArray();
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 void BM_OpenProjectFile(benchmark::State& state)
 {
     const ProjectFile& file = File();
@@ -113,15 +142,10 @@ void BM_OpenProjectFileGrowth(benchmark::State& state)
                 return;
             const QTemporaryDir folder;
             const QString path = folder.filePath(QStringLiteral("project.zavpx"));
-            {
-                const QByteArray bytes =
-                    SerializedProject(*testkit::SampleProject::CreateLarge(row.size)).ToByteArray();
-                QFile file(path);
-                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-                    state.SkipWithError("not written");
-                    failed = true;
-                    return;
-                }
+            if (!WriteLargeProject(row.size, path)) {
+                state.SkipWithError("not written");
+                failed = true;
+                return;
             }
             // The opened project is dropped after the clock stops: closing is no part of opening.
             std::vector<double> opens;
@@ -145,11 +169,55 @@ void BM_OpenProjectFileGrowth(benchmark::State& state)
         });
         if (failed)
             return;
-        zdbench::PrintGrowth("Opening a project file (size: assets) against pugixml's parse of the same file", rows,
-                             3.0);
+        // Both sides run warm here, in a process that has opened the file before; the goal is the
+        // first open's, below.
+        zdbench::PrintGrowth("Opening a project file again in one process (size: assets) against pugixml's "
+                             "parse of the same file",
+                             rows, 0.0);
     }
 }
 BENCHMARK(BM_OpenProjectFileGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Opening project files of 1,000, 10,000 and 100,000 assets as the first thing a fresh process
+// does, against pugixml's parse of the same file as the first thing a fresh process does: the
+// project a user opens as the editor starts. Medians of five alternating pairs of child runs.
+// Goal: at most three times pugixml at every size.
+void BM_FirstOpenGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        bool failed = false;
+        const auto rows = zdbench::MeasureSizes({1000, 10000, 100000}, [&](zdbench::GrowthRow& row) {
+            if (failed)
+                return;
+            const QTemporaryDir folder;
+            const QString path = folder.filePath(QStringLiteral("project.zavpx"));
+            const QString result = folder.filePath(QStringLiteral("figure.txt"));
+            if (!WriteLargeProject(row.size, path)) {
+                state.SkipWithError("not written");
+                failed = true;
+                return;
+            }
+            std::vector<double> opens, parses;
+            for (int run = 0; run < 5 && !failed; ++run) {
+                parses.push_back(ChildFigure("--first-open", "pugixml", path, result));
+                opens.push_back(ChildFigure("--first-open", "open", path, result));
+                failed = parses.back() < 0 || opens.back() < 0;
+            }
+            if (failed) {
+                state.SkipWithError("a child run failed");
+                return;
+            }
+            row.measured = zdbench::Median(opens);
+            row.bare = zdbench::Median(parses);
+        });
+        if (failed)
+            return;
+        zdbench::PrintGrowth("Opening a project file in a fresh process (size: assets) against pugixml's parse of "
+                             "the same file in a fresh process",
+                             rows, 3.0);
+    }
+}
+BENCHMARK(BM_FirstOpenGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SaveProjectFile(benchmark::State& state)
 {
@@ -221,17 +289,11 @@ long PeakKiB()
     return -1;
 }
 
-double ChildPeakMiB(const char* program, const char* what, const QString& path, const QString& result)
+double ChildPeakMiB(const char* what, const QString& path, const QString& result)
 {
-    const std::string command = std::string("'") + program + "' --peak-rss " + what + " '" + path.toStdString() + "' '"
-        + result.toStdString() + "'";
-    if (std::system(command.c_str()) != 0)
-        return -1;
-    QFile file(result);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toDouble() / 1024.0 : -1;
+    const double kib = ChildFigure("--peak-rss", what, path, result);
+    return kib < 0 ? -1 : kib / 1024.0;
 }
-
-std::string g_program;
 
 void BM_PeakMemory(benchmark::State& state)
 {
@@ -239,10 +301,10 @@ void BM_PeakMemory(benchmark::State& state)
     const QString result = file.Scratch("peak.txt");
     double nothing = 0, pugixml = 0, open = 0, project = 0;
     for (auto _ : state) {
-        nothing = ChildPeakMiB(g_program.c_str(), "nothing", file.path, result);
-        pugixml = ChildPeakMiB(g_program.c_str(), "pugixml", file.path, result) - nothing;
-        open = ChildPeakMiB(g_program.c_str(), "open", file.path, result) - nothing;
-        project = ChildPeakMiB(g_program.c_str(), "project", file.path, result) - nothing;
+        nothing = ChildPeakMiB("nothing", file.path, result);
+        pugixml = ChildPeakMiB("pugixml", file.path, result) - nothing;
+        open = ChildPeakMiB("open", file.path, result) - nothing;
+        project = ChildPeakMiB("project", file.path, result) - nothing;
     }
     state.counters["open_MiB"] = open;
     state.counters["pugixml_MiB"] = pugixml;
@@ -285,6 +347,33 @@ int RunPeakRssChild(const char* what, const char* projectPath, const char* resul
     return 0;
 }
 
-void SetProgram(const char* program) { g_program = program; }
+int RunFirstOpenChild(const char* what, const char* projectPath, const char* resultPath)
+{
+    const std::string kind(what);
+    std::shared_ptr<Project> project;
+    pugi::xml_document document;
+    const auto start = std::chrono::steady_clock::now();
+    if (kind == "pugixml") {
+        if (!document.load_file(projectPath))
+            return 1;
+    } else if (kind == "open") {
+        project = OpenProject(QString::fromLocal8Bit(projectPath));
+        if (!project)
+            return 1;
+    } else {
+        return 2;
+    }
+    const double ms = zdbench::ElapsedMs(start);
+    QFile result(QString::fromLocal8Bit(resultPath));
+    if (!result.open(QIODevice::WriteOnly))
+        return 1;
+    result.write(QByteArray::number(ms, 'f', 4));
+    return 0;
+}
+
+void SetProgram(const char* program)
+{
+    g_program = QFileInfo(QString::fromLocal8Bit(program)).absoluteFilePath().toStdString();
+}
 
 } // namespace zdbench

@@ -2,8 +2,10 @@
 // open (read and build the project), each timed against pugixml's parse of the same bytes in
 // the same iteration.
 //
-// Goals: "open_ratio" <= 3 at 10,000 assets; "ns_per_byte" about the same at the three sizes
-// (the read and the open grow with the text, nothing faster).
+// Goal: "ns_per_byte" about the same at the three sizes (the read and the open grow with the
+// text, nothing faster). "open_ratio" is the warm open of a process that has read the text
+// before; the goal of three times pugixml is the first open's, in ProjectFileBench's
+// BM_FirstOpenGrowth.
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/testing/SampleProject.h"

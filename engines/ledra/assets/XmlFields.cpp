@@ -75,7 +75,7 @@ pugi::xml_node XmlFields::Find(const char* name, std::size_t length) const
     return pugi::xml_node();
 }
 
-XmlNode XmlFields::ChildNamed(const char* name) const { return NodeOf(name, Find(name, std::strlen(name))); }
+XmlNode XmlFields::ChildNamed(const char* name) const { return NodeOf(Find(name, std::strlen(name))); }
 
 pugi::xml_node XmlFields::RequiredChild(const char* name, std::size_t length) const
 {
@@ -85,10 +85,10 @@ pugi::xml_node XmlFields::RequiredChild(const char* name, std::size_t length) co
     return node;
 }
 
-XmlNode XmlFields::NodeOf(const char* name, const pugi::xml_node& found) const
+XmlNode XmlFields::NodeOf(const pugi::xml_node& found) const
 {
-    // The node shares the element's document; the element's own look-up finds the same child.
-    return found && !m_element.IsNull() ? m_element.ChildNode(name) : XmlNode();
+    // The child found is one of the element's: its node shares the element's document.
+    return found && !m_element.IsNull() ? m_element.Wrap(found) : XmlNode();
 }
 
 qvtl::QvID XmlFields::ToQvID(const pugi::xml_node& node) { return XmlHelper::ToQvID(node); }

@@ -29,7 +29,7 @@ public:
     template <std::size_t N>
     XmlNode Child(const char (&name)[N]) const
     {
-        return NodeOf(name, Find(name, N - 1));
+        return NodeOf(Find(name, N - 1));
     }
     /// The same for a name known only at run time.
     XmlNode ChildNamed(const char* name) const;
@@ -37,7 +37,7 @@ public:
     template <std::size_t N>
     XmlNode Required(const char (&name)[N]) const
     {
-        return NodeOf(name, RequiredChild(name, N - 1));
+        return NodeOf(RequiredChild(name, N - 1));
     }
 
     template <std::size_t N>
@@ -131,7 +131,7 @@ private:
     const Field& At(std::size_t i) const { return i < kInline ? m_inline[i] : m_more[i - kInline]; }
     pugi::xml_node Find(const char* name, std::size_t length) const;
     pugi::xml_node RequiredChild(const char* name, std::size_t length) const;
-    XmlNode NodeOf(const char* name, const pugi::xml_node& found) const;
+    XmlNode NodeOf(const pugi::xml_node& found) const;
     static unsigned FilterBit(const char* name, std::size_t length);
 
     static qvtl::QvID ToQvID(const pugi::xml_node& node);

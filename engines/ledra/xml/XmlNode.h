@@ -82,6 +82,7 @@ public:
 
 private:
     friend class XmlTreeSink;
+    friend class XmlFields; // gives the children it found among an element's as nodes of its document
 
     XmlNode Wrap(pugi::xml_node node) const { return XmlNode(m_tree, node); }
     XmlNode ChildNode(const char* name, std::uint64_t hash) const;
