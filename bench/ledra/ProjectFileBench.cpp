@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,49 +132,60 @@ void BM_PugixmlParseFile(benchmark::State& state)
 }
 BENCHMARK(BM_PugixmlParseFile)->Unit(benchmark::kMillisecond);
 
-// Opening project files of 1,000, 10,000 and 100,000 assets against pugixml's parse of the same
-// file, medians of three in one run. Goal: at most three times pugixml at every size.
+/// Measures project files of 1,000, 10,000 and 100,000 assets, each written to a folder of its
+/// own: measure(row, folder, path) fills the row and is false when it failed. Rows are left
+/// empty after a failure, which the state is told of.
+std::vector<zdbench::GrowthRow> MeasureProjectFiles(
+    benchmark::State& state, bool& failed,
+    const std::function<bool(zdbench::GrowthRow&, const QTemporaryDir&, const QString&)>& measure)
+{
+    failed = false;
+    return zdbench::MeasureSizes({1000, 10000, 100000}, [&](zdbench::GrowthRow& row) {
+        if (failed)
+            return;
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("project.zavpx"));
+        if (!WriteLargeProject(row.size, path)) {
+            state.SkipWithError("not written");
+            failed = true;
+        } else if (!measure(row, folder, path)) {
+            state.SkipWithError("unreadable");
+            failed = true;
+        }
+    });
+}
+
+// Opening project files of 1,000, 10,000 and 100,000 assets again and again in one process,
+// against pugixml's parse of the same file, medians of three in one run. Both sides run warm: the
+// goal is the first open's, below.
 void BM_OpenProjectFileGrowth(benchmark::State& state)
 {
     for (auto _ : state) {
         bool failed = false;
-        const auto rows = zdbench::MeasureSizes({1000, 10000, 100000}, [&](zdbench::GrowthRow& row) {
-            if (failed)
-                return;
-            const QTemporaryDir folder;
-            const QString path = folder.filePath(QStringLiteral("project.zavpx"));
-            if (!WriteLargeProject(row.size, path)) {
-                state.SkipWithError("not written");
-                failed = true;
-                return;
-            }
-            // The opened project is dropped after the clock stops: closing is no part of opening.
-            std::vector<double> opens;
-            for (int run = 0; run < 3; ++run) {
-                const auto start = std::chrono::steady_clock::now();
-                const auto project = OpenProject(path);
-                opens.push_back(zdbench::ElapsedMs(start));
-                if (!project)
-                    failed = true;
-            }
-            row.measured = zdbench::Median(opens);
-            const std::string name = path.toStdString();
-            row.bare = zdbench::MedianMs(3, [&] {
-                pugi::xml_document document;
-                if (!document.load_file(name.c_str()))
-                    failed = true;
-                benchmark::DoNotOptimize(document.first_child());
+        const auto rows =
+            MeasureProjectFiles(state, failed, [](zdbench::GrowthRow& row, const QTemporaryDir&, const QString& path) {
+                bool read = true;
+                // The opened project is dropped after the clock stops: closing is no part of opening.
+                std::vector<double> opens;
+                for (int run = 0; run < 3; ++run) {
+                    const auto start = std::chrono::steady_clock::now();
+                    const auto project = OpenProject(path);
+                    opens.push_back(zdbench::ElapsedMs(start));
+                    read = read && project;
+                }
+                row.measured = zdbench::Median(opens);
+                const std::string name = path.toStdString();
+                row.bare = zdbench::MedianMs(3, [&] {
+                    pugi::xml_document document;
+                    read = read && document.load_file(name.c_str());
+                    benchmark::DoNotOptimize(document.first_child());
+                });
+                return read;
             });
-            if (failed)
-                state.SkipWithError("unreadable");
-        });
-        if (failed)
-            return;
-        // Both sides run warm here, in a process that has opened the file before; the goal is the
-        // first open's, below.
-        zdbench::PrintGrowth("Opening a project file again in one process (size: assets) against pugixml's "
-                             "parse of the same file",
-                             rows, 0.0);
+        if (!failed)
+            zdbench::PrintGrowth("Opening a project file again in one process (size: assets) against pugixml's "
+                                 "parse of the same file",
+                                 rows, 0.0);
     }
 }
 BENCHMARK(BM_OpenProjectFileGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -186,35 +198,24 @@ void BM_FirstOpenGrowth(benchmark::State& state)
 {
     for (auto _ : state) {
         bool failed = false;
-        const auto rows = zdbench::MeasureSizes({1000, 10000, 100000}, [&](zdbench::GrowthRow& row) {
-            if (failed)
-                return;
-            const QTemporaryDir folder;
-            const QString path = folder.filePath(QStringLiteral("project.zavpx"));
-            const QString result = folder.filePath(QStringLiteral("figure.txt"));
-            if (!WriteLargeProject(row.size, path)) {
-                state.SkipWithError("not written");
-                failed = true;
-                return;
-            }
-            std::vector<double> opens, parses;
-            for (int run = 0; run < 5 && !failed; ++run) {
-                parses.push_back(ChildFigure("--first-open", "pugixml", path, result));
-                opens.push_back(ChildFigure("--first-open", "open", path, result));
-                failed = parses.back() < 0 || opens.back() < 0;
-            }
-            if (failed) {
-                state.SkipWithError("a child run failed");
-                return;
-            }
-            row.measured = zdbench::Median(opens);
-            row.bare = zdbench::Median(parses);
-        });
-        if (failed)
-            return;
-        zdbench::PrintGrowth("Opening a project file in a fresh process (size: assets) against pugixml's parse of "
-                             "the same file in a fresh process",
-                             rows, 3.0);
+        const auto rows = MeasureProjectFiles(
+            state, failed, [](zdbench::GrowthRow& row, const QTemporaryDir& folder, const QString& path) {
+                const QString result = folder.filePath(QStringLiteral("figure.txt"));
+                std::vector<double> opens, parses;
+                for (int run = 0; run < 5; ++run) {
+                    parses.push_back(ChildFigure("--first-open", "pugixml", path, result));
+                    opens.push_back(ChildFigure("--first-open", "open", path, result));
+                    if (parses.back() < 0 || opens.back() < 0)
+                        return false;
+                }
+                row.measured = zdbench::Median(opens);
+                row.bare = zdbench::Median(parses);
+                return true;
+            });
+        if (!failed)
+            zdbench::PrintGrowth("Opening a project file in a fresh process (size: assets) against pugixml's parse "
+                                 "of the same file in a fresh process",
+                                 rows, 3.0);
     }
 }
 BENCHMARK(BM_FirstOpenGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
