@@ -132,27 +132,30 @@ void BM_PugixmlParseFile(benchmark::State& state)
 }
 BENCHMARK(BM_PugixmlParseFile)->Unit(benchmark::kMillisecond);
 
-/// Measures project files of 1,000, 10,000 and 100,000 assets, each written to a folder of its
-/// own: measure(row, folder, path) fills the row and is false when it failed. Rows are left
-/// empty after a failure, which the state is told of.
-std::vector<zdbench::GrowthRow> MeasureProjectFiles(
-    benchmark::State& state, bool& failed,
-    const std::function<bool(zdbench::GrowthRow&, const QTemporaryDir&, const QString&)>& measure)
+/// The growth table `title` of a measure of project files of 1,000, 10,000 and 100,000 assets,
+/// each written to a folder of its own: measure(row, folder, path) fills the row and is false
+/// when it failed, which ends the run without a table.
+void ProjectFileGrowth(benchmark::State& state, const char* title, double goalRatio,
+                       const std::function<bool(zdbench::GrowthRow&, const QTemporaryDir&, const QString&)>& measure)
 {
-    failed = false;
-    return zdbench::MeasureSizes({1000, 10000, 100000}, [&](zdbench::GrowthRow& row) {
-        if (failed)
-            return;
-        const QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("project.zavpx"));
-        if (!WriteLargeProject(row.size, path)) {
-            state.SkipWithError("not written");
-            failed = true;
-        } else if (!measure(row, folder, path)) {
-            state.SkipWithError("unreadable");
-            failed = true;
-        }
-    });
+    for (auto _ : state) {
+        bool failed = false;
+        const auto rows = zdbench::MeasureSizes({1000, 10000, 100000}, [&](zdbench::GrowthRow& row) {
+            if (failed)
+                return;
+            const QTemporaryDir folder;
+            const QString path = folder.filePath(QStringLiteral("project.zavpx"));
+            if (!WriteLargeProject(row.size, path)) {
+                state.SkipWithError("not written");
+                failed = true;
+            } else if (!measure(row, folder, path)) {
+                state.SkipWithError("unreadable");
+                failed = true;
+            }
+        });
+        if (!failed)
+            zdbench::PrintGrowth(title, rows, goalRatio);
+    }
 }
 
 // Opening project files of 1,000, 10,000 and 100,000 assets again and again in one process,
@@ -160,33 +163,28 @@ std::vector<zdbench::GrowthRow> MeasureProjectFiles(
 // goal is the first open's, below.
 void BM_OpenProjectFileGrowth(benchmark::State& state)
 {
-    for (auto _ : state) {
-        bool failed = false;
-        const auto rows =
-            MeasureProjectFiles(state, failed, [](zdbench::GrowthRow& row, const QTemporaryDir&, const QString& path) {
-                bool read = true;
-                // The opened project is dropped after the clock stops: closing is no part of opening.
-                std::vector<double> opens;
-                for (int run = 0; run < 3; ++run) {
-                    const auto start = std::chrono::steady_clock::now();
-                    const auto project = OpenProject(path);
-                    opens.push_back(zdbench::ElapsedMs(start));
-                    read = read && project;
-                }
-                row.measured = zdbench::Median(opens);
-                const std::string name = path.toStdString();
-                row.bare = zdbench::MedianMs(3, [&] {
-                    pugi::xml_document document;
-                    read = read && document.load_file(name.c_str());
-                    benchmark::DoNotOptimize(document.first_child());
-                });
-                return read;
-            });
-        if (!failed)
-            zdbench::PrintGrowth("Opening a project file again in one process (size: assets) against pugixml's "
-                                 "parse of the same file",
-                                 rows, 0.0);
-    }
+    ProjectFileGrowth(state,
+                      "Opening a project file again in one process (size: assets) against pugixml's parse of the "
+                      "same file",
+                      0.0, [](zdbench::GrowthRow& row, const QTemporaryDir&, const QString& path) {
+                          bool read = true;
+                          // The opened project is dropped after the clock stops: closing is no part of opening.
+                          std::vector<double> opens;
+                          for (int run = 0; run < 3; ++run) {
+                              const auto start = std::chrono::steady_clock::now();
+                              const auto project = OpenProject(path);
+                              opens.push_back(zdbench::ElapsedMs(start));
+                              read = read && project;
+                          }
+                          row.measured = zdbench::Median(opens);
+                          const std::string name = path.toStdString();
+                          row.bare = zdbench::MedianMs(3, [&] {
+                              pugi::xml_document document;
+                              read = read && document.load_file(name.c_str());
+                              benchmark::DoNotOptimize(document.first_child());
+                          });
+                          return read;
+                      });
 }
 BENCHMARK(BM_OpenProjectFileGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -196,27 +194,22 @@ BENCHMARK(BM_OpenProjectFileGrowth)->Iterations(1)->Unit(benchmark::kMillisecond
 // Goal: at most three times pugixml at every size.
 void BM_FirstOpenGrowth(benchmark::State& state)
 {
-    for (auto _ : state) {
-        bool failed = false;
-        const auto rows = MeasureProjectFiles(
-            state, failed, [](zdbench::GrowthRow& row, const QTemporaryDir& folder, const QString& path) {
-                const QString result = folder.filePath(QStringLiteral("figure.txt"));
-                std::vector<double> opens, parses;
-                for (int run = 0; run < 5; ++run) {
-                    parses.push_back(ChildFigure("--first-open", "pugixml", path, result));
-                    opens.push_back(ChildFigure("--first-open", "open", path, result));
-                    if (parses.back() < 0 || opens.back() < 0)
-                        return false;
-                }
-                row.measured = zdbench::Median(opens);
-                row.bare = zdbench::Median(parses);
-                return true;
-            });
-        if (!failed)
-            zdbench::PrintGrowth("Opening a project file in a fresh process (size: assets) against pugixml's parse "
-                                 "of the same file in a fresh process",
-                                 rows, 3.0);
-    }
+    ProjectFileGrowth(state,
+                      "Opening a project file in a fresh process (size: assets) against pugixml's parse of the "
+                      "same file in a fresh process",
+                      3.0, [](zdbench::GrowthRow& row, const QTemporaryDir& folder, const QString& path) {
+                          const QString result = folder.filePath(QStringLiteral("figure.txt"));
+                          std::vector<double> opens, parses;
+                          for (int run = 0; run < 5; ++run) {
+                              parses.push_back(ChildFigure("--first-open", "pugixml", path, result));
+                              opens.push_back(ChildFigure("--first-open", "open", path, result));
+                              if (parses.back() < 0 || opens.back() < 0)
+                                  return false;
+                          }
+                          row.measured = zdbench::Median(opens);
+                          row.bare = zdbench::Median(parses);
+                          return true;
+                      });
 }
 BENCHMARK(BM_FirstOpenGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
