@@ -11,7 +11,7 @@ namespace zdbench {
 /// What a peak-memory run does: "nothing", "pugixml" (parse the file), "open" (read the project
 /// and free the document), "project" (build the same project in memory).
 int RunPeakRssChild(const char* what, const char* projectPath, const char* resultPath);
-/// What a timed run does: "pugixml" (parse the file) or "open" (read the project).
+/// The same work for a timed run; the growth table times "pugixml" and "open".
 int RunFirstOpenChild(const char* what, const char* projectPath, const char* resultPath);
 /// The benchmark program's own path, for the child runs.
 void SetProgram(const char* program);

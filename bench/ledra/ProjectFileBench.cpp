@@ -317,52 +317,53 @@ struct RegisterPeak {
 
 namespace zdbench {
 
-int RunPeakRssChild(const char* what, const char* projectPath, const char* resultPath)
-{
-    const std::string kind(what);
+namespace {
+
+/// What a child run does, kept until its figure is written.
+struct ChildWork {
     std::shared_ptr<Project> project;
     pugi::xml_document document;
-    if (kind == "pugixml") {
-        if (!document.load_file(projectPath))
-            return 1;
-    } else if (kind == "open") {
-        project = OpenProject(QString::fromLocal8Bit(projectPath));
-        if (!project)
-            return 1;
-    } else if (kind == "project") {
-        project = testkit::SampleProject::CreateLarge(kAssetCount);
-    } else if (kind != "nothing") {
-        return 2;
+
+    /// 0 when done, 1 when the file was unreadable, 2 for a kind of work there is none of.
+    int Do(const char* what, const char* projectPath)
+    {
+        const std::string kind(what);
+        if (kind == "pugixml")
+            return document.load_file(projectPath) ? 0 : 1;
+        if (kind == "open") {
+            project = OpenProject(QString::fromLocal8Bit(projectPath));
+            return project ? 0 : 1;
+        }
+        if (kind == "project") {
+            project = testkit::SampleProject::CreateLarge(kAssetCount);
+            return 0;
+        }
+        return kind == "nothing" ? 0 : 2;
     }
+};
+
+int WriteFigure(const char* resultPath, const QByteArray& figure)
+{
     QFile result(QString::fromLocal8Bit(resultPath));
-    if (!result.open(QIODevice::WriteOnly))
-        return 1;
-    result.write(QByteArray::number(static_cast<qlonglong>(PeakKiB())));
-    return 0;
+    return result.open(QIODevice::WriteOnly) && result.write(figure) == figure.size() ? 0 : 1;
+}
+
+} // namespace
+
+int RunPeakRssChild(const char* what, const char* projectPath, const char* resultPath)
+{
+    ChildWork work;
+    const int done = work.Do(what, projectPath);
+    return done != 0 ? done : WriteFigure(resultPath, QByteArray::number(static_cast<qlonglong>(PeakKiB())));
 }
 
 int RunFirstOpenChild(const char* what, const char* projectPath, const char* resultPath)
 {
-    const std::string kind(what);
-    std::shared_ptr<Project> project;
-    pugi::xml_document document;
+    ChildWork work;
     const auto start = std::chrono::steady_clock::now();
-    if (kind == "pugixml") {
-        if (!document.load_file(projectPath))
-            return 1;
-    } else if (kind == "open") {
-        project = OpenProject(QString::fromLocal8Bit(projectPath));
-        if (!project)
-            return 1;
-    } else {
-        return 2;
-    }
+    const int done = work.Do(what, projectPath);
     const double ms = zdbench::ElapsedMs(start);
-    QFile result(QString::fromLocal8Bit(resultPath));
-    if (!result.open(QIODevice::WriteOnly))
-        return 1;
-    result.write(QByteArray::number(ms, 'f', 4));
-    return 0;
+    return done != 0 ? done : WriteFigure(resultPath, QByteArray::number(ms, 'f', 4));
 }
 
 void SetProgram(const char* program)
