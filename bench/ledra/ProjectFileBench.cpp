@@ -13,7 +13,6 @@
 #include "bench/support/GrowthTable.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -366,9 +365,6 @@ int RunFirstOpenChild(const char* what, const char* projectPath, const char* res
     return done != 0 ? done : WriteFigure(resultPath, QByteArray::number(ms, 'f', 4));
 }
 
-void SetProgram(const char* program)
-{
-    g_program = QFileInfo(QString::fromLocal8Bit(program)).absoluteFilePath().toStdString();
-}
+void SetProgram(const char* program) { g_program = program; }
 
 } // namespace zdbench
