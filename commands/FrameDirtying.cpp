@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,7 +53,7 @@ ledra::FrameBlockList Span(const ledra::AbstractSequenceTrack& track)
     ledra::FrameBlockList spans;
     for (const auto& clip : track.Objects())
         if (clip)
-            spans = spans.Union(Span(*clip));
+            spans.Add(Span(*clip));
     return spans;
 }
 
@@ -150,7 +151,7 @@ AssetFrames::AssetFrames(const std::shared_ptr<CommonModel>& model, const qvtl::
         ledra::FrameBlockList spans;
         shot.ModelLayers().ForEach([&](const ledra::AbstractLayer& layer) {
             if (HoldsModelOrAnimation(static_cast<const ledra::Model3DLayer&>(layer), asset))
-                spans = spans.Union(Span(layer));
+                spans.Add(Span(layer));
         });
         if (!spans.IsEmpty())
             m_users->modelLayers.emplace_back(shot.ID(), std::move(spans));
@@ -194,6 +195,8 @@ void LayerChanged(const std::shared_ptr<CommonModel>& model, const ledra::Abstra
 
 struct Gathered::Frames {
     std::vector<std::pair<qvtl::QvID, ledra::FrameBlockList>> shots;
+    /// Where each shot stands in `shots`: an edit of many layers finds its shot at once.
+    std::unordered_map<qvtl::QvID, std::size_t, qvtl::QvID::Hash> shotAt;
     ledra::FrameBlockList sequence;
     bool everything = false;
 
@@ -201,13 +204,11 @@ struct Gathered::Frames {
     {
         if (frames.IsEmpty())
             return;
-        for (auto& each : shots) {
-            if (each.first == id) {
-                each.second = each.second.Union(frames);
-                return;
-            }
-        }
-        shots.emplace_back(id, frames);
+        const auto [at, added] = shotAt.emplace(id, shots.size());
+        if (added)
+            shots.emplace_back(id, frames);
+        else
+            shots[at->second].second.Add(frames);
     }
 
     void Part(const ledra::Project& project, int kind, const boost::any& object);
@@ -338,7 +339,7 @@ void Gathered::Frames::Part(const ledra::Project& project, int kind, const boost
         } else if (sequence && !timeline.IsNull() && sequence->ID() == timeline) {
             const auto clip = sequence->FindObjectByID((*effect)->ParentID());
             if (clip && clipHolds(clip)) {
-                this->sequence = this->sequence.Union(Span(*clip));
+                this->sequence.Add(Span(*clip));
                 return;
             }
         }
@@ -361,7 +362,7 @@ void Gathered::Frames::Part(const ledra::Project& project, int kind, const boost
         if (sequence) {
             const auto clip = sequence->FindObjectByID(parent);
             if (clip && clipHolds(clip)) {
-                this->sequence = this->sequence.Union(Span(*clip));
+                this->sequence.Add(Span(*clip));
                 held = true;
             }
         }
@@ -383,7 +384,7 @@ void Gathered::Frames::Part(const ledra::Project& project, int kind, const boost
         for (const auto& track : TracksOf(*sequence)) {
             for (const auto& clip : track->Objects()) {
                 if (clip && clipHolds(clip)) {
-                    this->sequence = this->sequence.Union(Span(*clip));
+                    this->sequence.Add(Span(*clip));
                     found = true;
                 }
             }
@@ -401,17 +402,17 @@ void Gathered::Frames::Add(const ledra::Project& project, int kind, const boost:
             Shot(layer->ParentCompositionID(), Span(*layer));
     } else if (IsClipKind(kind)) {
         if (const auto clip = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(object))
-            sequence = sequence.Union(Span(*clip));
+            sequence.Add(Span(*clip));
     } else if (kind == TypeTransition) {
         const auto transition = boost::any_cast<std::shared_ptr<ledra::Transition>>(object);
         for (const auto& clip : {transition->FromObject(), transition->ToObject()})
             if (clip)
-                sequence = sequence.Union(Span(*clip));
+                sequence.Add(Span(*clip));
         if (transition->EndFrame() > transition->StartFrame())
             sequence.AddBlock(transition->StartFrame(), transition->EndFrame() - transition->StartFrame());
     } else if (kind == TypeVideoTrack || kind == TypeAudioTrack) {
         if (const auto track = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceTrack>>(object))
-            sequence = sequence.Union(Span(*track));
+            sequence.Add(Span(*track));
     } else if (kind == TypeSequence) {
         everything = true;
     } else if (kind == TypeCompositionAsset) {
@@ -455,6 +456,7 @@ void Gathered::Dirty()
         return;
     if (frames.everything) {
         frames.shots.clear();
+        frames.shotAt.clear();
         for (const auto& asset : project->Assets().GetByType(ledra::AssetType_Composition))
             frames.Shot(asset->ID(),
                         ledra::FrameBlockList{

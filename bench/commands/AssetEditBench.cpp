@@ -7,7 +7,8 @@
 //   to 25 frames per second: build, redo and undo, for N = 1,000 and N = 10,000.
 // - the dirtying growth at 100, 1,000 and 10,000 users: one layer property edit (push and undo)
 //   in a project of N asset layers over ten composite shots and N clips, beside a bare
-//   set-and-notify of the same value, and the removal of the asset they use;
+//   set-and-notify of the same value, and the removal of the asset they use; the removal of a
+//   track of N clips that lie apart from each other (as many frame blocks as clips);
 // - an edit of a plane shown by one layer of a shot that holds N layers of another plane.
 // Goal: ten times the users (layers, clips) cost at most twelve times the time; the layer edit
 // costs the same at every size.
@@ -17,6 +18,7 @@
 #include "commands/LayerEditCommands.h"
 #include "commands/PropertyEditing.h"
 #include "commands/RemoveAssetCmd.h"
+#include "commands/RemoveTrackCmd.h"
 #include "commands/SetPropertyCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/ModelManager.h"
@@ -108,6 +110,17 @@ struct Document {
                 track->AddTransition(Transition::Create(qvtl::QvID(), Transition::VideoTransition, 4, -2), before,
                                      clip);
             last[std::size_t(i % 10)] = clip;
+        }
+    }
+    /// `count` clips of ten frames round the first `tracks` tracks, each ten frames after the one
+    /// before: no two touch, so the frames they cover are as many blocks as there are clips.
+    void ClipsApart(int count, int tracks)
+    {
+        for (int i = 0; i < count; ++i) {
+            const auto clip = AssetVisualObject::Create(solid);
+            clip->SetFrames(i * 20, i * 20 + 10);
+            sequence->VideoTracks()[std::size_t(i % tracks)]->InsertObject(clip);
+            solid->Instances().Append(clip->AssetInstance());
         }
     }
     QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
@@ -215,6 +228,20 @@ void BM_DirtyingGrowth(benchmark::State& state)
         });
         zdbench::PrintGrowth("Removing an asset with N users: build, redo and undo (growth: at most 12x)", removals,
                              0.0);
+        const auto apart = zdbench::MeasureSizes(sizes, [&](zdbench::GrowthRow& row) {
+            // One track of N clips that lie apart: its frames are N blocks.
+            Document doc(25.0);
+            doc.ClipsApart(row.size, 1);
+            const auto track = doc.sequence->VideoTracks().front();
+            row.measured = zdbench::MedianMs(5, [&] {
+                CommonModel::Push(doc.model, new RemoveTrackCmd(doc.model, track, doc.sequence));
+                doc.Stack().undo();
+                doc.Stack().clear();
+            });
+        });
+        zdbench::PrintGrowth("Removing a track of N clips apart from each other: build, redo and undo "
+                             "(growth: at most 12x)",
+                             apart, 0.0);
         const auto assetEdits = zdbench::MeasureSizes(sizes, [&](zdbench::GrowthRow& row) {
             // One shot of N layers showing another plane; the edited plane shows in one layer.
             Document doc(25.0);

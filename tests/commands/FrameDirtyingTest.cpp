@@ -21,6 +21,7 @@
 #include "commands/RemoveAssetCmd.h"
 #include "commands/RemoveKeyFrameCmd.h"
 #include "commands/RemoveLayerCmd.h"
+#include "commands/RemoveTrackCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/SetParentLayerCmd.h"
 #include "commands/SetPropertyCmd.h"
@@ -250,6 +251,23 @@ TEST_F(FrameDirtying, RemovingAnAssetDropsTheFramesOfItsUsersWhileTheyAreThere)
     EXPECT_EQ(Take(), expected);
     ExpectUsersAsTheWalkFinds("after the undo");
     Stack().redo();
+    EXPECT_EQ(Take(), expected);
+}
+
+TEST_F(FrameDirtying, RemovingATrackDropsTheFramesOfEachOfItsClipsWhereverTheyLie)
+{
+    // Clips apart before, between and after the one of the fixture, added out of their order;
+    // two touching clips make one block.
+    ShownOn(track, solid, 200, 210);
+    ShownOn(track, solid, 10, 20);
+    ShownOn(track, solid, 40, 50);
+    ShownOn(track, solid, 50, 60);
+    model->Reset();
+    Take();
+    Push(new RemoveTrackCmd(model, track, project->Sequence()));
+    const Lines expected = {"Sequence 10+10 40+20 100+50 200+10"};
+    EXPECT_EQ(Take(), expected);
+    Stack().undo();
     EXPECT_EQ(Take(), expected);
 }
 

@@ -74,11 +74,22 @@ void FrameBlockList::RemoveBlock(FrameNumber start, FrameCount_t count)
     *this = Difference(removed);
 }
 
+void FrameBlockList::Add(const FrameBlockList& other)
+{
+    if (&other == this)
+        return;
+    if (m_blocks.empty()) {
+        m_blocks = other.m_blocks;
+        return;
+    }
+    for (const FrameBlock& b : other.m_blocks)
+        AddBlock(b.start, b.count);
+}
+
 FrameBlockList FrameBlockList::Union(const FrameBlockList& other) const
 {
     FrameBlockList result = *this;
-    for (const FrameBlock& b : other.m_blocks)
-        result.AddBlock(b.start, b.count);
+    result.Add(other);
     return result;
 }
 

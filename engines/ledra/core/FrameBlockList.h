@@ -22,6 +22,8 @@ public:
     void RemoveBlock(FrameNumber start, FrameCount_t count);
     void RemoveFrame(FrameNumber frame) { RemoveBlock(frame, 1); }
     void Clear() { m_blocks.clear(); }
+    /// Adds the frames of `other` in place: the union without a copy of this list.
+    void Add(const FrameBlockList& other);
 
     FrameBlockList Union(const FrameBlockList& other) const;
     FrameBlockList Difference(const FrameBlockList& other) const;

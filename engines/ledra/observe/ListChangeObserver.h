@@ -199,7 +199,7 @@ public:
         NotificationData data = NotificationData::AllChanged();
         for (const T& item : m_items) {
             Connect(item, ChangeObserver::Disconnect);
-            data.dirtyFrames = data.dirtyFrames.Union(Response::Describe(item).dirtyFrames);
+            data.dirtyFrames.Add(Response::Describe(item).dirtyFrames);
         }
         m_items.Clear();
         Tally::Cleared();

@@ -283,6 +283,11 @@ TEST(FrameBlockList, SetOperations)
     for (const Row& row : rows) {
         EXPECT_EQ(row.a.Union(row.b), row.unionAB) << row.name;
         EXPECT_EQ(row.b.Union(row.a), row.unionAB) << row.name;
+        FrameBlockList added = row.a;
+        added.Add(row.b);
+        EXPECT_EQ(added, row.unionAB) << row.name;
+        added.Add(added);
+        EXPECT_EQ(added, row.unionAB) << row.name << ", added to itself";
         EXPECT_EQ(row.a.Difference(row.b), row.differenceAB) << row.name;
         EXPECT_EQ(row.a.Intersection(row.b), row.intersectionAB) << row.name;
         EXPECT_EQ(row.b.Intersection(row.a), row.intersectionAB) << row.name;
