@@ -108,6 +108,11 @@ protected:
     /// one of its visible entries; `entry` of it is then chosen. Whether it was offered, enabled.
     bool ChooseFromLayerMenu(QMenu* submenu, QAction* entry)
     {
+        // A menu closes at once when the application loses the focus. With no window manager the
+        // focus comes back to the panel some time after the last menu closed: the panel has it
+        // again before the next menu opens.
+        panel.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&panel));
         bool offered = false;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
