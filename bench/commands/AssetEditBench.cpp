@@ -43,6 +43,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +125,16 @@ struct Document {
         }
     }
     QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
+    /// The median of five whole steps of the command `make` builds: built, pushed, undone and
+    /// cleared from the history, all timed.
+    double StepMs(const std::function<AbstractCommand*()>& make)
+    {
+        return zdbench::MedianMs(5, [&] {
+            CommonModel::Push(model, make());
+            Stack().undo();
+            Stack().clear();
+        });
+    }
     /// Pushes the command, undoes it and clears the history outside the timing.
     void Run(benchmark::State& state, AbstractCommand* command)
     {
@@ -220,11 +231,7 @@ void BM_DirtyingGrowth(benchmark::State& state)
             Document doc(25.0);
             fill(doc, row.size);
             doc.Cache();
-            row.measured = zdbench::MedianMs(5, [&] {
-                CommonModel::Push(doc.model, new RemoveAssetCmd(doc.model, doc.solid, doc.project->Bin(), 0));
-                doc.Stack().undo();
-                doc.Stack().clear();
-            });
+            row.measured = doc.StepMs([&] { return new RemoveAssetCmd(doc.model, doc.solid, doc.project->Bin(), 0); });
         });
         zdbench::PrintGrowth("Removing an asset with N users: build, redo and undo (growth: at most 12x)", removals,
                              0.0);
@@ -233,11 +240,7 @@ void BM_DirtyingGrowth(benchmark::State& state)
             Document doc(25.0);
             doc.ClipsApart(row.size, 1);
             const auto track = doc.sequence->VideoTracks().front();
-            row.measured = zdbench::MedianMs(5, [&] {
-                CommonModel::Push(doc.model, new RemoveTrackCmd(doc.model, track, doc.sequence));
-                doc.Stack().undo();
-                doc.Stack().clear();
-            });
+            row.measured = doc.StepMs([&] { return new RemoveTrackCmd(doc.model, track, doc.sequence); });
         });
         zdbench::PrintGrowth("Removing a track of N clips apart from each other: build, redo and undo "
                              "(growth: at most 12x)",
