@@ -7,11 +7,14 @@
 //   to 25 frames per second: build, redo and undo, for N = 1,000 and N = 10,000.
 // - the dirtying growth at 100, 1,000 and 10,000 users: one layer property edit (push and undo)
 //   in a project of N asset layers over ten composite shots and N clips, beside a bare
-//   set-and-notify of the same value, and the removal of the asset they use; the removal of a
-//   track of N clips that lie apart from each other (as many frame blocks as clips);
+//   set-and-notify of the same value, and the removal of the asset they use beside the data
+//   model's own removal and restore of its users; the removal of a track of N clips that lie
+//   apart from each other (as many frame blocks as clips);
 // - an edit of a plane shown by one layer of a shot that holds N layers of another plane.
 // Goal: ten times the users (layers, clips) cost at most twelve times the time; the layer edit
-// costs the same at every size.
+// costs the same at every size; the asset's removal grows no faster than the bare removal of its
+// users (its ratio to it grows at most 1.2 times for ten times the users), which at 10,000 users
+// itself grows faster than the users once their objects no longer fit the processor's caches.
 
 #include "app/KespDocument.h"
 #include "commands/AssetEditCommands.h"
@@ -135,6 +138,53 @@ struct Document {
             Stack().clear();
         });
     }
+    /// The median of five bare removals of the solid's users by the data model alone: every
+    /// clip of the sequence (its transitions first) and every layer of `shots` taken out of its
+    /// list from the end, the solid's instance list emptied, and all of it put back; no command,
+    /// message or dirtying.
+    double BareRemovalMs(const std::vector<std::shared_ptr<CompositionAsset>>& shots)
+    {
+        return zdbench::MedianMs(5, [&] {
+            struct Track {
+                std::shared_ptr<AbstractSequenceTrack> track;
+                std::vector<std::shared_ptr<AbstractSequenceObject>> clips;
+                std::vector<std::shared_ptr<Transition>> transitions;
+                std::vector<std::pair<std::shared_ptr<AbstractSequenceObject>, std::shared_ptr<AbstractSequenceObject>>>
+                    ends;
+            };
+            std::vector<Track> tracks;
+            for (const auto& each : sequence->VideoTracks()) {
+                Track held{each, {each->Objects().begin(), each->Objects().end()}, each->Transitions(), {}};
+                for (const auto& transition : held.transitions)
+                    held.ends.emplace_back(transition->FromObject(), transition->ToObject());
+                for (auto t = held.transitions.rbegin(); t != held.transitions.rend(); ++t)
+                    each->RemoveTransition(*t);
+                for (auto clip = held.clips.rbegin(); clip != held.clips.rend(); ++clip)
+                    each->RemoveObject(*clip);
+                tracks.push_back(std::move(held));
+            }
+            std::vector<std::vector<std::shared_ptr<AbstractLayer>>> layers(shots.size());
+            for (std::size_t s = 0; s < shots.size(); ++s)
+                for (auto count = shots[s]->Layers().Count(); count > 0; --count)
+                    layers[s].push_back(shots[s]->Layers().RemoveAt(count - 1));
+            std::vector<std::weak_ptr<AbstractAssetInstance>> instances;
+            solid->Instances().ForEach(
+                [&](const std::shared_ptr<AbstractAssetInstance>& each) { instances.push_back(each); });
+            solid->Instances().Clear();
+
+            for (const auto& each : instances)
+                solid->Instances().Append(each);
+            for (std::size_t s = 0; s < shots.size(); ++s)
+                for (auto layer = layers[s].rbegin(); layer != layers[s].rend(); ++layer)
+                    shots[s]->Layers().PushBack(*layer);
+            for (auto& held : tracks) {
+                for (const auto& clip : held.clips)
+                    held.track->InsertObject(clip);
+                for (std::size_t i = 0; i < held.transitions.size(); ++i)
+                    held.track->AddTransition(held.transitions[i], held.ends[i].first, held.ends[i].second);
+            }
+        });
+    }
     /// Pushes the command, undoes it and clears the history outside the timing.
     void Run(benchmark::State& state, AbstractCommand* command)
     {
@@ -229,12 +279,17 @@ void BM_DirtyingGrowth(benchmark::State& state)
                              edits, 0.0);
         const auto removals = zdbench::MeasureSizes(sizes, [&](zdbench::GrowthRow& row) {
             Document doc(25.0);
-            fill(doc, row.size);
+            std::vector<std::shared_ptr<CompositionAsset>> shots;
+            for (int s = 0; s < 10; ++s)
+                shots.push_back(doc.Shot(row.size / 20, true));
+            doc.Clips(row.size / 2);
             doc.Cache();
             row.measured = doc.StepMs([&] { return new RemoveAssetCmd(doc.model, doc.solid, doc.project->Bin(), 0); });
+            row.bare = doc.BareRemovalMs(shots);
         });
-        zdbench::PrintGrowth("Removing an asset with N users: build, redo and undo (growth: at most 12x)", removals,
-                             0.0);
+        zdbench::PrintRatioGrowth("Removing an asset with N users: build, redo, undo and clear, against the data "
+                                  "model's own removal and restore of the same users",
+                                  removals, 1.2);
         const auto apart = zdbench::MeasureSizes(sizes, [&](zdbench::GrowthRow& row) {
             // One track of N clips that lie apart: its frames are N blocks.
             Document doc(25.0);

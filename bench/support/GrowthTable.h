@@ -61,31 +61,61 @@ inline std::vector<GrowthRow> MeasureSizes(const std::vector<int>& sizes,
     return rows;
 }
 
+namespace detail {
+
+/// Prints the rows under their header and answers whether every row meets the goal. `verdict`
+/// gives a row's: 1 met, 0 not met, -1 none (which passes). The growth column is measured /
+/// measured of the previous row.
+inline bool PrintRows(const std::vector<GrowthRow>& rows, const std::function<int(std::size_t)>& verdict)
+{
+    std::printf("  %8s %14s %14s %8s %8s %8s\n", "size", "measured ms", "baseline ms", "ratio", "growth", "goal");
+    bool met = true;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const GrowthRow& row = rows[i];
+        const double ratio = row.bare > 0.0 ? row.measured / row.bare : 0.0;
+        const int rowVerdict = verdict(i);
+        met = met && rowVerdict != 0;
+        char growth[32] = "-";
+        if (i > 0 && rows[i - 1].measured > 0.0)
+            std::snprintf(growth, sizeof growth, "%.1fx", row.measured / rows[i - 1].measured);
+        std::printf("  %8d %14.4f %14.4f %8.2f %8s %8s\n", row.size, row.measured, row.bare, ratio, growth,
+                    rowVerdict < 0 ? "-" : (rowVerdict > 0 ? "met" : "NOT met"));
+    }
+    std::fflush(stdout);
+    return met;
+}
+
+inline double Ratio(const GrowthRow& row) { return row.bare > 0.0 ? row.measured / row.bare : 0.0; }
+
+} // namespace detail
+
 /// Prints the table and answers whether every row meets the goal (measured <= goal x bare; a row
-/// without a baseline, or a goal of 0, passes). The growth column is measured / measured of the
-/// previous row.
+/// without a baseline, or a goal of 0, passes).
 inline bool PrintGrowth(const std::string& title, const std::vector<GrowthRow>& rows, double goalRatio)
 {
     if (goalRatio > 0.0)
         std::printf("%s (goal: at most %.2f times the baseline)\n", title.c_str(), goalRatio);
     else
         std::printf("%s\n", title.c_str());
-    std::printf("  %8s %14s %14s %8s %8s %8s\n", "size", "measured ms", "baseline ms", "ratio", "growth", "goal");
-    bool met = true;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const GrowthRow& row = rows[i];
-        const double ratio = row.bare > 0.0 ? row.measured / row.bare : 0.0;
-        const bool hasGoal = row.bare > 0.0 && goalRatio > 0.0;
-        const bool rowMet = !hasGoal || ratio <= goalRatio;
-        met = met && rowMet;
-        char growth[32] = "-";
-        if (i > 0 && rows[i - 1].measured > 0.0)
-            std::snprintf(growth, sizeof growth, "%.1fx", row.measured / rows[i - 1].measured);
-        std::printf("  %8d %14.4f %14.4f %8.2f %8s %8s\n", row.size, row.measured, row.bare, ratio, growth,
-                    !hasGoal ? "-" : (rowMet ? "met" : "NOT met"));
-    }
-    std::fflush(stdout);
-    return met;
+    return detail::PrintRows(rows, [&](std::size_t i) {
+        if (rows[i].bare <= 0.0 || goalRatio <= 0.0)
+            return -1;
+        return detail::Ratio(rows[i]) <= goalRatio ? 1 : 0;
+    });
+}
+
+/// Prints the table and answers whether the cost grows no faster than its baseline: from each
+/// size to the next, the ratio to the baseline grows at most `maxRatioGrowth` times. Suits a cost
+/// whose baseline, the bare work on the same data, itself grows faster than the size once the
+/// data outgrows the processor's caches. The first row, and a row without a baseline, pass.
+inline bool PrintRatioGrowth(const std::string& title, const std::vector<GrowthRow>& rows, double maxRatioGrowth)
+{
+    std::printf("%s (goal: the ratio to the baseline grows at most %.2fx a step)\n", title.c_str(), maxRatioGrowth);
+    return detail::PrintRows(rows, [&](std::size_t i) {
+        if (i == 0 || rows[i].bare <= 0.0 || rows[i - 1].bare <= 0.0)
+            return -1;
+        return detail::Ratio(rows[i]) <= maxRatioGrowth * detail::Ratio(rows[i - 1]) ? 1 : 0;
+    });
 }
 
 } // namespace zdbench
