@@ -443,25 +443,27 @@ void BM_OpenTreeViewOfSameRows(benchmark::State& state)
 BENCHMARK(BM_OpenTreeViewOfSameRows)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // Opening the panel of shots of 10, 100 and 1,000 layers against the bare tree view of the same
-// rows, medians of three in one run. Goal: at most three times the bare view at every size.
+// rows, medians of five in one run, the two taken in turn. Goal: at most three times the bare view at every size.
 void BM_OpenPanelGrowth(benchmark::State& state)
 {
     for (auto _ : state) {
         const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
             Shot shot(row.size);
             shot.model->SetDispatchMode(CommonModel::DispatchBroadcast);
-            row.measured = zdbench::MedianMs(3, [&] {
-                delete OpenPanel(shot);
-                QApplication::processEvents();
-            });
             shot.model->Reset();
-            const auto root = shot.model->PropertyTreeModel().RootItem();
-            row.bare = zdbench::MedianMs(3, [&] {
-                const auto [view, plain] = OpenBareTreeView(root);
-                delete view;
-                delete plain;
-                QApplication::processEvents();
-            });
+            zdbench::MeasureInterleaved(
+                row, 5,
+                [&] {
+                    delete OpenPanel(shot);
+                    QApplication::processEvents();
+                },
+                [&] {
+                    // The rows the last open built; the next open drops them as it resets.
+                    const auto [view, plain] = OpenBareTreeView(shot.model->PropertyTreeModel().RootItem());
+                    delete view;
+                    delete plain;
+                    QApplication::processEvents();
+                });
         });
         zdbench::PrintGrowth("Opening a composite-shot panel (build, reset, paint, close) against a bare tree view",
                              rows, 3.0);

@@ -61,6 +61,30 @@ inline std::vector<GrowthRow> MeasureSizes(const std::vector<int>& sizes,
     return rows;
 }
 
+/// Fills the row's two times with the medians of `rounds` runs of `measured` and of `bare`,
+/// taken in turn (the order swapped every round) so that a busy machine weighs on both alike.
+inline void MeasureInterleaved(GrowthRow& row, int rounds, const std::function<void()>& measured,
+                               const std::function<void()>& bare)
+{
+    std::vector<double> measuredRuns, bareRuns;
+    const auto time = [](const std::function<void()>& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return ElapsedMs(start);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            measuredRuns.push_back(time(measured));
+            bareRuns.push_back(time(bare));
+        } else {
+            bareRuns.push_back(time(bare));
+            measuredRuns.push_back(time(measured));
+        }
+    }
+    row.measured = Median(std::move(measuredRuns));
+    row.bare = Median(std::move(bareRuns));
+}
+
 namespace detail {
 
 /// Prints the rows under their header and answers whether every row meets the goal. `verdict`
