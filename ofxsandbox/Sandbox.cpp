@@ -5,11 +5,13 @@
 #include "engines/zelk/PluginManager.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLocale>
 #include <QMetaObject>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QPixmapCache>
+#include <QSocketNotifier>
 #include <QSurfaceFormat>
 #include <QThread>
 #include <QTimer>
@@ -162,9 +164,19 @@ int Run(int& argc, char** argv, int hostEdition, const QString& applicationName)
                      [&] { OnPollTimer(manager, managerCreated, hostEdition, applicationName); });
     timer.start();
 
-    // Standard input has no waitable handle here: a thread reads it line by line, blocking.
+    // Standard input is watched from the reader thread's own event loop, and a line is read once
+    // input is there. The reads are unbuffered, so that no line waits in a buffer the watch
+    // cannot see; once no more lines will be read (the "quit" line, the end of input) the watch
+    // stops. The thread thus ends as soon as it is asked to, unless a line is still coming.
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
     std::unique_ptr<QThread> reader(QThread::create([&timer] {
-        while (OnStdinLine(timer)) { }
+        QEventLoop loop;
+        QSocketNotifier input(fileno(stdin), QSocketNotifier::Read);
+        QObject::connect(&input, &QSocketNotifier::activated, &input, [&input, &timer] {
+            if (!OnStdinLine(timer))
+                input.setEnabled(false);
+        });
+        loop.exec();
     }));
     reader->start(QThread::InheritPriority);
 

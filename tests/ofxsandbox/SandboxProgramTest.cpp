@@ -143,12 +143,27 @@ TEST_F(SandboxProgram, OtherLinesAndTheEndOfInputDoNotEndIt)
     EXPECT_TRUE(StillRunningAfter(1500)) << "the end of input is no \"quit\"";
 }
 
+// Lines that come in one write are each read: the "quit" behind another line still ends it.
+TEST_F(SandboxProgram, QuitBehindOtherLinesOfOneWriteEndsIt)
+{
+    Start({}, QStringLiteral("empty"));
+    Write("Quit\nnot yet\nquit\n");
+    EXPECT_EQ(ExitCode(), 0);
+}
+
+// Whether its input has ended or its parent keeps it open, the sandbox ends by itself once
+// loading has finished, with 0: the thread that watches its input ends with it.
 TEST_F(SandboxProgram, EndsByItselfOnceLoadingHasFinished)
 {
-    Start({}, QString());
-    m_child.closeWriteChannel();
-    EXPECT_EQ(ExitCode(), 0);
-    EXPECT_EQ(Created().size(), 1);
+    for (const bool inputClosed : {true, false}) {
+        SCOPED_TRACE(inputClosed ? "input closed" : "input open");
+        Start({}, QString());
+        if (inputClosed)
+            m_child.closeWriteChannel();
+        EXPECT_EQ(ExitCode(), 0);
+        EXPECT_EQ(Created().size(), 1);
+        QFile::remove(m_folder.Path(QStringLiteral("created.txt")));
+    }
 }
 
 TEST_F(SandboxProgram, CancelledLoadingWaitsForQuit)
