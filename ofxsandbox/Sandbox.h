@@ -42,9 +42,9 @@ void OnPollTimer(std::shared_ptr<zelk::PluginManager>& manager, bool& managerCre
                  const QString& applicationName);
 
 /// Reads one line of standard input (blocking until its line end; without it), once the reader
-/// thread has seen input there. "quit" stops `timer`
-/// (queued onto its thread) and asks the application to quit; returns false then, and at the
-/// end of input, when no more lines will be read.
+/// thread has seen input there. "quit" stops `timer` (queued onto its thread) and asks the
+/// application to quit; returns false then, and at the end of input, when no more lines will be
+/// read.
 bool OnStdinLine(QTimer& timer);
 
 } // namespace kesp::ofxsandbox
