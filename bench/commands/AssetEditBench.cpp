@@ -9,12 +9,13 @@
 //   in a project of N asset layers over ten composite shots and N clips, beside a bare
 //   set-and-notify of the same value, and the removal of the asset they use beside the data
 //   model's own removal and restore of its users; the removal of a track of N clips that lie
-//   apart from each other (as many frame blocks as clips);
+//   apart from each other (as many frame blocks as clips) beside the same of its clips;
 // - an edit of a plane shown by one layer of a shot that holds N layers of another plane.
 // Goal: ten times the users (layers, clips) cost at most twelve times the time; the layer edit
-// costs the same at every size; the asset's removal grows no faster than the bare removal of its
-// users (its ratio to it grows at most 1.2 times for ten times the users), which at 10,000 users
-// itself grows faster than the users once their objects no longer fit the processor's caches.
+// costs the same at every size; the removals of an asset and of a track grow no faster than the
+// bare removal of their users or clips (the ratio to it grows at most 1.2 times for ten times the
+// users), which at 10,000 users itself grows faster than the users once their objects no longer
+// fit the processor's caches.
 
 #include "app/KespDocument.h"
 #include "commands/AssetEditCommands.h"
@@ -185,6 +186,19 @@ struct Document {
             }
         });
     }
+    /// The median of five bare passes of the data model over a track's clips: each taken out of
+    /// the track from the end, then all put back.
+    static double BareTrackMs(const std::shared_ptr<AbstractSequenceTrack>& track)
+    {
+        return zdbench::MedianMs(5, [&] {
+            const std::vector<std::shared_ptr<AbstractSequenceObject>> clips(track->Objects().begin(),
+                                                                             track->Objects().end());
+            for (auto clip = clips.rbegin(); clip != clips.rend(); ++clip)
+                track->RemoveObject(*clip);
+            for (const auto& clip : clips)
+                track->InsertObject(clip);
+        });
+    }
     /// Pushes the command, undoes it and clears the history outside the timing.
     void Run(benchmark::State& state, AbstractCommand* command)
     {
@@ -296,10 +310,11 @@ void BM_DirtyingGrowth(benchmark::State& state)
             doc.ClipsApart(row.size, 1);
             const auto track = doc.sequence->VideoTracks().front();
             row.measured = doc.StepMs([&] { return new RemoveTrackCmd(doc.model, track, doc.sequence); });
+            row.bare = Document::BareTrackMs(track);
         });
-        zdbench::PrintGrowth("Removing a track of N clips apart from each other: build, redo and undo "
-                             "(growth: at most 12x)",
-                             apart, 0.0);
+        zdbench::PrintRatioGrowth("Removing a track of N clips apart from each other: build, redo, undo and clear, "
+                                  "against the data model's own removal and restore of its clips",
+                                  apart, 1.2);
         const auto assetEdits = zdbench::MeasureSizes(sizes, [&](zdbench::GrowthRow& row) {
             // One shot of N layers showing another plane; the edited plane shows in one layer.
             Document doc(25.0);
