@@ -129,75 +129,76 @@ struct Document {
         }
     }
     QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
-    /// The median of five whole steps of the command `make` builds: built, pushed, undone and
-    /// cleared from the history, all timed.
-    double StepMs(const std::function<AbstractCommand*()>& make)
+    /// One whole step of the command `make` builds: built, pushed, undone and cleared from the
+    /// history.
+    void Step(const std::function<AbstractCommand*()>& make)
     {
-        return zdbench::MedianMs(5, [&] {
-            CommonModel::Push(model, make());
-            Stack().undo();
-            Stack().clear();
-        });
+        CommonModel::Push(model, make());
+        Stack().undo();
+        Stack().clear();
     }
-    /// The median of five bare removals of the solid's users by the data model alone: every
-    /// clip of the sequence (its transitions first) and every layer of `shots` taken out of its
-    /// list from the end, the solid's instance list emptied, and all of it put back; no command,
-    /// message or dirtying.
-    double BareRemovalMs(const std::vector<std::shared_ptr<CompositionAsset>>& shots)
+    /// Seven whole steps of the command `make` builds, taken in turn with seven runs of `bare`:
+    /// the row gets the medians of both.
+    void MeasureStep(zdbench::GrowthRow& row, const std::function<AbstractCommand*()>& make,
+                     const std::function<void()>& bare)
     {
-        return zdbench::MedianMs(5, [&] {
-            struct Track {
-                std::shared_ptr<AbstractSequenceTrack> track;
-                std::vector<std::shared_ptr<AbstractSequenceObject>> clips;
-                std::vector<std::shared_ptr<Transition>> transitions;
-                std::vector<std::pair<std::shared_ptr<AbstractSequenceObject>, std::shared_ptr<AbstractSequenceObject>>>
-                    ends;
-            };
-            std::vector<Track> tracks;
-            for (const auto& each : sequence->VideoTracks()) {
-                Track held{each, {each->Objects().begin(), each->Objects().end()}, each->Transitions(), {}};
-                for (const auto& transition : held.transitions)
-                    held.ends.emplace_back(transition->FromObject(), transition->ToObject());
-                for (auto t = held.transitions.rbegin(); t != held.transitions.rend(); ++t)
-                    each->RemoveTransition(*t);
-                for (auto clip = held.clips.rbegin(); clip != held.clips.rend(); ++clip)
-                    each->RemoveObject(*clip);
-                tracks.push_back(std::move(held));
-            }
-            std::vector<std::vector<std::shared_ptr<AbstractLayer>>> layers(shots.size());
-            for (std::size_t s = 0; s < shots.size(); ++s)
-                for (auto count = shots[s]->Layers().Count(); count > 0; --count)
-                    layers[s].push_back(shots[s]->Layers().RemoveAt(count - 1));
-            std::vector<std::weak_ptr<AbstractAssetInstance>> instances;
-            solid->Instances().ForEach(
-                [&](const std::shared_ptr<AbstractAssetInstance>& each) { instances.push_back(each); });
-            solid->Instances().Clear();
+        zdbench::MeasureInterleaved(
+            row, 7, [&] { Step(make); }, bare);
+    }
+    /// A bare removal of the solid's users by the data model alone: every clip of the sequence
+    /// (its transitions first) and every layer of `shots` taken out of its list from the end, the
+    /// solid's instance list emptied, and all of it put back; no command, message or dirtying.
+    void BareRemoval(const std::vector<std::shared_ptr<CompositionAsset>>& shots)
+    {
+        struct Track {
+            std::shared_ptr<AbstractSequenceTrack> track;
+            std::vector<std::shared_ptr<AbstractSequenceObject>> clips;
+            std::vector<std::shared_ptr<Transition>> transitions;
+            std::vector<std::pair<std::shared_ptr<AbstractSequenceObject>, std::shared_ptr<AbstractSequenceObject>>>
+                ends;
+        };
+        std::vector<Track> tracks;
+        for (const auto& each : sequence->VideoTracks()) {
+            Track held{each, {each->Objects().begin(), each->Objects().end()}, each->Transitions(), {}};
+            for (const auto& transition : held.transitions)
+                held.ends.emplace_back(transition->FromObject(), transition->ToObject());
+            for (auto t = held.transitions.rbegin(); t != held.transitions.rend(); ++t)
+                each->RemoveTransition(*t);
+            for (auto clip = held.clips.rbegin(); clip != held.clips.rend(); ++clip)
+                each->RemoveObject(*clip);
+            tracks.push_back(std::move(held));
+        }
+        std::vector<std::vector<std::shared_ptr<AbstractLayer>>> layers(shots.size());
+        for (std::size_t s = 0; s < shots.size(); ++s)
+            for (auto count = shots[s]->Layers().Count(); count > 0; --count)
+                layers[s].push_back(shots[s]->Layers().RemoveAt(count - 1));
+        std::vector<std::weak_ptr<AbstractAssetInstance>> instances;
+        solid->Instances().ForEach(
+            [&](const std::shared_ptr<AbstractAssetInstance>& each) { instances.push_back(each); });
+        solid->Instances().Clear();
 
-            for (const auto& each : instances)
-                solid->Instances().Append(each);
-            for (std::size_t s = 0; s < shots.size(); ++s)
-                for (auto layer = layers[s].rbegin(); layer != layers[s].rend(); ++layer)
-                    shots[s]->Layers().PushBack(*layer);
-            for (auto& held : tracks) {
-                for (const auto& clip : held.clips)
-                    held.track->InsertObject(clip);
-                for (std::size_t i = 0; i < held.transitions.size(); ++i)
-                    held.track->AddTransition(held.transitions[i], held.ends[i].first, held.ends[i].second);
-            }
-        });
+        for (const auto& each : instances)
+            solid->Instances().Append(each);
+        for (std::size_t s = 0; s < shots.size(); ++s)
+            for (auto layer = layers[s].rbegin(); layer != layers[s].rend(); ++layer)
+                shots[s]->Layers().PushBack(*layer);
+        for (auto& held : tracks) {
+            for (const auto& clip : held.clips)
+                held.track->InsertObject(clip);
+            for (std::size_t i = 0; i < held.transitions.size(); ++i)
+                held.track->AddTransition(held.transitions[i], held.ends[i].first, held.ends[i].second);
+        }
     }
-    /// The median of five bare passes of the data model over a track's clips: each taken out of
-    /// the track from the end, then all put back.
-    static double BareTrackMs(const std::shared_ptr<AbstractSequenceTrack>& track)
+    /// A bare pass of the data model over a track's clips: each taken out of the track from the
+    /// end, then all put back.
+    static void BareTrackPass(const std::shared_ptr<AbstractSequenceTrack>& track)
     {
-        return zdbench::MedianMs(5, [&] {
-            const std::vector<std::shared_ptr<AbstractSequenceObject>> clips(track->Objects().begin(),
-                                                                             track->Objects().end());
-            for (auto clip = clips.rbegin(); clip != clips.rend(); ++clip)
-                track->RemoveObject(*clip);
-            for (const auto& clip : clips)
-                track->InsertObject(clip);
-        });
+        const std::vector<std::shared_ptr<AbstractSequenceObject>> clips(track->Objects().begin(),
+                                                                         track->Objects().end());
+        for (auto clip = clips.rbegin(); clip != clips.rend(); ++clip)
+            track->RemoveObject(*clip);
+        for (const auto& clip : clips)
+            track->InsertObject(clip);
     }
     /// Pushes the command, undoes it and clears the history outside the timing.
     void Run(benchmark::State& state, AbstractCommand* command)
@@ -298,8 +299,9 @@ void BM_DirtyingGrowth(benchmark::State& state)
                 shots.push_back(doc.Shot(row.size / 20, true));
             doc.Clips(row.size / 2);
             doc.Cache();
-            row.measured = doc.StepMs([&] { return new RemoveAssetCmd(doc.model, doc.solid, doc.project->Bin(), 0); });
-            row.bare = doc.BareRemovalMs(shots);
+            doc.MeasureStep(
+                row, [&] { return new RemoveAssetCmd(doc.model, doc.solid, doc.project->Bin(), 0); },
+                [&] { doc.BareRemoval(shots); });
         });
         zdbench::PrintRatioGrowth("Removing an asset with N users: build, redo, undo and clear, against the data "
                                   "model's own removal and restore of the same users",
@@ -309,8 +311,9 @@ void BM_DirtyingGrowth(benchmark::State& state)
             Document doc(25.0);
             doc.ClipsApart(row.size, 1);
             const auto track = doc.sequence->VideoTracks().front();
-            row.measured = doc.StepMs([&] { return new RemoveTrackCmd(doc.model, track, doc.sequence); });
-            row.bare = Document::BareTrackMs(track);
+            doc.MeasureStep(
+                row, [&] { return new RemoveTrackCmd(doc.model, track, doc.sequence); },
+                [&] { Document::BareTrackPass(track); });
         });
         zdbench::PrintRatioGrowth("Removing a track of N clips apart from each other: build, redo, undo and clear, "
                                   "against the data model's own removal and restore of its clips",
