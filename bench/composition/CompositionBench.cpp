@@ -443,7 +443,8 @@ void BM_OpenTreeViewOfSameRows(benchmark::State& state)
 BENCHMARK(BM_OpenTreeViewOfSameRows)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // Opening the panel of shots of 10, 100 and 1,000 layers against the bare tree view of the same
-// rows, medians of five in one run, the two taken in turn. Goal: at most three times the bare view at every size.
+// rows, medians of five in one run, the two taken in turn. Goal: at most three times the bare
+// view at every size.
 void BM_OpenPanelGrowth(benchmark::State& state)
 {
     for (auto _ : state) {

@@ -87,6 +87,8 @@ inline void MeasureInterleaved(GrowthRow& row, int rounds, const std::function<v
 
 namespace detail {
 
+inline double Ratio(const GrowthRow& row) { return row.bare > 0.0 ? row.measured / row.bare : 0.0; }
+
 /// Prints the rows under their header and answers whether every row meets the goal. `verdict`
 /// gives a row's: 1 met, 0 not met, -1 none (which passes). The growth column is measured /
 /// measured of the previous row.
@@ -96,20 +98,17 @@ inline bool PrintRows(const std::vector<GrowthRow>& rows, const std::function<in
     bool met = true;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const GrowthRow& row = rows[i];
-        const double ratio = row.bare > 0.0 ? row.measured / row.bare : 0.0;
         const int rowVerdict = verdict(i);
         met = met && rowVerdict != 0;
         char growth[32] = "-";
         if (i > 0 && rows[i - 1].measured > 0.0)
             std::snprintf(growth, sizeof growth, "%.1fx", row.measured / rows[i - 1].measured);
-        std::printf("  %8d %14.4f %14.4f %8.2f %8s %8s\n", row.size, row.measured, row.bare, ratio, growth,
+        std::printf("  %8d %14.4f %14.4f %8.2f %8s %8s\n", row.size, row.measured, row.bare, Ratio(row), growth,
                     rowVerdict < 0 ? "-" : (rowVerdict > 0 ? "met" : "NOT met"));
     }
     std::fflush(stdout);
     return met;
 }
-
-inline double Ratio(const GrowthRow& row) { return row.bare > 0.0 ? row.measured / row.bare : 0.0; }
 
 } // namespace detail
 
