@@ -261,18 +261,18 @@ BENCHMARK(BM_RetimeSequence)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecon
 void BM_DirtyingGrowth(benchmark::State& state)
 {
     const std::vector<int> sizes = {100, 1000, 10000};
-    /// Ten shots of N / 20 layers each and N / 2 clips, all showing the solid.
+    /// Ten shots of N / 20 layers each and N / 2 clips, all showing the solid; the shots.
     const auto fill = [](Document& doc, int users) {
-        std::shared_ptr<CompositionAsset> last;
+        std::vector<std::shared_ptr<CompositionAsset>> shots;
         for (int s = 0; s < 10; ++s)
-            last = doc.Shot(users / 20, true);
+            shots.push_back(doc.Shot(users / 20, true));
         doc.Clips(users / 2);
-        return last;
+        return shots;
     };
     for (auto _ : state) {
         const auto edits = zdbench::MeasureSizes(sizes, [&](zdbench::GrowthRow& row) {
             Document doc(25.0);
-            const auto shot = fill(doc, row.size);
+            const auto shot = fill(doc, row.size).back();
             const auto model = kesp::ui::composition::CompositionModel::Create(doc.document, shot);
             model->Reset();
             const boost::any object = std::shared_ptr<AbstractLayer>(shot->Layers().At(0));
@@ -294,10 +294,7 @@ void BM_DirtyingGrowth(benchmark::State& state)
                              edits, 0.0);
         const auto removals = zdbench::MeasureSizes(sizes, [&](zdbench::GrowthRow& row) {
             Document doc(25.0);
-            std::vector<std::shared_ptr<CompositionAsset>> shots;
-            for (int s = 0; s < 10; ++s)
-                shots.push_back(doc.Shot(row.size / 20, true));
-            doc.Clips(row.size / 2);
+            const auto shots = fill(doc, row.size);
             doc.Cache();
             doc.MeasureStep(
                 row, [&] { return new RemoveAssetCmd(doc.model, doc.solid, doc.project->Bin(), 0); },
