@@ -614,6 +614,12 @@ TEST(GlarnComposite, AnUprightPlaneTakesTheShareOfEveryPixelItCovers)
         {"opaque beyond the frame over grey", 140, 90, -2.3f, 1.7f, 100, 100, 100, false, true},
         {"opaque, short of the frame's left edge, over grey", kW, kH, 0.3f, 0, 100, 100, 100, false, true},
         {"opaque, short of the frame's top edge, over grey", kW + 4, kH, 0, -0.25f, 100, 100, 100, false, true},
+        // Opaque with every edge on a pixel edge: each pixel covered wholly or not at all.
+        {"opaque on whole pixels", 61, 37, -5, 4, 100, 100, 100, false},
+        {"opaque on whole pixels over grey", 61, 37, 3, -2, 100, 100, 100, false, true},
+        {"opaque on whole pixels, mirrored, over grey", 70, 40, 0.5f, 1.5f, -100, 100, 100, false, true},
+        {"opaque on whole pixels, scaled, over grey", 80, 50, 0.5f, 0.5f, 50, 60, 100, false, true},
+        {"opaque on whole pixels past the frame over grey", 300, 31, 0.5f, -7, 100, 100, 100, false, true},
     };
     const std::array<float, 4> colour{0.8f, 0.6f, 0.3f, 1};
     const float grey = 0.25f;
@@ -658,7 +664,10 @@ TEST(GlarnComposite, AnUprightPlaneTakesTheShareOfEveryPixelItCovers)
         EXPECT_LE(worst, kTolerance8) << "a pixel's colour differs from the share it covers";
         EXPECT_GT(whole, 0);
         const bool edgesInFrame = left > 0.0 || right < kW || top > 0.0 || bottom < kH;
-        if (edgesInFrame) {
+        const auto onPixelEdge = [](double edge) { return std::abs(edge - std::round(edge)) < 1e-9; };
+        if (onPixelEdge(left) && onPixelEdge(right) && onPixelEdge(top) && onPixelEdge(bottom)) {
+            EXPECT_EQ(partial, 0);
+        } else if (edgesInFrame) {
             EXPECT_GT(partial, 0);
         }
     }
