@@ -216,6 +216,12 @@ bool TexelOnPixel(const LayerCompositor::Source& source, const qvtl::matl::QvMat
         && fits(1, viewport[1], int(std::lround(texelsY)));
 }
 
+// Whether the quad lies flat (w the same all over it) and upright (no rotation or shear).
+bool FlatUpright(const qvtl::matl::QvMatrix<4, 4, float>& m)
+{
+    return m(3, 0) == 0.0f && m(3, 1) == 0.0f && m(3, 3) > 0.0f && m(0, 1) == 0.0f && m(1, 0) == 0.0f;
+}
+
 // Where a flat, upright quad's unit coordinates 0 and 1 land on one axis of the viewport, in
 // pixels from its first edge (in that order, so a mirrored quad gives them the other way round).
 std::pair<double, double> QuadEdges(const qvtl::matl::QvMatrix<4, 4, float>& m, int axis, int size)
@@ -245,8 +251,7 @@ bool WithinDepthRange(const qvtl::matl::QvMatrix<4, 4, float>& m)
 // beyond the viewport's, so that each pixel centre is at least half a pixel inside.
 bool CoversViewport(const qvtl::matl::QvMatrix<4, 4, float>& m, const std::array<int, 2>& viewport)
 {
-    const double w = m(3, 3);
-    if (m(3, 0) != 0.0f || m(3, 1) != 0.0f || !(w > 0.0) || m(0, 1) != 0.0f || m(1, 0) != 0.0f)
+    if (!FlatUpright(m))
         return false;
     constexpr double kSlack = 1e-4; // pixels
     for (int axis = 0; axis < 2; ++axis) {
@@ -263,8 +268,7 @@ bool CoversViewport(const qvtl::matl::QvMatrix<4, 4, float>& m, const std::array
 bool OnPixelEdges(const qvtl::matl::QvMatrix<4, 4, float>& m, const std::array<int, 2>& viewport,
                   std::array<int, 4>& rect)
 {
-    const double w = m(3, 3);
-    if (m(3, 0) != 0.0f || m(3, 1) != 0.0f || !(w > 0.0) || m(0, 1) != 0.0f || m(1, 0) != 0.0f)
+    if (!FlatUpright(m))
         return false;
     constexpr double kSlack = 1e-3; // pixels
     for (int axis = 0; axis < 2; ++axis) {
@@ -423,9 +427,9 @@ std::array<int, 4> LayerCompositor::WholeInterior(const qvtl::matl::QvMatrix<4, 
                                                   const std::array<int, 2>& viewport)
 {
     const auto& m = clipFromQuad;
-    const float w = m(3, 3);
-    if (m(3, 0) != 0.0f || m(3, 1) != 0.0f || !(w > 0.0f) || m(0, 1) != 0.0f || m(1, 0) != 0.0f)
+    if (!FlatUpright(m))
         return {0, 0, 0, 0};
+    const float w = m(3, 3);
     // A pixel whose centre lies d pixels inside an edge takes a share of d + 1/2 there (clamped to
     // one); two pixels leave room for the rounding of the unit's screen gradient.
     constexpr double kMargin = 2.0;
