@@ -262,31 +262,6 @@ bool CoversViewport(const qvtl::matl::QvMatrix<4, 4, float>& m, const std::array
     return true;
 }
 
-// Where a flat, upright quad's edges all lie on pixel edges (the quad then covers each pixel
-// wholly or not at all): true, with `rect` the pixels it covers within the viewport (x, y,
-// width, height; possibly none).
-bool OnPixelEdges(const qvtl::matl::QvMatrix<4, 4, float>& m, const std::array<int, 2>& viewport,
-                  std::array<int, 4>& rect)
-{
-    if (!FlatUpright(m))
-        return false;
-    constexpr double kSlack = 1e-3; // pixels
-    for (int axis = 0; axis < 2; ++axis) {
-        const int size = viewport[std::size_t(axis)];
-        const auto [p0, p1] = QuadEdges(m, axis, size);
-        const double lo = std::min(p0, p1);
-        const double hi = std::max(p0, p1);
-        if (!std::isfinite(lo) || !std::isfinite(hi) || std::fabs(lo - std::round(lo)) > kSlack
-            || std::fabs(hi - std::round(hi)) > kSlack)
-            return false;
-        const double from = std::clamp(std::round(lo), 0.0, double(size));
-        const double to = std::clamp(std::round(hi), 0.0, double(size));
-        rect[std::size_t(axis)] = int(from);
-        rect[std::size_t(axis) + 2] = int(to - from);
-    }
-    return true;
-}
-
 // Writes the rows of `texels` (`rowBytes` apart) into the `width` x `height` texels of `canvas`
 // at (x, y), the first row lowest, or the last row lowest when `turned`, through `scratch`.
 void WriteTexels(const qvtl::gl::QvTexture& canvas, int x, int y, int width, int height, unsigned int format,
@@ -606,20 +581,6 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
         glClearColor(source.colour[0], source.colour[1], source.colour[2], 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         CheckGLError();
-        return;
-    }
-    // With its edges on pixel edges it covers whole pixels only, and no pixel in part: a clear
-    // of those pixels is the whole draw.
-    std::array<int, 4> covered{};
-    if (opaqueColour && !glIsEnabled(GL_SCISSOR_TEST) && OnPixelEdges(clipFromQuad, m_viewport, covered)) {
-        if (covered[2] > 0 && covered[3] > 0) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(covered[0], covered[1], covered[2], covered[3]);
-            glClearColor(source.colour[0], source.colour[1], source.colour[2], 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glDisable(GL_SCISSOR_TEST);
-            CheckGLError();
-        }
         return;
     }
     use(true);
