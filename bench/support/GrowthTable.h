@@ -29,15 +29,20 @@ inline double ElapsedMs(const std::chrono::steady_clock::time_point& start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+/// The wall time of one call of `work`, in milliseconds.
+inline double TimeMs(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return ElapsedMs(start);
+}
+
 /// The median wall time of `runs` calls of `work`, in milliseconds.
 inline double MedianMs(int runs, const std::function<void()>& work)
 {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(ElapsedMs(start));
-    }
+    for (int i = 0; i < runs; ++i)
+        times.push_back(TimeMs(work));
     return Median(std::move(times));
 }
 
@@ -67,18 +72,13 @@ inline void MeasureInterleaved(GrowthRow& row, int rounds, const std::function<v
                                const std::function<void()>& bare)
 {
     std::vector<double> measuredRuns, bareRuns;
-    const auto time = [](const std::function<void()>& work) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return ElapsedMs(start);
-    };
     for (int round = 0; round < rounds; ++round) {
         if (round % 2 == 0) {
-            measuredRuns.push_back(time(measured));
-            bareRuns.push_back(time(bare));
+            measuredRuns.push_back(TimeMs(measured));
+            bareRuns.push_back(TimeMs(bare));
         } else {
-            bareRuns.push_back(time(bare));
-            measuredRuns.push_back(time(measured));
+            bareRuns.push_back(TimeMs(bare));
+            measuredRuns.push_back(TimeMs(measured));
         }
     }
     row.measured = Median(std::move(measuredRuns));
