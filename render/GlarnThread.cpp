@@ -40,12 +40,14 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace kesp::ui::viewer {
 namespace {
 
 constexpr int kProgressStopMs = 250;
 constexpr int kAutoCacheRepeatMs = 500;
+constexpr int kQueueWatchMicroseconds = 300;
 /// The code a failed context switch of the render thread is reported with.
 constexpr std::int32_t kContextFailureCode = 1282;
 /// What the engine's render calls answer when they draw nothing (failure or cancel).
@@ -227,6 +229,7 @@ bool GlarnThread::AddJob(const std::shared_ptr<GlarnJob>& job)
         if (!m_running)
             return false;
         m_jobs.push_back(job);
+        m_queueChanged.store(true, std::memory_order_release);
     }
     m_jobCondition.notify_all();
     UpdateRenderProgress();
@@ -304,6 +307,7 @@ void GlarnThread::Stop()
         std::lock_guard<std::mutex> lock(m_jobMutex);
         m_running = false;
         m_jobs.clear();
+        m_queueChanged.store(true, std::memory_order_release);
     }
     m_jobCondition.notify_all();
     if (m_thread)
@@ -461,7 +465,18 @@ void GlarnThread::Body()
 void GlarnThread::RunQueue()
 {
     std::unique_lock<std::mutex> lock(m_jobMutex);
+    bool ranJob = false;
     for (;;) {
+        if (ranJob && m_running && m_jobs.empty()) {
+            // The next job of an edit or a drag usually follows within the GUI thread's turn on
+            // this one's result: watching the queue for that long spares waking a sleeping thread.
+            m_queueChanged.store(false, std::memory_order_relaxed);
+            lock.unlock();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kQueueWatchMicroseconds);
+            while (!m_queueChanged.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            lock.lock();
+        }
         m_jobCondition.wait(lock, [this] { return !m_running || !m_jobs.empty(); });
         if (!m_running)
             break;
@@ -487,6 +502,7 @@ void GlarnThread::RunQueue()
         if (drained)
             m_jobCondition.notify_all();
         job.reset();
+        ranJob = true;
         lock.lock();
     }
 }

@@ -267,6 +267,9 @@ private:
     std::condition_variable m_jobCondition;
     std::deque<std::shared_ptr<GlarnJob>> m_jobs;
     bool m_running = false;
+    /// Set with every job queued and with the stop: the render thread watches it for a moment
+    /// after a job before it sleeps.
+    std::atomic<bool> m_queueChanged{false};
 
     // Viewer renders.
     std::shared_ptr<GlarnJob> m_pending;

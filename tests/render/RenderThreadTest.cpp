@@ -415,3 +415,39 @@ TEST_F(ThreadTest, ViewerRenderFailingOtherwiseEndsCleanly)
     EXPECT_FALSE(thread.Wait());
     EXPECT_EQ(calls.load(), 2);
 }
+
+// After a job the thread watches the queue for a moment before it sleeps: a job queued at once,
+// within that moment or long after it runs, each in its turn, and the thread stops while it is
+// still watching.
+TEST_F(ThreadTest, JobsQueuedSoonOrLongAfterTheLastOneRunInOrder)
+{
+    zdtest::StartedThread started(plugins);
+    GlarnThread& thread = *started.thread;
+    std::vector<int> order;
+    std::atomic<int> ran{0};
+    const auto runs = [&](int k) {
+        return std::make_shared<CallJob>([&order, &ran, k] {
+            order.push_back(k);
+            ran.store(k + 1);
+        });
+    };
+    ASSERT_TRUE(thread.AddJob(runs(0)));
+    const int gapsUs[] = {0, 50, 1000, 30000, 0};
+    int k = 1;
+    for (const int gap : gapsUs) {
+        QElapsedTimer waited;
+        waited.start();
+        while (ran.load() != k && waited.elapsed() < 5000)
+            QThread::yieldCurrentThread();
+        ASSERT_EQ(ran.load(), k) << "job " << k - 1 << " did not run";
+        if (gap > 0)
+            QThread::usleep(static_cast<unsigned long>(gap));
+        ASSERT_TRUE(thread.AddJob(runs(k)));
+        ++k;
+    }
+    EXPECT_FALSE(thread.Wait());
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    thread.Stop();
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_FALSE(thread.AddJob(runs(6))) << "a stopped thread takes no job";
+}
