@@ -47,8 +47,8 @@ AssetList AssetList::CreateFromXml(const XmlNode& element, const std::shared_ptr
     XmlHelper::ExpectNodeName(element, QStringLiteral("AssetList"));
     const XmlNode assets = XmlHelper::RequiredChild(element, QStringLiteral("Assets"));
     AssetList list;
-    // Room for every element read, so that the identifier index never rehashes on the way.
-    list.m_all.Reserve(static_cast<std::size_t>(assets.ChildNodeCount()));
+    // The list grows as assets are read: counting the elements first would cost a walk over all
+    // of them, colder in the cache than the index's few rehashes on the way.
     for (XmlNode child = assets.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode()) {
         if (!IsAssetElement(child.PugiNode().name()))
             continue;
