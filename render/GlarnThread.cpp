@@ -465,18 +465,7 @@ void GlarnThread::Body()
 void GlarnThread::RunQueue()
 {
     std::unique_lock<std::mutex> lock(m_jobMutex);
-    bool ranJob = false;
     for (;;) {
-        if (ranJob && m_running && m_jobs.empty()) {
-            // The next job of an edit or a drag usually follows within the GUI thread's turn on
-            // this one's result: watching the queue for that long spares waking a sleeping thread.
-            m_queueChanged.store(false, std::memory_order_relaxed);
-            lock.unlock();
-            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kQueueWatchMicroseconds);
-            while (!m_queueChanged.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
-            lock.lock();
-        }
         m_jobCondition.wait(lock, [this] { return !m_running || !m_jobs.empty(); });
         if (!m_running)
             break;
@@ -498,11 +487,20 @@ void GlarnThread::RunQueue()
         if (!m_jobs.empty() && m_jobs.front() == job)
             m_jobs.pop_front();
         const bool drained = m_jobs.empty();
+        // A stop leaves the flag raised, so that the watch below ends at once.
+        if (drained && m_running)
+            m_queueChanged.store(false, std::memory_order_relaxed);
         lock.unlock();
         if (drained)
             m_jobCondition.notify_all();
         job.reset();
-        ranJob = true;
+        if (drained) {
+            // The next job of an edit or a drag usually follows within the GUI thread's turn on
+            // this one's result: watching the queue for that long spares waking a sleeping thread.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kQueueWatchMicroseconds);
+            while (!m_queueChanged.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        }
         lock.lock();
     }
 }
