@@ -3,24 +3,21 @@
 #include "ofxsandbox/GlewLoader.h"
 
 #include "engines/zelk/PluginManager.h"
+#include "platform/Console.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QLocale>
-#include <QMetaObject>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QPixmapCache>
 #include <QSocketNotifier>
 #include <QSurfaceFormat>
-#include <QThread>
 #include <QTimer>
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <iostream>
 #include <string>
 
 namespace kesp::ofxsandbox {
@@ -86,16 +83,30 @@ void OnPollTimer(std::shared_ptr<zelk::PluginManager>& manager, bool& managerCre
                                           zelk::PluginManager::LogMode::Print, true, true, nullptr);
 }
 
-bool OnStdinLine(QTimer& timer)
+bool OnStdinInput(QTimer& timer, std::string& pending)
 {
-    std::string line;
-    if (!std::getline(std::cin, line))
+    char chunk[4096];
+    const std::ptrdiff_t got = platform::Console::ReadInput(chunk, sizeof chunk);
+    if (got < 0)
         return false;
-    if (QString::fromUtf8(line.data(), static_cast<int>(line.size())) != QLatin1String("quit"))
-        return true;
-    QMetaObject::invokeMethod(&timer, "stop", Qt::QueuedConnection);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
-    return false;
+    const bool ended = got == 0;
+    pending.append(chunk, static_cast<std::size_t>(got));
+    // Every whole line, and at the end of input the last one without its line end.
+    for (std::size_t end = pending.find('\n'); end != std::string::npos || (ended && !pending.empty());
+         end = pending.find('\n')) {
+        const std::string line = pending.substr(0, end);
+        pending.erase(0, end == std::string::npos ? end : end + 1);
+        if (line == "quit") {
+            timer.stop();
+            QCoreApplication::quit();
+            return false;
+        }
+    }
+    // What is left of a line that has not ended yet; a long one is no "quit" whatever follows.
+    constexpr std::size_t kLongestKept = 64;
+    if (pending.size() > kLongestKept)
+        pending.resize(kLongestKept);
+    return !ended;
 }
 
 namespace {
@@ -164,21 +175,15 @@ int Run(int& argc, char** argv, int hostEdition, const QString& applicationName)
                      [&] { OnPollTimer(manager, managerCreated, hostEdition, applicationName); });
     timer.start();
 
-    // Standard input is watched from the reader thread's own event loop, and a line is read once
-    // input is there. The reads are unbuffered, so that no line waits in a buffer the watch
-    // cannot see; once no more lines will be read (the "quit" line, the end of input) the watch
-    // stops. The thread thus ends as soon as it is asked to, unless a line is still coming.
-    std::setvbuf(stdin, nullptr, _IONBF, 0);
-    std::unique_ptr<QThread> reader(QThread::create([&timer] {
-        QEventLoop loop;
-        QSocketNotifier input(fileno(stdin), QSocketNotifier::Read);
-        QObject::connect(&input, &QSocketNotifier::activated, &input, [&input, &timer] {
-            if (!OnStdinLine(timer))
-                input.setEnabled(false);
-        });
-        loop.exec();
-    }));
-    reader->start(QThread::InheritPriority);
+    // Standard input is watched by the main loop and read as far as it goes, without waiting for
+    // a line's end; once no more lines will be read (the "quit" line, the end of input) the watch
+    // stops.
+    std::string pending;
+    QSocketNotifier input(fileno(stdin), QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &input, [&input, &timer, &pending] {
+        if (!OnStdinInput(timer, pending))
+            input.setEnabled(false);
+    });
 
     QObject::connect(application.get(), &QCoreApplication::aboutToQuit, [&manager] { manager.reset(); });
 
@@ -188,11 +193,6 @@ int Run(int& argc, char** argv, int hostEdition, const QString& applicationName)
         code = QApplication::exec();
     } catch (...) {
         escaped = std::current_exception();
-    }
-    reader->quit();
-    if (!reader->wait(1000)) {
-        reader->terminate();
-        reader->wait();
     }
     manager.reset();
     widget.reset();

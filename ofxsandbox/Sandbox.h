@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 class QTimer;
 
@@ -41,10 +42,11 @@ int Main(int argc, char** argv);
 void OnPollTimer(std::shared_ptr<zelk::PluginManager>& manager, bool& managerCreated, int hostEdition,
                  const QString& applicationName);
 
-/// Reads one line of standard input (blocking until its line end; without it), once the reader
-/// thread has seen input there. "quit" stops `timer` (queued onto its thread) and asks the
+/// Reads what standard input holds, once the main loop has seen input there, without waiting for
+/// more: each whole line is taken, and at the end of input the last one without its line end;
+/// `pending` keeps the start of a line that has not ended yet. "quit" stops `timer` and asks the
 /// application to quit; returns false then, and at the end of input, when no more lines will be
 /// read.
-bool OnStdinLine(QTimer& timer);
+bool OnStdinInput(QTimer& timer, std::string& pending);
 
 } // namespace kesp::ofxsandbox

@@ -143,6 +143,39 @@ TEST_F(SandboxProgram, OtherLinesAndTheEndOfInputDoNotEndIt)
     EXPECT_TRUE(StillRunningAfter(1500)) << "the end of input is no \"quit\"";
 }
 
+// Input is taken as it comes, not a line at a time: a "quit" written in pieces ends it, and so
+// does one left without its line end at the end of input; a long line is not cut into a "quit".
+TEST_F(SandboxProgram, QuitInPiecesOrAtTheEndOfInputEndsIt)
+{
+    Start({}, QStringLiteral("empty"));
+    Write("qu");
+    EXPECT_TRUE(StillRunningAfter(300));
+    Write("it\n");
+    EXPECT_EQ(ExitCode(), 0);
+
+    Start({}, QStringLiteral("empty"));
+    Write("quit");
+    EXPECT_TRUE(StillRunningAfter(300)) << "the line has not ended yet";
+    m_child.closeWriteChannel();
+    EXPECT_EQ(ExitCode(), 0);
+
+    Start({}, QStringLiteral("empty"));
+    Write(QByteArray(5000, 'x') + "quit\n");
+    WaitForCreate();
+    EXPECT_TRUE(StillRunningAfter(700)) << "a long line ending in \"quit\" is no \"quit\"";
+    Write("quit\n");
+    EXPECT_EQ(ExitCode(), 0);
+}
+
+// A line cut off halfway does not hold up the end once loading has finished.
+TEST_F(SandboxProgram, ALineCutOffHalfwayDoesNotHoldUpTheEnd)
+{
+    Start({}, QString());
+    Write("a line without its en");
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_EQ(Created().size(), 1);
+}
+
 // Lines that come in one write are each read: the "quit" behind another line still ends it.
 TEST_F(SandboxProgram, QuitBehindOtherLinesOfOneWriteEndsIt)
 {
