@@ -185,7 +185,7 @@ TEST_F(SandboxProgram, QuitBehindOtherLinesOfOneWriteEndsIt)
 }
 
 // Whether its input has ended or its parent keeps it open, the sandbox ends by itself once
-// loading has finished, with 0: the thread that watches its input ends with it.
+// loading has finished, with 0.
 TEST_F(SandboxProgram, EndsByItselfOnceLoadingHasFinished)
 {
     for (const bool inputClosed : {true, false}) {
