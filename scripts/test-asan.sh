@@ -64,3 +64,6 @@ if [ "$verdict" -ne 2 ]; then
 fi
 echo "No sanitizer report in: $(echo "$again" | tr '\n' ' ')- running the failed tests once more, one at a time."
 xrun ctest --test-dir "$build" --output-on-failure --rerun-failed --parallel 1 --timeout 900
+# Passing alone is not the end of it: the run names each such test with its first run's words.
+echo "Tests that passed only on their second run, with their first run's failure:"
+python3 "$root/scripts/failed_test_output.py" "$report" || true

@@ -42,6 +42,10 @@ fi
 echo "Running the failed tests once more, one at a time."
 if xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" \
   ctest --test-dir "$build" --output-on-failure --rerun-failed --parallel 1 --timeout 600; then
+  # A test that passes only alone still has a fault to find (a race, a missed wait or repaint):
+  # the run ends by naming each, with what its first run said.
+  echo "Tests that passed only on their second run, with their first run's failure:"
+  python3 "$root/scripts/failed_test_output.py" "$report" || true
   exit 0
 fi
 # The failed tests' own words again, after the run's summary, where a reader of its end sees them.

@@ -104,9 +104,14 @@ class SoundServerRecordingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (ServerInput().isEmpty())
+        if (ServerInput().isEmpty()) {
+            // CI's machine has the sound server installed: a server that did not start there is
+            // a fault of the run, not a reason to leave the recorder untested.
+            if (qEnvironmentVariable("CI") == "true")
+                FAIL() << "No sound server to record from, and CI must record.";
             GTEST_SKIP() << "No sound server to record from: scripts/test.sh starts one "
                             "(pulseaudio with a 440 Hz source); run the tests through it.";
+        }
         // The system's inputs, not a stand-in.
         AudioInputSource::SetCurrent(nullptr);
         QSettings().setValue("Options/VoiceoverPath", folder.Path());

@@ -355,9 +355,13 @@ TEST(BinRecording, AVoiceoverRecordedFromFileRecordLandsInTheBin)
 // scripts start, recorded for a second.
 TEST(BinRecording, AVoiceoverFromTheSystemInputLandsInTheBinHoldingItsTone)
 {
-    if (qEnvironmentVariable("ZD_TEST_SOUND_INPUT").isEmpty())
+    if (qEnvironmentVariable("ZD_TEST_SOUND_INPUT").isEmpty()) {
+        // A sound server that did not start in CI fails the run instead of leaving this untested.
+        if (qEnvironmentVariable("CI") == "true")
+            FAIL() << "No sound server to record from, and CI must record.";
         GTEST_SKIP() << "No sound server to record from: scripts/test.sh starts one "
                         "(pulseaudio with a 440 Hz source); run the tests through it.";
+    }
     media::AudioInputSource::SetCurrent(nullptr);
     // The user's input of choice: the server's source (the machine may list others first).
     kesp::ui::common::KespUserPref::SetValue("Options", "VoiceoverDevice", qEnvironmentVariable("ZD_TEST_SOUND_INPUT"));
