@@ -348,8 +348,16 @@ void EntryInstaller::Run(const QString& archivePath)
 EntryInstaller::Step EntryInstaller::InstallEntry(archive_entry* entry)
 {
     const QString name = EntryName(entry);
-    if (NameKey(name) == QLatin1String("."))
-        return Step::Next; // the destination folder itself, made before the run
+    if (NameKey(name) == QLatin1String(".")) {
+        // The destination folder itself, made before the run; anything else under that name has
+        // nowhere to go, and the user is told so.
+        if (KindOf(entry) != EntryKind::Folder)
+            Refuse(QT_TRANSLATE_NOOP("ContentInstaller",
+                                     "The archive entry \"%1\" was not installed because it names the destination "
+                                     "folder itself."),
+                   name);
+        return Step::Next;
+    }
     const QString target = m_destination + QLatin1Char('/') + name;
     if (!IsSafeName(name) || !ResolvesInside(target, m_canonicalDestination)) {
         Refuse(kOutsideText, name);

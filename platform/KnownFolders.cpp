@@ -34,7 +34,10 @@ QString RuntimeFolder()
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) {
         struct stat st { };
-        if (::stat(QFile::encodeName(xdg).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+        // A folder others may write in would let them put a socket or a file of their own where
+        // the programs look for theirs: such a folder is passed over like a missing one.
+        if (::stat(QFile::encodeName(xdg).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+            && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
             return xdg;
     }
     const QString fallback =

@@ -538,6 +538,34 @@ TEST_F(ContentInstallerTest, SparseEntriesAreRefusedWithAMessage)
         EXPECT_TRUE(value >= 0 && value <= 1) << value;
 }
 
+// An entry named after the destination folder itself holds a folder, which is there already, or
+// something that has nowhere to go: the user hears of each such entry, and the rest installs.
+TEST_F(ContentInstallerTest, AnEntryNamingTheDestinationItselfIsToldUnlessItIsAFolder)
+{
+    struct Row {
+        Entry entry;
+        bool told;
+    };
+    const Row rows[] = {
+        {{".", {}, Entry::Folder}, false},
+        {{"./", {}, Entry::Folder}, false},
+        {{".", "data under the folder's name", Entry::File}, true},
+        {{".", {}, Entry::SymLink, 1600000000, "data/original.txt"}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.entry.name.toStdString() + " " + std::to_string(row.entry.kind));
+        WriteArchive(Archive(), {row.entry, {"data/original.txt", "original content"}}, /*tarGz=*/true);
+        RecordingProgress progress;
+        std::vector<QString> files;
+        QString error;
+        ASSERT_TRUE(ContentInstaller::Extract(Archive(), Destination(), progress, nullptr, &files, &error));
+        EXPECT_EQ(error.contains("names the destination folder itself"), row.told) << error.toStdString();
+        EXPECT_EQ(Read(Target("data/original.txt")), "original content");
+        EXPECT_TRUE(QFileInfo(Destination()).isDir());
+        QDir(Destination()).removeRecursively();
+    }
+}
+
 TEST_F(ContentInstallerTest, LinksAndSpecialFilesGetTheirOwnMessages)
 {
     struct Row {

@@ -44,6 +44,31 @@ TEST(KnownFolders, RuntimeFolderIsPrivate)
 
     qputenv("XDG_RUNTIME_DIR", temp.Path().toUtf8());
     EXPECT_EQ(KnownFolders::Path(KnownFolder::Runtime), QDir::cleanPath(temp.Path()));
+
+    // The user's own folder is taken only while no one else may write in it.
+    const struct {
+        QFile::Permissions others;
+        bool taken;
+    } modes[] = {
+        {QFile::Permissions(), true},
+        {QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther, true},
+        {QFile::WriteGroup, false},
+        {QFile::WriteOther, false},
+        {QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+             | QFile::ExeOther,
+         false},
+    };
+    const QString folder = temp.Path("runtime");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    qputenv("XDG_RUNTIME_DIR", folder.toUtf8());
+    for (const auto& mode : modes) {
+        ASSERT_TRUE(QFile::setPermissions(folder,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                                              | QFile::WriteUser | QFile::ExeUser | mode.others));
+        const QString runtime = KnownFolders::Path(KnownFolder::Runtime);
+        EXPECT_EQ(runtime == QDir::cleanPath(folder), mode.taken) << static_cast<int>(mode.others);
+        EXPECT_FALSE(runtime.isEmpty());
+    }
     qputenv("XDG_RUNTIME_DIR", saved);
 }
 

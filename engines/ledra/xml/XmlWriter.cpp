@@ -24,7 +24,9 @@ struct ByteKinds {
         for (int c = 0; c < 0x20; ++c)
             kind[c] = 1;
         kind[static_cast<unsigned char>('\n')] = attribute ? 1 : 0;
-        kind[static_cast<unsigned char>('\r')] = attribute ? 1 : 0;
+        // A reader turns a raw carriage return into a line feed, in text as in attributes: it is
+        // written as a reference everywhere, so a text comes back as it was.
+        kind[static_cast<unsigned char>('\r')] = 1;
         kind[static_cast<unsigned char>('\t')] = attribute ? 1 : 0;
         for (const char c : {'&', '<', '>', '"'})
             kind[static_cast<unsigned char>(c)] = 1;
@@ -127,8 +129,8 @@ private:
     int m_room = 0;
 };
 
-/// Appends `text`, escaping the markup characters (and, in attributes, line breaks and
-/// tabs) and leaving out what XML cannot hold.
+/// Appends `text`, escaping the markup characters and carriage returns (and, in attributes, line
+/// feeds and tabs) and leaving out what XML cannot hold.
 void AppendEscaped(Buffer& out, const char* text, const ByteKinds& kinds)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text);

@@ -165,6 +165,46 @@ TEST(XmlDocumentTest, WrittenTextReadsBackToTheSameText)
     EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\"")));
 }
 
+// Every kind of character XML holds, in element text and in attributes, comes back from a
+// saved file as it was, and the next save writes the same bytes: line breaks of every
+// convention, blanks, markup, references spelled as text and characters outside the BMP.
+TEST(XmlDocumentTest, EveryCharacterXmlHoldsSurvivesASaveAndARead)
+{
+    const QString texts[] = {QStringLiteral("one\rtwo"),
+                             QStringLiteral("windows\r\nline"),
+                             QStringLiteral("\r"),
+                             QStringLiteral("\r\r\n\n"),
+                             QStringLiteral("lf\nonly"),
+                             QStringLiteral("\ttab\t"),
+                             QStringLiteral("  <&>\"' "),
+                             QStringLiteral("&#13; &amp;"),
+                             QStringLiteral("]]>"),
+                             QStringLiteral("\u00e9\u4e2d\uFFFD"),
+                             QStringLiteral("\U0001F600\U0010FFFD"),
+                             QStringLiteral(" \r\n ")};
+    zdtest::TempFolder folder;
+    const QString path = folder.Path(QStringLiteral("characters.xml"));
+    XmlDocument document;
+    document.AppendXmlDeclaration();
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    for (const QString& text : texts) {
+        XmlNode element = XmlHelper::Append(root, QStringLiteral("Text"), text);
+        element.SetAttribute(QStringLiteral("Value"), text);
+    }
+    ASSERT_EQ(document.WriteFile(path), XmlDocument::WriteOk);
+
+    XmlDocument reread;
+    ASSERT_EQ(reread.ReadFile(path), XmlDocument::ReadOk) << reread.ErrorText().toStdString();
+    XmlNode element = reread.RootElementNode().ChildNode(QStringLiteral("Text"));
+    for (const QString& text : texts) {
+        ASSERT_FALSE(element.IsNull());
+        EXPECT_EQ(element.Text(), text);
+        EXPECT_EQ(element.Attribute(QStringLiteral("Value")), text);
+        element = element.NextSiblingNode(QStringLiteral("Text"));
+    }
+    EXPECT_EQ(reread.ToByteArray().toStdString(), document.ToByteArray().toStdString());
+}
+
 TEST(XmlDocumentTest, CharactersXmlCannotHoldAreLeftOutSoTheFileStaysReadable)
 {
     zdtest::TempFolder folder;
