@@ -183,6 +183,10 @@ int Main(int argc, const std::wstring* argv)
     handles.process = platform::HostChannel::ParseHandle(QString::fromStdWString(argv[5]));
     if (handles.process == 0)
         return kExitNoHostProcess;
+    // The host's buffers are read from the host's memory; a "host" that is this very process
+    // would have the server take the host's addresses as its own and write wherever they point.
+    if (platform::ProcessMemory::ProcessIdOfDescriptor(handles.process) == platform::ProcessMemory::CurrentProcessId())
+        return kExitNoHostProcess;
     platform::HostChannel::IgnoreBrokenPipeSignal();
     RegisterServerResources();
 

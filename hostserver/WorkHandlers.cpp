@@ -227,8 +227,10 @@ void MixAudioSamples(int outbound, ServerState& state, const WorkItem& item)
         WriteError(outbound, reply, WorkResultStatus::SampleOutOfRange);
         return;
     }
+    // first + count > total, asked without adding: a first sample from the peer far below zero
+    // would overflow the sum.
     std::int64_t count = request.count;
-    if (request.firstSample + count > total)
+    if (request.firstSample > total - count)
         count = total - request.firstSample;
     const _zvmemorytoken token = request.token;
     CMappingOfZvMemoryToken mapping(TokenOwnerIsHost(state, token) ? token : _zvmemorytoken{}, 0);
@@ -240,8 +242,10 @@ void MixAudioSamples(int outbound, ServerState& state, const WorkItem& item)
         return;
     }
     try {
-        const std::int64_t position =
-            std::int64_t(std::floor(double(info.firstFrame) * samplesPerFrame)) + request.firstSample;
+        std::int64_t position = 0;
+        if (__builtin_add_overflow(std::int64_t(std::floor(double(info.firstFrame) * samplesPerFrame)),
+                                   request.firstSample, &position))
+            throw std::overflow_error("The first sample lies outside the timeline's sample range.");
         const auto sequence = timeline.lock();
         if (!sequence)
             throw std::bad_weak_ptr();

@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <sys/stat.h>
 
 using namespace zdtest;
 using kesp::hostserver::WorkItemType;
@@ -208,6 +210,9 @@ TEST(FrameAndSamples, SamplesAreClampedToTheTimelinesLength)
         {191990, 100, 11, 10, 40},
         {192000, 1, 10, 0, 0},
         {5, 0, 11, 0, 0},
+        // A first sample from far below the timeline: its sum with the count is never taken.
+        {std::numeric_limits<std::int64_t>::min(), -1, 8, 0, 0},
+        {std::numeric_limits<std::int64_t>::min() + 1, std::numeric_limits<int>::min(), 8, 0, 0},
     };
     for (const Case& c : cases) {
         HostBuffer buffer = HostBuffer::Shared(400);
@@ -230,6 +235,21 @@ TEST(FrameAndSamples, SamplesOfAPathNotYetOpenOpenIt)
     EXPECT_EQ(Field(server.Samples(other, 0, 10, buffer.Token()), 0), 11);
     server.host.Send(PathItemBytes(WorkItemType::VideoInfo, other));
     EXPECT_EQ(Field(server.host.Receive(48), 0), 11);
+}
+
+// A project path that names a pipe or a device is not opened: the server answers at once and
+// goes on serving (its destructor's Shutdown ends it with 0).
+TEST(FrameAndSamples, APathThatIsNoPlainFileIsNotOpenedAndTheServerGoesOn)
+{
+    FrameServer server;
+    const QString pipe = server.installation.Path(QStringLiteral("Pipe.zavpx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {pipe, QStringLiteral("/dev/zero")}) {
+        HostBuffer buffer = HostBuffer::Shared(40);
+        EXPECT_EQ(Field(server.Samples(path, 0, 10, buffer.Token()), 0), 2) << path.toStdString();
+    }
+    HostBuffer buffer = HostBuffer::Shared(40);
+    EXPECT_EQ(Field(server.Samples(server.path, 0, 10, buffer.Token()), 0), 11);
 }
 
 namespace {

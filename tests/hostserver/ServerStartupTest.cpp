@@ -38,6 +38,8 @@ std::vector<std::string> ArgumentsFor(const std::string& which, TestHost& host)
         args[3] = "4294967299";
     else if (which == "process 0")
         args[4] = "0";
+    else if (which == "process is the server")
+        args[4] = std::to_string(host.ownProcessFd = 200);
     return args;
 }
 
@@ -61,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ArgumentCase{"four", 1000 & 0xff}, ArgumentCase{"ready misspelt", 1001 & 0xff},
                       ArgumentCase{"work misspelt", 1001 & 0xff}, ArgumentCase{"work with a slash", 1001 & 0xff},
                       ArgumentCase{"inbound 0", 1003 & 0xff}, ArgumentCase{"outbound abc", 1003 & 0xff},
-                      ArgumentCase{"outbound beyond 32 bits", 1003 & 0xff}, ArgumentCase{"process 0", 1002 & 0xff}));
+                      ArgumentCase{"outbound beyond 32 bits", 1003 & 0xff}, ArgumentCase{"process 0", 1002 & 0xff},
+                      ArgumentCase{"process is the server", 1002 & 0xff}));
 
 TEST(ServerStartup, WithoutAnInstalledApplicationEndsWithOneAndNeverSignalsReady)
 {

@@ -103,6 +103,9 @@ public:
     /// Replaces arguments 1..5 when set (the program name stays first).
     std::vector<std::string> arguments;
     bool haveArguments = false;
+    /// When positive, the server starts holding a process descriptor of its own process under
+    /// this number (a host naming the server itself).
+    int ownProcessFd = -1;
 
     explicit TestHost(const ServerInstallation& installation)
         : m_installation(installation)
@@ -193,6 +196,9 @@ public:
         if (m_pid == 0) {
             for (int fd : kept)
                 fcntl(fd, F_SETFD, 0);
+            // The process keeps its identifier through the exec: the descriptor names the server.
+            if (ownProcessFd > 0)
+                dup2(OpenPidfd(getpid()), ownProcessFd);
             dup2(output, 1);
             execve(argv[0], argv.data(), envp.data());
             _exit(127);

@@ -50,6 +50,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace kesp::ui::exporter;
 using namespace kesp::ledra;
@@ -669,12 +670,17 @@ TEST_F(RenderClientTest, SetUpFailuresAnswerWithTheirTexts)
         ASSERT_TRUE(text.contains("<Width>160</Width>"));
         out.write(text.replace("<Width>160</Width>", "<Width>20000</Width>"));
     }
+    // A named pipe nobody writes would hold the open for good, and a device never ends.
+    const QString pipe = folder.Path("pipe.cvxs");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     struct Case {
         QString snapshot;
         QString preset;
         QString error;
     };
     const Case cases[] = {
+        {pipe, preset, "Could not open the project for reading."},
+        {QStringLiteral("/dev/zero"), preset, "Could not open the project for reading."},
         {tooWide, preset, "One or more timelines exceed the maximum dimensions."},
         {folder.Path("missing.cvxs"), preset, "Could not find the project for reading."},
         {wrongRoot, preset, "The document XML root node is invalid."},

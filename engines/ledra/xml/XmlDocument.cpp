@@ -47,6 +47,16 @@ int XmlDocument::ReadFile(const QString& path, int checks)
         m_errorText = QStringLiteral("The path names a folder.");
         return FileNotOpened;
     }
+    // A named pipe would block the open until some writer came, and a device never ends: only a
+    // plain file is read, and only one whose text an array can hold.
+    if (!info.isFile()) {
+        m_errorText = QStringLiteral("The path does not name a plain file.");
+        return FileNotOpened;
+    }
+    if (info.size() >= std::numeric_limits<int>::max()) {
+        m_errorText = QStringLiteral("The file is too large to be read.");
+        return ContentUnreadable;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         m_errorText = file.errorString();

@@ -31,6 +31,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace kesp::ledra;
@@ -115,6 +116,30 @@ TEST(XmlDocumentTest, AFolderCannotBeOpenedAsAFile)
     zdtest::TempFolder folder;
     XmlDocument document;
     EXPECT_EQ(document.ReadFile(folder.Path()), XmlDocument::FileNotOpened);
+}
+
+// What is not a plain file is refused before it is opened: a named pipe without a writer would
+// block the open, and a device would be read without end.
+TEST(XmlDocumentTest, OnlyPlainFilesAreOpened)
+{
+    zdtest::TempFolder folder;
+    const QString pipe = folder.Path(QStringLiteral("pipe.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {pipe, QStringLiteral("/dev/zero"), QStringLiteral("/dev/null")}) {
+        XmlDocument document;
+        EXPECT_EQ(document.ReadFile(path), XmlDocument::FileNotOpened) << path.toStdString();
+        EXPECT_EQ(document.ErrorText(), QStringLiteral("The path does not name a plain file."));
+    }
+    // A link to a plain file is read as the file.
+    const QString target = folder.Path(QStringLiteral("target.xml"));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<Root/>");
+    file.close();
+    const QString link = folder.Path(QStringLiteral("link.xml"));
+    ASSERT_TRUE(QFile::link(target, link));
+    XmlDocument document;
+    EXPECT_EQ(document.ReadFile(link), XmlDocument::ReadOk);
 }
 
 TEST(XmlDocumentTest, AFileWithoutReadPermissionCannotBeOpened)
