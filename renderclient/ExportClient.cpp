@@ -307,7 +307,10 @@ void ExportClient::ConnectionThread(const QString& serverName, int timeoutMs)
 
     while (socket.isValid() && !c.stopRequested) {
         const bool idle = c.idle;
-        const bool arrived = socket.bytesAvailable() > 0 || socket.waitForReadyRead(idle ? 250 : 1);
+        // Bytes already held are read at once only when they make up a whole frame: the rest of
+        // a frame that came in pieces arrives only while the socket is waited on, which is also
+        // where a peer that went away is noticed.
+        const bool arrived = d->connection.reader.HasWholeFrame(socket) || socket.waitForReadyRead(idle ? 250 : 1);
         if (arrived) {
             if (!ReadFrames(socket)) {
                 // The bytes after a broken frame cannot be trusted to start one.
@@ -472,6 +475,18 @@ bool ExportClient::HandleMessage(const MsgPtr& msg)
     }
 }
 
+void ExportClient::FailStart(const QString& text, bool endsATask)
+{
+    // The set-up has replaced the project, the preset or the frame exporter of whatever ran
+    // before: nothing of a task is left to step, and a task that was running has ended.
+    ReleaseTask();
+    d->rendering = false;
+    PostError(text);
+    if (endsATask)
+        PostState(4);
+    SetIdle(true);
+}
+
 void ExportClient::StartTask(const Msg& message)
 {
     const auto& msg = static_cast<const StartMsg&>(message);
@@ -482,9 +497,10 @@ void ExportClient::StartTask(const Msg& message)
         PostError(Translate("The render client is not initialized."));
         return;
     }
+    const bool hadTask = d->rendering || d->exporter;
     d->renderer->SetHardwareVideoDecodingEnabled(common::KespUserPref::HardwareVideoDecodingEnabled());
     if (!OpenProject(msg.projectPath, ToQvID(msg.timelineId), &error)) {
-        PostError(error);
+        FailStart(error, hadTask);
         return;
     }
     QStringList warnings;
@@ -492,11 +508,11 @@ void ExportClient::StartTask(const Msg& message)
     if (preRender) {
         // Its warnings are not sent, and it has no preview.
         if (!SetUpPreRenderTask(msg.outputPath, msg.diskSpaceLimitMB, &error, &warnings)) {
-            PostError(error);
+            FailStart(error, hadTask);
             return;
         }
     } else if (!SetUpExport(msg.outputPath, ToQvID(msg.clipId), msg.presetPath, msg.useProxies, &error, &warnings)) {
-        PostError(error);
+        FailStart(error, hadTask);
         return;
     }
     for (const QString& text : preRender ? QStringList() : warnings) {
@@ -508,7 +524,7 @@ void ExportClient::StartTask(const Msg& message)
     } else if (d->exporter->InitPreview(msg.taskId, msg.previewWidth, msg.previewHeight, &error)) {
         connect(d->exporter.get(), &Exporter::HasPreview, this, [this] {
             PreviewMsg preview;
-            preview.frameOffset = d->currentFrame - d->firstFrame;
+            preview.frameOffset = qint32(qint64(d->currentFrame) - d->firstFrame);
             Post(preview);
         });
     } else {
@@ -517,10 +533,14 @@ void ExportClient::StartTask(const Msg& message)
         Post(warning);
     }
     d->firstFrame = msg.startFrame;
-    d->resumeOffset = msg.resumeOffset;
     if (msg.endFrame > 0)
         d->endFrame = msg.endFrame;
-    d->currentFrame = d->firstFrame + d->resumeOffset;
+    // The first frame of this run, added in 64 bits (both numbers come from the peer) and kept
+    // between the range's first frame and its end; the offset is what lies between them.
+    const qint64 current = std::clamp(qint64(msg.startFrame) + qint64(msg.resumeOffset), qint64(d->firstFrame),
+                                      std::max(qint64(d->firstFrame), qint64(d->endFrame)));
+    d->currentFrame = qint32(current);
+    d->resumeOffset = qint32(current - d->firstFrame);
     connect(d->exporter.get(), &Exporter::Warning, this, [this](const QString& text) {
         WarningMsg warning;
         warning.text = text;
@@ -528,8 +548,7 @@ void ExportClient::StartTask(const Msg& message)
     });
     if (d->endFrame <= d->firstFrame) {
         // An empty range: nothing to render, and no share of it to count.
-        ReleaseTask();
-        PostError(Translate("The range of frames to export is empty."));
+        FailStart(Translate("The range of frames to export is empty."), hadTask);
         return;
     }
     PostState(2);
@@ -556,7 +575,7 @@ void ExportClient::FrameStep()
         PostState(4);
         SetIdle(true);
     };
-    if (d->currentFrame - d->resumeOffset == d->firstFrame) {
+    if (qint64(d->currentFrame) - d->resumeOffset == d->firstFrame) {
         if (d->delegate) {
             if (d->delegate->HasVideo()) {
                 VideoInfoMsg info;

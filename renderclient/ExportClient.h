@@ -141,6 +141,9 @@ private:
     /// False when the run must end (a failed initialisation).
     bool HandleMessage(const MsgPtr& msg);
     void StartTask(const Msg& msg);
+    /// Ends a Start whose set-up failed: no task is left, the error is posted, and a task that
+    /// ran before the Start (`endsATask`) is told to have ended.
+    void FailStart(const QString& text, bool endsATask);
     void FrameStep();
     void PostState(int state);
     void PostError(const QString& text);

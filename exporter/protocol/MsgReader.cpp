@@ -39,6 +39,21 @@ MsgPtr MsgReader::ParseBody(const QByteArray& body, bool& broken)
     return msg;
 }
 
+bool MsgReader::HasWholeFrame(QIODevice& device) const
+{
+    if (m_broken)
+        return false;
+    const qint64 held = device.bytesAvailable();
+    if (m_pendingLength > 0)
+        return held >= m_pendingLength;
+    if (held < 2)
+        return false;
+    uchar bytes[2];
+    if (device.peek(reinterpret_cast<char*>(bytes), 2) != 2)
+        return false;
+    return held - 2 >= quint16((bytes[0] << 8) | bytes[1]);
+}
+
 bool MsgReader::ReadAvailable(QIODevice& device, std::vector<MsgPtr>& out)
 {
     if (m_broken)

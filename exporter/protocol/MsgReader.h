@@ -25,6 +25,10 @@ public:
     /// bytes after it cannot be trusted to start a frame).
     bool ReadAvailable(QIODevice& device, std::vector<MsgPtr>& out);
 
+    /// Whether the bytes the device holds already make up a whole frame, so that a reader need
+    /// not wait for more before `ReadAvailable` takes one. False for a broken stream.
+    bool HasWholeFrame(QIODevice& device) const;
+
     /// The length of the frame waiting for its body; 0 when none.
     quint16 PendingLength() const { return m_pendingLength; }
     bool IsBroken() const { return m_broken; }

@@ -50,6 +50,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <limits>
 #include <sys/stat.h>
 
 using namespace kesp::ui::exporter;
@@ -351,6 +352,60 @@ TEST_F(RenderClientTest, RangesResumeSuspendAndCancel)
     ASSERT_TRUE(manager->Send(CancelMsg()));
     ASSERT_TRUE(WaitForState(4));
     EXPECT_EQ(received.States(), (std::vector<int>{2, 3, 4}));
+}
+
+// A Start whose set-up fails while an export runs ends that export with the error, and the
+// client meets the next Start as a ready client does; a resume offset from the peer that passes
+// the range's end finishes the task at once.
+TEST_F(RenderClientTest, AStartThatFailsDuringAnExportEndsItAndTheClientGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    const QString snapshot = WriteSnapshot(200);
+    WAVExportPreset wav;
+    const QString preset = WritePreset(wav, folder.Path("sound.cvxp"));
+    const QString longSnapshot = folder.Path("long.cvxs");
+    ASSERT_TRUE(QFile::copy(WriteSnapshot(100000), longSnapshot));
+    const QString movie = WriteMp4Preset();
+    struct Case {
+        const char* what;
+        QUuid clipId;
+        qint32 startFrame;
+        qint32 endFrame;
+        QString error;
+    };
+    const Case cases[] = {
+        {"a clip that names no layer", QUuid::createUuid(), 0, -1, "Cannot find the layer to export."},
+        {"an empty range", QUuid(), 5, 5, "The range of frames to export is empty."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        received.messages.clear();
+        StartMsg running = Start(longSnapshot, movie, folder.Path(QStringLiteral("long-%1.mp4").arg(c.startFrame)));
+        ASSERT_TRUE(manager->Send(running));
+        ASSERT_TRUE(WaitForState(2));
+        StartMsg failing = Start(snapshot, preset, folder.Path("failing.wav"));
+        failing.clipId = c.clipId;
+        failing.startFrame = c.startFrame;
+        failing.endFrame = c.endFrame;
+        ASSERT_TRUE(manager->Send(failing));
+        ASSERT_TRUE(WaitForState(4));
+        EXPECT_EQ(received.Errors(), QStringList{c.error});
+
+        received.messages.clear();
+        ASSERT_TRUE(manager->Send(Start(snapshot, preset, folder.Path("after.wav"))));
+        ASSERT_TRUE(WaitForState(4));
+        EXPECT_TRUE(received.Errors().isEmpty()) << received.Errors().join('\n').toStdString();
+        EXPECT_EQ(received.Percents().back(), 100);
+    }
+
+    received.messages.clear();
+    StartMsg past = Start(snapshot, preset, folder.Path("past.wav"));
+    past.startFrame = 100;
+    past.resumeOffset = std::numeric_limits<qint32>::max();
+    ASSERT_TRUE(manager->Send(past));
+    ASSERT_TRUE(WaitForState(4));
+    EXPECT_EQ(received.States(), (std::vector<int>{2, 4}));
+    EXPECT_EQ(received.Percents(), std::vector<int>{100});
 }
 
 TEST_F(RenderClientTest, PreRendersAShotIntoItsTwoFiles)
@@ -821,6 +876,41 @@ TEST(RenderClientProgram, ArgumentsAndEndings)
         ASSERT_TRUE(client.Write(QByteArray("\x00\x01\x03", 3)));
         QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
         EXPECT_EQ(client.ExitCode(), 1);
+    }
+
+    // A frame that arrives in two pieces is read whole: the edition's fatal error comes back as
+    // when it arrives at once.
+    {
+        const QUuid id = QUuid::createUuid();
+        DirectClient client(id, id.toString());
+        ASSERT_TRUE(client.Connect());
+        InitializeMsg initialize;
+        initialize.edition = 7000;
+        const QByteArray frame = MsgReader::BuildFrame(initialize);
+        ASSERT_TRUE(client.Write(frame.left(3)));
+        client.socket->LocalSocket()->flush();
+        QTest::qWait(300);
+        ASSERT_TRUE(client.Write(frame.mid(3)));
+        EXPECT_EQ(client.ExitCode(), 0);
+        QTest::qWait(50);
+        EXPECT_EQ(Received{client.messages}.States(), std::vector<int>{4});
+    }
+
+    // The editor goes away in the middle of a frame, or after a length that more bytes than
+    // follow: the client ends with 1 at once, as when the editor closes between frames.
+    for (const QByteArray& piece : {QByteArray("\x00\x10\x00", 3), QByteArray("\xff\xff\x01\x02\x03", 5)}) {
+        const QUuid id = QUuid::createUuid();
+        DirectClient client(id, id.toString());
+        ASSERT_TRUE(client.Connect());
+        ASSERT_TRUE(client.Write(piece));
+        client.socket->LocalSocket()->flush();
+        QTest::qWait(300);
+        QElapsedTimer clock;
+        clock.start();
+        client.server.Stop();
+        client.socket.reset();
+        EXPECT_EQ(client.ExitCode(), 1);
+        EXPECT_LT(clock.elapsed(), 10000);
     }
 
     // The editor closes the connection: the client ends with 1.
