@@ -77,7 +77,9 @@ public:
     static std::shared_ptr<ExportTask> ReadXml(const ledra::XmlNode& element,
                                                const std::shared_ptr<ledra::AbstractPluginManager>& plugins = nullptr);
     /// Appends the task's "ExportTask" element (version 2) to `parent`, as `ReadXml` reads it,
-    /// and returns it. Waits for a snapshot that is still being written.
+    /// and returns it; a task with messages keeps them in a "Warnings" child of one "Warning"
+    /// per text, which readers that do not know it pass over. Waits for a snapshot that is
+    /// still being written.
     ledra::XmlNode WriteXml(ledra::XmlNode& parent) const;
     /// A task of its own that exports the same range with the same preset, ready to run, with
     /// a copy of the project snapshot and of its project (made on a worker thread); null when
