@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <algorithm>
@@ -48,12 +49,14 @@ bool HasSuffix(const QString& path, const QString& suffix)
 
 QString CsvField(const QString& text)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    // One task, one line: the lines of a message run on in the field, joined by a space.
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+    QString field = text;
+    field.replace(lineBreaks, QStringLiteral(" "));
+    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')))
+        return field;
+    field.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + field + QLatin1Char('"');
 }
 
 QString BatchReportLine(const exporter::ExportTask& task)
@@ -74,7 +77,7 @@ QString BatchReportLine(const exporter::ExportTask& task)
     return line.join(QLatin1Char(','));
 }
 
-int BatchExitCode(const BatchOutcome& outcome) { return outcome.AllFailed() ? 1 : 0; }
+int BatchExitCode(const BatchOutcome& outcome) { return outcome.failed > 0 ? 1 : 0; }
 
 bool BatchExport(exporter::ExportTaskManager& manager, const QString& queuePath, const QString& csvPath,
                  BatchOutcome* outcome)

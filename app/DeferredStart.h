@@ -34,7 +34,7 @@ struct DeferredStartContext {
 /// project, else the project named first on the command line or a new untitled project; offers
 /// autosave recovery; runs the batch export when "--export" and "--output" are both given and
 /// either no project was named or the named one opened, and quits the application once the
-/// batch has run: exit code 1 when every task that took part failed, else 0.
+/// batch has run: exit code 1 when a task that took part failed, else 0.
 void DeferredStart(const DeferredStartContext& context);
 /// The same with a given argument list (program path first) instead of the application's.
 void DeferredStart(const DeferredStartContext& context, const QStringList& arguments);
@@ -48,10 +48,9 @@ bool OpenOnboardingProjectIfPending(const DeferredStartContext& context, KespPro
 struct BatchOutcome {
     int tasks = 0;
     int failed = 0;
-    bool AllFailed() const { return tasks > 0 && failed == tasks; }
 };
 
-/// The exit code of a batch run: 1 when every task that took part failed, else 0.
+/// The exit code of a batch run: 1 when any task that took part failed, else 0.
 int BatchExitCode(const BatchOutcome& outcome);
 
 /// Restores the export-queue file `queuePath` (suffix "cveq", any case) into `manager`, runs
@@ -64,9 +63,10 @@ bool BatchExport(exporter::ExportTaskManager& manager, const QString& queuePath,
 
 /// The report line of a task (without the line end): project name, name, output path,
 /// progress, state name, elapsed time in whole seconds and the first warning or "no warning".
-/// A field holding a comma, a double quote or a line break is quoted, its quotes doubled.
+/// A field's line breaks become one space each run of them, so that the line stays one line;
+/// a field holding a comma or a double quote is quoted, its quotes doubled.
 QString BatchReportLine(const exporter::ExportTask& task);
-/// One CSV field, quoted when it must be.
+/// One CSV field on one line, quoted when it must be.
 QString CsvField(const QString& text);
 
 } // namespace kesp::ui::common

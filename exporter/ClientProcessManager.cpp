@@ -65,6 +65,13 @@ ClientProcessManager::ClientProcessManager(int edition, const QUuid& serverName,
     failed->addTransition(this, &ClientProcessManager::ShutdownProcess, shuttingDown);
 
     connect(this, &ClientProcessManager::Error, this, [this](const QString& text) { m_lastError = text; });
+    // A client that connects but never reports itself ready would keep every start waiting.
+    m_startupTimer.setSingleShot(true);
+    connect(&m_startupTimer, &QTimer::timeout, this, [this] {
+        if (m_currentState == State_StartingServer || m_currentState == State_LaunchingProcess
+            || m_currentState == State_InitializingProcess)
+            emit Error(tr("Startup timed out"));
+    });
     connect(&m_machine, &QStateMachine::stopped, this, [this] {
         if (m_startRequested)
             m_machine.start(); // a Start that came while the machine was still stopping
@@ -96,6 +103,7 @@ void ClientProcessManager::StartMachine()
     if (m_startRequested)
         return;
     m_startRequested = true;
+    m_startupTimer.start(m_startupTimeoutMs);
     if (!m_machine.isRunning())
         m_machine.start();
     // Otherwise the machine is still stopping; it starts again when it has stopped.
@@ -118,23 +126,20 @@ void ClientProcessManager::Start(QMessageBox* box)
     box->setIcon(QMessageBox::Information);
     box->setText(tr("Please wait for the client process to startup..."));
     box->setStandardButtons(QMessageBox::NoButton);
-    // The timer is also the receiver of this call's connections: destroying it at the end drops
+    // This object is the receiver of this call's connections: destroying it at the end drops
     // them together with any of their calls still queued, so the closed box is never touched.
-    auto* timer = new QTimer;
-    timer->setSingleShot(true);
+    auto* context = new QObject;
     QPointer<QMessageBox> guardedBox(box);
     const QMetaObject::Connection started = connect(
-        this, &ClientProcessManager::Started, timer,
-        [timer, guardedBox] {
-            timer->stop();
+        this, &ClientProcessManager::Started, context,
+        [guardedBox] {
             if (guardedBox)
                 guardedBox->accept();
         },
         Qt::QueuedConnection);
     const QMetaObject::Connection failed = connect(
-        this, &ClientProcessManager::Error, timer,
-        [timer, guardedBox](const QString& text) {
-            timer->stop();
+        this, &ClientProcessManager::Error, context,
+        [guardedBox](const QString& text) {
             if (!guardedBox)
                 return;
             guardedBox->setIcon(QMessageBox::Critical);
@@ -142,13 +147,11 @@ void ClientProcessManager::Start(QMessageBox* box)
             guardedBox->setStandardButtons(QMessageBox::Ok);
         },
         Qt::QueuedConnection);
-    connect(timer, &QTimer::timeout, this, [this] { emit Error(tr("Startup timed out")); });
     StartMachine();
-    timer->start(m_startupTimeoutMs);
     box->exec();
     disconnect(started);
     disconnect(failed);
-    delete timer;
+    delete context;
 }
 
 void ClientProcessManager::StopAsync()
@@ -191,6 +194,8 @@ void ClientProcessManager::Shutdown(QEventLoop* loop)
 void ClientProcessManager::SetCurrentState(State state)
 {
     m_currentState = state;
+    if (state == State_Ready || state == State_ShuttingDown || state == State_ShutDown || state == State_Error)
+        m_startupTimer.stop();
     const std::shared_ptr<exporter::Server> server = m_delegate->Server();
     const std::shared_ptr<ClientProcess> process = m_delegate->Process();
     switch (state) {

@@ -6,13 +6,13 @@
 #include <QObject>
 #include <QStateMachine>
 #include <QString>
+#include <QTimer>
 #include <QUuid>
 
 #include <memory>
 
 class QEventLoop;
 class QMessageBox;
-class QTimer;
 
 namespace kesp::ui::exporter {
 
@@ -75,10 +75,11 @@ public:
 
     /// Sends to the connected client without waiting; false when none is connected.
     virtual bool Send(const Msg& msg);
-    /// Starts the client. With a box, shows "Please wait for the client process to startup..."
-    /// in it and runs it modally until the client is ready (the box closes) or start-up failed
-    /// (the box shows the error with an OK button); no `Started` within the start-up time-out
-    /// is the error "Startup timed out". Without a box, returns at once.
+    /// Starts the client. No `Started` within the start-up time-out is the error "Startup timed
+    /// out", with or without a box. With a box, shows "Please wait for the client process to
+    /// startup..." in it and runs it modally until the client is ready (the box closes) or
+    /// start-up failed (the box shows the error with an OK button). Without a box, returns at
+    /// once.
     virtual void Start(QMessageBox* box);
     /// Shuts the client down and starts a new one.
     virtual void StopAsync();
@@ -92,7 +93,7 @@ public:
     QUuid ServerName() const { return m_serverName; }
     int Edition() const { return m_edition; }
 
-    /// How long `Start` with a box waits for `Started` (15000 ms); tests shorten it.
+    /// How long a start waits for `Started` (15000 ms); tests shorten it.
     int StartupTimeoutMs() const { return m_startupTimeoutMs; }
     void SetStartupTimeoutMs(int ms) { m_startupTimeoutMs = ms; }
 
@@ -129,6 +130,8 @@ private:
     bool m_quitting = false;
     bool m_startRequested = false;
     int m_startupTimeoutMs = 15000;
+    /// Runs from the start of the machine until the client is ready or the start has ended.
+    QTimer m_startupTimer;
 };
 
 } // namespace kesp::ui::exporter

@@ -23,6 +23,7 @@
 #include "exporter/protocol/SuspendMsg.h"
 #include "exporter/protocol/VideoInfoMsg.h"
 #include "exporter/protocol/WarningMsg.h"
+#include "exporter/writers/ExportDelegate.h"
 #include "projectio/KespFileFilter.h"
 #include "projectio/ProjectIO.h"
 #include "qvtl/QvID.h"
@@ -58,6 +59,20 @@ QString TimeCodeText(qint32 frame, double frameRate, QChar separator)
 
 /// The project's copy for a task: its media opened as the render client opens them.
 constexpr unsigned kTaskCopyOptions = 6;
+
+/// True when an output is there with something in it: a file that is not empty, or a folder
+/// (an image sequence's) that holds an entry.
+bool OutputWritten(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo output(path);
+    if (output.isFile())
+        return output.size() > 0;
+    if (output.isDir())
+        return !QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    return false;
+}
 
 } // namespace
 
@@ -339,6 +354,16 @@ std::shared_ptr<ExportTask> ExportTask::ReadXml(const ledra::XmlNode& element,
     task->m_snapshotPath = text("ProjectFilePath");
     task->m_elapsedMs = text("ElapsedTimeMS").trimmed().toLongLong(nullptr, 10);
     task->m_currentFrame = number("CurrentFrame");
+    // The messages of the task's last run, as the panel and the report showed them; an element
+    // written without them has none.
+    const auto warnings = fields.find(QStringLiteral("Warnings"));
+    if (warnings != fields.end()) {
+        for (ledra::XmlNode line = warnings->second.FirstChildNode(); !line.IsNull(); line = line.NextSiblingNode()) {
+            if (line.Name() == QLatin1String("Warning"))
+                task->m_warnings.append(line.Text());
+        }
+        task->m_restoredWarnings = task->m_warnings.size();
+    }
     if (version >= 1) {
         task->m_clipName = text("ClipName");
         task->m_frameRate = text("FrameRateValue").trimmed().toDouble();
@@ -476,6 +501,12 @@ ledra::XmlNode ExportTask::WriteXml(ledra::XmlNode& parent) const
     write("ElapsedTimeMS", QString::number(ElapsedTimeMS()));
     // Only an output that can be continued is worth the frame it had reached.
     write("CurrentFrame", QString::number(preset && preset->CanResume() ? m_currentFrame : -1));
+    // The messages stay with the task, the reason of a failure among them.
+    if (!m_warnings.isEmpty()) {
+        ledra::XmlNode warnings = element.AppendElementNode(QStringLiteral("Warnings"));
+        for (const QString& text : m_warnings)
+            warnings.AppendTextElementNode(QStringLiteral("Warning"), text);
+    }
     return element;
 }
 
@@ -744,10 +775,17 @@ void ExportTask::OnWatchdogTimeout()
 
 void ExportTask::OnFinishing()
 {
+    const bool client = ClientDriven();
     Detach();
     BankRunTime();
-    if (!ClientDriven())
+    if (!client)
         SetProgressValue(100);
+    // A client that reports the end without an output to show has not exported anything.
+    if (client && !OutputWritten(m_exportPath)) {
+        Fail({tr("The render process finished without writing the export file '%1'.")
+                  .arg(QDir::toNativeSeparators(m_exportPath))});
+        return;
+    }
     QTimer::singleShot(0, this, [this] { emit HasFinished(); });
 }
 
@@ -797,9 +835,15 @@ void ExportTask::OnCanceling()
 
 void ExportTask::SetCurrentState(State state)
 {
+    if (state == State_Starting && m_restoredWarnings > 0 && CurrentState() == State_Inactive) {
+        // A new run: the messages of the run before it go.
+        m_warnings.erase(m_warnings.begin(), m_warnings.begin() + std::min(m_restoredWarnings, int(m_warnings.size())));
+        m_restoredWarnings = 0;
+    }
     if (state == State_Cancelled) {
         Detach();
         m_removeExportFileOnDestroy = true;
+        RemoveWorkingFile();
     } else if (state == State_Error) {
         const bool client = ClientDriven();
         Detach();
@@ -807,8 +851,18 @@ void ExportTask::SetCurrentState(State state)
         // Tells the client to stop the failed work.
         if (client)
             Send(CancelMsg());
+        RemoveWorkingFile();
     }
     AsyncTask::SetCurrentState(state);
+}
+
+void ExportTask::RemoveWorkingFile() const
+{
+    // A client that ended before it could remove the file it was writing (killed, or gone with
+    // its machine) leaves it to the task.
+    const QString working = ExportDelegate::WorkingPath(m_exportPath);
+    if (!working.isEmpty() && QFileInfo(working).isFile())
+        QFile::remove(working);
 }
 
 } // namespace kesp::ui::exporter

@@ -72,11 +72,14 @@ public:
     /// is restored finished at 100 %, every other one ready to run; a cancelled one that had
     /// written frames resumes after them. A task restored waiting or finished reads its
     /// snapshot's project on a worker thread with `plugins`; a snapshot that cannot be read as a
-    /// project gives a warning.
+    /// project gives a warning. The task's messages of its last run come back with it; a task
+    /// restored to run again drops them when it starts.
     static std::shared_ptr<ExportTask> ReadXml(const ledra::XmlNode& element,
                                                const std::shared_ptr<ledra::AbstractPluginManager>& plugins = nullptr);
     /// Appends the task's "ExportTask" element (version 2) to `parent`, as `ReadXml` reads it,
-    /// and returns it. Waits for a snapshot that is still being written.
+    /// and returns it; a task with messages keeps them in a "Warnings" child of one "Warning"
+    /// per text, which readers that do not know it pass over. Waits for a snapshot that is
+    /// still being written.
     ledra::XmlNode WriteXml(ledra::XmlNode& parent) const;
     /// A task of its own that exports the same range with the same preset, ready to run, with
     /// a copy of the project snapshot and of its project (made on a worker thread); null when
@@ -161,7 +164,7 @@ public:
     void ReportFailure(const QString& warning);
 
     /// Detaches from the client manager at Cancelled and Error; an Error also tells the client
-    /// to stop the failed work.
+    /// to stop the failed work. Both remove the output's working file that a client left.
     void SetCurrentState(State state) override;
 
 signals:
@@ -186,6 +189,8 @@ private:
     bool PresetResolves() const;
     QString PresetFilePath() const;
     void BankRunTime();
+    /// Removes the output's working file (`ExportDelegate::WorkingPath`) when one is there.
+    void RemoveWorkingFile() const;
     bool ClientDriven() const { return !m_clientManager.expired(); }
     int WriteSnapshot(const QString& path);
     /// Reads the project of the snapshot at `path` (a job on the pool).
@@ -215,6 +220,9 @@ private:
     QString m_videoInfo;
     QString m_audioInfo;
     QStringList m_warnings;
+    /// How many of `m_warnings`, at their front, were read back from the queue file; a new run
+    /// drops them.
+    int m_restoredWarnings = 0;
     Range m_range;
     double m_frameRate = -1.0;
     qint32 m_exportArea = 1;

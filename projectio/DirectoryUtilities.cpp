@@ -41,6 +41,7 @@ VolumeInfo QueryVolume(const QString& folder)
     info.ready = storage.isReady();
     info.rootPath = storage.rootPath();
     info.bytesAvailable = storage.bytesAvailable();
+    info.readOnly = storage.isReadOnly();
     return info;
 }
 
@@ -92,8 +93,13 @@ bool CheckWritable(const QString& filePath, QString& message)
     }
     QTemporaryFile probe(QStringLiteral("%1/%2_XXXXXX").arg(folder, file.fileName()));
     if (!probe.open()) {
-        message =
-            Tr("The volume '%1' is read only.\nPlease check the drive/volume and try again.").arg(volume.rootPath);
+        // Only a volume mounted read-only is the volume's fault; otherwise it is the folder's.
+        if (volume.readOnly)
+            message =
+                Tr("The volume '%1' is read only.\nPlease check the drive/volume and try again.").arg(volume.rootPath);
+        else
+            message = Tr("The directory '%1' is not writable.\nPlease check that you have permission to write to it.")
+                          .arg(QDir::toNativeSeparators(folder));
         return false;
     }
     return true;

@@ -13,6 +13,7 @@ struct VolumeInfo {
     bool ready = false;
     QString rootPath;
     std::int64_t bytesAvailable = 0;
+    bool readOnly = false; ///< mounted read-only
 };
 
 /// The least free space a long write asks for, in MB.
@@ -25,7 +26,8 @@ void SetVolumeQuery(std::function<VolumeInfo(const QString& folder)> query);
 
 /// Tests before a long write that `filePath` can be written: its folder exists, an existing file
 /// is writable and can be opened for appending, the volume is ready with at least 100 MB free,
-/// and a file can be created beside it. On failure returns false with a user text in `message`;
+/// and a file can be created beside it (when none can, the text names the volume if it is
+/// mounted read-only, else the folder). On failure returns false with a user text in `message`;
 /// `message` is left alone on success. Any thread.
 bool CheckWritable(const QString& filePath, QString& message);
 

@@ -135,6 +135,16 @@ QList<QModelIndex> ExportTaskItemModel::AddWarnings(const ExportTaskPtr& task, c
     return added;
 }
 
+void ExportTaskItemModel::ClearWarnings(const ExportTaskPtr& task)
+{
+    const auto row = ItemFromTask(task);
+    if (!row)
+        return;
+    const std::vector<std::shared_ptr<common::TreeItem>> warnings = row->Children();
+    for (auto it = warnings.rbegin(); it != warnings.rend(); ++it)
+        RemoveItem(*it);
+}
+
 void ExportTaskItemModel::TaskChanged(const ExportTaskPtr& task) { RepaintColumns(task, 0, ColumnCount - 1); }
 
 void ExportTaskItemModel::NameChanged(const ExportTaskPtr& task)

@@ -38,6 +38,8 @@ public:
     std::shared_ptr<common::TreeItem> ItemFromTask(const ExportTaskPtr& task) const;
     /// Appends one row per non-empty line of `text` under the task's row; the indexes added.
     QList<QModelIndex> AddWarnings(const ExportTaskPtr& task, const QString& text);
+    /// Removes the warning rows under the task's row.
+    void ClearWarnings(const ExportTaskPtr& task);
     /// Repaints every column of the task's row.
     void TaskChanged(const ExportTaskPtr& task);
     /// Shows the task's current name in its row (a clip's task is named after its range).

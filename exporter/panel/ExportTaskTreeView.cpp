@@ -235,6 +235,12 @@ void ExportTaskTreeView::OnTaskStateChanged(const ExportTaskPtr& task, AsyncTask
         return;
     if (state == AsyncTask::State_Cancelled || state == AsyncTask::State_Finished)
         disconnect(task.get(), nullptr, this, nullptr);
+    // A new run of a task read back with the messages of its last run shows its own.
+    if (state == AsyncTask::State_Starting) {
+        m_model->ClearWarnings(task);
+        for (const QString& warning : task->Warnings())
+            OnTaskWarning(task, warning);
+    }
     UpdateQueueActions();
     UpdateLinkCursor();
 }

@@ -12,6 +12,7 @@
 #include "exporter/presets/MP4ExportPreset.h"
 #include "exporter/presets/WAVExportPreset.h"
 #include "inspector/TreeItem.h"
+#include "projectio/DirectoryUtilities.h"
 #include "projectio/ProjectIO.h"
 
 #include <QCoreApplication>
@@ -454,8 +455,14 @@ bool ExportPreset::CheckOutputPath(const QString& path, QStringList& messages)
         return false;
     }
     if (!TemporaryFileOpens(QStringLiteral("%1/%2_XXXXXX").arg(QFileInfo(path).path(), file.fileName()))) {
-        messages
-            << Tr("The volume '%1' is read only.\nPlease check the drive/volume and try again.").arg(volume.rootPath());
+        // Only a volume mounted read-only is the volume's fault; otherwise it is the folder's.
+        if (common::DirectoryUtilities::QueryVolume(directory).readOnly)
+            messages << Tr("The volume '%1' is read only.\nPlease check the drive/volume and try again.")
+                            .arg(volume.rootPath());
+        else
+            messages << Tr("The export directory '%1' is not writable.\nPlease check that you have permission to "
+                           "write to it.")
+                            .arg(QDir::toNativeSeparators(directory));
         return false;
     }
     return true;

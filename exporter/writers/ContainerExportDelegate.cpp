@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -18,12 +19,15 @@ ContainerExportDelegate::ContainerExportDelegate(const char* context)
 {
 }
 
-// Encoders go before the writer: their last packets belong to it.
+// Encoders go before the writer: their last packets belong to it. The file is closed before
+// an unfinished one is removed.
 ContainerExportDelegate::~ContainerExportDelegate()
 {
     m_video.reset();
     m_audio.reset();
     m_writer.reset();
+    if (!m_committed && !m_workingPath.isEmpty() && QFileInfo::exists(m_workingPath))
+        QFile::remove(m_workingPath);
 }
 
 QString ContainerExportDelegate::Tr(const char* text) const { return QCoreApplication::translate(m_context, text); }
@@ -50,7 +54,12 @@ void ContainerExportDelegate::InitializeWriter(std::unique_ptr<tso::media::QvMed
                                                const OutputFile& output, const char* name)
 {
     m_writer = std::move(writer);
-    const int result = m_writer->Initialize(output.path.toStdWString(), 0, output.writerOption);
+    m_outputPath = output.path;
+    m_workingPath = WorkingPath(output.path);
+    // What an earlier run left under the working name is no part of this one.
+    if (QFileInfo::exists(m_workingPath))
+        QFile::remove(m_workingPath);
+    const int result = m_writer->Initialize(m_workingPath.toStdWString(), 0, output.writerOption);
     if (result != 0)
         LogMediaError(m_context, result);
     if (result != 0)
@@ -158,8 +167,16 @@ int ContainerExportDelegate::Finish()
         if (const int result = m_audio->Stop())
             return result;
     }
-    if (m_videoStarted || m_audioStarted)
-        return m_writer->Stop();
+    if (!m_videoStarted && !m_audioStarted)
+        return 0; // nothing to give the output's name; the working file goes with the delegate
+    if (const int result = m_writer->Stop())
+        return result;
+    // The complete file takes the output's name, replacing what was there.
+    if (QFileInfo::exists(m_outputPath) && !QFile::remove(m_outputPath))
+        return kRenameFailed;
+    if (!QFile::rename(m_workingPath, m_outputPath))
+        return kRenameFailed;
+    m_committed = true;
     return 0;
 }
 

@@ -15,8 +15,10 @@ namespace kesp::ui::exporter {
 /// What the movie and sound-file writers share: one media-library file writer fed by an
 /// optional video and an optional audio encoder. A frame passes the free-space test, then the
 /// pixels go to the video encoder (its pixel type tested before the first accepted frame), then
-/// the samples to the audio encoder. `Finish` stops the started encoders and then the writer;
-/// a writer that never got anything is left as it is.
+/// the samples to the audio encoder. The file is written under its working name
+/// (`WorkingPath`); `Finish` stops the started encoders and then the writer and gives the file
+/// its output name, replacing a file of that name. A writer that never got anything writes no
+/// output, and a delegate destroyed before a successful `Finish` removes its working file.
 class ContainerExportDelegate : public ExportDelegate {
 public:
     /// CineForm pictures, in AVI and in QuickTime files.
@@ -42,6 +44,10 @@ public:
     bool WriteFrame(int frame, const void* pixels, std::size_t rowBytes, const void* samples, int sampleBytes,
                     QString* error) override;
     int Finish() override;
+
+    /// What `Finish` returns when the written file cannot take its output name (an I/O error
+    /// code as the media library gives it).
+    static constexpr int kRenameFailed = -5;
 
 protected:
     /// `context` is the class name the texts are translated in.
@@ -82,6 +88,9 @@ private:
     const char* m_context;
     const char* m_pixelTypeText = "";
     QString m_directory;
+    QString m_outputPath;
+    QString m_workingPath;
+    bool m_committed = false;
     std::unique_ptr<tso::media::QvMediaFileWriter> m_writer;
     std::unique_ptr<tso::media::QvStreamEncoder> m_video;
     std::unique_ptr<tso::media::QvStreamEncoder> m_audio;

@@ -53,6 +53,11 @@ bool ExportDelegate::CheckFreeSpace(const QString& directory, QString* error)
     return false;
 }
 
+QString ExportDelegate::WorkingPath(const QString& outputPath)
+{
+    return outputPath.isEmpty() ? QString() : outputPath + QStringLiteral(".part");
+}
+
 void ExportDelegate::SetFreeSpaceHook(std::function<qint64(const QString&)> hook)
 {
     QMutexLocker lock(&g_hookMutex);

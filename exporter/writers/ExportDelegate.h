@@ -60,6 +60,11 @@ public:
     static bool CheckFreeSpace(const QString& directory, QString* error);
     /// Test hook: the free bytes of a directory's volume; empty restores the real query.
     static void SetFreeSpaceHook(std::function<qint64(const QString& directory)> hook);
+
+    /// Where a single-file output is written until it is complete: beside the output, its name
+    /// followed by ".part". The finished file is renamed to the output's name; an export that
+    /// fails or is cancelled removes it, so that no partial file carries the output's name.
+    static QString WorkingPath(const QString& outputPath);
 };
 
 using ExportDelegatePtr = std::shared_ptr<ExportDelegate>;

@@ -19,7 +19,8 @@ using kesp::ui::exporter::ExportTaskManager;
 namespace {
 
 /// Runs tasks as their names say: "ok ..." finishes, "fail ..." fails with the warning
-/// "disk full", anything else finishes after a warning "slow codec".
+/// "disk full", "locked ..." fails with a two-line warning holding a comma, anything else
+/// finishes after a warning "slow codec".
 class ScriptedDelegate : public ExportTaskManager::Delegate {
 public:
     void RunTask(ExportTask& task) override
@@ -30,6 +31,11 @@ public:
             QTimer::singleShot(0, &task, [&task] {
                 if (task.Name().startsWith("fail")) {
                     task.ReportFailure("disk full");
+                    return;
+                }
+                if (task.Name().startsWith("locked")) {
+                    task.ReportFailure("The export directory '/out, locked' is not writable.\r\nPlease check that "
+                                       "you have permission to write to it.");
                     return;
                 }
                 if (!task.Name().startsWith("ok"))
@@ -77,7 +83,7 @@ protected:
     zdtest::TempFolder m_folder;
 };
 
-TEST(CsvField, FieldsAreQuotedOnlyWhenTheyMustBe)
+TEST(CsvField, FieldsStayOnOneLineAndAreQuotedOnlyWhenTheyMustBe)
 {
     const struct {
         const char* text;
@@ -87,8 +93,10 @@ TEST(CsvField, FieldsAreQuotedOnlyWhenTheyMustBe)
         {"", ""},
         {"Boats, Harbour", "\"Boats, Harbour\""},
         {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"two\nlines", "\"two\nlines\""},
-        {"cr\rhere", "\"cr\rhere\""},
+        {"two\nlines", "two lines"},
+        {"cr\rhere", "cr here"},
+        {"windows\r\nline\n\nend", "windows line end"},
+        {"a, b\nc", "\"a, b c\""},
     };
     for (const auto& row : rows)
         EXPECT_EQ(common::CsvField(row.text), QString(row.field)) << row.text;
@@ -111,6 +119,37 @@ TEST_F(BatchExport, OneLinePerFinishedOrFailedTaskWithItsStateAndFirstWarning)
     EXPECT_TRUE(lines[1].endsWith(",disk full"));
     EXPECT_TRUE(lines[2].startsWith("Boats,warn three,/out/three.mp4,100,Finished,"));
     EXPECT_TRUE(lines[2].endsWith(",slow codec"));
+}
+
+TEST_F(BatchExport, AReasonOnTwoLinesStaysOnItsTasksLineAndAnyFailureMakesTheExitCode)
+{
+    const QString queue = WriteFile(
+        m_folder.Path("q.cveq"),
+        Queue(Task("ok one", "Boats", "/out/one.mp4", 0) + Task("locked two", "Boats", "/out, locked/two.mp4", 0)));
+    const QString report = m_folder.Path("report.csv");
+    common::BatchOutcome outcome;
+    ASSERT_TRUE(common::BatchExport(m_manager, queue, report, &outcome));
+    EXPECT_EQ(outcome.tasks, 2);
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_EQ(common::BatchExitCode(outcome), 1);
+    const QStringList lines = Lines(report);
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[1].startsWith("Boats,locked two,\"/out, locked/two.mp4\",0,Error,")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(",\"The export directory '/out, locked' is not writable. Please check that you "
+                                  "have permission to write to it.\""))
+        << lines[1].toStdString();
+
+    const struct {
+        int tasks;
+        int failed;
+        int code;
+    } outcomes[] = {{0, 0, 0}, {2, 0, 0}, {2, 1, 1}, {2, 2, 1}};
+    for (const auto& row : outcomes) {
+        common::BatchOutcome given;
+        given.tasks = row.tasks;
+        given.failed = row.failed;
+        EXPECT_EQ(common::BatchExitCode(given), row.code) << row.tasks << " " << row.failed;
+    }
 }
 
 TEST_F(BatchExport, SuffixesIgnoreLetterCaseAndRunsAppendToTheReport)

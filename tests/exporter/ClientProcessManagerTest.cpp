@@ -1,17 +1,21 @@
 #include "exporter/ClientProcessManager.h"
 #include "exporter/ClientProcess.h"
+#include "exporter/ExportTask.h"
 #include "exporter/Server.h"
+#include "exporter/presets/MP4ExportPreset.h"
 #include "exporter/protocol/ErrorMsg.h"
 #include "exporter/protocol/InitializeMsg.h"
 #include "exporter/protocol/StateChangedMsg.h"
 
 #include "support/QtTestEnvironment.h"
+#include "support/TempFolder.h"
 #include "support/ThisProgram.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -315,4 +319,47 @@ TEST_F(ManagerTest, StartupBoxClosesWhenReadyOrShowsTheTimeOut)
     emit m->Started();
     QCoreApplication::processEvents();
     EXPECT_EQ(last, "Startup timed out");
+}
+
+TEST_F(ManagerTest, AClientThatConnectsButNeverReportsReadyTimesOutWithoutABox)
+{
+    client.answer = FakeClient::Silent;
+    manager->SetStartupTimeoutMs(300);
+    QSignalSpy errors(manager.get(), &Manager::Error);
+    QSignalSpy started(manager.get(), &Manager::Started);
+    manager->Start(nullptr);
+    QTRY_COMPARE(client.editions, QList<qint32>{5000}); // connected and asked, over the socket
+    EXPECT_EQ(manager->CurrentState(), Manager::State_InitializingProcess);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->CurrentState(), Manager::State_Error, 5000);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), "Startup timed out");
+    EXPECT_EQ(started.count(), 0);
+
+    // A new client that answers starts in time, and no time-out is left to fire after it.
+    client.answer = FakeClient::Ready;
+    manager->StopAsync();
+    QTRY_COMPARE(started.count(), 1);
+    QTest::qWait(500);
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(manager->CurrentState(), Manager::State_Ready);
+}
+
+TEST_F(ManagerTest, ATaskWaitingForAClientThatNeverReportsReadyEndsInErrorWithTheTimeOut)
+{
+    client.answer = FakeClient::Silent;
+    manager->SetStartupTimeoutMs(300);
+    zdtest::TempFolder files;
+    QFile snapshot(files.Path("Shot_abcdef.cvxs"));
+    ASSERT_TRUE(snapshot.open(QIODevice::WriteOnly));
+    snapshot.write("<ExportProject/>");
+    snapshot.close();
+    auto preset = std::make_shared<MP4ExportPreset>();
+    auto task = std::make_shared<ExportTask>("Shot 1", "Harbour", files.Path("out.mp4"));
+    task->SetSnapshotPath(snapshot.fileName());
+    task->SetPreset(preset);
+    task->SetClientProcessManager(manager);
+    task->Start();
+    QTRY_COMPARE(task->CurrentState(), kesp::ui::common::AsyncTask::State_Starting);
+    QTRY_COMPARE_WITH_TIMEOUT(task->CurrentState(), kesp::ui::common::AsyncTask::State_Error, 5000);
+    EXPECT_EQ(task->Warnings(), QStringList{"Startup timed out"});
 }

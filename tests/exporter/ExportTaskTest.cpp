@@ -606,6 +606,11 @@ TEST_F(ExportTaskTest, ASavedQueueComesBackInANewManagerWithItsTasksOrderStatesA
         client->Report(2);
         QTRY_COMPARE(done->CurrentState(), AsyncTask::State_Started);
         QTest::qWait(30);
+        {
+            QFile output(done->ExportPath()); // what the client wrote
+            ASSERT_TRUE(output.open(QIODevice::WriteOnly));
+            output.write("ftyp");
+        }
         client->Report(4);
         QTRY_COMPARE(done->CurrentState(), AsyncTask::State_Finished);
         QTRY_COMPARE(failed->CurrentState(), AsyncTask::State_Starting);
@@ -822,4 +827,108 @@ TEST_F(ExportTaskTest, DuplicatingARestoredTaskWhoseSnapshotIsDamagedIsAnErrorOf
     EXPECT_EQ(manager.Tasks().size(), 1u);
     // The damaged snapshot stays where it was.
     EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST_F(ExportTaskTest, AClientThatReportsTheEndIsBelievedOnlyWhenTheOutputHoldsSomething)
+{
+    const struct {
+        const char* what;
+        std::function<void(const QString& output)> make;
+        bool finished;
+    } rows[] = {
+        {"no file", [](const QString&) {}, false},
+        {"an empty file",
+         [](const QString& output) {
+             QFile file(output);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         },
+         false},
+        {"only the working file",
+         [](const QString& output) {
+             QFile file(output + ".part");
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("ftyp");
+         },
+         false},
+        {"a written file",
+         [](const QString& output) {
+             QFile file(output);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("ftyp");
+         },
+         true},
+        {"an empty image folder", [](const QString& output) { ASSERT_TRUE(QDir().mkpath(output)); }, false},
+        {"an image folder with a frame",
+         [](const QString& output) {
+             ASSERT_TRUE(QDir().mkpath(output));
+             QFile file(output + "/0000.png");
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("png");
+         },
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::shared_ptr<ExportTask> task;
+        ASSERT_NO_FATAL_FAILURE(TaskIn(AsyncTask::State_Started, &task));
+        ASSERT_NO_FATAL_FAILURE(row.make(task->ExportPath()));
+        client->Report(4);
+        if (row.finished) {
+            QTRY_COMPARE(task->CurrentState(), AsyncTask::State_Finished);
+            EXPECT_TRUE(task->Warnings().isEmpty());
+            continue;
+        }
+        QTRY_COMPARE(task->CurrentState(), AsyncTask::State_Error);
+        EXPECT_EQ(task->Warnings(),
+                  QStringList{QString("The render process finished without writing the export "
+                                      "file '%1'.")
+                                  .arg(QDir::toNativeSeparators(task->ExportPath()))});
+        // Nothing of the run stays under the working name either.
+        EXPECT_FALSE(QFile::exists(task->ExportPath() + ".part"));
+    }
+}
+
+TEST_F(ExportTaskTest, AFailedTaskReadBackIsReadyWithItsMessagesUntilItRunsAgain)
+{
+    std::shared_ptr<ExportTask> task;
+    ASSERT_NO_FATAL_FAILURE(TaskIn(AsyncTask::State_Started, &task));
+    emit task->Warning("slow codec");
+    auto error = std::make_shared<ErrorMsg>();
+    error->text = "The export directory '/out' is not writable.\nPlease check that you have permission to write to it.";
+    emit client->MessageWasReceived(error);
+    QTRY_COMPARE(task->CurrentState(), AsyncTask::State_Error);
+    const QStringList messages{"slow codec", error->text};
+    ASSERT_EQ(task->Warnings(), messages);
+
+    const QByteArray element = Write(*task);
+    EXPECT_EQ(Child(element, "State"), "10");
+    auto restored = Read(element);
+    ASSERT_TRUE(restored);
+    // Ready to run again, as a failed task is restored, and still telling why it failed.
+    EXPECT_EQ(restored->CurrentState(), AsyncTask::State_Inactive);
+    EXPECT_EQ(restored->Warnings(), messages);
+    auto again = Read(Write(*restored));
+    ASSERT_TRUE(again);
+    again->SetRemoveSnapshotOnDestroy(false); // it names the same snapshot
+    EXPECT_EQ(again->Warnings(), messages);
+    // An element written without messages has none.
+    EXPECT_TRUE(Read(Element(2, "<Name>a</Name><State>10</State>"))->Warnings().isEmpty());
+
+    // Its new run shows only its own messages.
+    restored->SetSnapshotPath(task->SnapshotPath());
+    restored->SetPreset(preset);
+    restored->SetClientProcessManager(client);
+    QStringList atStart{"<none>"};
+    QObject::connect(restored.get(), &AsyncTask::StateHasChanged, [&](AsyncTask::State state) {
+        if (state == AsyncTask::State_Starting)
+            atStart = restored->Warnings();
+    });
+    restored->Start();
+    QTRY_COMPARE(restored->CurrentState(), AsyncTask::State_Starting);
+    EXPECT_TRUE(atStart.isEmpty()) << atStart.join('|').toStdString();
+    QTRY_COMPARE(client->sent.back(), StartMsg::TypeId);
+    client->Report(2);
+    QTRY_COMPARE(restored->CurrentState(), AsyncTask::State_Started);
+    emit restored->Warning("offline media");
+    EXPECT_EQ(restored->Warnings(), QStringList{"offline media"});
 }

@@ -111,14 +111,25 @@ TEST(CheckWritable, PermissionsAreToldBeforeAnyVolumeTest)
                      "write to it.")
                       .toStdString());
 
-        // A folder that refuses new files: the last test, with room on the volume.
-        FakeVolume roomy({true, true, "/vol", 500 * kMB});
+        // A folder that refuses new files: the last test, with room on the volume. The folder is
+        // named; only a volume mounted read-only is.
         const QString locked = folder.Path("locked");
         QDir().mkpath(locked);
         Chmod(locked, 0555);
-        EXPECT_FALSE(DirectoryUtilities::CheckWritable(locked + "/new.mp4", message));
-        EXPECT_EQ(message.toStdString(),
-                  "The volume '/vol' is read only.\nPlease check the drive/volume and try again.");
+        {
+            FakeVolume roomy({true, true, "/vol", 500 * kMB});
+            EXPECT_FALSE(DirectoryUtilities::CheckWritable(locked + "/new.mp4", message));
+            EXPECT_EQ(message.toStdString(),
+                      ("The directory '" + QDir::toNativeSeparators(locked)
+                       + "' is not writable.\nPlease check that you have permission to write to it.")
+                          .toStdString());
+        }
+        {
+            FakeVolume readOnly({true, true, "/vol", 500 * kMB, true});
+            EXPECT_FALSE(DirectoryUtilities::CheckWritable(locked + "/new.mp4", message));
+            EXPECT_EQ(message.toStdString(),
+                      "The volume '/vol' is read only.\nPlease check the drive/volume and try again.");
+        }
         Chmod(locked, 0755);
     });
 }

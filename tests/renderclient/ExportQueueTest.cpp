@@ -527,6 +527,7 @@ TEST_F(ExportQueueTest, ATaskSuspendsResumesAndCancelsInTheClientAndItsOutputGoe
     removed.clear(); // the spy holds the task too
     task.reset();
     EXPECT_FALSE(QFile::exists(folder.Path("long.mp4")));
+    EXPECT_FALSE(QFile::exists(folder.Path("long.mp4.part")));
     EXPECT_FALSE(QFile::exists(snapshot));
 }
 
@@ -539,6 +540,10 @@ TEST_F(ExportQueueTest, AKilledClientFailsItsTaskAtOnceAndTheNextTaskStartsANewC
     manager->AppendTask(next);
     ASSERT_TRUE(manager->Start());
     ASSERT_TRUE(WaitFor([&] { return doomed->CurrentFrame() >= 0; }));
+    // The movie grows under its working name; its own name stays free until it is complete.
+    const QString working = folder.Path("doomed.mp4.part");
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(working).size() > 0; }));
+    EXPECT_FALSE(QFile::exists(folder.Path("doomed.mp4")));
 
     // The GUI thread keeps running while the client dies: a 20 ms timer never waits long.
     QElapsedTimer gap;
@@ -557,6 +562,9 @@ TEST_F(ExportQueueTest, AKilledClientFailsItsTaskAtOnceAndTheNextTaskStartsANewC
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_TRUE(doomed->Warnings().contains("The render process crashed. Please try again."))
         << doomed->Warnings().join("\n").toStdString();
+    // No partial movie stays behind the killed client, under either name.
+    EXPECT_FALSE(QFile::exists(folder.Path("doomed.mp4")));
+    EXPECT_FALSE(QFile::exists(working));
 
     ASSERT_TRUE(WaitFor([&] { return next->CurrentState() == AsyncTask::State_Finished; }, 60000))
         << next->Warnings().join("\n").toStdString();
@@ -567,6 +575,9 @@ TEST_F(ExportQueueTest, AKilledClientFailsItsTaskAtOnceAndTheNextTaskStartsANewC
                                      {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
                                       "stream=nb_read_frames", "-of", "csv=p=0", folder.Path("next.mp4")});
     EXPECT_EQ(probe.trimmed(), QByteArray("10"));
+    EXPECT_FALSE(QFile::exists(folder.Path("next.mp4.part")));
+    // The failed task's output name is free again: a new task for it takes it as it is.
+    EXPECT_EQ(manager->NextFreeOutputPath(doomed), folder.Path("doomed.mp4"));
 }
 
 TEST_F(ExportQueueTest, TasksThatCannotStartFailWithTheirReasons)

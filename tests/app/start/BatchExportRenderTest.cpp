@@ -1,6 +1,6 @@
 // The editor's batch export with its own render client: the built editor restores a queue file
 // of tasks of a small shot, runs them in the client beside it, writes the outputs and one report
-// line per task, and quits with the batch's outcome.
+// line per task, and quits with the batch's outcome: non-zero when any task failed.
 
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
@@ -130,7 +130,8 @@ TEST(BatchExportRender, TheEditorRendersItsQueueInTheRenderClientAndReportsEachT
 
     const QString report = editor.Path("r.csv");
     editor.Start({"--export", queue.fileName(), "--output", report});
-    EXPECT_EQ(editor.Finish(), 0) << editor.Lines().join("\n").toStdString();
+    // One of the three failed: the batch says so in its exit code.
+    EXPECT_EQ(editor.Finish(), 1) << editor.Lines().join("\n").toStdString();
     EXPECT_TRUE(editor.Lines().contains("STEP: batch export done"));
 
     QStringList lines = ReportLines(report);

@@ -297,6 +297,33 @@ TEST_F(ExportTaskTreeViewTest, WarningsBecomeSpannedRowsUnderAnExpandedTask)
     EXPECT_FALSE(view->isExpanded(row));
 }
 
+TEST_F(ExportTaskTreeViewTest, AFailedTaskReadBackShowsItsMessagesUntilItsNewRunStarts)
+{
+    kesp::ledra::XmlDocument document;
+    ASSERT_TRUE(
+        document.Read(zdtest::ExportTaskElement(2,
+                                                "<Name>Harbour</Name><State>10</State><Warnings>"
+                                                "<Warning>The render process crashed. Please try again.</Warning>"
+                                                "<Warning>slow codec</Warning></Warnings>")));
+    const auto task = ExportTask::ReadXml(document.RootElementNode());
+    ASSERT_TRUE(task);
+    task->SetRunner([](ExportTask&) {}); // the run stays starting
+    manager->AppendTask(task);
+    Show();
+    const QModelIndex row = view->Model()->IndexFromTask(task);
+    ASSERT_EQ(view->Model()->rowCount(row), 2);
+    EXPECT_EQ(view->Model()->index(0, 0, row).data().toString(), "The render process crashed. Please try again.");
+    EXPECT_EQ(view->Model()->index(1, 0, row).data().toString(), "slow codec");
+    EXPECT_EQ(task->CurrentState(), AsyncTask::State_Inactive);
+
+    task->Start();
+    QTRY_COMPARE(task->CurrentState(), AsyncTask::State_Starting);
+    EXPECT_EQ(view->Model()->rowCount(row), 0);
+    emit task->Warning("offline media");
+    ASSERT_EQ(view->Model()->rowCount(row), 1);
+    EXPECT_EQ(view->Model()->index(0, 0, row).data().toString(), "offline media");
+}
+
 TEST_F(ExportTaskTreeViewTest, APresetChosenInASelectedRowAppliesToEverySelectedPendingTask)
 {
     auto mp4 = SavedPreset("MP4");

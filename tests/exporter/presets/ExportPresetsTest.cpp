@@ -8,8 +8,10 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlParseException.h"
 #include "exporter/ExportTask.h"
+#include "projectio/DirectoryUtilities.h"
 
 #include "support/TempFolder.h"
+#include "support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -651,7 +653,8 @@ TEST(ExportPresets, OutputPathChecksStopAtTheFirstFailure)
     EXPECT_TRUE(messages[0].contains(QStringLiteral("has less than 100 MBs available.")));
     ExportDelegate::SetFreeSpaceHook({});
 
-    // A volume that takes no new file is read-only; the probe sits beside the output file.
+    // A folder that takes no new file on a volume that is not read-only is the folder's fault;
+    // the probe sits beside the output file.
     messages.clear();
     QString probed;
     ExportPreset::SetTemporaryFileHook([&probed](const QString& templatePath) {
@@ -659,9 +662,24 @@ TEST(ExportPresets, OutputPathChecksStopAtTheFirstFailure)
         return false;
     });
     EXPECT_FALSE(ExportPreset::CheckOutputPath(path, messages));
-    ExportPreset::SetTemporaryFileHook({});
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(probed, path + QStringLiteral("_XXXXXX"));
+    EXPECT_EQ(messages[0],
+              QStringLiteral("The export directory '%1' is not writable.\nPlease check that you have "
+                             "permission to write to it.")
+                  .arg(QDir::toNativeSeparators(folder.Path())));
+    // On a volume mounted read-only it is the volume's.
+    messages.clear();
+    kesp::ui::common::DirectoryUtilities::SetVolumeQuery([](const QString&) {
+        kesp::ui::common::DirectoryUtilities::VolumeInfo info;
+        info.valid = info.ready = info.readOnly = true;
+        info.rootPath = QStringLiteral("/vol");
+        return info;
+    });
+    EXPECT_FALSE(ExportPreset::CheckOutputPath(path, messages));
+    kesp::ui::common::DirectoryUtilities::SetVolumeQuery(nullptr);
+    ExportPreset::SetTemporaryFileHook({});
+    ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0],
               QStringLiteral("The volume '%1' is read only.\nPlease check the drive/volume and try again.")
                   .arg(QStorageInfo(folder.Path()).rootPath()));
@@ -824,8 +842,11 @@ TEST(ExportPresets, PresetsMakeTheirWritersFromTheTimeline)
         if (row.audio) {
             EXPECT_EQ(writer->AudioSampleRate(), row.sampleRate);
         }
+        // The writer opened its file under the working name; with nothing written it gives the
+        // output's name to nothing.
+        EXPECT_TRUE(QFileInfo::exists(ExportDelegate::WorkingPath(path)));
         EXPECT_EQ(writer->Finish(), 0);
-        EXPECT_TRUE(QFileInfo::exists(path));
+        EXPECT_FALSE(QFileInfo::exists(path));
     }
     ExportDelegate::SetFreeSpaceHook({});
 }
@@ -901,4 +922,23 @@ TEST(ExportPresets, ImageSequenceWriterSettings)
     EXPECT_FALSE(writer->HasAudio());
     EXPECT_EQ(static_cast<ImageSequenceExportDelegate&>(*writer).FilePath(7),
               folder.Path(QStringLiteral("frames/image07.png")));
+}
+
+TEST(ExportPresets, AFolderThatRefusesNewFilesIsNamedInTheOutputCheck)
+{
+    zdtest::RunUnprivileged([] {
+        zdtest::TempFolder folder;
+        const QString locked = folder.Path(QStringLiteral("locked"));
+        ASSERT_TRUE(QDir().mkpath(locked));
+        ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+        QStringList messages;
+        ExportDelegate::SetFreeSpaceHook([](const QString&) { return qint64(500) << 20; });
+        EXPECT_FALSE(ExportPreset::CheckOutputPath(locked + QStringLiteral("/out.mp4"), messages));
+        ExportDelegate::SetFreeSpaceHook({});
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(messages,
+                  QStringList{QStringLiteral("The export directory '%1' is not writable.\nPlease check "
+                                             "that you have permission to write to it.")
+                                  .arg(QDir::toNativeSeparators(locked))});
+    });
 }

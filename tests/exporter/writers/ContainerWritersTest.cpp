@@ -6,6 +6,7 @@
 
 #include "support/TempFolder.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <gtest/gtest.h>
@@ -369,4 +370,60 @@ TEST(ContainerWriters, WavHoldsTheSamplesExactly)
     zdtest::DecodedMedia media;
     ASSERT_TRUE(zdtest::DecodeMedia(path, media));
     EXPECT_EQ(media.samples, all);
+}
+
+TEST(ContainerWriters, AMovieTakesItsNameOnlyWhenFinishedAndAnUnfinishedOneLeavesNothing)
+{
+    zdtest::TempFolder folder;
+    const auto v = Video();
+    const auto picture = Picture(0, true);
+    const auto writeFrames = [&](MP4ExportDelegate& mp4, int count) {
+        for (int frame = 0; frame < count; ++frame) {
+            QString error;
+            ASSERT_TRUE(mp4.WriteFrame(frame, picture.data(), kWidth * 3, nullptr, 0, &error)) << error.toStdString();
+        }
+    };
+    const QString path = folder.Path("movie.mp4");
+    const QString working = ExportDelegate::WorkingPath(path);
+    EXPECT_EQ(working, path + ".part");
+
+    // Finished: the file is written beside its name and takes it at the end, replacing an older file.
+    {
+        QFile older(path);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("an earlier export");
+    }
+    {
+        MP4ExportDelegate mp4({path, 0}, &v, nullptr);
+        ASSERT_NO_FATAL_FAILURE(writeFrames(mp4, 5));
+        EXPECT_TRUE(QFileInfo(working).isFile());
+        EXPECT_EQ(QFileInfo(path).size(), qint64(17)); // the earlier export, untouched so far
+        EXPECT_EQ(mp4.Finish(), 0);
+        EXPECT_FALSE(QFileInfo::exists(working));
+    }
+    zdtest::DecodedMedia written;
+    ASSERT_TRUE(zdtest::DecodeMedia(path, written));
+    EXPECT_EQ(written.pictures.size(), std::size_t(5));
+
+    // A full volume, and a writer dropped before the end (a cancel, a failed frame): nothing
+    // stays under either name, and the earlier export stays as it was.
+    const QString failed = folder.Path("failed.mp4");
+    {
+        MP4ExportDelegate mp4({failed, 0}, &v, nullptr);
+        ASSERT_NO_FATAL_FAILURE(writeFrames(mp4, 3));
+        FreeSpace low(qint64(10) * 1048576);
+        QString error;
+        EXPECT_FALSE(mp4.WriteFrame(3, picture.data(), kWidth * 3, nullptr, 0, &error));
+        EXPECT_TRUE(error.contains("has less than 100 MBs available.")) << error.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(failed));
+    EXPECT_FALSE(QFileInfo::exists(ExportDelegate::WorkingPath(failed)));
+    {
+        MP4ExportDelegate mp4({path, 0}, &v, nullptr);
+        ASSERT_NO_FATAL_FAILURE(writeFrames(mp4, 2));
+    }
+    EXPECT_FALSE(QFileInfo::exists(working));
+    zdtest::DecodedMedia kept;
+    ASSERT_TRUE(zdtest::DecodeMedia(path, kept));
+    EXPECT_EQ(kept.pictures.size(), std::size_t(5));
 }
