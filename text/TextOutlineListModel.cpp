@@ -1,10 +1,13 @@
 #include "text/TextOutlineListModel.h"
 
+#include "text/TextOutlineStream.h"
+
 #include <QDataStream>
 #include <QMimeData>
 #include <QSize>
 
 #include <algorithm>
+#include <exception>
 
 namespace kesp::ui::common {
 
@@ -83,6 +86,53 @@ bool TextOutlineListModel::removeRows(int row, int count, const QModelIndex& par
 
 Qt::DropActions TextOutlineListModel::supportedDropActions() const { return Qt::CopyAction | Qt::MoveAction; }
 
+namespace {
+
+/// One item of a list model's drag data, read as this list's own items are written: its row,
+/// column and roles, each a variant holding a text, a size or an outline. Anything else is
+/// refused before it is read: the data may come from any program on the display, and a variant
+/// of a list kind would have Qt make room for whatever count it names.
+bool ReadDroppedOutline(QDataStream& stream, TextOutlineListModel::Outline& outline)
+{
+    // Each role takes its key, its variant's type and its null flag at the least.
+    constexpr qint64 kLeastRoleBytes = 4 + 4 + 1;
+    qint32 sourceRow = 0, sourceColumn = 0;
+    quint32 roleCount = 0;
+    stream >> sourceRow >> sourceColumn >> roleCount;
+    if (stream.status() != QDataStream::Ok || qint64(roleCount) * kLeastRoleBytes > stream.device()->bytesAvailable())
+        return false;
+    const QByteArray outlineType(QMetaType::typeName(qMetaTypeId<TextOutlineListModel::Outline>()));
+    bool found = false;
+    for (quint32 i = 0; i < roleCount; ++i) {
+        qint32 role = 0;
+        quint32 type = 0;
+        qint8 isNull = 0;
+        stream >> role >> type >> isNull;
+        if (type == QMetaType::QString) {
+            QString text;
+            stream >> text;
+        } else if (type == QMetaType::QSize) {
+            QSize size;
+            stream >> size;
+        } else if (type == QMetaType::User) {
+            QByteArray name;
+            stream >> name;
+            // The name is written with its closing null.
+            if (stream.status() != QDataStream::Ok || QByteArray(name.constData()) != outlineType)
+                return false;
+            stream >> outline;
+            found = found || role == Qt::EditRole;
+        } else {
+            return false;
+        }
+        if (stream.status() != QDataStream::Ok)
+            return false;
+    }
+    return found;
+}
+
+} // namespace
+
 bool TextOutlineListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                                         const QModelIndex& parent)
 {
@@ -93,16 +143,15 @@ bool TextOutlineListModel::dropMimeData(const QMimeData* data, Qt::DropAction ac
     QByteArray bytes = data->data(format);
     QDataStream stream(&bytes, QIODevice::ReadOnly);
     std::vector<Outline> dropped;
-    while (!stream.atEnd()) {
-        int sourceRow = 0, sourceColumn = 0;
-        QMap<int, QVariant> roles;
-        stream >> sourceRow >> sourceColumn >> roles;
-        if (stream.status() != QDataStream::Ok)
-            return false;
-        const QVariant outline = roles.value(Qt::EditRole);
-        if (outline.userType() != qMetaTypeId<Outline>())
-            return false;
-        dropped.push_back(outline.value<Outline>());
+    try {
+        while (!stream.atEnd()) {
+            Outline outline;
+            if (!ReadDroppedOutline(stream, outline))
+                return false;
+            dropped.push_back(outline);
+        }
+    } catch (const std::exception&) {
+        return false; // nothing from outside input leaves the drop handler
     }
     if (dropped.empty())
         return false;
