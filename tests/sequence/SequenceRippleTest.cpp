@@ -22,6 +22,7 @@
 
 #include <QUndoStack>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -180,19 +181,23 @@ TEST_F(SequenceRippleTest, ALinkedPairRippleDeletedTogetherClosesOnce)
 
 TEST_F(SequenceRippleTest, ALinkedPairClosesOnceWhicheverOfItsClipsLiesAtTheLowerAddress)
 {
+    // Video and audio clips made in turn, many of each, so that some are made after every
+    // recycled block of their size is used up and both relations of addresses are to be had.
+    std::vector<Clip> videos;
+    std::vector<Clip> audios;
+    for (int i = 0; i < 1000; ++i) {
+        videos.push_back(ledra::AssetVisualObject::Create(plane));
+        audios.push_back(ledra::AssetAudioObject::Create(plane));
+    }
+    const auto lower = [](const Clip& a, const Clip& b) { return a.get() < b.get(); };
+    const auto [lowVideo, highVideo] = std::minmax_element(videos.begin(), videos.end(), lower);
+    const auto [lowAudio, highAudio] = std::minmax_element(audios.begin(), audios.end(), lower);
     for (const bool audioBelow : {true, false}) {
         SCOPED_TRACE(audioBelow ? "audio at the lower address" : "video at the lower address");
         SetUp();
-        // Audio clips made on both sides of the video clip until one lies on the wanted side.
-        const Clip video = ledra::AssetVisualObject::Create(plane);
-        std::vector<Clip> made;
-        Clip audio;
-        for (int i = 0; i < 64 && !audio; ++i) {
-            made.push_back(ledra::AssetAudioObject::Create(plane));
-            if ((made.back().get() < video.get()) == audioBelow)
-                audio = made.back();
-        }
-        ASSERT_TRUE(audio);
+        const Clip video = audioBelow ? *highVideo : *lowVideo;
+        const Clip audio = audioBelow ? *lowAudio : *highAudio;
+        ASSERT_EQ(audio.get() < video.get(), audioBelow);
         video->SetFrames(100, 130);
         audio->SetFrames(100, 130);
         Video(0)->InsertObject(video);
