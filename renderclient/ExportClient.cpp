@@ -1035,6 +1035,9 @@ bool AttachPreRender(const std::shared_ptr<ledra::Project>& project,
 
 bool ExportClient::LoadMedia(bool attachMediaProxies, QString* error, QStringList* warnings)
 {
+    // The task draws media proxies only when it asked for them; shots draw their pre-renders.
+    if (d->renderer)
+        d->renderer->SetUseProxies(attachMediaProxies);
     common::ComThreadPool pool;
     pool.SetThreadCount(common::ComThreadPool::DefaultThreadCount(std::thread::hardware_concurrency()));
     auto composition = std::dynamic_pointer_cast<ledra::CompositionAsset>(d->asset);

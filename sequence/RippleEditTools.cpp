@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 
 namespace kesp::ui::sequence {
 
@@ -50,6 +52,51 @@ void Resize(SequenceEditTarget& target, const ClipPtr& clip, const TrackPtr& tra
             new common::ResizeObjectCmd(model, clip, track, start, end, common::ResizeObjectCmd::KeepTransitions{}));
     else
         target.Add(std::make_shared<ResizeData>(clip, track, start, end, false));
+}
+
+/// The tracks of the set in the sequence's own order: the video tracks by index, then the audio
+/// tracks. A set of shared pointers is ordered by address, which differs from run to run and
+/// between the model and a copy of it, and an edit that reads the tracks one after the other
+/// must not depend on it.
+std::vector<TrackPtr> InSequenceOrder(const ledra::EditorSequence& sequence, const TrackSet& tracks)
+{
+    std::vector<TrackPtr> ordered;
+    ordered.reserve(tracks.size());
+    const auto take = [&](const auto& list) {
+        for (const auto& track : list) {
+            const TrackPtr each = track;
+            if (tracks.count(each) != 0)
+                ordered.push_back(each);
+        }
+    };
+    take(sequence.VideoTracks());
+    take(sequence.AudioTracks());
+    return ordered;
+}
+
+/// The clips of the set in the sequence's own order (the order of their tracks as above, each
+/// track's clips by start frame), as they stand now: clips on no track of the sequence come last,
+/// by start frame.
+std::vector<ClipPtr> InSequenceOrder(const ledra::EditorSequence& sequence, const ClipSet& clips)
+{
+    std::unordered_map<qvtl::QvID, std::size_t> position;
+    std::size_t next = 0;
+    for (const auto& track : sequence.VideoTracks())
+        position.emplace(track->ID(), next++);
+    for (const auto& track : sequence.AudioTracks())
+        position.emplace(track->ID(), next++);
+    std::vector<std::pair<std::pair<std::size_t, int>, ClipPtr>> keyed;
+    keyed.reserve(clips.size());
+    for (const ClipPtr& clip : clips) {
+        const auto found = position.find(clip->ParentTrackID());
+        keyed.push_back({{found == position.end() ? next : found->second, static_cast<int>(clip->StartFrame())}, clip});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ClipPtr> ordered;
+    ordered.reserve(keyed.size());
+    for (auto& entry : keyed)
+        ordered.push_back(std::move(entry.second));
+    return ordered;
 }
 
 /// A remembered clip and the frames it is put back to after the gap has closed.
@@ -108,7 +155,8 @@ bool RippleEditTools::CanRippleDeleteClip(const ledra::EditorSequence& sequence,
         return false;
     const TrackSet all = AllTracks(sequence);
     bool result = false;
-    for (const ClipPtr& clip : clips) {
+    // A refused check empties the participants: the clips are checked in the sequence's order.
+    for (const ClipPtr& clip : InSequenceOrder(sequence, clips)) {
         const TrackPtr track = sequence.FindSequenceTrackByID(clip->ParentTrackID());
         if (track && !track->IsLocked() && CanRippleAt(all, track, clip->StartFrame(), clips, participants)) {
             result = true;
@@ -164,7 +212,8 @@ void RippleEditTools::CloseGap(SequenceEditTarget& target, const TrackSet& track
     const int length = static_cast<int>(sequence.Settings().FrameCount());
     int g = end - start;
     int f = start;
-    for (const TrackPtr& track : tracks) {
+    // Each track reads the f that the tracks before it left: they are read in the sequence's order.
+    for (const TrackPtr& track : InSequenceOrder(sequence, tracks)) {
         const std::vector<ClipPtr> range = track->Objects().FindInRange(start, length);
         if (range.empty())
             continue;
@@ -204,9 +253,13 @@ void RippleEditTools::CloseGap(SequenceEditTarget& target, const TrackSet& track
         }
     }
     const QList<ClipPtr> excluded(ignored.begin(), ignored.end());
-    for (const TrackPtr& track : AllTracks(sequence))
-        if (!track->IsLocked())
-            SequenceTools::OffsetTrackClips(target, track, -g, start, mode, excluded, false);
+    const auto offset = [&](const auto& list) {
+        for (const auto& track : list)
+            if (!track->IsLocked())
+                SequenceTools::OffsetTrackClips(target, track, -g, start, mode, excluded, false);
+    };
+    offset(sequence.VideoTracks());
+    offset(sequence.AudioTracks());
 }
 
 bool RippleEditTools::RippleDeleteClips(const ModelPtr& model, const TrackSet& tracks, const ClipSet& clips,
@@ -217,8 +270,12 @@ bool RippleEditTools::RippleDeleteClips(const ModelPtr& model, const TrackSet& t
         return false;
     const ledra::EditorSequence& sequence = *model->Sequence();
     const common::CommandTransaction step(model, tr("Ripple Delete Clip(s)"));
-    const QList<ClipPtr> nested = SequenceCommon::NestedObjects(QList<ClipPtr>(clips.begin(), clips.end()));
-    for (const ClipPtr& clip : clips) {
+    // Taken in the sequence's order as the clips stand before the first ripple moves them. Of a
+    // clip and one nested in it with the same frames (a linked pair) the first one is the nested
+    // one: the later one, checked once the first has gone, is the one that closes the gap.
+    const std::vector<ClipPtr> ordered = InSequenceOrder(sequence, clips);
+    const QList<ClipPtr> nested = SequenceCommon::NestedObjects(QList<ClipPtr>(ordered.begin(), ordered.end()));
+    for (const ClipPtr& clip : ordered) {
         const TrackPtr track = sequence.FindSequenceTrackByID(clip->ParentTrackID());
         if (!track || tracks.count(track) == 0)
             continue;

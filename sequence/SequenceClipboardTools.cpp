@@ -305,19 +305,25 @@ int WriteSequenceObject(const SequenceModel& model, const SequenceObjectPtr& cli
 std::vector<SequenceObjectPtr> OrderByTrack(const SequenceModel& model, const std::set<SequenceObjectPtr>& clips,
                                             bool reverse)
 {
-    std::multimap<long long, SequenceObjectPtr> byTrack;
+    // By track, then video before audio at the same index, then by start: the set itself is
+    // ordered by address, which no copy may depend on.
+    using Key = std::tuple<long long, int, int>;
+    std::vector<std::pair<Key, SequenceObjectPtr>> byTrack;
+    byTrack.reserve(clips.size());
     for (const SequenceObjectPtr& clip : clips) {
         const auto track = model.ObjectAs<ledra::AbstractSequenceTrack>(clip->ParentTrackID(), common::TypeNone);
         std::size_t count = 0;
         const std::size_t index = common::TrackCommands::FindTrackIndex(*model.Sequence(), track, &count);
         const long long key =
             reverse ? static_cast<long long>(count) - static_cast<long long>(index) : static_cast<long long>(index);
-        byTrack.emplace(key, clip);
+        const int kind = track->Type() == ledra::AbstractSequenceTrack::Audio ? 1 : 0;
+        byTrack.emplace_back(Key{key, kind, static_cast<int>(clip->StartFrame())}, clip);
     }
+    std::stable_sort(byTrack.begin(), byTrack.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<SequenceObjectPtr> ordered;
     ordered.reserve(byTrack.size());
-    for (const auto& entry : byTrack)
-        ordered.push_back(entry.second);
+    for (auto& entry : byTrack)
+        ordered.push_back(std::move(entry.second));
     return ordered;
 }
 

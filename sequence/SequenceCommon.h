@@ -369,7 +369,7 @@ void CollectTemplateAssets(const ledra::AssetList& assets, const std::shared_ptr
 /// is not cached.
 int WriteSequenceObject(const SequenceModel& model, const SequenceObjectPtr& clip, QDataStream& stream, int kind);
 /// The clips by the index of their track within its kind (the highest first with `reverse`),
-/// clips of one track in the set's order.
+/// video before audio at the same index, clips of one track by start frame.
 std::vector<SequenceObjectPtr> OrderByTrack(const SequenceModel& model, const std::set<SequenceObjectPtr>& clips,
                                             bool reverse);
 /// The clips by the index of their track within its kind, the clips of one track by start.

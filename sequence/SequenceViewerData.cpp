@@ -82,7 +82,10 @@ common::EditingViewerFrame ViewerFrame(const ledra::Project& project, const Sequ
     item.frame = SourceFrame(side, start, end, instance->InstanceStart(), instance->InstanceEnd(), *object);
     const double assetRate = common::AssetUtilities::AssetFrameRate(asset);
     const double sequenceRate = project.Sequence() ? project.Sequence()->Settings().FrameRate() : 0.0;
-    const double sourceFrame = sequenceRate > 0.0 ? std::trunc(assetRate / sequenceRate * item.frame) : 0.0;
+    // The frame counts sequence frames at the clip's speed, as the renderer reads them: the
+    // source goes by `speed` times as fast.
+    const double sourceFrame =
+        sequenceRate > 0.0 ? std::trunc(assetRate / sequenceRate * item.frame * object->Speed() + 1e-9) : 0.0;
     item.timeCode = Code(static_cast<int>(sourceFrame), assetRate > 0.0 ? assetRate : 30.0);
     item.printTimeCode = true;
     return item;

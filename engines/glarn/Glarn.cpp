@@ -1285,8 +1285,9 @@ bool DecodeVideoFrame(ledra::MediaAssetReader& reader, int index, ledra::VideoFr
 }
 
 /// The media that stand in for the asset: the video of a shot's ready pre-render (always), the
-/// video of a media asset's ready proxy (where the layer or clip asks for it). Null when there
-/// is none or it cannot be read, so that the asset is drawn itself.
+/// video of a media asset's ready proxy (where the layer or clip asks for it and the renderer
+/// draws proxies). Null when there is none or it cannot be read, so that the asset is drawn
+/// itself.
 std::shared_ptr<ledra::MediaAsset> StandIn(const ledra::AbstractAsset& asset, bool useProxy)
 {
     std::shared_ptr<ledra::AssetProxy> record;
@@ -1538,7 +1539,8 @@ bool Glarn::LayerSurface(const ledra::CompositionAsset& composition, const ledra
         return true;
     const double assetFrame = AssetFrame(*asset, assetLayer, frame, rate) + offset / 1000.0 * AssetRate(*asset, rate);
     // A ready proxy the layer asks for is drawn at the source's size.
-    const auto proxy = asset->Type() == ledra::AssetType_Media ? StandIn(*asset, assetLayer.UseProxyMedia()) : nullptr;
+    const auto proxy =
+        asset->Type() == ledra::AssetType_Media ? StandIn(*asset, m_useProxies && assetLayer.UseProxyMedia()) : nullptr;
     if (!AssetContent(proxy ? proxy : asset, assetFrame, target.canvas, depth, content, offset != 0.0))
         return false;
     if (proxy)
@@ -2335,7 +2337,8 @@ bool Glarn::ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber fram
     const double assetFrame = (rate > 0.0 && assetRate > 0.0 ? sequenceFrames * clip.Speed() * assetRate / rate : 0.0)
         + offset / 1000.0 * assetRate;
     // A ready proxy the clip asks for is drawn at the source's size.
-    const auto proxy = asset->Type() == ledra::AssetType_Media ? StandIn(*asset, assetClip.UseProxyMedia()) : nullptr;
+    const auto proxy =
+        asset->Type() == ledra::AssetType_Media ? StandIn(*asset, m_useProxies && assetClip.UseProxyMedia()) : nullptr;
     if (!AssetContent(proxy ? proxy : asset, assetFrame, canvas, 0, content, offset != 0.0))
         return false;
     if (proxy)
@@ -2521,11 +2524,7 @@ bool Glarn::DrawClips(const ledra::EditorSequence& sequence, ledra::FrameNumber 
             // A blurred clip of a sub-frame sample is read at the sample's time.
             const double offset = target.sampling && clip.IsMotionBlurEnabled() ? target.sampleOffset : 0.0;
             const ledra::RelativeTime time = clip.GlobalFrameToRelativeTime(frame, rate);
-            if (clip.ContentType() == ledra::AbstractSequenceObject::Content_Grade) {
-                ApplyGradeClip(clip, time, target, frame);
-                continue;
-            }
-            // Inside a transition both of its clips are drawn, mixed.
+            // Inside a transition both of its clips are drawn, mixed, a grade clip among them.
             if (const ledra::Transition* transition = VideoTransitionAt(clip, frame)) {
                 if (!DrawTransition(*transition, frame, rate, target, sequence.Settings().Width(),
                                     sequence.Settings().Height())) {
@@ -2534,6 +2533,10 @@ bool Glarn::DrawClips(const ledra::EditorSequence& sequence, ledra::FrameNumber 
                 }
                 if (target.countLayers)
                     m_layersDrawn.fetch_add(1);
+                continue;
+            }
+            if (clip.ContentType() == ledra::AbstractSequenceObject::Content_Grade) {
+                ApplyGradeClip(clip, time, target, frame);
                 continue;
             }
             Content content;
@@ -2579,14 +2582,25 @@ bool Glarn::DrawTransition(const ledra::Transition& transition, ledra::FrameNumb
         return CreateTextureFromLFUCache(texture->Width(), texture->Height(), internalFormat, GL_RGBA, type, 0, nullptr,
                                          true);
     };
+    // The picture of the tracks below, drawn into the bound canvas as it is.
+    const Matrix4d flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), 1.0);
+    const auto drawWhole = [&](const std::shared_ptr<qvtl::gl::QvTexture>& picture) {
+        LayerCompositor::Source source;
+        source.texture = picture;
+        source.extent = {float(filled[0]) / float(picture->Width()), float(filled[1]) / float(picture->Height())};
+        source.topDown = false; // rendered by OpenGL
+        m_compositor->Draw(source, ToFloat(flat * PictureQuad(0.0, 0.0, canvas->AssetWidth(), canvas->AssetHeight())),
+                           1.0f, 0, nullptr, target.clampHigh, frame);
+    };
     // Each side is drawn alone, with its own placement, opacity and masks, into a transparent
     // canvas of the frame's size: the from-clip past its end and the to-clip before its start
-    // read their sources on (the source's last frame held, its first frame at most).
+    // read their sources on (the source's last frame held, its first frame at most). A grade
+    // clip's side is the picture of the tracks below as the clip grades it.
     std::shared_ptr<qvtl::gl::QvTexture> sides[2];
     const std::shared_ptr<ledra::AbstractSequenceObject> clips[2] = {transition.FromObject(), transition.ToObject()};
     for (int i = 0; i < 2; ++i) {
         const auto clip = std::dynamic_pointer_cast<ledra::VisualObject>(clips[i]);
-        if (!clip || clip->ContentType() == ledra::AbstractSequenceObject::Content_Grade)
+        if (!clip)
             continue;
         sides[i] = scratch();
         const auto sideCanvas = GlarnCanvas::Create(sides[i]);
@@ -2597,6 +2611,11 @@ bool Glarn::DrawTransition(const ledra::Transition& transition, ledra::FrameNumb
         m_compositor->Clear({0, 0, 0, 0});
         const double offset = target.sampling && clip->IsMotionBlurEnabled() ? target.sampleOffset : 0.0;
         const ledra::RelativeTime time = clip->GlobalFrameToRelativeTime(frame, rate);
+        if (clip->ContentType() == ledra::AbstractSequenceObject::Content_Grade) {
+            drawWhole(texture);
+            ApplyGradeClip(*clip, time, side, frame);
+            continue;
+        }
         Content content;
         if (!ClipContent(*clip, frame, rate, width, height, sideCanvas, content, offset))
             return false;
@@ -2633,13 +2652,7 @@ bool Glarn::DrawTransition(const ledra::Transition& transition, ledra::FrameNumb
 
     // The mix is composited over the tracks below as a normal layer.
     m_compositor->BindCanvas(texture, filled);
-    LayerCompositor::Source source;
-    source.texture = mixed;
-    source.extent = {float(filled[0]) / float(mixed->Width()), float(filled[1]) / float(mixed->Height())};
-    source.topDown = false; // rendered by OpenGL
-    const Matrix4d flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), 1.0);
-    m_compositor->Draw(source, ToFloat(flat * PictureQuad(0.0, 0.0, canvas->AssetWidth(), canvas->AssetHeight())), 1.0f,
-                       0, nullptr, target.clampHigh, frame);
+    drawWhole(mixed);
     return true;
 }
 

@@ -174,7 +174,10 @@ public:
     QImage OfflineMediaImage() const;
     void SetHardwareVideoDecodingEnabled(bool enabled) { m_hardwareDecoding = enabled; }
     bool HardwareVideoDecodingEnabled() const { return m_hardwareDecoding; }
-    /// Whether media with an attached proxy are drawn from it (the export client turns it on).
+    /// Whether a media asset's ready proxy is drawn where its clip or layer asks for it: on by
+    /// default, as the editor's viewers draw; a render for an export or a pre-render that did
+    /// not ask for proxy media turns it off, and its sources are drawn. A composite shot's ready
+    /// pre-render stands in for the shot whatever this says.
     void SetUseProxies(bool useProxies) { m_useProxies = useProxies; }
     bool UseProxies() const { return m_useProxies; }
     void StartPlayback() { m_playing = true; }
@@ -513,7 +516,7 @@ private:
     std::atomic<int> m_layersDrawn{0};
     const FrameRequest* m_request = nullptr;
     bool m_hardwareDecoding = false;
-    bool m_useProxies = false;
+    bool m_useProxies = true;
     bool m_playing = false;
     int m_playbackDownsample = 1;
     bool m_scopesDuringPlayback = false;

@@ -678,6 +678,68 @@ TEST_F(EditingViewTest, ARippleDragShowsTheFramesItsCommitGives)
     }
 }
 
+// A ripple drag of blue's end edge 5 frames earlier closes the gap by what the other tracks allow,
+// read in the sequence's order: V2 lets its clips move 12 frames, but the 1-frame gap after its
+// first clip starts before the end of V3's clip before its 3-frame gap, so V3's gap limits the
+// pull to 3 (read the other way round, V2's gap would limit it to 1). V2 lies at the higher
+// address, and the render copy's tracks at addresses of their own: the preview and the commit
+// give the same frames whatever the addresses.
+TEST_F(EditingViewTest, ARippleDragsPreviewAndCommitReadTheTracksInTheSequencesOrder)
+{
+    auto v2 = kesp::ledra::VideoTrack::Create(L"V2");
+    auto v3 = kesp::ledra::VideoTrack::Create(L"V3");
+    if (v2.get() < v3.get())
+        std::swap(v2, v3);
+    project->Sequence()->InsertVideoTrack(1, v2);
+    project->Sequence()->InsertVideoTrack(2, v3);
+    using Extent = std::pair<int, int>;
+    using Extents = std::vector<Extent>;
+    const auto place = [&](const std::shared_ptr<kesp::ledra::VideoTrack>& on, const Extents& extents) {
+        for (const auto& [start, end] : extents) {
+            auto clip = kesp::ledra::AssetVisualObject::Create(solids.front());
+            clip->SetFrames(start, end);
+            on->InsertObject(clip);
+        }
+    };
+    place(v2, {{22, 26}, {27, 60}});
+    place(v3, {{5, 25}, {28, 50}});
+    const auto extentsOf = [](const kesp::ledra::AbstractSequenceTrack& on) {
+        Extents extents;
+        for (const auto& clip : on.Objects())
+            extents.emplace_back(static_cast<int>(clip->StartFrame()), static_cast<int>(clip->EndFrame()));
+        return extents;
+    };
+    const auto sequenceModel = kesp::ui::sequence::SequenceModel::Create(document);
+    sequenceModel->Reset();
+    QHash<int, QList<qvtl::QvID>> selection;
+    selection[kesp::ui::common::TypeVisualClip].append(blue->ID());
+    kesp::ui::common::SelectionChangedMsg select(selection, kesp::ui::common::TypeNone, qvtl::QvID::Null(), 0, 0);
+    sequenceModel->Notify(select);
+    auto& manager = sequenceModel->ObjectManager();
+    manager.Reset();
+    manager.SetGrabbedClip(blue);
+    manager.SetOperation(21);
+    manager.BeginDrag(21);
+    manager.DragMove(-5);
+    std::vector<std::shared_ptr<SequenceEditData>> planned;
+    int highestInitialEnd = 0;
+    int highestNewEnd = 0;
+    manager.ApplyDrag(highestInitialEnd, highestNewEnd, false, planned);
+    ASSERT_FALSE(planned.empty());
+
+    const Extents expected[3] = {{{0, 10}, {10, 15}, {17, 27}}, {{19, 23}, {24, 57}}, {{5, 25}, {25, 47}}};
+    SetEditing(1, {Item(*red, 2, EditingPreviewItem::Kind_Edited)}, planned);
+    auto job = std::make_shared<RenderEditingViewJob>(plugins, proxy);
+    ASSERT_TRUE(job->Prepare(project, renderCopy));
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(extentsOf(*renderCopy->Sequence()->VideoTracks().at(i)), expected[i]) << "the preview's track " << i;
+    job->UndoEdits();
+
+    manager.CommitDrag();
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(extentsOf(*project->Sequence()->VideoTracks().at(i)), expected[i]) << "the committed track " << i;
+}
+
 // Layout 0 shows no frame and no bar: the whole view is opaque black, whatever the items.
 TEST_F(EditingViewTest, LayoutZeroIsOpaqueBlack)
 {

@@ -164,6 +164,52 @@ TEST_F(SequenceClipboardTest, ALinkedPairIsCopiedInTheLinkedFormatAndAsRecordsIn
     }
 }
 
+TEST_F(SequenceClipboardTest, RecordsFollowTheTracksThenTheStartsWhateverTheClipsAddresses)
+{
+    // Clips made one after the other, the one at the highest address placed first: the records
+    // of a track come by start, not in the order the selection holds them.
+    const auto againstAddresses = [&](const auto& track, const std::vector<int>& starts, auto made) {
+        std::vector<Clip> clips;
+        for (std::size_t i = 0; i < starts.size(); ++i)
+            clips.push_back(made());
+        std::sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.get() > b.get(); });
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            clips[i]->SetFrames(starts[i], starts[i] + 10);
+            track->InsertObject(clips[i]);
+            AssetUtilities::AddAssetInstance(project->Assets(), clips[i]->AssetInstance());
+        }
+        return clips;
+    };
+    const auto visual = [&] { return Clip(ledra::AssetVisualObject::Create(plane)); };
+    const auto audible = [&] { return Clip(ledra::AssetAudioObject::Create(plane)); };
+    const auto upper = againstAddresses(Video(1), {5, 40, 70}, visual);
+    const auto lower = againstAddresses(Video(0), {0, 20, 50, 80}, visual);
+    const auto sound = againstAddresses(Audio(0), {10, 30, 60}, audible);
+    model->Reset();
+    QList<Clip> all;
+    for (const auto* clips : {&upper, &lower, &sound})
+        all.append(QList<Clip>(clips->begin(), clips->end()));
+    const auto mime = Copy(all);
+    ASSERT_TRUE(mime);
+    qint32 grab = 0;
+    const auto records = Decode(mime->data(MimeFormat::SequenceObject()), grab);
+    std::vector<std::string> written;
+    for (const auto& r : records)
+        written.push_back(r.id.toStdString());
+    std::vector<std::string> expected;
+    for (const auto* clips : {&lower, &sound, &upper})
+        for (const Clip& clip : *clips)
+            expected.push_back(Text(clip->ID()).toStdString());
+    EXPECT_EQ(written, expected) << "video track 0, audio track 0, video track 1; each by start";
+
+    // Pasted on new tracks, each copy keeps its place.
+    SequenceTools::PasteClips(model, mime.get(), 200, nullptr, SequenceTools::PasteNewTracks);
+    ASSERT_EQ(project->Sequence()->VideoTracks().size(), 4u);
+    EXPECT_EQ(FramesOf(*Video(2)), (Frames{{200, 210}, {220, 230}, {250, 260}, {280, 290}}));
+    EXPECT_EQ(FramesOf(*Video(3)), (Frames{{205, 215}, {240, 250}, {270, 280}}));
+    EXPECT_EQ(FramesOf(*Audio(2)), (Frames{{210, 220}, {230, 240}, {260, 270}}));
+}
+
 TEST_F(SequenceClipboardTest, TheSingleClipFormatsFollowWhatIsSelectedOfEachKind)
 {
     const Clip v1 = Add(Video(0), 0, 10);

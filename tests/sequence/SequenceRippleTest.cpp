@@ -22,6 +22,7 @@
 
 #include <QUndoStack>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -178,6 +179,45 @@ TEST_F(SequenceRippleTest, ALinkedPairRippleDeletedTogetherClosesOnce)
     EXPECT_EQ(Stack().count(), steps + 1);
 }
 
+TEST_F(SequenceRippleTest, ALinkedPairClosesOnceWhicheverOfItsClipsLiesAtTheLowerAddress)
+{
+    // Video and audio clips made in turn, many of each, so that some are made after every
+    // recycled block of their size is used up and both relations of addresses are to be had.
+    std::vector<Clip> videos;
+    std::vector<Clip> audios;
+    for (int i = 0; i < 1000; ++i) {
+        videos.push_back(ledra::AssetVisualObject::Create(plane));
+        audios.push_back(ledra::AssetAudioObject::Create(plane));
+    }
+    const auto lower = [](const Clip& a, const Clip& b) { return a.get() < b.get(); };
+    const auto [lowVideo, highVideo] = std::minmax_element(videos.begin(), videos.end(), lower);
+    const auto [lowAudio, highAudio] = std::minmax_element(audios.begin(), audios.end(), lower);
+    for (const bool audioBelow : {true, false}) {
+        SCOPED_TRACE(audioBelow ? "audio at the lower address" : "video at the lower address");
+        SetUp();
+        const Clip video = audioBelow ? *highVideo : *lowVideo;
+        const Clip audio = audioBelow ? *lowAudio : *highAudio;
+        ASSERT_EQ(audio.get() < video.get(), audioBelow);
+        video->SetFrames(100, 130);
+        audio->SetFrames(100, 130);
+        Video(0)->InsertObject(video);
+        Audio()->InsertObject(audio);
+        for (const Clip& clip : {video, audio})
+            AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+        Link(video, audio);
+        Add(Video(0), 130, 150);
+        Add<ledra::AssetAudioObject>(Audio(), 130, 150);
+        Add(Video(1), 200, 210);
+        model->Reset();
+        RippleEditTools::TrackSet participants;
+        ASSERT_TRUE(RippleEditTools::CanRippleDeleteClip(*project->Sequence(), {video, audio}, &participants));
+        ASSERT_TRUE(RippleEditTools::RippleDeleteClips(model, participants, {video, audio}, records));
+        EXPECT_EQ(FramesOf(*Video(0)), (Frames{{100, 120}}));
+        EXPECT_EQ(FramesOf(*Audio()), (Frames{{100, 120}}));
+        EXPECT_EQ(FramesOf(*Video(1)), (Frames{{170, 180}}));
+    }
+}
+
 TEST_F(SequenceRippleTest, AGapCloseMovesUnlockedTracksByTheSmallestGapAllowed)
 {
     const struct {
@@ -241,6 +281,82 @@ TEST_F(SequenceRippleTest, RippleDeleteGapIsOneStepAndARefusalChangesNothing)
     EXPECT_FALSE(RippleEditTools::RippleDeleteGap(model, 60, nullptr));
     EXPECT_EQ(Stack().count(), steps);
     EXPECT_EQ(Saved(), now);
+}
+
+/// Two new video tracks at the top of the sequence, the one at the higher address first: a
+/// walk in address order meets them the other way round from the sequence's order.
+std::pair<std::shared_ptr<ledra::VideoTrack>, std::shared_ptr<ledra::VideoTrack>> TracksAgainstAddresses(
+    ledra::EditorSequence& sequence)
+{
+    auto a = ledra::VideoTrack::Create(L"A");
+    auto b = ledra::VideoTrack::Create(L"B");
+    if (a.get() < b.get())
+        std::swap(a, b);
+    sequence.InsertVideoTrack(0, a);
+    sequence.InsertVideoTrack(1, b);
+    return {a, b};
+}
+
+TEST_F(SequenceRippleTest, AGapCloseReadsTheTracksInTheSequencesOrderWhateverTheirAddresses)
+{
+    // The first track lets its clips move 12 frames, but the 1-frame gap after them starts before
+    // the end of the second track's clip before its 3-frame gap. Read first to last, the second
+    // track's gap limits the pull to 3; read the other way round, the first track's gap to 1.
+    const auto [first, second] = TracksAgainstAddresses(*project->Sequence());
+    ASSERT_GT(first.get(), second.get());
+    const auto gapTrack = Video(2);
+    AddAll(first, {{12, 16}, {17, 50}});
+    AddAll(second, {{0, 15}, {18, 40}});
+    AddAll(gapTrack, {{0, 10}, {30, 60}});
+    model->Reset();
+
+    // Planned: one record per moved clip, the tracks in the sequence's order.
+    RippleEditTools::TrackSet participants;
+    int gapStart = 0;
+    int gapEnd = 0;
+    ASSERT_TRUE(
+        RippleEditTools::CanRippleDeleteGap(*project->Sequence(), 20, gapTrack, &participants, &gapStart, &gapEnd));
+    EXPECT_EQ(std::make_pair(gapStart, gapEnd), std::make_pair(10, 30));
+    RippleEditTools::CloseGap(model, participants, gapStart, gapEnd, {}, 1, false, records);
+    std::vector<std::pair<ledra::AbstractSequenceTrack*, int>> planned;
+    for (const auto& record : records) {
+        ASSERT_EQ(record->kind, SequenceEditData::Resize);
+        planned.emplace_back(record->track.get(), static_cast<const ui::sequence::ResizeData&>(*record).newStart);
+    }
+    const decltype(planned) expected{{first.get(), 9}, {first.get(), 14}, {second.get(), 15}, {gapTrack.get(), 27}};
+    EXPECT_EQ(planned, expected);
+
+    ASSERT_TRUE(RippleEditTools::RippleDeleteGap(model, 20, gapTrack));
+    EXPECT_EQ(FramesOf(*first), (Frames{{9, 13}, {14, 47}}));
+    EXPECT_EQ(FramesOf(*second), (Frames{{0, 15}, {15, 37}}));
+    EXPECT_EQ(FramesOf(*gapTrack), (Frames{{0, 10}, {27, 57}}));
+}
+
+TEST_F(SequenceRippleTest, RippleDeleteChecksTheClipsInTheSequencesOrderWhateverTheirAddresses)
+{
+    // The clip on the lower track cannot ripple (a clip on the other track is followed without a
+    // gap); the one on the upper track can. Checked in the sequence's order, the refusal comes
+    // first and the later success names the tracks that take part; the other way round the
+    // refusal would empty them and nothing would be deleted.
+    Clip refused = ledra::AssetVisualObject::Create(plane);
+    Clip rippled = ledra::AssetVisualObject::Create(plane);
+    if (refused.get() < rippled.get())
+        std::swap(refused, rippled);
+    refused->SetFrames(100, 130);
+    rippled->SetFrames(300, 330);
+    for (const auto& [clip, track] : {std::make_pair(refused, Video(0)), std::make_pair(rippled, Video(1))}) {
+        track->InsertObject(clip);
+        AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+    }
+    AddAll(Video(1), {{90, 110}, {110, 120}});
+    Add(Video(0), 400, 420);
+    model->Reset();
+    RippleEditTools::TrackSet participants;
+    ASSERT_TRUE(RippleEditTools::CanRippleDeleteClip(*project->Sequence(), {refused, rippled}, &participants));
+    EXPECT_EQ(participants, (RippleEditTools::TrackSet{Video(0), Video(1)})) << "the empty audio track takes no part";
+    ASSERT_TRUE(RippleEditTools::RippleDeleteClips(model, participants, {refused, rippled}, records));
+    EXPECT_EQ(FramesOf(*Video(0)), (Frames{{370, 390}})) << "the rippled clip's 30 frames closed";
+    EXPECT_EQ(FramesOf(*Video(1)), (Frames{{90, 110}, {110, 120}}));
 }
 
 TEST_F(SequenceRippleTest, CloseGapModeZeroMovesAClipStartingAtTheFrameModeOneKeepsIt)

@@ -8,6 +8,7 @@
 #include "common/EditingViewerData.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/core/TimeCode.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/GradeVisualObject.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
@@ -19,6 +20,7 @@
 
 #include <boost/any.hpp>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -116,6 +118,32 @@ TEST_F(ViewerFrameTest, AnAssetClipsFrameIsItsSourcePositionAtTheDraggedEdge)
     EXPECT_EQ(item.frame, 10);
     EXPECT_EQ(item.timeCode, ledra::TimeCode::FromFrame(5, 25.0));
     EXPECT_EQ(item.timeCode.FrameRate(), 25.0);
+}
+
+// The renderer reads sequence frame f of a clip at source position (instance start + f - start)
+// x speed, in sequence frames: the time code of an edge is of that source frame, at the footage's
+// own rate.
+TEST_F(ViewerFrameTest, TheTimeCodeOfAClipAtSpeedIsOfTheSourceFrameTheRendererShows)
+{
+    const struct {
+        double speed;
+        int side;
+        int frame;
+        int sourceFrame;
+    } rows[] = {
+        {2.0, 14, 30, 30}, {2.0, 15, 59, 59}, {0.5, 14, 30, 7}, {3.0, 21, 20, 30}, {1.0, 14, 30, 15},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "speed " << row.speed << ", side " << row.side);
+        SetUp();
+        const ClipPtr clip = Place(media, 100, 150, 20);
+        clip->Properties()->SetStaticValue("speed", ledra::PropertyValue(row.speed));
+        const EditingViewerFrame item = SequenceCommon::ViewerFrame(*project, clip, 18, row.side, 110, 140);
+        EXPECT_EQ(item.frame, row.frame) << "the measure of the instance start";
+        // Sequence frames at 50 fps to the footage's 25 fps frames, through the speed.
+        EXPECT_EQ(static_cast<int>(std::trunc(row.frame * row.speed * 25.0 / 50.0)), row.sourceFrame);
+        EXPECT_EQ(item.timeCode, ledra::TimeCode::FromFrame(row.sourceFrame, 25.0));
+    }
 }
 
 // A grade clip at 100..150 dragged to 110..140 (last = 140 - 100 - 1 = 39): kind 2, no time

@@ -153,3 +153,53 @@ TEST(GlarnStandIn, AClipDrawsItsProxyOnlyWhenItAsksForIt)
             ExpectColour(picture, x, y, row.expected);
     }
 }
+
+// The renderer's proxy switch decides whether the ready proxy that a clip or layer asks for is
+// drawn (a green video of half the size over the blue source's whole size) or the source itself;
+// a composite shot's ready pre-render (magenta) stands in for the shot either way.
+TEST(GlarnStandIn, TheProxySwitchDecidesWhetherAskedForProxiesAreDrawn)
+{
+    zdtest::TempFolder folder;
+    RenderFixture f;
+    auto source = OpenMedia(SolidVideo(folder, "blue.mkv", "blue", 64, 48));
+    auto proxy = OpenMedia(SolidVideo(folder, "green.mkv", "0x00FF00", 32, 24));
+    auto preRendered = OpenMedia(SolidVideo(folder, "magenta.mkv", "0xFF00FF", 64, 48));
+    source->SetProxy(ReadyRecord(proxy, source));
+    f.project->Assets().All().PushBack(source);
+    auto sequence = kesp::ledra::EditorSequence::Create(L"Edit", f.composition->Settings());
+    auto track = kesp::ledra::VideoTrack::Create(L"V1");
+    sequence->InsertVideoTrack(0, track);
+    auto clip = kesp::ledra::AssetVisualObject::Create(source);
+    clip->SetFrames(0, 10);
+    clip->SetUseProxyMedia(true);
+    track->InsertObject(clip);
+    auto layer = f.AddLayer(source);
+    layer->SetUseProxyMedia(true);
+
+    // A shot of its own, pre-rendered, on a clip of a second sequence.
+    auto shot = kesp::ledra::CompositionAsset::Create(L"Inner", f.composition->Settings());
+    f.project->Assets().All().PushBack(shot);
+    kesp::ledra::SetPreRender(*shot, ReadyRecord(preRendered, nullptr));
+    auto shotSequence = kesp::ledra::EditorSequence::Create(L"Shot edit", f.composition->Settings());
+    auto shotTrack = kesp::ledra::VideoTrack::Create(L"V1");
+    shotSequence->InsertVideoTrack(0, shotTrack);
+    auto shotClip = kesp::ledra::AssetVisualObject::Create(shot);
+    shotClip->SetFrames(0, 10);
+    shotTrack->InsertObject(shotClip);
+
+    EXPECT_TRUE(f.engine->UseProxies()) << "on unless turned off";
+    int frame = 0;
+    for (const bool on : {true, false, true}) {
+        SCOPED_TRACE(on ? "proxies on" : "proxies off");
+        f.engine->SetUseProxies(on);
+        const std::array<int, 3> expected = on ? std::array<int, 3>{0, 255, 0} : std::array<int, 3>{0, 0, 255};
+        const Picture clipPicture = RenderSequenceFrame(f, sequence, frame % 10);
+        const Picture layerPicture = f.Render(frame % 10);
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {32, 24}, {63, 47}}) {
+            ExpectColour(clipPicture, x, y, expected);
+            ExpectColour(layerPicture, x, y, expected);
+        }
+        ExpectColour(RenderSequenceFrame(f, shotSequence, frame % 10), 32, 24, {255, 0, 255});
+        ++frame;
+    }
+}

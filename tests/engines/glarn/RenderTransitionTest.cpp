@@ -2,6 +2,7 @@
 
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/GradeVisualObject.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/zelk/BuiltInEffects.h"
@@ -226,5 +227,67 @@ TEST(GlarnTransition, AFadeMixesWithTransparencyOverTheTracksBelow)
         SCOPED_TRACE(row.frame);
         const Picture picture = RenderSequenceFrame(f, s.sequence, row.frame);
         EXPECT_TRUE(PixelNear(picture, 32, 24, over(kIn, row.coverage, kBelow), kTolerance8));
+    }
+}
+
+// A grade clip beside a transition takes part in it: its side is the picture of the tracks below
+// as it grades them (here inverted), mixed with the other side by the transition's progress and
+// composited over the tracks below; a fade of a grade clip mixes the graded picture with the
+// ungraded one. The dissolves cover frames 10 to 29 around the cut at 20, the fade-in the grade's
+// first 10 frames from 40; a frame's share is (frame - first + 0.5) / length.
+TEST(GlarnTransition, AGradeClipBesideATransitionIsMixedAsItsGradedPicture)
+{
+    const Colour graded{1.0f - kBelow[0], 1.0f - kBelow[1], 1.0f - kBelow[2], 1.0f};
+    enum Layout { MediaToGrade, GradeToMedia, GradeFadeIn };
+    const struct {
+        const char* what;
+        Layout layout;
+        int frame;
+        Colour from, to;
+        float share; // of `to`
+    } rows[] = {
+        {"media to grade, before the transition", MediaToGrade, 9, kOut, graded, 0.0f},
+        {"media to grade, before the cut", MediaToGrade, 14, kOut, graded, 0.225f},
+        {"media to grade, after the cut", MediaToGrade, 25, kOut, graded, 0.775f},
+        {"media to grade, the grade alone", MediaToGrade, 30, kOut, graded, 1.0f},
+        {"grade to media, before the cut", GradeToMedia, 12, graded, kIn, 0.125f},
+        {"grade to media, after the cut", GradeToMedia, 27, graded, kIn, 0.875f},
+        {"grade fading in", GradeFadeIn, 42, kBelow, graded, 0.25f},
+        {"grade faded in", GradeFadeIn, 55, kBelow, graded, 1.0f},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        RenderFixture f;
+        Sequence s = MakeSequence(f);
+        auto upper = kesp::ledra::VideoTrack::Create(L"V2");
+        s.sequence->InsertVideoTrack(1, upper);
+        s.track->InsertObject(Plane(f, kBelow, 0, 100));
+        auto grade = kesp::ledra::GradeVisualObject::Create(64, 48);
+        grade->Dazezov().PushBack(Invert(0));
+        const auto dissolve = [](int length, int relative) {
+            return Transition::Create(kesp::zelk::BuiltInEffects::CrossDissolveID, 2, length, relative);
+        };
+        if (row.layout == MediaToGrade) {
+            auto media = Plane(f, kOut, 0, 20);
+            grade->SetFrames(20, 40);
+            upper->InsertObject(media);
+            upper->InsertObject(grade);
+            upper->AddTransition(dissolve(20, -10), media, grade);
+        } else if (row.layout == GradeToMedia) {
+            auto media = Plane(f, kIn, 20, 40);
+            grade->SetFrames(0, 20);
+            upper->InsertObject(grade);
+            upper->InsertObject(media);
+            upper->AddTransition(dissolve(20, -10), grade, media);
+        } else {
+            grade->SetFrames(40, 80);
+            upper->InsertObject(grade);
+            upper->AddTransition(dissolve(10, 0), nullptr, grade);
+        }
+        const Picture picture = RenderSequenceFrame(f, s.sequence, row.frame);
+        ASSERT_TRUE(picture.delivered);
+        const Colour expected = Lerp(row.from, row.to, row.share);
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{32, 24}, std::pair{63, 47}})
+            EXPECT_TRUE(PixelNear(picture, x, y, expected, kTolerance8)) << x << "," << y;
     }
 }
