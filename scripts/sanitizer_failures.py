@@ -2,8 +2,9 @@
 """Reads the JUnit report of a sanitizer test run and says whether its failures may be run again.
 
 A failed test whose output holds a sanitizer report (an AddressSanitizer or
-UndefinedBehaviorSanitizer error, a leak report), in the test program or in a child program it
-started and forwarded the output of, stands: that is what this run is for. Any other failure may be
+UndefinedBehaviorSanitizer error, a leak report, the sanitizer's own failed check), in the test
+program or in a child program it started (whose reports the test program prints from its report
+folder), stands: that is what this run is for. Any other failure may be
 run again, alone: LeakSanitizer's own tracer now and then crashes while it stops a process's
 threads for the exit-time check ("LeakSanitizer has encountered a fatal error"), and with every
 core running instrumented programs a child program or a wait can take longer than a test allows.
@@ -26,6 +27,8 @@ FAULTS = (
     "ERROR: LeakSanitizer: detected memory leaks",
     "runtime error:",
     "SUMMARY: UndefinedBehaviorSanitizer",
+    "AddressSanitizer CHECK failed",
+    "A child program's sanitizer report",
 )
 
 

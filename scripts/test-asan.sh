@@ -41,13 +41,18 @@ chmod 700 "$XDG_RUNTIME_DIR"
 trap stop_sound_server EXIT
 start_sound_server "$XDG_RUNTIME_DIR/sound"
 export LD_PRELOAD="$keep${LD_PRELOAD:+ $LD_PRELOAD}"
+# The programs a test starts write their reports into a folder per test program, which fails the
+# test with them (tests/support/ChildSanitizerReports.h), whatever becomes of their output.
+export ZD_SANITIZER_REPORTS="$build/Testing/sanitizer-reports"
+rm -rf "$ZD_SANITIZER_REPORTS"
+mkdir -p "$ZD_SANITIZER_REPORTS"
 xrun() { xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" "$@"; }
 report="$build/Testing/asan-run.xml"
 mkdir -p "$(dirname "$report")"
-# Each test's whole output goes into the report (its middle is cut only past 4 MB), so that the
-# failures can be told apart afterwards.
+# Each test's whole output goes into the report (only past 4 MB is its start cut, so that a
+# report at the end stays whole), so that the failures can be told apart afterwards.
 if xrun ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 \
-  --output-junit "$report" --test-output-size-failed 4000000 --test-output-truncation middle; then
+  --output-junit "$report" --test-output-size-failed 4000000 --test-output-truncation head; then
   exit 0
 fi
 # A failure without a sanitizer report (LeakSanitizer's own tracer crashing at a process's exit,

@@ -1,3 +1,4 @@
+#include "support/ChildSanitizerReports.h"
 #include "support/QtTestEnvironment.h"
 
 #include <QCoreApplication>
@@ -6,8 +7,9 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    zdtest::RouteChildSanitizerReports();
     zdtest::IsolateUserFolders();
     QCoreApplication app(argc, argv);
     zdtest::InstallQtMessageGuard();
-    return RUN_ALL_TESTS();
+    return zdtest::ChildSanitizerVerdict(RUN_ALL_TESTS());
 }

@@ -1,3 +1,4 @@
+#include "support/ChildSanitizerReports.h"
 #include "support/PrivateXServer.h"
 #include "support/QtTestEnvironment.h"
 
@@ -33,6 +34,7 @@ __attribute__((weak)) std::unique_ptr<QApplication> zdtest::CreateGuiApplication
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    zdtest::RouteChildSanitizerReports();
     // The test runner sets ZD_TEST_OWN_DISPLAY for the tests that must have an X server to
     // themselves; a test program run by hand uses the DISPLAY it was given.
     std::optional<zdtest::PrivateXServer> server;
@@ -50,5 +52,6 @@ int main(int argc, char** argv)
     const std::unique_ptr<QApplication> app = zdtest::CreateGuiApplication(argc, argv);
     zdtest::InstallQtMessageGuard();
     ::testing::UnitTest::GetInstance()->listeners().Append(new NoTopLevelWindowLeft);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    return zdtest::ChildSanitizerVerdict(result);
 }
