@@ -29,6 +29,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 
@@ -165,28 +166,55 @@ int Serve(HostHandles& handles)
 
 int Main(int argc, const std::wstring* argv)
 {
+    // Each refused start says on standard error, in one line, what the server expected.
+    const auto refuse = [](int code, const QString& line) {
+        std::cerr << line.toStdString() << std::endl;
+        return code;
+    };
     if (argc != 6)
-        return kExitWrongArgumentCount;
+        return refuse(kExitWrongArgumentCount,
+                      QStringLiteral("Expected five arguments: the ready event's name, the work event's name, the "
+                                     "inbound and outbound pipe handles and the host process handle (%1 given).")
+                          .arg(std::max(0, argc - 1)));
+    const auto text = [argv](int i) { return QString::fromStdWString(argv[i]); };
+    const auto noEvent = [&](const char* which, int i) {
+        return refuse(kExitEventNotOpened,
+                      QStringLiteral("Expected the name of the host's %1 event as argument %2: "
+                                     "\"%3\" does not open.")
+                          .arg(QLatin1String(which))
+                          .arg(i)
+                          .arg(text(i)));
+    };
+    const auto noHandle = [&](int code, const char* which, int i) {
+        return refuse(code,
+                      QStringLiteral("Expected the %1 handle as a non-zero number as argument %2: \"%3\".")
+                          .arg(QLatin1String(which))
+                          .arg(i)
+                          .arg(text(i)));
+    };
     HostHandles handles;
-    handles.ready = platform::HostEvent::Open(QString::fromStdWString(argv[1]));
+    handles.ready = platform::HostEvent::Open(text(1));
     if (!handles.ready)
-        return kExitEventNotOpened;
-    handles.work = platform::HostEvent::Open(QString::fromStdWString(argv[2]));
+        return noEvent("ready", 1);
+    handles.work = platform::HostEvent::Open(text(2));
     if (!handles.work)
-        return kExitEventNotOpened;
-    handles.inbound = platform::HostChannel::ParseHandle(QString::fromStdWString(argv[3]));
+        return noEvent("work", 2);
+    handles.inbound = platform::HostChannel::ParseHandle(text(3));
     if (handles.inbound == 0)
-        return kExitNoPipe;
-    handles.outbound = platform::HostChannel::ParseHandle(QString::fromStdWString(argv[4]));
+        return noHandle(kExitNoPipe, "inbound pipe", 3);
+    handles.outbound = platform::HostChannel::ParseHandle(text(4));
     if (handles.outbound == 0)
-        return kExitNoPipe;
-    handles.process = platform::HostChannel::ParseHandle(QString::fromStdWString(argv[5]));
+        return noHandle(kExitNoPipe, "outbound pipe", 4);
+    handles.process = platform::HostChannel::ParseHandle(text(5));
     if (handles.process == 0)
-        return kExitNoHostProcess;
+        return noHandle(kExitNoHostProcess, "host process", 5);
     // The host's buffers are read from the host's memory; a "host" that is this very process
     // would have the server take the host's addresses as its own and write wherever they point.
     if (platform::ProcessMemory::ProcessIdOfDescriptor(handles.process) == platform::ProcessMemory::CurrentProcessId())
-        return kExitNoHostProcess;
+        return refuse(kExitNoHostProcess,
+                      QStringLiteral("Expected the host process handle as argument 5 to name another process than "
+                                     "the server: \"%1\".")
+                          .arg(text(5)));
     platform::HostChannel::IgnoreBrokenPipeSignal();
     RegisterServerResources();
 

@@ -519,8 +519,7 @@ void CompositionActions::SlotNewLayer(QAction* action)
     }
     case 2: InsertAndSelect(LayerFactory::NewCamera(settings, 17.72f, 100.0f), 0); break;
     case 3: {
-        const auto light =
-            ledra::LightLayer::Create(named("New Light"), ledra::LightType_Point, 0, settings.FrameCount());
+        const auto light = LayerFactory::NewLight(settings);
         const auto self = std::static_pointer_cast<common::CommonModel>(model);
         int answer = 0;
         {

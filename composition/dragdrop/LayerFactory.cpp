@@ -12,6 +12,7 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/LightLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
@@ -47,6 +48,21 @@ std::shared_ptr<ledra::CameraLayer> NewCamera(const ledra::AudioVideoSettings& s
     camera->Properties()->SetStaticValue("position",
                                          ledra::PropertyValue(qvtl::matl::QvPoint<3, float>{0.0f, 0.0f, zoom}));
     return camera;
+}
+
+std::shared_ptr<ledra::LightLayer> NewLight(const ledra::AudioVideoSettings& settings)
+{
+    auto light = ledra::LightLayer::Create(QCoreApplication::translate("LayerFactory", "New Light").toStdWString(),
+                                           ledra::LightType_Point, 0, settings.FrameCount());
+    // In the frame's plane the light would only graze the layers at depth 0 and leave them dark:
+    // it stands over the frame's centre halfway to where a new camera stands, in front of the
+    // layers and in view.
+    const float zoom =
+        ledra::CameraLayer::CalculateLensZoom(ledra::CameraLayer::HorizontalFieldOfView(ledra::CameraLayer::Lens_35mm),
+                                              settings.Width(), settings.PixelAspectRatioValue());
+    light->Properties()->SetStaticValue("position",
+                                        ledra::PropertyValue(qvtl::matl::QvPoint<3, float>{0.0f, 0.0f, zoom / 2.0f}));
+    return light;
 }
 
 std::shared_ptr<ledra::AssetLayer> NewAssetLayer(const std::shared_ptr<ledra::Project>& project,

@@ -10,6 +10,7 @@ class CompositionAsset;
 class Project;
 class AudioVideoSettings;
 class CameraLayer;
+class LightLayer;
 class Model3DAsset;
 class Model3DAssetInstance;
 class TextLayer;
@@ -29,6 +30,11 @@ namespace LayerFactory {
 /// blur `blurDoF` (callers pass 17.72 and 100.0). It stands its zoom in front of the frame, so the
 /// shot's 2D layers show as they did without it.
 std::shared_ptr<ledra::CameraLayer> NewCamera(const ledra::AudioVideoSettings& settings, float aperture, float blurDoF);
+
+/// A point light "New Light" over the whole shot of `settings`, standing over the frame's centre
+/// halfway between the frame's plane and a new camera (`NewCamera`), so that it lights the 3D
+/// layers at depth 0 as soon as it is made.
+std::shared_ptr<ledra::LightLayer> NewLight(const ledra::AudioVideoSettings& settings);
 
 /// A layer of `asset` for the shot `target`, from frame 0, as long as the asset at the shot's
 /// rate (a trimmer clip: its trimmed range, the layer showing the range's first frame first).

@@ -149,11 +149,14 @@ MediaStreamInfo DescribeStream(const AVStream* stream)
         info.channels = codec->ch_layout.nb_channels;
         info.bitRate = codec->bit_rate > 0 ? double(codec->bit_rate) : 0.0;
         const auto format = static_cast<AVSampleFormat>(codec->format);
-        info.bitsPerSample = codec->bits_per_raw_sample > 0 ? codec->bits_per_raw_sample
-            : codec->bits_per_coded_sample > 0              ? codec->bits_per_coded_sample
-                                                            : av_get_bytes_per_sample(format) * 8;
         const AVSampleFormat packed = av_get_packed_sample_fmt(format);
         info.floatSamples = packed == AV_SAMPLE_FMT_FLT || packed == AV_SAMPLE_FMT_DBL;
+        // Floating-point samples are as wide as their format: the sample size a container
+        // declares (an MP4 sample entry says 16 for AAC) describes no sample the decoder gives.
+        info.bitsPerSample = info.floatSamples ? av_get_bytes_per_sample(format) * 8
+            : codec->bits_per_raw_sample > 0   ? codec->bits_per_raw_sample
+            : codec->bits_per_coded_sample > 0 ? codec->bits_per_coded_sample
+                                               : av_get_bytes_per_sample(format) * 8;
         if (const AVDictionaryEntry* title = av_dict_get(stream->metadata, "title", nullptr, 0))
             info.title = QString::fromUtf8(title->value);
         break;

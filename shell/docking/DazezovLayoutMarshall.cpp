@@ -29,6 +29,7 @@ using common::XmlUtilities;
 namespace {
 
 constexpr int kCompositionPanelType = 64;
+constexpr int kEditorPanelType = 16;
 constexpr int kSequenceTimeline = 1200;
 constexpr int kCompositionTimeline = 1404;
 
@@ -362,6 +363,18 @@ qvtl::QvID DazezovLayoutMarshall::MainSequenceID() const
     return project && project->Sequence() ? project->Sequence()->ID() : qvtl::QvID::Null();
 }
 
+void DazezovLayoutMarshall::RequireShownPanels() const
+{
+    // This edition shows no Editor panel: a layout that holds one reads and validates, but the
+    // window could not show it as it stands.
+    if (m_productEdition == kSiblingEdition)
+        return;
+    for (const auto& entry : m_panels) {
+        if (entry.second->type == kEditorPanelType)
+            throw ScreenXmlException(0, QStringLiteral("Failed to validate Dazezov Screen"), QString());
+    }
+}
+
 void DazezovLayoutMarshall::SetTimelineEntries(int kind, const qvtl::QvID& id, int panelType)
 {
     const auto model = std::shared_ptr<WindowSystemModel>(m_model);
@@ -490,6 +503,7 @@ void DazezovLayoutMarshall::LoadFromModel()
         ReadScreen(model->ScreenXml());
         ApplyOpenCompositeShots(openShots);
         Validate();
+        RequireShownPanels();
     } catch (const std::bad_weak_ptr&) {
         throw;
     } catch (const std::exception&) {
@@ -503,6 +517,7 @@ void DazezovLayoutMarshall::Load(const OpenCompositeShots& openShots, const QStr
         ReadScreen(layoutText);
         ApplyOpenCompositeShots(openShots);
         Validate();
+        RequireShownPanels();
     } catch (const std::bad_weak_ptr&) {
         throw;
     } catch (const std::exception&) {

@@ -193,10 +193,11 @@ public:
 
     /// The first load of the effects screen: the model's layout (its own, the saved or the
     /// default one) with the composite shots that were open, or the current timeline's. A text
-    /// that fails gives the default layout and clears the current-timeline entries.
+    /// that fails, or that holds a panel this edition does not show, gives the default layout
+    /// and clears the current-timeline entries.
     void LoadFromModel();
-    /// A later load (a workspace or the default layout); a text that fails gives the default
-    /// layout with no composite shots.
+    /// A later load (a workspace or the default layout); a text that fails, or that holds a
+    /// panel this edition does not show, gives the default layout with no composite shots.
     void Load(const OpenCompositeShots& openShots, const QString& layoutText);
     /// Keeps the current-timeline entries of the project (11000 kind, 11001 id, 11002 active
     /// panel type) in step with `openShots` and adds a composite-shot panel node beside the home
@@ -222,6 +223,9 @@ public:
     const std::vector<std::shared_ptr<NFloatingContainer>>& FloatingWindowsInOrder() const { return m_floatingOrder; }
 
 private:
+    /// Throws a `ScreenXmlException` when the layout holds a panel that this edition does not
+    /// show (the Editor panel outside the sibling edition).
+    void RequireShownPanels() const;
     void BuildChildren(NLayout& layout, QWidget* parent, ContainerLayout* target);
     Container* BuildContainer(NPanelHolder& node, QWidget* parent, bool floating);
     void FallBackToDefault(bool clearTimelineEntries);

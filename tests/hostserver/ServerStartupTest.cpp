@@ -13,6 +13,7 @@ namespace {
 struct ArgumentCase {
     const char* name;
     int expected; ///< the exit status (the exit code's low byte)
+    const char* says; ///< what the one line on standard error begins with
 };
 
 // Each case names which argument is wrong; the others are the host's own.
@@ -55,16 +56,35 @@ TEST_P(ServerArguments, EndsWithItsCodeAndNeverSignalsReady)
     ASSERT_TRUE(host.Exited(30000));
     EXPECT_EQ(host.ExitStatus(), GetParam().expected);
     EXPECT_FALSE(host.ReadyPosted());
+    // One line says what was expected; nothing goes to standard output.
+    const QStringList errors = host.ErrorLines();
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QString::fromUtf8(GetParam().says))) << errors[0].toStdString();
+    EXPECT_TRUE(host.OutputLines().isEmpty());
 }
 
 // 1000 to 1003 reach the host as their low byte: 232 to 235.
 INSTANTIATE_TEST_SUITE_P(
     Table, ServerArguments,
-    ::testing::Values(ArgumentCase{"four", 1000 & 0xff}, ArgumentCase{"ready misspelt", 1001 & 0xff},
-                      ArgumentCase{"work misspelt", 1001 & 0xff}, ArgumentCase{"work with a slash", 1001 & 0xff},
-                      ArgumentCase{"inbound 0", 1003 & 0xff}, ArgumentCase{"outbound abc", 1003 & 0xff},
-                      ArgumentCase{"outbound beyond 32 bits", 1003 & 0xff}, ArgumentCase{"process 0", 1002 & 0xff},
-                      ArgumentCase{"process is the server", 1002 & 0xff}));
+    ::testing::Values(
+        ArgumentCase{"four", 1000 & 0xff,
+                     "Expected five arguments: the ready event's name, the work event's name, the inbound and "
+                     "outbound pipe handles and the host process handle (4 given)."},
+        ArgumentCase{"ready misspelt", 1001 & 0xff, "Expected the name of the host's ready event as argument 1: \""},
+        ArgumentCase{"work misspelt", 1001 & 0xff, "Expected the name of the host's work event as argument 2: \""},
+        ArgumentCase{"work with a slash", 1001 & 0xff,
+                     "Expected the name of the host's work event as argument 2: \"a/b\" does not open."},
+        ArgumentCase{"inbound 0", 1003 & 0xff,
+                     "Expected the inbound pipe handle as a non-zero number as argument 3: \"0\"."},
+        ArgumentCase{"outbound abc", 1003 & 0xff,
+                     "Expected the outbound pipe handle as a non-zero number as argument 4: \"abc\"."},
+        ArgumentCase{"outbound beyond 32 bits", 1003 & 0xff,
+                     "Expected the outbound pipe handle as a non-zero number as argument 4: \"4294967299\"."},
+        ArgumentCase{"process 0", 1002 & 0xff,
+                     "Expected the host process handle as a non-zero number as argument 5: \"0\"."},
+        ArgumentCase{"process is the server", 1002 & 0xff,
+                     "Expected the host process handle as argument 5 to name another process than the server: "
+                     "\"200\"."}));
 
 TEST(ServerStartup, WithoutAnInstalledApplicationEndsWithOneAndNeverSignalsReady)
 {

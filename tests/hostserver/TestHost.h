@@ -128,6 +128,7 @@ public:
         m_processFd = OpenPidfd(getpid());
         EXPECT_GT(m_processFd, 0);
         m_outputFile = installation.Path(QStringLiteral("server-%1.out").arg(tag)).toStdString();
+        m_errorFile = installation.Path(QStringLiteral("server-%1.err").arg(tag)).toStdString();
     }
 
     ~TestHost()
@@ -191,6 +192,8 @@ public:
         envp.push_back(nullptr);
         const int output = open(m_outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         ASSERT_GE(output, 0);
+        const int errors = open(m_errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(errors, 0);
         const int kept[] = {m_serverIn, m_serverOut, m_watchedFd > 0 ? m_watchedFd : m_processFd};
         m_pid = fork();
         if (m_pid == 0) {
@@ -200,10 +203,12 @@ public:
             if (ownProcessFd > 0)
                 dup2(OpenPidfd(getpid()), ownProcessFd);
             dup2(output, 1);
+            dup2(errors, 2);
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         close(output);
+        close(errors);
         ASSERT_GT(m_pid, 0);
         // Under Yama the server may reach this process's memory and descriptors only by leave.
         prctl(PR_SET_PTRACER, m_pid, 0, 0, 0);
@@ -303,15 +308,19 @@ public:
     int ExitStatus() const { return m_status; }
 
     /// What the server wrote to standard output.
-    QStringList OutputLines() const
+    QStringList OutputLines() const { return LinesOf(m_outputFile); }
+    /// What the server wrote to standard error.
+    QStringList ErrorLines() const { return LinesOf(m_errorFile); }
+
+private:
+    static QStringList LinesOf(const std::string& path)
     {
-        QFile file(QString::fromStdString(m_outputFile));
+        QFile file(QString::fromStdString(path));
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-private:
     const ServerInstallation& m_installation;
     std::string m_readyName;
     std::string m_workName;
@@ -324,6 +333,7 @@ private:
     int m_processFd = -1;
     int m_watchedFd = -1;
     std::string m_outputFile;
+    std::string m_errorFile;
     pid_t m_pid = -1;
     bool m_reaped = false;
     int m_status = -1;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -368,6 +369,29 @@ TEST_F(MediaSettingsDialogTest, SixChannelsOfFloatSamples)
         EXPECT_EQ(Text(dialog, "labelValueAudioFormat"), QString("32-bit Float 6 Channels"));
         EXPECT_EQ(Text(dialog, "labelValueAudioCodec"), QString("pcm_f32le (9216 Kbps)"));
     });
+}
+
+// AAC decodes to 32-bit floating-point samples whatever sample size its container declares
+// (an MP4 sample entry says 16 bits).
+TEST_F(MediaSettingsDialogTest, AacShowsItsThirtyTwoBitFloatSamples)
+{
+    zdtest::TempFolder folder;
+    for (const char* name : {"tone.m4a", "tone.mp4", "tone.aac"}) {
+        SCOPED_TRACE(name);
+        const QString path = folder.Path(QString::fromLatin1(name));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1",
+                      "-ac", "2", "-c:a", "aac", path});
+        ASSERT_TRUE(ffmpeg.waitForFinished(120000));
+        ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+        const auto tone = Opened(path);
+        ASSERT_TRUE(tone->HasAudio());
+        Run(tone, [](MediaSettingsDialog& dialog) {
+            EXPECT_EQ(Text(dialog, "labelValueAudioFormat"), QString("32-bit Float Stereo"));
+            EXPECT_EQ(Text(dialog, "labelValueAudioSampleRate"), QString("44100 Hz"));
+        });
+    }
 }
 
 TEST_F(MediaSettingsDialogTest, TwoAudioStreamsOfferAChooserThatUpdatesAllThreeRows)

@@ -62,6 +62,7 @@ std::vector<int> KeyFrames(const QString& path)
 struct ChildRun {
     int exitCode = -1;
     QByteArray output;
+    QByteArray errors;
 };
 
 QStringList WithKey(const QStringList& arguments)
@@ -75,7 +76,8 @@ ChildRun Transcode(const QStringList& arguments)
     child.start(ZD_TRANSCODER, arguments);
     EXPECT_TRUE(child.waitForStarted(30000));
     EXPECT_TRUE(child.waitForFinished(240000));
-    return {child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1, child.readAllStandardOutput()};
+    return {child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1, child.readAllStandardOutput(),
+            child.readAllStandardError()};
 }
 
 // The elements of the standard output, in order; fails when it is not well-formed XML.
@@ -239,12 +241,39 @@ TEST_F(TranscoderTest, ABadInputReportsAnErrorElementAndExitsWithThree)
     }
 }
 
-TEST_F(TranscoderTest, BadFlagsOrValuesExitWithOne)
+// A refused start exits with 1 after one line on standard error saying what was expected, and
+// writes nothing on standard output.
+TEST_F(TranscoderTest, BadFlagsOrValuesExitWithOneAndSayWhatWasExpected)
 {
-    for (const QStringList& arguments : {QStringList{"-x"}, QStringList{"-r", "0", "-o", "a.mp4", "-i", "b.mp4"},
-                                         QStringList{"-b", "ten"}, QStringList{"-o", "a.mp4"}}) {
-        EXPECT_EQ(Transcode(WithKey(arguments)).exitCode, 1) << arguments.join(' ').toStdString();
+    const struct {
+        QStringList arguments;
+        const char* line;
+    } cases[] = {
+        {{"-x"},
+         "QvMediaTranscoder: unknown argument \"-x\"; expected -k <key> [-c <switches>] [-r <reduction>] "
+         "[-b <bit rate>|-1] [-g <key-frame interval>] -o <output.mp4> [-t] [-s|-p] -i <file> [-j <last file>] [-q]\n"},
+        {{"-r", "0", "-o", "a.mp4", "-i", "b.mp4"},
+         "QvMediaTranscoder: -r expects a divisor of the size from 1 to 64, not \"0\"\n"},
+        {{"-b", "ten"}, "QvMediaTranscoder: -b expects a bit rate in bit/s or -1, not \"ten\"\n"},
+        {{"-g", "0"}, "QvMediaTranscoder: -g expects a key-frame interval from 1 to 10000, not \"0\"\n"},
+        {{"-c", "x"}, "QvMediaTranscoder: -c expects the media switches as a whole number, not \"x\"\n"},
+        {{"-o"}, "QvMediaTranscoder: -o expects a value after it\n"},
+        {{"-o", "a.mp4"}, "QvMediaTranscoder: expected the input after -i\n"},
+        {{"-i", "b.mp4"}, "QvMediaTranscoder: expected the output file after -o\n"},
+        {{"-q", "-i", "a.png", "-j", "b.png", "-o", "a.mp4"},
+         "QvMediaTranscoder: -i and -j expect the first and last files of one numbered image sequence\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const ChildRun run = Transcode(WithKey(c.arguments));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.errors.toStdString(), std::string(c.line));
+        EXPECT_TRUE(run.output.isEmpty());
     }
+    const ChildRun keyless = Transcode({"-o", "a.mp4", "-i", "b.mp4"});
+    EXPECT_EQ(keyless.exitCode, 2);
+    EXPECT_EQ(keyless.errors.toStdString(),
+              std::string("QvMediaTranscoder: -k expects the launching process's key (8 hex digits)\n"));
 }
 
 } // namespace

@@ -16,7 +16,8 @@
 //      one still image.
 //
 // Standard output carries XML only: <Transcoder><Device/>, <ProgressPcnt/> as the work goes on,
-// <Error/> on failure, </Transcoder>. Reading "q" on standard input stops the work.
+// <Error/> on failure, </Transcoder>; refused arguments are one line on standard error saying what
+// was expected. Reading "q" on standard input stops the work.
 // Exit codes: 0 done, 1 bad arguments, 2 bad key, 3 transcoding failed, 4 stopped by "q".
 
 #include "engines/qvmedia/QvMediaTranscoder.h"
@@ -54,6 +55,16 @@ void Element(const char* name, const std::string& text)
     std::fflush(stdout);
 }
 
+/// Ends the start with `code` after one line on standard error saying what was expected.
+int Refuse(int code, const std::string& line)
+{
+    std::fprintf(stderr, "QvMediaTranscoder: %s\n", line.c_str());
+    std::fflush(stderr);
+    return code;
+}
+
+int BadArguments(const std::string& line) { return Refuse(tso::media::QvTranscode_BadArguments, line); }
+
 bool ParseInt(const std::string& text, long long* value)
 {
     if (text.empty())
@@ -79,18 +90,21 @@ int main(int argc, char** argv)
             key = argv[++i];
         } else if (flag == "-c" && hasValue) {
             if (!ParseInt(argv[++i], &number))
-                return tso::media::QvTranscode_BadArguments;
+                return BadArguments("-c expects the media switches as a whole number, not \"" + std::string(argv[i])
+                                    + "\"");
         } else if (flag == "-r" && hasValue) {
             if (!ParseInt(argv[++i], &number) || number < 1 || number > 64)
-                return tso::media::QvTranscode_BadArguments;
+                return BadArguments("-r expects a divisor of the size from 1 to 64, not \"" + std::string(argv[i])
+                                    + "\"");
             settings.reduction = static_cast<int>(number);
         } else if (flag == "-b" && hasValue) {
             if (!ParseInt(argv[++i], &number))
-                return tso::media::QvTranscode_BadArguments;
+                return BadArguments("-b expects a bit rate in bit/s or -1, not \"" + std::string(argv[i]) + "\"");
             settings.bitRate = number;
         } else if (flag == "-g" && hasValue) {
             if (!ParseInt(argv[++i], &number) || number < 1 || number > 10000)
-                return tso::media::QvTranscode_BadArguments;
+                return BadArguments("-g expects a key-frame interval from 1 to 10000, not \"" + std::string(argv[i])
+                                    + "\"");
             settings.keyFrameInterval = static_cast<int>(number);
         } else if (flag == "-o" && hasValue) {
             settings.output = argv[++i];
@@ -102,21 +116,28 @@ int main(int argc, char** argv)
             settings.imageSequence = true;
         } else if (flag == "-t" || flag == "-s" || flag == "-p") {
             // Progress is always reported and decoding always runs on the processor.
+        } else if (flag.size() == 2 && flag[0] == '-' && std::string("kcrbgoij").find(flag[1]) != std::string::npos) {
+            return BadArguments(flag + " expects a value after it");
         } else {
-            return tso::media::QvTranscode_BadArguments;
+            return BadArguments("unknown argument \"" + flag
+                                + "\"; expected -k <key> [-c <switches>] [-r <reduction>] [-b <bit rate>|-1] "
+                                  "[-g <key-frame interval>] -o <output.mp4> [-t] [-s|-p] -i <file> [-j <last file>] "
+                                  "[-q]");
         }
     }
 
     const QString expected = kesp::platform::ProcessLaunchKey(kesp::platform::ParentProcessId());
     if (key.size() != 8 || expected.isEmpty() || expected.toStdString() != key)
-        return tso::media::QvTranscode_BadLaunchKey;
-    if (first.empty() || settings.output.empty())
-        return tso::media::QvTranscode_BadArguments;
+        return Refuse(tso::media::QvTranscode_BadLaunchKey, "-k expects the launching process's key (8 hex digits)");
+    if (first.empty())
+        return BadArguments("expected the input after -i");
+    if (settings.output.empty())
+        return BadArguments("expected the output file after -o");
 
     if (settings.imageSequence && !last.empty()) {
         settings.inputs = tso::media::QvImageSequenceRange(first, last);
         if (settings.inputs.empty())
-            return tso::media::QvTranscode_BadArguments;
+            return BadArguments("-i and -j expect the first and last files of one numbered image sequence");
     } else {
         settings.inputs = {first};
     }

@@ -254,8 +254,8 @@ TEST(MediaAssetLoad, EveryAudioStreamAndTheContainerAreTold)
          {{"aac", 0.0, 48000, 32, 1, MediaAudioStreamInfo::SampleFormat_Float, ""},
           {"pcm_s16le", 128000.0, 8000, 16, 1, MediaAudioStreamInfo::SampleFormat_Integer, "Commentary"}}},
         {"six_float.wav", 11, {{"pcm_f32le", 1536000.0, 8000, 32, 6, MediaAudioStreamInfo::SampleFormat_Float, ""}}},
-        // The MP4 sample entry declares 16-bit samples for its AAC.
-        {"constant_rate.mp4", 4, {{"aac", -1.0, 22050, 16, 1, MediaAudioStreamInfo::SampleFormat_Float, ""}}},
+        // The MP4 sample entry declares 16-bit samples for its AAC; the decoder's are 32-bit floats.
+        {"constant_rate.mp4", 4, {{"aac", -1.0, 22050, 32, 1, MediaAudioStreamInfo::SampleFormat_Float, ""}}},
         {"variable_rate.mp4", 4, {}},
     };
     for (const Case& c : cases) {

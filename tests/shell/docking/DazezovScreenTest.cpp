@@ -317,31 +317,41 @@ TEST_F(ScreenTest, BadSavedLayoutsGiveTheDefaultArrangementAndClearTheTimelineEn
     };
     QString withoutActive = defaultText;
     withoutActive.replace("IsActive=\"1\"", "IsActive=\"0\"");
+    // The default layout with one more panel of these attributes beside the Start panel.
+    const auto besideStart = [&defaultText](const std::vector<std::pair<QString, QString>>& attributes) {
+        QDomDocument document;
+        EXPECT_TRUE(document.setContent(defaultText));
+        const QDomNodeList panels = document.elementsByTagName("Panel");
+        for (int i = 0; i < panels.size(); ++i) {
+            QDomElement start = panels.at(i).toElement();
+            if (start.attribute("Type") != "2056")
+                continue;
+            QDomElement added = document.createElement("Panel");
+            for (const auto& [name, value] : attributes)
+                added.setAttribute(name, value);
+            start.parentNode().insertAfter(added, start);
+            break;
+        }
+        return document.toString(1);
+    };
     // A composite-shot panel whose composite shot does not exist cannot be made.
-    QDomDocument withLostShot;
-    ASSERT_TRUE(withLostShot.setContent(defaultText));
-    const QDomNodeList defaultPanels = withLostShot.elementsByTagName("Panel");
-    for (int i = 0; i < defaultPanels.size(); ++i) {
-        QDomElement start = defaultPanels.at(i).toElement();
-        if (start.attribute("Type") != "2056")
-            continue;
-        QDomElement lost = withLostShot.createElement("Panel");
-        for (const auto& [name, value] : std::vector<std::pair<QString, QString>>{{"Type", "64"},
-                                                                                  {"Name", "Lost"},
-                                                                                  {"IsActive", "0"},
-                                                                                  {"IsCurrentPanel", "0"},
-                                                                                  {"IsUndocked", "0"},
-                                                                                  {"CompositionId", unknown}})
-            lost.setAttribute(name, value);
-        start.parentNode().insertAfter(lost, start);
-        break;
-    }
-    const QString unknownShot = withLostShot.toString(1);
+    const QString unknownShot = besideStart({{"Type", "64"},
+                                             {"Name", "Lost"},
+                                             {"IsActive", "0"},
+                                             {"IsCurrentPanel", "0"},
+                                             {"IsUndocked", "0"},
+                                             {"CompositionId", unknown}});
     ASSERT_NE(unknownShot, defaultText);
+    // This edition shows no Editor panel: a layout with one beside the Start panel validates but
+    // cannot be shown.
+    const QString withEditor = besideStart(
+        {{"Type", "16"}, {"Name", "Editor"}, {"IsActive", "0"}, {"IsCurrentPanel", "0"}, {"IsUndocked", "0"}});
+    ASSERT_NE(withEditor, defaultText);
     const Row rows[] = {
         {"unreadable text", "<Screen Type=\"Dazezov\" Version=\"2\"><ScreenLayout"},
         {"no active panel", withoutActive},
         {"a panel that cannot be made", unknownShot},
+        {"an Editor panel", withEditor},
         {"groups nested 40,000 levels deep", zdtest::DeepLayout(40000)},
     };
     for (const Row& row : rows) {
