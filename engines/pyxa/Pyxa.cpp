@@ -96,6 +96,9 @@ InstallerTexture::InstallerTexture(std::wstring displayName, std::wstring filePa
 
 std::shared_ptr<Pyxa> Pyxa::Create(const std::vector<std::wstring>& imagePatterns, const std::wstring& texturesFolder)
 {
+    // The engine of a run exists before its first project is read: from here on, the data model
+    // reads the effects of this library as their own classes, not as kept text that draws nothing.
+    EffectTypes::Register();
     std::shared_ptr<Pyxa> engine(new Pyxa());
     engine->m_texturesFolder = texturesFolder;
     QStringList patterns;

@@ -33,7 +33,6 @@ private:
 /// of its "MuzzleFlash" folder; each list is sorted by name.
 class Pyxa {
 public:
-    /// `imagePatterns` are file-name patterns such as "*.png"; a missing folder gives empty lists.
     /// The name the effects browser shows for a built-in 3D effect (its type identifier,
     /// `EffectGUID`); empty for any other identifier.
     static std::wstring Effect3DName(const qvtl::QvID& effectId);
@@ -51,6 +50,9 @@ public:
         const qvtl::QvID& effectId, const std::shared_ptr<ledra::AbstractEffect3DEngine>& engine, int width,
         int height);
 
+    /// `imagePatterns` are file-name patterns such as "*.png"; a missing folder gives empty lists.
+    /// Making the engine registers the library's effect kinds with the data model
+    /// (`EffectTypes::Register`), so a project read afterwards holds effects that draw.
     static std::shared_ptr<Pyxa> Create(const std::vector<std::wstring>& imagePatterns,
                                         const std::wstring& texturesFolder);
 
