@@ -44,8 +44,9 @@ public:
 
     /// A new 3D effect layer of `width` x `height` holding a built-in 3D effect of that type with
     /// its default properties, named as the effects browser names the effect; its frames are for
-    /// the caller to set. Null for an identifier that is no built-in 3D effect. The engine is not
-    /// needed by the built-in effects.
+    /// the caller to set. Null for an identifier that is no built-in 3D effect. A particle effect
+    /// holds one point emitter with one particle system of 200 particles a second, so the new
+    /// layer draws a plume. The engine is not needed by the built-in effects.
     static std::shared_ptr<ledra::Effect3DLayer> CreateEffect3DLayer(
         const qvtl::QvID& effectId, const std::shared_ptr<ledra::AbstractEffect3DEngine>& engine, int width,
         int height);
