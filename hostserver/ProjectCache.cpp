@@ -152,8 +152,10 @@ bool OpenProjectFile(ServerState& state, const std::wstring& path, ProjectEntry&
     const ledra::XmlNode refNode = root.ChildNode("ProjectRef");
     std::shared_ptr<ledra::Project> project;
     try {
+        // The engine registers the particle effects' kinds: a project read before it would hold
+        // effects that draw nothing.
+        GetEffectEngine(state);
         if (!projectNode.IsNull()) {
-            GetEffectEngine(state);
             ProjectIO::RewriteProjectAssetPaths(ProjectIO::PathRewriteMode::Resolve, filePath, document, projectNode);
             project = ledra::Project::CreateFromXml(projectNode, state.pluginManager, nullptr, 0);
         } else if (!refNode.IsNull()) {

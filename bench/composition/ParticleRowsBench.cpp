@@ -53,6 +53,8 @@ struct ParticleShot {
         layer = Pyxa::CreateEffect3DLayer(EffectGUID::Particle3DEffect, nullptr, 1920, 1080);
         layer->SetParentComposition(composition->ID(), std::static_pointer_cast<LayerContainer>(composition));
         auto& effect = static_cast<Particle3DEffect&>(*layer->Effect());
+        // Only the emitters made here, not the new layer's own.
+        effect.RootEmitterSystems().Clear();
         for (int e = 0; e < rootEmitters; ++e) {
             auto root = RootEmitterSystem::Create(L"Emitter");
             root->SetParentID(effect.ID());

@@ -59,6 +59,8 @@ struct ParticleShot {
             return;
         }
         auto& effect = static_cast<pyxa::Particle3DEffect&>(*layer->Effect());
+        // Only the emitters made here, not the new layer's own.
+        effect.RootEmitterSystems().Clear();
         auto emitter = pyxa::RootEmitterSystem::Create(L"Emitter");
         emitter->SetShape(pyxa::EmitterShapeSphere);
         emitter->Shape()->Properties()->SetStaticValue("radius", 400.0f);

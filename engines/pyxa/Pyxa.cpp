@@ -3,6 +3,9 @@
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/EffectTypes.h"
+#include "engines/pyxa/effects/Particle3DEffect.h"
+#include "engines/pyxa/objects/ParticleSystem.h"
+#include "engines/pyxa/objects/RootEmitterSystem.h"
 #include "qvtl/NaturalOrder.h"
 
 #include <QDir>
@@ -14,6 +17,9 @@
 namespace kesp::pyxa {
 
 namespace {
+
+/// The rate of a new layer's particle system: the rate the controls give a system they add.
+constexpr double kNewParticlesPerSecond = 200.0;
 
 qvtl::QvList<std::shared_ptr<InstallerTexture>> ReadTextures(const QString& folder, const QStringList& patterns)
 {
@@ -85,7 +91,19 @@ std::shared_ptr<ledra::Effect3DLayer> Pyxa::CreateEffect3DLayer(const qvtl::QvID
     if (!EffectTypes::IsEffectType(effectId))
         return nullptr;
     const std::wstring name = Effect3DName(effectId);
-    return ledra::Effect3DLayer::Create(name, EffectTypes::Create(effectId, name), width, height, 0, 0);
+    const ledra::Abstract3DEffectPtr effect = EffectTypes::Create(effectId, name);
+    if (effectId == EffectGUID::Particle3DEffect) {
+        // A new particle layer draws at once: one emitter feeding one particle system, each as
+        // the "+" of its list in the controls makes it.
+        auto& particles = static_cast<Particle3DEffect&>(*effect);
+        const auto emitter = RootEmitterSystem::Create(nullptr, EmitterShapePoint);
+        const auto system = ParticleSystem::Create(nullptr, kNewParticlesPerSecond);
+        system->SetParentID(emitter->ID());
+        emitter->ParticleSystems().PushBack(system);
+        emitter->SetParentID(particles.ID());
+        particles.RootEmitterSystems().PushBack(emitter);
+    }
+    return ledra::Effect3DLayer::Create(name, effect, width, height, 0, 0);
 }
 
 InstallerTexture::InstallerTexture(std::wstring displayName, std::wstring filePath)
@@ -96,6 +114,9 @@ InstallerTexture::InstallerTexture(std::wstring displayName, std::wstring filePa
 
 std::shared_ptr<Pyxa> Pyxa::Create(const std::vector<std::wstring>& imagePatterns, const std::wstring& texturesFolder)
 {
+    // The engine of a run exists before its first project is read: from here on, the data model
+    // reads the effects of this library as their own classes, not as kept text that draws nothing.
+    EffectTypes::Register();
     std::shared_ptr<Pyxa> engine(new Pyxa());
     engine->m_texturesFolder = texturesFolder;
     QStringList patterns;

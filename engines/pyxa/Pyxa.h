@@ -33,7 +33,6 @@ private:
 /// of its "MuzzleFlash" folder; each list is sorted by name.
 class Pyxa {
 public:
-    /// `imagePatterns` are file-name patterns such as "*.png"; a missing folder gives empty lists.
     /// The name the effects browser shows for a built-in 3D effect (its type identifier,
     /// `EffectGUID`); empty for any other identifier.
     static std::wstring Effect3DName(const qvtl::QvID& effectId);
@@ -45,12 +44,16 @@ public:
 
     /// A new 3D effect layer of `width` x `height` holding a built-in 3D effect of that type with
     /// its default properties, named as the effects browser names the effect; its frames are for
-    /// the caller to set. Null for an identifier that is no built-in 3D effect. The engine is not
-    /// needed by the built-in effects.
+    /// the caller to set. Null for an identifier that is no built-in 3D effect. A particle effect
+    /// holds one point emitter with one particle system of 200 particles a second, so the new
+    /// layer draws a plume. The engine is not needed by the built-in effects.
     static std::shared_ptr<ledra::Effect3DLayer> CreateEffect3DLayer(
         const qvtl::QvID& effectId, const std::shared_ptr<ledra::AbstractEffect3DEngine>& engine, int width,
         int height);
 
+    /// `imagePatterns` are file-name patterns such as "*.png"; a missing folder gives empty lists.
+    /// Making the engine registers the library's effect kinds with the data model
+    /// (`EffectTypes::Register`), so a project read afterwards holds effects that draw.
     static std::shared_ptr<Pyxa> Create(const std::vector<std::wstring>& imagePatterns,
                                         const std::wstring& texturesFolder);
 

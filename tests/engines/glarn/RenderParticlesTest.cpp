@@ -37,6 +37,8 @@ struct ParticleScene {
         layer->SetParentCompositionID(f.composition->ID());
         f.composition->Layers().Insert(0, layer);
         auto& effect = static_cast<Particle3DEffect&>(*layer->Effect());
+        // Only the emitters made here, not the new layer's own.
+        effect.RootEmitterSystems().Clear();
         auto emitter = RootEmitterSystem::Create(L"Emitter");
         emitter->SetShape(EmitterShapeSphere);
         emitter->Shape()->Properties()->SetStaticValue("radius", 50.0f);

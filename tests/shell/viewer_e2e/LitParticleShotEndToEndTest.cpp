@@ -95,6 +95,8 @@ QString WriteShot(zdtest::TempFolder& folder, LitShotIds& ids)
     layer->SetEndFrame(50);
     layer->SetParentComposition(shot->ID(), container);
     auto& effect = static_cast<Particle3DEffect&>(*layer->Effect());
+    // Only the emitters made here, not the new layer's own.
+    effect.RootEmitterSystems().Clear();
     effect.Properties()->SetStaticValue("timeShift", 2.0f);
     auto emitter = RootEmitterSystem::Create(L"Emitter");
     emitter->SetParentID(effect.ID());

@@ -71,6 +71,8 @@ inline QString WriteParticleShot(zdtest::TempFolder& folder, const ParticleShotS
     layer->SetEndFrame(50);
     layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
     auto& effect = static_cast<Particle3DEffect&>(*layer->Effect());
+    // Only the emitters made here, not the new layer's own.
+    effect.RootEmitterSystems().Clear();
     if (settings.timeShift)
         effect.Properties()->SetStaticValue("timeShift", *settings.timeShift);
     auto emitter = RootEmitterSystem::Create(L"Emitter");
