@@ -180,9 +180,9 @@ bool OfxDescriptionCache::Read(const QString& path, QString* error)
     m_bundles.clear();
     m_index.clear();
     auto document = std::make_shared<ledra::XmlDocument>();
-    // Read back by the names written, each the first of its name, text converted leniently:
-    // the file's structure is checked, not each character.
-    if (document->ReadFile(path, ledra::XmlDocument::CheckStructure) != ledra::XmlDocument::ReadOk) {
+    // The sandbox writes the file after running the plug-ins' own code, which may have left
+    // anything in it: it is read with every check any file from outside gets.
+    if (document->ReadFile(path) != ledra::XmlDocument::ReadOk) {
         if (error)
             *error = document->ErrorText();
         return false;

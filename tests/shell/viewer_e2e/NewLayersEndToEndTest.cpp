@@ -117,9 +117,16 @@ TEST(NewLayersEndToEnd, PanelKeysAddCameraAndLightSliceAndMakeAShotEachUndoneInO
     EXPECT_EQ(shot->Layers().At(0)->Type(), LayerType_Light);
     EXPECT_EQ(undo->index(), before + 2);
     EXPECT_EQ(undo->text(before + 1), QStringLiteral("Insert Layer(s)"));
-    // The new point light stands in the plane's own depth, so it lights the plane at a grazing
-    // angle at most: most of the plane's pixels leave their plain red.
-    QTRY_VERIFY_WITH_TIMEOUT(ChangedShare(shown.viewer, unlit, planeArea) > 0.5, 30000);
+    // The new point light stands in front of the frame's centre, towards the camera, so it
+    // lights the plane nearly head-on (n.l above 0.95 even at its corners): the plane stays as red
+    // as it was unlit instead of going dark, as a light in its own plane would leave it.
+    QTest::qWait(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(ChangedShare(shown.viewer, unlit, planeArea) < 0.05, 30000);
+    {
+        const QImage lit = shown.viewer->Views().front()->grabFramebuffer();
+        for (const QPoint& p : {planeArea.topLeft(), planeArea.bottomRight(), planeArea.center()})
+            EXPECT_GT(qRed(lit.pixel(p)), 230) << p.x() << "," << p.y();
+    }
 
     // Ctrl+Z twice: the light, then the camera, goes; the plane is plain again.
     QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);

@@ -178,8 +178,14 @@ TEST(OfxDescriptionCache, KeepsWhatItWasGivenAndRefusesDamagedOrNewerFiles)
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(text);
     };
-    for (const QByteArray& bad : {QByteArray("<OpenFXCache version=\"1\"><Bundle"),
-                                  QByteArray("<OpenFXCache version=\"2\"/>"), QByteArray("<Other version=\"1\"/>")}) {
+    // Damaged, newer, another file, and what a plug-in's code may have left in it: characters
+    // XML cannot hold, bytes that are no UTF-8, an attribute given twice.
+    for (const QByteArray& bad :
+         {QByteArray("<OpenFXCache version=\"1\"><Bundle"), QByteArray("<OpenFXCache version=\"2\"/>"),
+          QByteArray("<Other version=\"1\"/>"),
+          QByteArray("<OpenFXCache version=\"1\"><Bundle folder=\"/p/\x01.ofx.bundle\"/></OpenFXCache>"),
+          QByteArray("<OpenFXCache version=\"1\"><Bundle folder=\"/p/\xff\xfe.ofx.bundle\"/></OpenFXCache>"),
+          QByteArray("<OpenFXCache version=\"1\"><Bundle folder=\"/p/A\" folder=\"/p/B\"/></OpenFXCache>")}) {
         writeText(bad);
         OfxDescriptionCache damaged;
         QString error;
