@@ -785,6 +785,16 @@ void PropertyTree::OpenNearRowEditors()
                 openPersistentEditor(cell);
         }
     }
+    RemeasureUniformRows();
+}
+
+void PropertyTree::RemeasureUniformRows()
+{
+    if (!uniformRowHeights() || !model() || model()->rowCount(rootIndex()) == 0)
+        return;
+    const QModelIndex first = model()->index(0, 0, rootIndex());
+    if (indexRowSizeHint(first) != rowHeight(first))
+        scheduleDelayedItemsLayout();
 }
 
 void PropertyTree::OpenRowEditors(const QModelIndex& index) { OpenRowEditorsFrom({index}); }
@@ -849,6 +859,9 @@ void PropertyTree::OpenRowEditorsFrom(std::vector<QModelIndex> pending)
             d->waitingEditors.emplace(item.get(), item);
         }
     }
+    // The rows were laid out before these editors were open.
+    if (shown)
+        RemeasureUniformRows();
 }
 
 void PropertyTree::CloseRowEditors(QAbstractItemView* view, const QModelIndex& index)

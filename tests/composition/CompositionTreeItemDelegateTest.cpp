@@ -308,3 +308,39 @@ TEST_F(CompositionTreeItemDelegateTest, GroupNamesAreReadableInTheEditorsStyle)
         EXPECT_GE(best, wanted) << "fill " << fill.name().toStdString();
     }
 }
+
+// Rows a shown tree gains are laid out with their editors: with uniform row heights, as the
+// composite-shot panel has them, a layer put on top, whose row the tree lays out before it opens
+// the row's editors, does not leave its widgets over the next row's.
+TEST_F(CompositionTreeItemDelegateTest, RowsAddedToAShownTreeDoNotOverlap)
+{
+    tree->SetOptions(11);
+    tree->setUniformRowHeights(true);
+    tree->collapseAll();
+    tree->OpenAllRowEditors();
+    QApplication::processEvents();
+    for (const wchar_t* name : {L"Second", L"Third"}) {
+        const std::shared_ptr<AbstractLayer> added = AssetLayer::Create(qvtl::QvID::Null(), name, 0, 100, true, true);
+        added->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        shot->Layers().Insert(0, added);
+        InsertMsg insert(DataUtilities::LayerDataType(added->Type()), added, shot->ID(), 0);
+        model->Notify(insert);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    ASSERT_EQ(tree->model()->rowCount(tree->rootIndex()), 3);
+    std::vector<QRect> widgets;
+    for (QWidget* child : tree->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible())
+            widgets.push_back(child->geometry());
+    }
+    ASSERT_GE(widgets.size(), 3u);
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        for (size_t j = i + 1; j < widgets.size(); ++j) {
+            const bool sameRow = widgets[i].top() == widgets[j].top();
+            EXPECT_TRUE(sameRow || !widgets[i].intersects(widgets[j]))
+                << widgets[i].top() << "+" << widgets[i].height() << " and " << widgets[j].top() << "+"
+                << widgets[j].height();
+        }
+    }
+}
