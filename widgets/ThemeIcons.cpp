@@ -74,6 +74,41 @@ const QHash<QString, QString>& Table()
         // Tab bars.
         {QStringLiteral("caret-left"), QStringLiteral("arrow-left")},
         {QStringLiteral("caret-right"), QStringLiteral("arrow-right")},
+        // Window and panel frames.
+        {QStringLiteral("minimized-window"), QStringLiteral("window-minimize")},
+        {QStringLiteral("close-window"), QStringLiteral("window-close")},
+        {QStringLiteral("workspaces"), QStringLiteral("window-duplicate")},
+        // The Text panel's case, script and alignment buttons and its outline list.
+        {QStringLiteral("add"), QStringLiteral("list-add")},
+        {QStringLiteral("uppercase"), QStringLiteral("format-text-uppercase")},
+        {QStringLiteral("capitalize"), QStringLiteral("format-text-capitalize")},
+        {QStringLiteral("lowercase"), QStringLiteral("format-text-lowercase")},
+        {QStringLiteral("underline"), QStringLiteral("format-text-underline")},
+        {QStringLiteral("strikethrough"), QStringLiteral("format-text-strikethrough")},
+        {QStringLiteral("superscript"), QStringLiteral("format-text-superscript")},
+        // The form's own spelling of the same button.
+        {QStringLiteral("superscirpt"), QStringLiteral("format-text-superscript")},
+        {QStringLiteral("subscript"), QStringLiteral("format-text-subscript")},
+        {QStringLiteral("text-left-align"), QStringLiteral("format-justify-left")},
+        {QStringLiteral("text-center-align"), QStringLiteral("format-justify-center")},
+        {QStringLiteral("text-right-align"), QStringLiteral("format-justify-right")},
+        {QStringLiteral("text-justified"), QStringLiteral("format-justify-fill")},
+        {QStringLiteral("text-top-align"), QStringLiteral("align-vertical-top")},
+        {QStringLiteral("text-middle-align"), QStringLiteral("align-vertical-center")},
+        {QStringLiteral("text-bottom-align"), QStringLiteral("align-vertical-bottom")},
+        // The trimmer: what a drag uses and where it puts the clip.
+        {QStringLiteral("export-content"), QStringLiteral("video-x-generic")},
+        {QStringLiteral("file-audio-filter"), QStringLiteral("audio-x-generic")},
+        {QStringLiteral("edit-insert"), QStringLiteral("timeline-insert")},
+        {QStringLiteral("edit-overlay"), QStringLiteral("timeline-overwrite")},
+        {QStringLiteral("make-composite"), QStringLiteral("edit-table-insert-row-above")},
+        // The 3D view's camera tools.
+        {QStringLiteral("camera-orbit"), QStringLiteral("transform-rotate")},
+        {QStringLiteral("camera-dolly"), QStringLiteral("arrow-up-double")},
+        {QStringLiteral("camera-move"), QStringLiteral("transform-move")},
+        {QStringLiteral("camera-zoom"), QStringLiteral("zoom-in")},
+        {QStringLiteral("camera-rotate"), QStringLiteral("object-rotate-right")},
+        {QStringLiteral("grid"), QStringLiteral("view-grid")},
         // Rows of the composite-shot panel.
         {QStringLiteral("item-lock"), QStringLiteral("object-locked")},
         {QStringLiteral("layer-video"), QStringLiteral("visibility")},

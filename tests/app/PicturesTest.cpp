@@ -1,15 +1,18 @@
-// Every picture the editor's style sheet and its window name is there to be drawn: the style
-// sheet's images load, and each button of the default window that names a picture ("icon-image")
-// shows one, from the icon theme or from a style rule whose image loads.
+// Every picture the editor's style sheet and its forms name is there to be drawn: the style
+// sheet's images load, and each button of the window's panels (shown or not) and of the dialogs
+// that names a picture ("icon-image") shows one, from the icon theme or from a style rule whose
+// image loads.
 
 #include "StartupEditor.h"
 #include "app/DeferredStart.h"
 #include "app/KespApplication.h"
+#include "sequence/PasteConflictsDialog.h"
 #include "widgets/ThemeIcons.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QSet>
 #include <QToolBar>
@@ -45,6 +48,29 @@ bool SheetDrawsPicture(const QString& sheet, const QString& name)
 
 bool ShowsPicture(const QIcon& icon) { return !icon.isNull() && !icon.pixmap(16, 16).isNull(); }
 
+/// The buttons under `root` that name a picture and show none, each as "name (object name)", and
+/// the labels whose picture ("pixmap-path") does not load; `named` counts the buttons that name one.
+QStringList MissingPictures(const QWidget& root, const QString& sheet, int& named)
+{
+    QStringList missing;
+    for (QLabel* label : root.findChildren<QLabel*>()) {
+        const QString path = label->property("pixmap-path").toString();
+        if (!path.isEmpty() && QImage(path).isNull())
+            missing << QStringLiteral("%1 (%2)").arg(path, label->objectName());
+    }
+    for (QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+        ThemeIcons::Apply(button);
+        const QString name = button->property("icon-image").toString();
+        if (name.isEmpty())
+            continue;
+        ++named;
+        if (ShowsPicture(button->icon()) || SheetDrawsPicture(sheet, name))
+            continue;
+        missing << QStringLiteral("%1 (%2)").arg(name, button->objectName());
+    }
+    return missing;
+}
+
 } // namespace
 
 TEST(Pictures, EveryImageOfTheStyleSheetLoads)
@@ -56,7 +82,7 @@ TEST(Pictures, EveryImageOfTheStyleSheetLoads)
         EXPECT_FALSE(QImage(image).isNull()) << image.toStdString();
 }
 
-TEST(Pictures, EveryButtonOfTheDefaultWindowThatNamesAPictureShowsOne)
+TEST(Pictures, EveryButtonOfTheWindowAndItsFormsThatNamesAPictureShowsOne)
 {
     const QString sheet = KespApplication::StyleSheet(QString(), false);
     qApp->setStyleSheet(sheet);
@@ -67,20 +93,11 @@ TEST(Pictures, EveryButtonOfTheDefaultWindowThatNamesAPictureShowsOne)
         zdtest::StartupEditor editor;
         DeferredStart(editor.context, {"editor"});
         QApplication::processEvents();
-        QStringList missing;
         int named = 0;
-        for (QAbstractButton* button : editor.window->findChildren<QAbstractButton*>()) {
-            if (!button->isVisibleTo(editor.window.get()))
-                continue;
-            ThemeIcons::Apply(button);
-            const QString name = button->property("icon-image").toString();
-            if (name.isEmpty())
-                continue;
-            ++named;
-            if (ShowsPicture(button->icon()) || SheetDrawsPicture(sheet, name))
-                continue;
-            missing << QStringLiteral("%1 (%2)").arg(name, button->objectName());
-        }
+        QStringList missing = MissingPictures(*editor.window, sheet, named);
+        // A form of its own: the choice a paste that meets clips offers.
+        kesp::ui::sequence::PasteConflictsDialog conflicts(editor.window.get());
+        missing += MissingPictures(conflicts, sheet, named);
         EXPECT_GT(named, 20);
         // The quick actions of the window's tool bar.
         int quick = 0;
