@@ -11,12 +11,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSpinBox>
+#include <QStyleOption>
+#include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace kesp::ui;
 using namespace kesp::ui::common;
@@ -112,5 +118,59 @@ TEST(Pictures, EveryButtonOfTheWindowAndItsFormsThatNamesAPictureShowsOne)
         EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral("\n")).toStdString();
     }
     qApp->removeEventFilter(&filter);
+    qApp->setStyleSheet(QString());
+}
+
+namespace {
+
+/// How many pixels of `area` differ clearly from the colour at its corner.
+int InkIn(const QImage& image, const QRect& area, QRgb background)
+{
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (std::abs(qGray(image.pixel(x, y)) - qGray(background)) > 40)
+                ++ink;
+        }
+    }
+    return ink;
+}
+
+} // namespace
+
+// In the editor's style an unticked check box shows its box and a spin box its step arrows.
+TEST(Pictures, UntickedCheckBoxesAndSpinBoxArrowsAreDrawn)
+{
+    qApp->setStyleSheet(KespApplication::StyleSheet(QString(), false));
+    {
+        QWidget host;
+        auto* box = new QCheckBox(QStringLiteral("Loop"), &host);
+        auto* spin = new QSpinBox(&host);
+        spin->move(0, 40);
+        spin->resize(120, 24);
+        host.resize(200, 80);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        const QImage image = host.grab().toImage();
+        const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+
+        QStyleOptionButton boxOption;
+        boxOption.initFrom(box);
+        const QRect indicator =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &boxOption, box).translated(box->pos());
+        EXPECT_GE(InkIn(image, indicator, background), indicator.width() * 2) << "the unticked box's frame";
+
+        QStyleOptionSpinBox spinOption;
+        spinOption.initFrom(spin);
+        spinOption.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+        spinOption.buttonSymbols = spin->buttonSymbols();
+        spinOption.frame = spin->hasFrame();
+        for (const QStyle::SubControl arrow : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+            const QRect button =
+                spin->style()->subControlRect(QStyle::CC_SpinBox, &spinOption, arrow, spin).translated(spin->pos());
+            const QRgb fill = image.pixel(button.left() + 1, button.top() + 1);
+            EXPECT_GE(InkIn(image, button, fill), 6) << "arrow " << int(arrow);
+        }
+    }
     qApp->setStyleSheet(QString());
 }
