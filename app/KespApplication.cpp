@@ -136,6 +136,7 @@ QString KespApplication::StyleSheet(const QString& language, bool useCache)
     if (userFolder.exists() && QFileInfo(userFolder.filePath(QStringLiteral("StyleSheet.css"))).isFile())
         templatePath = userFolder.filePath(QStringLiteral("StyleSheet.css"));
     cache = LoadStyleSheetFile(language, templatePath);
+    EnsureLatinFontFamilies(cache);
 
     const QDir images(userFolder.filePath(QStringLiteral("images")));
     if (userFolder.exists() && images.exists()) {

@@ -785,6 +785,16 @@ void PropertyTree::OpenNearRowEditors()
                 openPersistentEditor(cell);
         }
     }
+    RemeasureUniformRows();
+}
+
+void PropertyTree::RemeasureUniformRows()
+{
+    if (!uniformRowHeights() || !model() || model()->rowCount(rootIndex()) == 0)
+        return;
+    const QModelIndex first = model()->index(0, 0, rootIndex());
+    if (indexRowSizeHint(first) != rowHeight(first))
+        scheduleDelayedItemsLayout();
 }
 
 void PropertyTree::OpenRowEditors(const QModelIndex& index) { OpenRowEditorsFrom({index}); }
@@ -838,8 +848,26 @@ void PropertyTree::OpenRowEditorsFrom(std::vector<QModelIndex> pending)
     // A hidden tree has no viewport to be near: its editors wait until it is shown, and it is
     // not laid out for each row its model inserts while hidden.
     const bool shown = isVisible();
-    if (shown)
+    if (shown) {
         executeDelayedItemsLayout();
+        // With uniform row heights every row takes the first row's height, which the view
+        // measures with the editors that row has: the first row's editors open first and the
+        // rows are laid out again if they change that height, before near rows are told from far.
+        if (uniformRowHeights() && model()->rowCount(rootIndex()) > 0) {
+            const QModelIndex first = model()->index(0, 0, rootIndex());
+            bool opened = false;
+            for (const QPersistentModelIndex& cell : cells) {
+                if (cell.isValid() && QModelIndex(cell).sibling(cell.row(), 0) == first) {
+                    openPersistentEditor(cell);
+                    opened = true;
+                }
+            }
+            if (opened && indexRowSizeHint(first) != rowHeight(first)) {
+                scheduleDelayedItemsLayout();
+                executeDelayedItemsLayout();
+            }
+        }
+    }
     for (const QPersistentModelIndex& cell : cells) {
         if (!cell.isValid())
             continue;

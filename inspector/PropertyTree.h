@@ -166,6 +166,11 @@ private:
     struct Private;
     /// Opens the waiting editors of the shown rows near the viewport.
     void OpenNearRowEditors();
+    /// With uniform row heights every row takes the height the view measured on the first row
+    /// when it last laid the rows out; an editor opened since (one that waited while the row was
+    /// far) can make that row taller. Lays the rows out again (once, later) when the measure is
+    /// stale.
+    void RemeasureUniformRows();
     void FlushRowUpdates();
     void FlushEditorRefreshes();
     void OnStructureChange();

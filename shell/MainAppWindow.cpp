@@ -356,7 +356,12 @@ void MainAppWindow::AddQuickAction(QAction* headerAction, const QString& icon)
 {
     if (!headerAction)
         return;
-    auto* twin = new QAction(QIcon(icon), headerAction->text(), headerAction->parent());
+    // A picture the compiled-in images do not hold comes from the icon theme, under the name
+    // the buttons use for it.
+    QIcon picture(icon);
+    if (!QFileInfo::exists(icon))
+        picture = common::ThemeIcons::Icon(QFileInfo(icon).completeBaseName());
+    auto* twin = new QAction(picture, headerAction->text(), headerAction->parent());
     twin->setEnabled(headerAction->isEnabled());
     twin->setToolTip(headerAction->toolTip());
     toolBar->addAction(twin);

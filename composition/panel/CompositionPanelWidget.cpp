@@ -55,6 +55,7 @@
 #include <QSlider>
 #include <QSpacerItem>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -129,6 +130,10 @@ struct CompositionPanelWidget::Private {
     common::ValueGraphGraphicsView* graphicsViewValueGraph = nullptr;
 
     bool firstShow = true;
+    // The shot had no layer pane width of its own when first shown, and the user has not set one
+    // since: the pane takes the width its contents want, also once its first rows are shown.
+    bool defaultPaneWidth = false;
+    QTimer paneWidthTimer;
     TreeDragDelegate* dragDelegate = nullptr;
     TreeDropDelegate* dropDelegate = nullptr;
     common::DropManager* dropManager = nullptr;
@@ -657,10 +662,29 @@ void CompositionPanelWidget::ConnectOthers()
     connect(
         splitter, &QSplitter::splitterMoved, splitter,
         [this, splitter] {
+            d->defaultPaneWidth = false;
             if (const auto shown = Model())
                 shown->Composition()->SetSplitterPosition(splitter->sizes().value(0));
         },
         Qt::DirectConnection);
+    // Rows shown in a pane that still has its default width may want more of it: their editors
+    // open as the rows are inserted, so the pane is measured once the insertion is done.
+    // Rows shown in a pane that still has its default width may want more of it: they come as
+    // insertions or as one layout change, and their editors open after, so the pane is measured
+    // once the event loop comes round.
+    d->paneWidthTimer.setSingleShot(true);
+    d->paneWidthTimer.setInterval(0);
+    connect(&d->paneWidthTimer, &QTimer::timeout, this, [this] {
+        const int wanted = DefaultLayerPaneWidth();
+        if (d->defaultPaneWidth && wanted > d->splitter->sizes().value(0))
+            d->splitter->setSizes({wanted, 0});
+    });
+    const auto measurePane = [this] {
+        if (d->defaultPaneWidth && !d->firstShow)
+            d->paneWidthTimer.start();
+    };
+    connect(d->treeViewProperties->model(), &QAbstractItemModel::rowsInserted, this, measurePane);
+    connect(d->treeViewProperties->model(), &QAbstractItemModel::layoutChanged, this, measurePane);
 
     common::DropManager* drops = d->dropManager;
     // The mark stands where the drop would land; a drop that appends (mark at (0, 0)) shows none.
@@ -803,6 +827,24 @@ void CompositionPanelWidget::ConnectOthers()
     proxy->SetSearchText(d->lineEditSearch);
 }
 
+int CompositionPanelWidget::DefaultLayerPaneWidth() const
+{
+    // The time bar with the whole label of every button, and each layer row shown with the room
+    // its name field asks for; before any row is shown, a layer row's as the first would have it.
+    int width = d->widgetLeftSplitter->sizeHint().width();
+    int rows = 0;
+    for (QWidget* row :
+         d->treeViewProperties->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (row->isVisibleTo(d->treeViewProperties))
+            rows = std::max(rows, row->sizeHint().width());
+    }
+    if (rows > 0) {
+        const QMargins margins = d->treeViewProperties->contentsMargins();
+        width = std::max(width, rows + d->treeViewProperties->indentation() + margins.left() + margins.right());
+    }
+    return width;
+}
+
 void CompositionPanelWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -813,7 +855,8 @@ void CompositionPanelWidget::showEvent(QShowEvent* event)
     const auto shot = model ? model->Composition() : nullptr;
     if (!shot)
         return;
-    d->splitter->setSizes({shot->SplitterPosition(), 0});
+    d->defaultPaneWidth = shot->SplitterPosition() <= 0;
+    d->splitter->setSizes({d->defaultPaneWidth ? DefaultLayerPaneWidth() : shot->SplitterPosition(), 0});
     QSlider* slider = d->widgetScaleControl->Slider();
     const double zoom = RestoredTimelineZoom(shot->TimelineZoom(), slider->minimum(), slider->maximum());
     slider->setValue(TimelineZoomSliderValue(zoom));

@@ -67,6 +67,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    /// The layer pane's width for a shot that has none stored: what its time bar and its shown
+    /// rows want, whole.
+    int DefaultLayerPaneWidth() const;
 
 private:
     void setupUi(QWidget* panel);

@@ -4,6 +4,7 @@
 #include "app/KespUserPref.h"
 #include "app/StyleSheetLoader.h"
 #include "app/Translations.h"
+#include "engines/kivo/ElidedLabel.h"
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
 #include "support/QtTestEnvironment.h"
@@ -13,6 +14,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -282,4 +286,67 @@ TEST(KespStyleTest, AppliesToTheApplication)
     EXPECT_EQ(button.style(), style);
     EXPECT_EQ(button.style()->styleHint(QStyle::SH_ToolButton_PopupDelay), 300);
     QApplication::setStyle(QStyleFactory::create(previous.isEmpty() ? QStringLiteral("Fusion") : previous));
+}
+
+// A text too wide for its widget is shortened with a visible ellipsis in the editor's style: the
+// style's fonts begin with families the system may not have and end with a fallback for other
+// scripts, and the ellipsis comes from the first family that is installed.
+TEST(StyleSheet, ShortenedTextsShowAnEllipsis)
+{
+    qApp->setStyleSheet(KespApplication::StyleSheet(QString(), false));
+    struct Case {
+        const char* text;
+        Qt::TextElideMode mode;
+    };
+    const Case cases[] = {
+        {"Composite Shot 1", Qt::ElideRight},
+        {"Composite Shot 1", Qt::ElideMiddle},
+        {"Suspend Exporting", Qt::ElideMiddle},
+        {"Built-in Presets", Qt::ElideRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        kesp::ui::kivo::ElidedLabel label(QString::fromLatin1(c.text));
+        label.SetElideMode(c.mode);
+        label.ensurePolished();
+        const QFontMetrics metrics(label.font());
+        label.resize(metrics.horizontalAdvance(label.text()) * 2 / 3, metrics.height());
+        const QString shown = label.ElidedText();
+        const QString ellipsis = shown.contains(QChar(0x2026)) ? QString(QChar(0x2026)) : QStringLiteral("...");
+        const int at = shown.indexOf(ellipsis);
+        ASSERT_GE(at, 0) << shown.toStdString();
+        EXPECT_LT(shown.size(), label.text().size());
+        // Drawn: the ellipsis's cell holds lit pixels, on the label's own background.
+        QImage image(label.size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        label.render(&image);
+        const QColor background = image.pixelColor(image.width() - 1, 0);
+        const int from = label.contentsRect().left() + metrics.horizontalAdvance(shown.left(at));
+        const int to = from + metrics.horizontalAdvance(ellipsis);
+        int lit = 0;
+        for (int x = from; x < to && x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (qGray(image.pixel(x, y)) > qGray(background.rgb()) + 60)
+                    ++lit;
+            }
+        }
+        EXPECT_GE(lit, 3) << shown.toStdString();
+    }
+    qApp->setStyleSheet(QString());
+}
+
+// The general font goes before a family list whose first installed family has no Latin letters,
+// and nowhere else.
+TEST(StyleSheet, FontListsBeginWithAFontThatDrawsLatin)
+{
+    const QString general = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+    QString sheet = QStringLiteral("A { font-family: \"No Such Font, Droid Sans Fallback\"; }\n"
+                                   "B { font-family: No Such Font, DejaVu Sans; }\n"
+                                   "C { font-family: \"No Such Font\"; color: red; }");
+    EnsureLatinFontFamilies(sheet);
+    EXPECT_EQ(sheet,
+              QStringLiteral("A { font-family: \"%1\", \"No Such Font, Droid Sans Fallback\"; }\n"
+                             "B { font-family: No Such Font, DejaVu Sans; }\n"
+                             "C { font-family: \"No Such Font\"; color: red; }")
+                  .arg(general));
 }

@@ -2,6 +2,7 @@
 // the timeline tools, the shortcut scope, effect insertion, context menus, the time field, the
 // cache buttons and what it leaves behind.
 
+#include "app/KespApplication.h"
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/DataField.h"
@@ -24,6 +25,7 @@
 #include "dialogs/ConvertToCompositionDialog.h"
 #include "engines/kivo/DoubleEditorWidget.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
+#include "engines/kivo/InLineEdit.h"
 #include "engines/kivo/MiniSplitter.h"
 #include "engines/kivo/SearchLineEdit.h"
 #include "engines/kivo/ViewScroller.h"
@@ -1408,4 +1410,60 @@ TEST_F(CompositionPanelTest, TimelineRowsFollowTheTreeRowsAfterARemovalStepAndIt
 
     document->CommandProcessor().UndoStack()->undo();
     check(layers);
+}
+
+namespace {
+
+/// Whether every layer name shown in the tree fits its field, and the New Layer button shows its
+/// whole label, as painted.
+void ExpectLabelsWhole(CompositionPanelWidget& panel, std::size_t rows)
+{
+    auto* newLayer = panel.findChild<ElidedToolButton*>(QStringLiteral("toolButtonNewLayer"));
+    ASSERT_TRUE(newLayer);
+    panel.grab();
+    EXPECT_EQ(newLayer->ElidedText(), newLayer->text());
+    auto* tree = panel.findChild<TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+    std::vector<kesp::ui::kivo::InLineEdit*> names;
+    for (auto* name : tree->viewport()->findChildren<kesp::ui::kivo::InLineEdit*>(QStringLiteral("LineEditName"))) {
+        if (name->isVisible())
+            names.push_back(name);
+    }
+    ASSERT_EQ(names.size(), rows);
+    for (kesp::ui::kivo::InLineEdit* name : names) {
+        SCOPED_TRACE(name->text().toStdString());
+        QStyleOptionFrame option;
+        option.initFrom(name);
+        const QRect area = name->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, name)
+                               .marginsRemoved(name->textMargins());
+        // The line edit keeps two pixels of margin either side of its text.
+        EXPECT_GE(area.width() - 4, name->fontMetrics().horizontalAdvance(name->text())) << area.width();
+    }
+}
+
+} // namespace
+
+// A composite shot opened for the first time, with no width of its own stored for the layer
+// pane, opens it wide enough, in the editor's style, for the New Layer button's label and for the
+// layers' names in their rows, also for layers that come after; a width the user chose stays.
+TEST_F(CompositionPanelTest, TheFirstOpenLayerPaneShowsTheNewLayerLabelAndTheLayerNames)
+{
+    qApp->setStyleSheet(KespApplication::StyleSheet(QString(), false));
+    layer->SetName(L"Composite Layer 1");
+    Open(-1);
+    ExpectLabelsWhole(*panel, 1);
+    AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Composite Layer 2", 0, 100, true, true));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    ExpectLabelsWhole(*panel, 2);
+
+    auto* splitter = Child<QSplitter>("splitter");
+    splitter->setSizes({250, 900});
+    const int chosen = splitter->sizes().value(0);
+    emit splitter->splitterMoved(chosen, 1);
+    AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Composite Layer 3", 0, 100, true, true));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(splitter->sizes().value(0), chosen);
+    qApp->setStyleSheet(QString());
 }

@@ -2,6 +2,7 @@
 // widget, the key-frame state of property titles and the row colours.
 
 #include "composition/CompositionTreeItemDelegate.h"
+#include "app/KespApplication.h"
 #include "commands/SetFieldCmd.h"
 #include "common/DataType.h"
 #include "common/InsertKeyFrameMsg.h"
@@ -37,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace kesp::ui::common;
@@ -245,4 +248,99 @@ TEST_F(CompositionTreeItemDelegateTest, AnAnimationRowRefusesARowOfAnotherKind)
 {
     const auto layerRow = model->Rows().FindByID(layer->ID());
     EXPECT_THROW(Model3DAnimationAssetInstanceWidget(model, layerRow, nullptr), boost::bad_any_cast);
+}
+
+namespace {
+
+double Luminance(QColor color)
+{
+    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double Contrast(QColor a, QColor b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// In the editor's style the names of group rows ("Masks", "Transform") stand out from the row they
+// are drawn on as plainly as the style's text stands out from its panels.
+TEST_F(CompositionTreeItemDelegateTest, GroupNamesAreReadableInTheEditorsStyle)
+{
+    tree->setStyleSheet(kesp::ui::common::KespApplication::StyleSheet(QString(), false));
+    tree->ensurePolished();
+    std::vector<std::shared_ptr<TreeItem>> groups;
+    std::vector<std::shared_ptr<TreeItem>> pending{model->PropertyTreeModel().RootItem()};
+    while (!pending.empty()) {
+        const auto row = pending.back();
+        pending.pop_back();
+        if (!row)
+            continue;
+        if (row->Label() == QLatin1String("Masks") || row->Label() == QLatin1String("Transform"))
+            groups.push_back(row);
+        pending.insert(pending.end(), row->Children().begin(), row->Children().end());
+    }
+    ASSERT_GE(groups.size(), 2u);
+    const QColor panel = tree->viewport()->palette().color(tree->viewport()->backgroundRole());
+    const QColor text = tree->palette().color(QPalette::Text);
+    const double wanted = Contrast(text, panel) * 0.9;
+    for (const auto& group : groups) {
+        SCOPED_TRACE(group->Label().toStdString());
+        QImage image(200, 23, QImage::Format_ARGB32);
+        image.fill(panel);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(tree->viewport());
+        option.rect = QRect(0, 0, 200, 23);
+        option.state = QStyle::State_Enabled;
+        delegate->paint(&painter, option, IndexOf(group));
+        painter.end();
+        // The row's fill is what lies left of the text; the name is its farthest pixel from it.
+        const QColor fill = image.pixelColor(1, 5);
+        double best = 1.0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                best = std::max(best, Contrast(image.pixelColor(x, y), fill));
+        }
+        EXPECT_GE(best, wanted) << "fill " << fill.name().toStdString();
+    }
+}
+
+// Rows a shown tree gains are laid out with their editors: with uniform row heights, as the
+// composite-shot panel has them, a layer put on top, whose row the tree lays out before it opens
+// the row's editors, does not leave its widgets over the next row's.
+TEST_F(CompositionTreeItemDelegateTest, RowsAddedToAShownTreeDoNotOverlap)
+{
+    tree->SetOptions(11);
+    tree->setUniformRowHeights(true);
+    tree->collapseAll();
+    tree->OpenAllRowEditors();
+    QApplication::processEvents();
+    for (const wchar_t* name : {L"Second", L"Third"}) {
+        const std::shared_ptr<AbstractLayer> added = AssetLayer::Create(qvtl::QvID::Null(), name, 0, 100, true, true);
+        added->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        shot->Layers().Insert(0, added);
+        InsertMsg insert(DataUtilities::LayerDataType(added->Type()), added, shot->ID(), 0);
+        model->Notify(insert);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    ASSERT_EQ(tree->model()->rowCount(tree->rootIndex()), 3);
+    std::vector<QRect> widgets;
+    for (QWidget* child : tree->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible())
+            widgets.push_back(child->geometry());
+    }
+    ASSERT_GE(widgets.size(), 3u);
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        for (size_t j = i + 1; j < widgets.size(); ++j) {
+            const bool sameRow = widgets[i].top() == widgets[j].top();
+            EXPECT_TRUE(sameRow || !widgets[i].intersects(widgets[j]))
+                << widgets[i].top() << "+" << widgets[i].height() << " and " << widgets[j].top() << "+"
+                << widgets[j].height();
+        }
+    }
 }
