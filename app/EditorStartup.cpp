@@ -98,7 +98,8 @@ QString AppName() { return QCoreApplication::applicationName(); }
 
 /// The effect runtime's plug-in list changed: the effect menu is built anew and the panels are
 /// told. Nothing once the document has gone. The first time loading has finished, the plug-ins
-/// that could not be loaded are named in one warning (`warned` keeps it to once).
+/// that loading skipped are named in one warning (`warned` keeps it to once); those that a file
+/// read since uses and that are not installed are the reader's to report.
 void OnPluginListChanged(const std::weak_ptr<KespDocument>& weakDocument, bool hasFinishedLoadingDazezov, bool& warned,
                          QWidget* window)
 {
@@ -108,11 +109,12 @@ void OnPluginListChanged(const std::weak_ptr<KespDocument>& weakDocument, bool h
     document->CreateEffectTreeMenu();
     if (const std::shared_ptr<KespSignals>& hub = document->Signals())
         emit hub->PluginListChanged(hasFinishedLoadingDazezov);
-    if (!hasFinishedLoadingDazezov || warned || !document->PluginManager())
+    const auto runtime = std::dynamic_pointer_cast<zelk::PluginManager>(document->PluginManager());
+    if (!hasFinishedLoadingDazezov || warned || !runtime)
         return;
     warned = true;
     QStringList lines;
-    for (const std::wstring& name : document->PluginManager()->MissingPlugins())
+    for (const std::wstring& name : runtime->UnloadedBundles())
         lines.append(
             QObject::tr("The plug-in \"%1\" could not be loaded and was skipped.").arg(QString::fromStdWString(name)));
     if (!lines.isEmpty())

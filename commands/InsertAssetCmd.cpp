@@ -96,11 +96,19 @@ void InsertAssetCmd::OnRedo()
         if (MediaHandler* handler = HandlerOf(model))
             handler->LoadMedia(std::static_pointer_cast<ledra::MediaAsset>(m_asset));
     }
+    m_kept.PutBack(model, m_asset);
 }
 
 void InsertAssetCmd::OnUndo()
 {
-    m_listIndex = RemoveAsset(model, m_asset, m_folder, m_index, m_registerInstances);
+    // Set aside before the removal would drop them: the redo brings them back.
+    m_kept.Take(model, m_asset);
+    try {
+        m_listIndex = RemoveAsset(model, m_asset, m_folder, m_index, m_registerInstances);
+    } catch (...) {
+        m_kept.PutBack(model, m_asset);
+        throw;
+    }
     m_cacheRemoved = true;
 }
 

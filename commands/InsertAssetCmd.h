@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/KeptGeneratedMedia.h"
 #include "common/CommonModelCmd.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,8 @@ namespace kesp::ui::common {
 /// shot comes with its model (a child that caches it) and, with `registerInstances` 1, connects
 /// the asset instances inside it. Making the command reports the import to the document's
 /// usage reporter, when it has one. A redo after an undo has the media handler prepare a media
-/// asset's cache files again, since the undo deleted them.
+/// asset's cache files again, since the undo deleted them; the asset's finished proxy or
+/// pre-render is kept by the undo and put back by the redo (see `KeptGeneratedMedia`).
 class InsertAssetCmd : public CommonModelCmd {
     Q_DECLARE_TR_FUNCTIONS(InsertAssetCmd)
 
@@ -70,6 +72,8 @@ private:
     std::size_t m_listIndex = kAppend;
     /// Set once an undo has deleted the asset's files in the media cache.
     bool m_cacheRemoved = false;
+    /// The asset's proxy or pre-render while the insertion is undone.
+    KeptGeneratedMedia m_kept;
 };
 
 } // namespace kesp::ui::common

@@ -341,13 +341,28 @@ int RemoveAssetCmd::KeyKind() const { return 4; }
 
 void RemoveAssetCmd::redo()
 {
-    // While the users are still there to say which frames showed the asset.
-    if (IsEnabled())
-        m_frames.Dirty(model);
-    CommonModelCmd::redo();
+    const bool enabled = IsEnabled();
+    // The generated media are set aside first: the shot itself does not change, and dropping its
+    // frames must not drop its pre-render.
+    if (enabled)
+        m_kept.Take(model, m_asset);
+    try {
+        // While the users are still there to say which frames showed the asset.
+        if (enabled)
+            m_frames.Dirty(model);
+        CommonModelCmd::redo();
+    } catch (...) {
+        if (enabled)
+            m_kept.PutBack(model, m_asset);
+        throw;
+    }
 }
 
-void RemoveAssetCmd::AfterUndo() { m_frames.Dirty(model); }
+void RemoveAssetCmd::AfterUndo()
+{
+    m_frames.Dirty(model);
+    m_kept.PutBack(model, m_asset);
+}
 
 void RemoveAssetCmd::OnRedo() { m_listIndex = InsertAssetCmd::RemoveAsset(model, m_asset, m_folder, m_index, 1); }
 

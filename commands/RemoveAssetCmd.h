@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/FrameDirtying.h"
+#include "commands/KeptGeneratedMedia.h"
 #include "common/CommonModelCmd.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,9 @@ class ChildPlan;
 /// (each from the highest index down), and for a composite shot its cached model. Redo runs them
 /// before the asset leaves; undo brings the asset back before them. The frames that showed the
 /// asset (found with its users, when the command is made) are dropped from the render caches
-/// before every redo and after every undo.
+/// before every redo and after every undo. The asset's finished proxy or pre-render is taken off
+/// it before the redo drops those frames and put back after the undo has: its files stay while
+/// the removal can be undone and go with the command (see `KeptGeneratedMedia`).
 class RemoveAssetCmd : public CommonModelCmd, public FrameDirtying::DirtiesWholeEdit {
     Q_DECLARE_TR_FUNCTIONS(RemoveAssetCmd)
 
@@ -65,6 +68,8 @@ private:
     std::size_t m_listIndex = 0; ///< where the asset stood in the project's asset list
     /// The frames that show the asset, found with its users.
     FrameDirtying::AssetFrames m_frames;
+    /// The asset's proxy or pre-render while it is removed.
+    KeptGeneratedMedia m_kept;
 };
 
 } // namespace kesp::ui::common

@@ -13,6 +13,7 @@
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/pyxa/Pyxa.h"
@@ -168,7 +169,7 @@ double SequenceFrameRate(const ledra::Project& project)
 /// The assets of still-image files, in order: a sequence for the first file of each group
 /// (later members give nothing), a lone image otherwise.
 void AppendImageAssets(const QStringList& files, const std::vector<QStringList>& groups,
-                       const std::shared_ptr<ledra::MediaManager>& manager,
+                       const std::shared_ptr<ledra::MediaManager>& manager, double frameRate,
                        std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets)
 {
     for (const QString& path : files) {
@@ -186,8 +187,8 @@ void AppendImageAssets(const QStringList& files, const std::vector<QStringList>&
             first = QDir::toNativeSeparators(ImageSequenceHelper::FirstSequenceFile(path));
             last.clear();
         }
-        auto sequence = ledra::MediaAsset::Create(first.toStdWString(), last.toStdWString());
-        sequence->SetMediaManager(manager);
+        auto sequence = manager ? manager->CreateImageSequence(first.toStdWString(), last.toStdWString(), frameRate)
+                                : ledra::MediaAsset::Create(first.toStdWString(), last.toStdWString());
         sequence->Reload(ledra::MediaAsset::ReloadOption_Reopen);
         assets.push_back(sequence);
     }
@@ -262,7 +263,6 @@ void StartPanelWidget::NewCompositeShotsFromFootage()
 std::vector<std::shared_ptr<ledra::AbstractAsset>> StartPanelWidget::ImportFootage(
     const std::shared_ptr<ledra::MediaManager>& manager, double frameRate, QWidget* parent)
 {
-    (void)frameRate; // an image sequence takes the rate the media library gives it
     std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
     const auto model = d->MediaModel();
     const auto document = model ? model->Document() : nullptr;
@@ -287,7 +287,7 @@ std::vector<std::shared_ptr<ledra::AbstractAsset>> StartPanelWidget::ImportFoota
         if (!info.exists() || compositeShots.contains(info.suffix(), Qt::CaseInsensitive))
             continue;
         if (images.contains(info.suffix(), Qt::CaseInsensitive))
-            AppendImageAssets({path}, groups, manager, assets);
+            AppendImageAssets({path}, groups, manager, frameRate, assets);
         else
             assets.push_back(MediaFileAsset(path, manager));
     }
@@ -471,7 +471,8 @@ void StartPanelWidget::dropEvent(QDropEvent* event)
         for (const QString& path : d->mediaFiles)
             assets.push_back(MediaFileAsset(path, project->MediaManager()));
         const auto groups = ImageSequenceHelper::ResolveImportFiles(d->imageFiles, this, false);
-        AppendImageAssets(d->imageFiles, groups, project->MediaManager(), assets);
+        AppendImageAssets(d->imageFiles, groups, project->MediaManager(),
+                          project->Sequence() ? project->Sequence()->Settings().FrameRate() : 0.0, assets);
         if (!assets.empty())
             OpenCompositeShots(CreateCompositeShots(assets, this), this);
     } catch (const std::exception& error) {

@@ -340,6 +340,10 @@ bool ExportFrameAction::ExportWithSettings(const ExportFrameSettings& settings)
         else if (active.composition)
             rendered = renderManager->RenderCompositionSnapshot(active.composition, frame, request) == 0;
     }
+    // A folder that is not there yet (the pictures folder of a new home, one typed in the
+    // dialog) is made for the frame.
+    if (rendered && !settings.outputPath.isEmpty())
+        QDir().mkpath(QFileInfo(settings.outputPath).absolutePath());
     const QString written = rendered ? WriteImage(settings, request) : QString();
     if (written.isEmpty()) {
         QMessageBox::critical(window, QString(), Tr("The frame could not be exported."), QMessageBox::Ok);

@@ -92,8 +92,8 @@ void ExportFrameDialog::Private::SetupUi(QWidget* content)
     grid->setContentsMargins(12, 12, 12, 12);
 
     grid->addWidget(Caption(main, "label", "Output Folder:"), 0, 0);
+    // Typed or chosen with the button; the export makes a folder that is not there yet.
     lineEditOutputDirectory = Named<QLineEdit>(main, "lineEditOutputDirectory");
-    lineEditOutputDirectory->setReadOnly(true);
     grid->addWidget(lineEditOutputDirectory, 0, 1);
     toolButtonOutputDirectory = Named<QToolButton>(main, "toolButtonOutputDirectory");
     toolButtonOutputDirectory->setText(Tr("Select Folder..."));
@@ -233,6 +233,10 @@ void ExportFrameDialog::ChooseFolder()
 
 void ExportFrameDialog::accept()
 {
+    // A folder still being typed counts (Return accepts before the field hands it over).
+    const QModelIndex folder = d->model.index(ExportFrameDialogModel::RowOutputFolder, 0);
+    if (d->lineEditOutputDirectory->text() != d->model.data(folder, Qt::EditRole).toString())
+        d->model.setData(folder, d->lineEditOutputDirectory->text(), Qt::EditRole);
     d->model.Store();
     const ExportFrameSettings settings = d->model.Settings();
     QDialog::accept();

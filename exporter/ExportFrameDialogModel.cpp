@@ -82,12 +82,20 @@ bool ExportFrameDialogModel::setData(const QModelIndex& index, const QVariant& v
         return false;
     ExportFrameSettings& s = m_settings;
     switch (index.row()) {
-    case RowOutputFolder:
-        m_folder = QDir::fromNativeSeparators(value.toString());
+    case RowOutputFolder: {
+        // An empty folder names none and is refused (the frame would go to the top of the file
+        // system): the field shows the folder again.
+        const QString folder = value.toString();
+        if (folder.trimmed().isEmpty()) {
+            Announce(RowOutputFolder);
+            return false;
+        }
+        m_folder = QDir::cleanPath(QDir::fromNativeSeparators(folder));
         Announce(RowOutputFolder);
         UpdatePath();
         Announce(RowFileName);
         return true;
+    }
     case RowOverwrite:
         s.overwrite = value.toBool();
         UpdatePath();

@@ -134,9 +134,15 @@ std::shared_ptr<ledra::MediaAsset> CreateImageSequenceAsset(const std::shared_pt
 {
     const QString firstPath = QFileInfo(first).absoluteFilePath();
     const QString lastPath = last.isEmpty() ? QString() : QFileInfo(last).absoluteFilePath();
-    auto asset = ledra::MediaAsset::Create(firstPath.toStdWString(), lastPath.toStdWString());
-    if (const auto project = model->CurrentProject())
-        asset->SetMediaManager(project->MediaManager());
+    const auto project = model->CurrentProject();
+    std::shared_ptr<ledra::MediaAsset> asset;
+    if (project && project->MediaManager()) {
+        // The frames play at the editing sequence's rate.
+        const double rate = project->Sequence() ? project->Sequence()->Settings().FrameRate() : 0.0;
+        asset = project->MediaManager()->CreateImageSequence(firstPath.toStdWString(), lastPath.toStdWString(), rate);
+    } else {
+        asset = ledra::MediaAsset::Create(firstPath.toStdWString(), lastPath.toStdWString());
+    }
     Register(model, folder, asset, 0);
     return asset;
 }

@@ -284,6 +284,63 @@ bool PreRenderManager::RemovePreRender(const std::shared_ptr<ledra::AbstractAsse
     return true;
 }
 
+std::shared_ptr<ledra::AssetProxy> PreRenderManager::TakePreRender(
+    const std::shared_ptr<ledra::AbstractAsset>& abstract)
+{
+    if (!abstract || abstract->Type() != ledra::AssetType_Composition)
+        return nullptr;
+    const auto asset = std::static_pointer_cast<ledra::CompositionAsset>(abstract);
+    // A task's media are not the user's until it has finished: it is stopped as by a drop, and
+    // its own handlers clean up after it.
+    const std::vector<TaskPtr> running = TasksOf(asset.get());
+    if (!running.empty()) {
+        for (const TaskPtr& task : running)
+            task->Cancel();
+        return nullptr;
+    }
+    std::shared_ptr<ledra::AssetProxy> record = ledra::PreRenderOf(*asset);
+    if (!record)
+        return nullptr;
+    ledra::SetPreRender(*asset, nullptr);
+    Announce(asset, {kFieldState, kFieldVideo, kFieldAudio});
+    return record;
+}
+
+void PreRenderManager::PutBackPreRender(const std::shared_ptr<ledra::AbstractAsset>& abstract,
+                                        std::shared_ptr<ledra::AssetProxy> record)
+{
+    if (!record)
+        return;
+    if (!abstract || abstract->Type() != ledra::AssetType_Composition) {
+        DiscardPreRender(record, nullptr);
+        return;
+    }
+    const auto asset = std::static_pointer_cast<ledra::CompositionAsset>(abstract);
+    if (ledra::PreRenderOf(*asset)) {
+        const auto owner = m_document.lock();
+        DiscardPreRender(record, owner ? owner->Signals().get() : nullptr);
+        return;
+    }
+    ledra::SetPreRender(*asset, std::move(record));
+    Announce(asset, {kFieldState, kFieldVideo, kFieldAudio});
+}
+
+void PreRenderManager::DiscardPreRender(const std::shared_ptr<ledra::AssetProxy>& record, common::KespSignals* hub)
+{
+    if (!record)
+        return;
+    QString path;
+    for (const std::shared_ptr<ledra::MediaAsset>& media : {record->VideoAsset(), record->AudioAsset()}) {
+        if (!media)
+            continue;
+        path = FileOf(*media);
+        if (hub)
+            emit hub->WillDeleteMediaFiles(media);
+    }
+    if (!path.isEmpty())
+        RemoveTaskFolder(QFileInfo(path).absolutePath(), common::KespUserPref::PreRenderDirectoryPath());
+}
+
 bool PreRenderManager::RemoveUnsavedPreRenders()
 {
     const std::shared_ptr<ledra::Project> project = ProjectOf(m_document);

@@ -10,6 +10,7 @@ class QUuid;
 
 namespace kesp::ledra {
 class AbstractAsset;
+class AssetProxy;
 class CompositionAsset;
 class Project;
 } // namespace kesp::ledra
@@ -17,6 +18,7 @@ class Project;
 namespace kesp::ui::common {
 class AsyncTaskQueue;
 class KespDocument;
+class KespSignals;
 class MediaHandler;
 } // namespace kesp::ui::common
 
@@ -66,6 +68,19 @@ public:
     /// Cancels the shot's tasks, or drops its record and the folder of its media. False for an
     /// empty pointer.
     virtual bool RemovePreRender(const std::shared_ptr<ledra::AbstractAsset>& asset);
+    /// For a removal of the shot that can be undone: takes its pre-render record off it and
+    /// hands it over with its media files kept (announced as a drop). A shot with unfinished
+    /// tasks has them cancelled instead, as `RemovePreRender` does, and hands nothing over; null
+    /// as well for an asset without a record.
+    std::shared_ptr<ledra::AssetProxy> TakePreRender(const std::shared_ptr<ledra::AbstractAsset>& asset);
+    /// Puts a record that `TakePreRender` handed over back on its shot and announces it. A shot
+    /// that has gained a record meanwhile keeps it, and the one handed back is discarded.
+    void PutBackPreRender(const std::shared_ptr<ledra::AbstractAsset>& asset,
+                          std::shared_ptr<ledra::AssetProxy> record);
+    /// Deletes the media of a record handed over by `TakePreRender` that will not be put back:
+    /// the holders of its video and audio are told first (through `hub`, when given), then
+    /// its task folder goes. Needs no manager: the removal may outlive it.
+    static void DiscardPreRender(const std::shared_ptr<ledra::AssetProxy>& record, common::KespSignals* hub);
     /// Drops the records not marked to be saved; false without a project.
     bool RemoveUnsavedPreRenders();
     /// Cancels every task and drops the pre-render of every shot; false without a project.

@@ -254,6 +254,58 @@ bool ProxyMediaManager::DestroyProxy(const std::shared_ptr<ledra::AbstractAsset>
     return true;
 }
 
+std::shared_ptr<ledra::AssetProxy> ProxyMediaManager::TakeProxy(const std::shared_ptr<ledra::AbstractAsset>& abstract)
+{
+    if (!abstract || abstract->Type() != ledra::AssetType_Media)
+        return nullptr;
+    const auto asset = std::static_pointer_cast<ledra::MediaAsset>(abstract);
+    // A task's media are not the user's until it has finished: it is stopped as by a drop, and
+    // its own handlers clean up after it.
+    const std::vector<TaskPtr> running = TasksOf(asset.get());
+    if (!running.empty()) {
+        for (const TaskPtr& task : running)
+            task->Cancel();
+        return nullptr;
+    }
+    std::shared_ptr<ledra::AssetProxy> record = asset->Proxy();
+    if (!record)
+        return nullptr;
+    asset->SetProxy(nullptr);
+    Announce(asset, {kFieldState, kFieldVideo});
+    return record;
+}
+
+void ProxyMediaManager::PutBackProxy(const std::shared_ptr<ledra::AbstractAsset>& abstract,
+                                     std::shared_ptr<ledra::AssetProxy> record)
+{
+    if (!record)
+        return;
+    if (!abstract || abstract->Type() != ledra::AssetType_Media) {
+        DiscardProxy(record, nullptr);
+        return;
+    }
+    const auto asset = std::static_pointer_cast<ledra::MediaAsset>(abstract);
+    if (asset->Proxy()) {
+        const auto owner = m_document.lock();
+        DiscardProxy(record, owner ? owner->Signals().get() : nullptr);
+        return;
+    }
+    asset->SetProxy(std::move(record));
+    Announce(asset, {kFieldState, kFieldVideo});
+}
+
+void ProxyMediaManager::DiscardProxy(const std::shared_ptr<ledra::AssetProxy>& record, common::KespSignals* hub)
+{
+    const std::shared_ptr<ledra::MediaAsset> video = record ? record->VideoAsset() : nullptr;
+    if (!video)
+        return;
+    const QString path = QString::fromStdWString(video->Filename());
+    if (hub)
+        emit hub->WillDeleteMediaFiles(video);
+    if (!path.isEmpty())
+        prerender::RemoveTaskFolder(QFileInfo(path).absolutePath(), common::KespUserPref::ProxyDirectoryPath());
+}
+
 bool ProxyMediaManager::RemoveUnsavedProxies()
 {
     const std::shared_ptr<ledra::Project> project = ProjectOf(m_document);

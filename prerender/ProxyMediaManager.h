@@ -9,12 +9,14 @@
 
 namespace kesp::ledra {
 class AbstractAsset;
+class AssetProxy;
 class MediaAsset;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
 class AsyncTaskQueue;
 class KespDocument;
+class KespSignals;
 } // namespace kesp::ui::common
 
 namespace kesp::ui::proxy {
@@ -47,6 +49,18 @@ public:
     /// Cancels the asset's tasks, or drops its record and the folder of its proxy media. False
     /// for an empty pointer.
     virtual bool DestroyProxy(const std::shared_ptr<ledra::AbstractAsset>& asset);
+    /// For a removal of the asset that can be undone: takes its proxy record off it and hands it
+    /// over with its media files kept (announced as a drop). A media asset with unfinished tasks
+    /// has them cancelled instead, as `DestroyProxy` does, and hands nothing over; null as well
+    /// for an asset without a record.
+    std::shared_ptr<ledra::AssetProxy> TakeProxy(const std::shared_ptr<ledra::AbstractAsset>& asset);
+    /// Puts a record that `TakeProxy` handed over back on its asset and announces it. An asset
+    /// that has gained a record meanwhile keeps it, and the one handed back is discarded.
+    void PutBackProxy(const std::shared_ptr<ledra::AbstractAsset>& asset, std::shared_ptr<ledra::AssetProxy> record);
+    /// Deletes the media of a record handed over by `TakeProxy` that will not be put back: the
+    /// holders of its video are told first (through `hub`, when given), then its task folder
+    /// goes. Needs no manager: the removal may outlive it.
+    static void DiscardProxy(const std::shared_ptr<ledra::AssetProxy>& record, common::KespSignals* hub);
 
     /// Drops the records of the project's media that are not marked to be saved; false without
     /// a project.

@@ -404,6 +404,7 @@ bool ImportCompositeShot(const QString& path, const std::shared_ptr<KespDocument
     composition.reset();
     assets.clear();
     const ImportServices services = ServicesOf(document);
+    WaitForPluginLoading(services.plugins);
     if (services.plugins)
         services.plugins->ClearMissingPlugins();
     std::shared_ptr<ledra::CompositionAsset> result;
@@ -481,6 +482,7 @@ bool LoadProject(const QString& path, const std::shared_ptr<KespDocument>& docum
     constexpr FileContext context = FileContext::ImportingFromProject;
     assets.clear();
     const ImportServices services = ServicesOf(document);
+    WaitForPluginLoading(services.plugins);
     if (services.plugins)
         services.plugins->ClearMissingPlugins();
     AssetVector imported;

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 #include <QXmlStreamReader>
 
 #include <exception>
@@ -241,6 +242,19 @@ QString MissingPluginsWarning(FileContext context, const QString& path)
     return text;
 }
 
+void WaitForPluginLoading(const std::shared_ptr<ledra::AbstractPluginManager>& plugins)
+{
+    if (!plugins)
+        return;
+    const bool guiThread =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    while (!plugins->HasFinishedLoading()) {
+        if (guiThread)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
 ProjectLoadResult OpenProject(const QString& path, const std::shared_ptr<KespDocument>& document, QWidget* caller)
 {
     return OpenProject(path, kZavoraEdition, document ? document->PluginManager() : nullptr, nullptr,
@@ -279,6 +293,9 @@ void LoadProjectTask(const QString& path, const std::shared_ptr<ledra::AbstractP
         emit dialog->SetProgressValue(0);
         emit dialog->SetProgressDescription(Tr("Loading Project..."));
     }
+    // A project opened while the plug-ins still load (at start-up the OpenFX sandbox may still
+    // be describing them) would find none of those not yet offered.
+    WaitForPluginLoading(plugins);
     if (plugins)
         plugins->ClearMissingPlugins();
     QString appVersion = KespApplication::VersionString(edition);

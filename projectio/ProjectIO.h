@@ -63,6 +63,11 @@ QString ErrorText(FailureKind kind, FileContext context, const QString& path, co
 /// The explanation of a refused newer file or plug-in; null for every other failure.
 QString NewerVersionText(int edition, const ledra::XmlException& e);
 QString MissingPluginsWarning(FileContext context, const QString& path);
+/// Returns once the plug-in manager has come to the end of its loading (at once without one),
+/// so that a file read next finds every installed plug-in it uses rather than reporting it
+/// missing. On the GUI thread the events other than the user's input are served meanwhile: the
+/// loading thread has the GUI thread initialise each plug-in it offers.
+void WaitForPluginLoading(const std::shared_ptr<ledra::AbstractPluginManager>& plugins);
 
 // Opening and saving.
 

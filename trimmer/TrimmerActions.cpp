@@ -269,6 +269,13 @@ void TrimmerActions::UpdateInsertion()
         d->actions[IndexOverlay]->setEnabled(kind == TimelineSequence);
 }
 
+void TrimmerActions::ModelChanged(const std::shared_ptr<TrimmerModel>&, const std::shared_ptr<TrimmerModel>&)
+{
+    // Only a change of the active timeline is announced: one that was active before the actions
+    // were attached counts as well.
+    UpdateInsertion();
+}
+
 void TrimmerActions::OnMessage(const common::Message& message)
 {
     const auto model = Model();

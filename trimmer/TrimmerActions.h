@@ -63,6 +63,9 @@ public:
     std::vector<QAction*> AllActions() const;
 
     void OnMessage(const common::Message& message) override;
+    /// The insertion actions take the active timeline of the new model's project at once.
+    void ModelChanged(const std::shared_ptr<TrimmerModel>& oldModel,
+                      const std::shared_ptr<TrimmerModel>& newModel) override;
 
 public slots:
     void OnSetInPoint();

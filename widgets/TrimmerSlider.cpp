@@ -84,6 +84,9 @@ void TrimmerSlider::paintEvent(QPaintEvent*)
     if (!isEnabled())
         return;
 
+    // A style sheet's slider paints the slider's own background under every part it is asked
+    // for: each later part is drawn clipped to itself, so that it covers what was drawn before
+    // only where it lies.
     const auto drawBand = [&](QSlider* standBy, int a, int b) {
         QStyleOptionSlider band = option;
         const std::optional<QRect> rect = BandRect(option, a, b);
@@ -91,7 +94,10 @@ void TrimmerSlider::paintEvent(QPaintEvent*)
             return;
         band.rect = *rect;
         band.subControls = QStyle::SC_SliderGroove;
+        painter.save();
+        painter.setClipRect(style()->subControlRect(QStyle::CC_Slider, &band, QStyle::SC_SliderGroove, standBy));
         style()->drawComplexControl(QStyle::CC_Slider, &band, &painter, standBy);
+        painter.restore();
         d->paintedBands.append(*rect);
     };
     drawBand(d->rangeSlider, d->inPoint, d->outPoint);
@@ -100,6 +106,7 @@ void TrimmerSlider::paintEvent(QPaintEvent*)
     QStyleOptionSlider handle;
     initStyleOption(&handle);
     handle.subControls = QStyle::SC_SliderHandle;
+    painter.setClipRect(style()->subControlRect(QStyle::CC_Slider, &handle, QStyle::SC_SliderHandle, this));
     style()->drawComplexControl(QStyle::CC_Slider, &handle, &painter, this);
 }
 

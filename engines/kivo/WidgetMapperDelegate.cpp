@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QMetaProperty>
 
 namespace kesp::ui::kivo {
@@ -21,6 +22,18 @@ WidgetMapperDelegate::WidgetMapperDelegate(QObject* parent)
 }
 
 WidgetMapperDelegate::~WidgetMapperDelegate() = default;
+
+bool WidgetMapperDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    // An item view's editor takes Escape to end the edit; a mapped widget has no edit to end:
+    // what was typed goes back to the row's value and the key is the window's.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+        if (auto* editor = qobject_cast<QWidget*>(object))
+            emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        return false;
+    }
+    return QItemDelegate::eventFilter(object, event);
+}
 
 void WidgetMapperDelegate::Watch(QWidget* editor) const
 {

@@ -8,7 +8,9 @@ namespace kesp::ui::kivo {
 /// its own through its user property. Besides the focus-out and Return commits of QItemDelegate,
 /// a choice in a combo box's list, a click on a button and each step of a spin box (arrow key,
 /// wheel or scrub; typed text still on Return or focus-out) commit at once, so the model
-/// follows the user's changes without waiting for the focus to move.
+/// follows the user's changes without waiting for the focus to move. Escape puts the row's value
+/// back into the widget and goes on to the widget's window, so that a dialog closes on it
+/// whichever field has the focus.
 class WidgetMapperDelegate : public QItemDelegate {
     Q_OBJECT
 
@@ -18,6 +20,9 @@ public:
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
     void Watch(QWidget* editor) const;

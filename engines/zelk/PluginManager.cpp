@@ -293,7 +293,7 @@ void PluginManager::OfferBundles(bool runSandbox)
             continue;
         const ofx::OfxBundleFile current = ofx::OfxBundle::FileOf(bundle.file.folder);
         if (bundle.failed || !bundle.Matches(current)) {
-            AddMissingPlugin(current.Name().toStdWString());
+            AddUnloadedBundle(current.Name().toStdWString());
             continue;
         }
         QStringList problems;
@@ -301,7 +301,7 @@ void PluginManager::OfferBundles(bool runSandbox)
         for (const QString& problem : problems)
             WriteLog(problem.toStdString());
         if (!loaded) {
-            AddMissingPlugin(current.Name().toStdWString());
+            AddUnloadedBundle(current.Name().toStdWString());
             continue;
         }
         for (const ofx::OfxPluginDescription& description : loaded->Plugins()) {
@@ -448,6 +448,22 @@ void PluginManager::AddMissingPlugin(const std::wstring& name)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (std::find(m_missing.begin(), m_missing.end(), name) == m_missing.end())
         m_missing.push_back(name);
+}
+
+void PluginManager::AddUnloadedBundle(const std::wstring& name)
+{
+    AddMissingPlugin(name);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (std::find(m_unloaded.begin(), m_unloaded.end(), name) == m_unloaded.end())
+        m_unloaded.push_back(name);
+}
+
+std::vector<std::wstring> PluginManager::UnloadedBundles() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::wstring> names = m_unloaded;
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::vector<std::wstring> PluginManager::MissingPlugins() const

@@ -166,6 +166,10 @@ public:
     void ClearMissingPlugins() override;
     void AddMissingPlugin(const std::wstring& name) override;
     std::vector<std::wstring> MissingPlugins() const override;
+    /// The names of the OpenFX bundles that loading skipped (failed or changed since the sandbox
+    /// described them), sorted. They are also recorded missing; unlike that record, which every
+    /// file read clears and fills, this list is loading's own.
+    std::vector<std::wstring> UnloadedBundles() const;
 
     std::shared_ptr<ledra::Project> CurrentProject() const override;
     void SetProject(const std::shared_ptr<ledra::Project>& project) override;
@@ -194,6 +198,8 @@ private:
     /// The sandbox's run (flag `kSandboxScan`): describes every bundle under the search folders
     /// and writes the description cache, on the loading thread or, not `asynchronous`, here.
     void StartSandboxScan(bool useCache, bool asynchronous);
+    /// Records a bundle loading skipped, in `m_unloaded` and as missing.
+    void AddUnloadedBundle(const std::wstring& name);
     /// Describes the bundles that are new or changed since the cache (all of them without
     /// `useCache`), each between a journal line "begin <folder>" and "end <folder>".
     void ScanBundles(bool useCache);
@@ -222,6 +228,7 @@ private:
     std::weak_ptr<ledra::Project> m_project;
     std::weak_ptr<ledra::AbstractPluginRenderer> m_renderer;
     std::vector<std::wstring> m_missing;
+    std::vector<std::wstring> m_unloaded;
     std::vector<Call> m_calls;
     std::vector<std::shared_ptr<ledra::AbstractPlugin>> m_plugins;
     std::vector<std::shared_ptr<ledra::AbstractPlugin>> m_viewerPlugins;

@@ -3,6 +3,7 @@
 
 #include "StructureFixture.h"
 
+#include "app/KespUserPref.h"
 #include "commands/ConnectAssetInstancesCmd.h"
 #include "commands/InsertAssetCmd.h"
 #include "commands/ModelInstanceCommands.h"
@@ -12,12 +13,15 @@
 #include "commands/RemoveLayerCmd.h"
 #include "commands/RemoveObjectCmd.h"
 #include "common/CommandTransaction.h"
+#include "common/KespSignals.h"
 #include "common/ModelManager.h"
+#include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/assets/PreRenders.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
@@ -26,6 +30,11 @@
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "shell/AnalyticsReportQueue.h"
+#include "tests/support/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
 
 #include <functional>
 
@@ -255,6 +264,114 @@ TEST_F(AssetCommands, PreRenderAndProxyAreDroppedByKindAndOnlyWithTheirManagers)
     EXPECT_EQ(Stack().index(), 0);
     EXPECT_EQ(proxies->asked, (std::vector<qvtl::QvID>{media->ID(), media->ID()}));
     EXPECT_EQ(preRenders->asked.size(), 1u);
+    document->SetPreRenderManager(nullptr);
+    document->SetProxyMediaManager(nullptr);
+}
+
+/// A finished record whose media files lie in a task folder of `root`, as the managers make them.
+std::shared_ptr<AssetProxy> FinishedRecord(const QString& root, const std::shared_ptr<MediaAsset>& source,
+                                           QString& taskFolder)
+{
+    taskFolder = root + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    EXPECT_TRUE(QDir().mkpath(taskFolder));
+    auto record = AssetProxy::Create();
+    for (const char* name : {"video.mp4", "audio.wav"}) {
+        QFile file(taskFolder + QLatin1Char('/') + QLatin1String(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("made") == 4);
+    }
+    record->SetVideoAsset(MediaAsset::Create((taskFolder + QStringLiteral("/video.mp4")).toStdWString()), source);
+    if (!source)
+        record->SetAudioAsset(MediaAsset::Create((taskFolder + QStringLiteral("/audio.wav")).toStdWString()));
+    record->SetState(AssetProxy::ProxyState_Ready);
+    record->SetProgress(100);
+    return record;
+}
+
+/// A used media asset with a finished proxy and a composite shot with a finished pre-render,
+/// removed and inserted by undoable steps with the real managers: their files stay while a step
+/// can be undone, the undo or redo puts the records back, and the files go only with the command.
+TEST_F(AssetCommands, GeneratedMediaOutliveAnUndoableRemovalAndGoWithIt)
+{
+    zdtest::TempFolder folder;
+    KespUserPref::SetValue("Options", "ProxyDirectoryPath", folder.Path("proxies"));
+    KespUserPref::SetValue("Options", "PreRenderDirectoryPath", folder.Path("prerenders"));
+    const auto preRenders = std::make_shared<kesp::ui::prerender::PreRenderManager>(document, nullptr);
+    const auto proxies = std::make_shared<kesp::ui::proxy::ProxyMediaManager>(
+        document, kesp::ui::proxy::ProxyMediaManager::MediaSwitches{});
+    document->SetPreRenderManager(preRenders);
+    document->SetProxyMediaManager(proxies);
+    std::vector<std::wstring> released;
+    QObject::connect(document->Signals().get(), &KespSignals::WillDeleteMediaFiles,
+                     [&](const MediaAssetPtr& media) { released.push_back(media->Filename()); });
+
+    const auto media = MediaAsset::Create(L"/media/clip.mov");
+    Push(new InsertAssetCmd(model, media, project->Bin(), 0, 1));
+    const auto clip = AssetVisualObject::Create(media);
+    clip->SetFrames(100, 150);
+    track->InsertObject(clip);
+    media->Instances().Append(clip->AssetInstance());
+    QString proxyFolder;
+    QString preRenderFolder;
+    const auto proxy = FinishedRecord(folder.Path("proxies"), media, proxyFolder);
+    const auto preRender = FinishedRecord(folder.Path("prerenders"), nullptr, preRenderFolder);
+    // Each record is dropped when its source changes, as the managers have it.
+    proxy->SetSourceChangedCallback([&] { proxies->DestroyProxy(media); });
+    preRender->SetSourceChangedCallback([&] { preRenders->RemovePreRender(other); });
+    media->SetProxy(proxy);
+    SetPreRender(*other, preRender);
+    const auto filesThere = [](const QString& task) {
+        return QFile::exists(task + "/video.mp4") && QFile::exists(task + "/audio.wav");
+    };
+
+    // Removed: the assets lose their records, the disk keeps the files.
+    Push(new RemoveAssetCmd(model, media, project->Bin(), 0));
+    Push(new RemoveAssetCmd(model, other, project->Bin(), RootIndex(other)));
+    EXPECT_EQ(media->Proxy(), nullptr);
+    EXPECT_EQ(PreRenderOf(*other), nullptr);
+    EXPECT_TRUE(filesThere(proxyFolder));
+    EXPECT_TRUE(filesThere(preRenderFolder));
+    // The undo brings the records back with the assets; the redo and its undo keep them.
+    for (int round = 0; round < 2; ++round) {
+        Stack().undo();
+        Stack().undo();
+        EXPECT_EQ(media->Proxy(), proxy);
+        EXPECT_EQ(PreRenderOf(*other), preRender);
+        EXPECT_EQ(media->Proxy()->State(), AssetProxy::ProxyState_Ready);
+        if (round == 0) {
+            Stack().redo();
+            Stack().redo();
+        }
+    }
+    EXPECT_TRUE(filesThere(proxyFolder));
+    EXPECT_TRUE(filesThere(preRenderFolder));
+
+    // A new edit drops the undone removals: nothing was removed, nothing goes.
+    Push(new MoveAssetCmd(model, solid, project->Bin(), RootIndex(solid), project->Bin()));
+    EXPECT_TRUE(filesThere(proxyFolder));
+    EXPECT_TRUE(filesThere(preRenderFolder));
+    EXPECT_TRUE(released.empty());
+
+    // An undone insertion keeps them for its redo as well.
+    Stack().undo();
+    Stack().undo();
+    ASSERT_EQ(Stack().index(), 0);
+    EXPECT_EQ(media->Proxy(), nullptr);
+    EXPECT_TRUE(filesThere(proxyFolder));
+    Stack().redo();
+    EXPECT_EQ(media->Proxy(), proxy);
+
+    // Removed for good: once the stack lets go of the removals, the files go (their holders told).
+    Push(new RemoveAssetCmd(model, media, project->Bin(), 0));
+    Push(new RemoveAssetCmd(model, other, project->Bin(), RootIndex(other)));
+    EXPECT_TRUE(filesThere(proxyFolder));
+    Stack().clear();
+    EXPECT_FALSE(QDir(proxyFolder).exists());
+    EXPECT_FALSE(QDir(preRenderFolder).exists());
+    std::sort(released.begin(), released.end());
+    EXPECT_EQ(released,
+              (std::vector<std::wstring>{(preRenderFolder + "/audio.wav").toStdWString(),
+                                         (preRenderFolder + "/video.mp4").toStdWString(),
+                                         (proxyFolder + "/video.mp4").toStdWString()}));
     document->SetPreRenderManager(nullptr);
     document->SetProxyMediaManager(nullptr);
 }

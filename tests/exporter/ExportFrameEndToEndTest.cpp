@@ -22,6 +22,7 @@
 #include "exporter/ExportFrameDialog.h"
 #include "exporter/ExportFrameDialogModel.h"
 #include "exporter/ExportTimelineMenu.h"
+#include "platform/KnownFolders.h"
 #include "shell/DazezovScreen.h"
 #include "shell/WindowHeaderWidget.h"
 
@@ -35,7 +36,10 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 #include <gtest/gtest.h>
@@ -321,4 +325,125 @@ TEST(ExportFrameEndToEnd, OnTheSequenceABusyLastTrackGetsAFrameTrackAfterIt)
     editor.Undo()->undo();
     EXPECT_EQ(sequence->VideoTracks().size(), tracks);
     EXPECT_TRUE(FramesFolders(*project).empty());
+}
+
+namespace {
+
+/// Clicks `entry` of the open `menu`; false when the menu has no such enabled entry.
+bool ClickEntry(QMenu* menu, const QString& entry)
+{
+    QAction* action = Find(menu, entry);
+    if (!action || !QTest::qWaitFor([&] { return menu->isVisible() && action->isEnabled(); }, 5000))
+        return false;
+    QTest::mouseMove(menu, menu->actionGeometry(action).center());
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+    return true;
+}
+
+/// Export > Frame... clicked on the window's menu bar, the dialog that opens handed to `answer`.
+bool ExportFrameFromTheMenu(Editor& editor, const std::function<void(ExportFrameDialog*)>& answer)
+{
+    auto* header = editor.window->Header();
+    auto* bar = header->findChild<QMenuBar*>(QStringLiteral("menuBar"));
+    if (!bar)
+        return false;
+    bool clicked = false;
+    const bool answered = zdtest::AnswerModalDialog<ExportFrameDialog>(answer, [&] {
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          bar->actionGeometry(header->menuExport->menuAction()).center());
+        clicked = ClickEntry(header->menuExport, QStringLiteral("Frame..."));
+    });
+    return clicked && answered;
+}
+
+} // namespace
+
+// The dialog as the user meets it: the pictures folder it offers in a new home, and a folder typed
+// into Output Folder, are made by the export when they are not there yet; Escape closes the
+// dialog and exports nothing, whichever field has the focus.
+TEST(ExportFrameEndToEnd, AMissingFolderIsMadeATypedOneCountsAndEscapeClosesTheDialog)
+{
+    Editor editor;
+    KespUserPref::SetValue("Options", "ExportFrameSettings", QByteArray());
+    KespUserPref::SetValue("Options", "ExportFrameBinFolderID", QString());
+    KespUserPref::SetValue("RecentFolders", "ExportFrameDirectory", editor.folder.Path("gone"));
+    const QString pictures = kesp::platform::KnownFolders::Path(kesp::platform::KnownFolder::Pictures);
+    ASSERT_FALSE(pictures.isEmpty());
+    const bool picturesThere = QFileInfo(pictures).isDir();
+    GiveRenderServices(editor);
+    editor.window->NewProject();
+    kesp::ledra::AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(50);
+    settings.SetWidth(320);
+    settings.SetHeight(180);
+    const auto shot = editor.AddRedPlaneShot(settings).first;
+    editor.document->ModelManager()->Rebuild();
+    kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    screen->OpenComposition(shot->ID(), 0);
+    const auto project = editor.Project();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return project->Metadata().HasQvIDValue(project->ID(), 11001)
+            && project->Metadata().QvIDValue(project->ID(), 11001) == shot->ID();
+    }));
+    QApplication::setActiveWindow(editor.window.get());
+    zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+    const QString name = "Untitled Project-00;00;00;00.png";
+
+    // Return on what the dialog offers: the pictures folder (made when missing), no reimport.
+    QString offered;
+    ASSERT_TRUE(ExportFrameFromTheMenu(editor, [&](ExportFrameDialog* dialog) {
+        offered = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditOutputDirectory"))->text();
+        auto* reimport = dialog->findChild<kesp::ui::kivo::IntegerComboBox*>(QStringLiteral("comboBoxImport"));
+        ASSERT_TRUE(reimport);
+        reimport->setFocus();
+        QTest::keyClick(reimport, Qt::Key_Home);
+        QTest::keyClick(reimport, Qt::Key_Return);
+    }));
+    EXPECT_EQ(offered, QDir::toNativeSeparators(pictures));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(" | ").toStdString();
+    EXPECT_EQ(QImage(pictures + "/" + name).size(), QSize(320, 180));
+    if (!picturesThere)
+        QDir(pictures).removeRecursively();
+
+    // A folder typed over the offered one.
+    const QString typed = editor.folder.Path("new/frames");
+    QString shownFolder;
+    ASSERT_TRUE(ExportFrameFromTheMenu(editor, [&](ExportFrameDialog* dialog) {
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditOutputDirectory"));
+        ASSERT_TRUE(field);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QDir::toNativeSeparators(typed));
+        shownFolder = field->text();
+        QTest::keyClick(field, Qt::Key_Return);
+    }));
+    EXPECT_EQ(shownFolder, QDir::toNativeSeparators(typed));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(" | ").toStdString();
+    EXPECT_EQ(QImage(typed + "/" + name).size(), QSize(320, 180));
+    EXPECT_EQ(KespUserPref::Value("RecentFolders", "ExportFrameDirectory").toString(), typed);
+
+    // Escape, from a field, a combo box and a check box: the dialog goes, nothing is written.
+    for (const char* focus : {"lineEditOutputDirectory", "comboBoxFormat", "checkBoxOverwrite"}) {
+        SCOPED_TRACE(focus);
+        bool stayed = false;
+        ASSERT_TRUE(ExportFrameFromTheMenu(editor, [&](ExportFrameDialog* dialog) {
+            auto* widget = dialog->findChild<QWidget*>(QLatin1String(focus));
+            ASSERT_TRUE(widget);
+            widget->setFocus();
+            QTest::keyClick(widget, Qt::Key_Escape);
+            // A dialog that stays is closed with Cancel, so that the run ends.
+            QPointer<ExportFrameDialog> shown = dialog;
+            QTimer::singleShot(2000, [shown, &stayed] {
+                if (shown && shown->isVisible()) {
+                    stayed = true;
+                    shown->findChild<QToolButton*>(QStringLiteral("toolButtonCancel"))->click();
+                }
+            });
+        }));
+        EXPECT_FALSE(stayed) << "Escape left the dialog open";
+    }
+    EXPECT_EQ(QDir(typed).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(" | ").toStdString();
 }

@@ -9,6 +9,7 @@
 #include "tests/support/ModalDialogAnswer.h"
 #include "tests/support/SentMouse.h"
 
+#include "app/KespApplication.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
@@ -35,6 +36,7 @@
 #include <QDropEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
@@ -316,4 +318,76 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
     ASSERT_EQ(undo.count(), steps + 1);
     undo.undo();
     EXPECT_TRUE(video().empty());
+}
+
+// With the editor's style sheet, as the user sees the trimmer: the scrub bar's groove shows along
+// its length, the marked range from the in to the out point in its own colour over it, the
+// current frame in another, and the handle on top; none of them covers the others.
+TEST_F(TrimmerEndToEnd, TheScrubBarShowsItsGrooveTheMarkedRangeAndTheFrameUnderTheHandle)
+{
+    qApp->setStyleSheet(kesp::ui::common::KespApplication::StyleSheet(QString(), false));
+    const std::shared_ptr<void> plain(nullptr, [](void*) { qApp->setStyleSheet(QString()); });
+    Editor editor;
+    zdtest::MediaServices services(editor);
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = zdtest::MediaContent(editor);
+    ASSERT_TRUE(content);
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    auto* panel = qobject_cast<TrimmerPanel*>(screen->PanelManager().Panel(common::PanelTypeTrimmer));
+    ASSERT_TRUE(panel);
+    trimmer::TrimmerWidget* widget = panel->Content();
+    editor.window->resize(1800, 1000);
+    editor.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.window.get()));
+    Tab* trimmerTab = TabOf(*editor.window, panel);
+    ASSERT_TRUE(trimmerTab);
+    QTest::mouseClick(trimmerTab, Qt::LeftButton);
+
+    const QString movie = s_folder->Path(QStringLiteral("framecoded.avi"));
+    ASSERT_TRUE(zdtest::MakeFrameCodedVideo(movie));
+    media::MediaTreeWidget* tree = content->Tree();
+    ASSERT_TRUE(DropFile(tree->viewport(), QPoint(100, tree->viewport()->height() - 5), movie));
+    const auto media = std::dynamic_pointer_cast<MediaAsset>(editor.Project()->Bin()->Assets().front());
+    ASSERT_TRUE(media);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return media->IsMediaLoaded() && media->HasVideo(); }, 10000));
+    tree->SelectItems({media->ID()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CentreRed(widget) == 0; }, 5000));
+    common::TrimmerSlider* slider = widget->Slider();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slider->isVisible() && slider->width() > 400; }, 5000));
+
+    // In 10, out 30 by the buttons; the playhead to 40.
+    const auto click = [&](const char* button) {
+        auto* found = widget->findChild<QToolButton*>(QLatin1String(button));
+        ASSERT_TRUE(found) << button;
+        QTest::mouseClick(found, Qt::LeftButton);
+    };
+    slider->setValue(10);
+    click("toolButtonInFrame");
+    slider->setValue(30);
+    click("toolButtonOutFrame");
+    slider->setValue(40);
+    ASSERT_EQ(media->TrimmerInPoint(), 10);
+    ASSERT_EQ(media->TrimmerOutPoint(), 30);
+
+    const QImage image = slider->grab().toImage();
+    const QList<QRect> bands = slider->PaintedBands();
+    ASSERT_EQ(bands.size(), 2);
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = Qt::Horizontal;
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = option.sliderValue = slider->value();
+    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    const int y = slider->height() / 2;
+    const auto colour = [&](int x) { return QColor(image.pixel(x, y)).rgb() & 0xffffff; };
+    // The style sheet's colours: groove, marked range, current frame, handle.
+    EXPECT_EQ(colour(bands[0].center().x()), 0x1278b4u) << "the marked range";
+    EXPECT_EQ(colour(bands[0].left() - 30), 0x343434u) << "the groove before the range";
+    EXPECT_EQ(colour(slider->width() - 10), 0x343434u) << "the groove after the playhead";
+    EXPECT_EQ(colour(handle.center().x()), 0xccccccu) << "the handle";
+    EXPECT_EQ(colour((handle.right() + bands[1].right()) / 2 + 1), 0xf0f0f0u) << "the current frame";
+    // Off the groove, the panel's own background.
+    EXPECT_EQ(QColor(image.pixel(bands[0].center().x(), 0)).rgb() & 0xffffff, 0x222222u);
 }

@@ -310,6 +310,42 @@ TEST_F(TrimmerPanelTest, InsertionFollowsTheActiveTimelineKind)
     }
 }
 
+// A trimmer panel made while a timeline is already active (a panel opened again, a new screen)
+// takes the insertion actions' state from it at once: with a composite shot current, "Overlay
+// Clip" and its button stay off when an asset is shown, and a click on the button asks nothing.
+TEST_F(TrimmerPanelTest, APanelMadeWhileAShotIsCurrentOffersNoOverlay)
+{
+    const struct {
+        int kind;
+        bool insert;
+        bool overlay;
+    } rows[] = {{1404, true, false}, {1200, true, true}, {1000, false, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        project->Metadata().SetIntegerValue(project->ID(), 11000, row.kind);
+        const auto shown = TrimmerModel::Create(document);
+        TrimmerPanel made(shown, nullptr);
+        made.resize(640, 420);
+        made.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&made));
+        const auto media = AddMedia(100);
+        SelectionChangedMsg message(TypeMediaAsset, media->ID(), qvtl::QvID::Null());
+        other->Notify(message);
+        ASSERT_TRUE(made.Actions()->InsertGroup()->isEnabled());
+        EXPECT_EQ(made.Actions()->InsertClip()->isEnabled(), row.insert);
+        EXPECT_EQ(made.Actions()->OverlayClip()->isEnabled(), row.overlay);
+        auto* button = made.Content()->findChild<QToolButton*>(QStringLiteral("toolButtonOverlay"));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->isEnabled(), row.overlay);
+        int asked = 0;
+        const auto connection = QObject::connect(document->Signals().get(), &KespSignals::OverlayTrimmerAsset,
+                                                 [&](const AssetPtr&) { ++asked; });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QObject::disconnect(connection);
+        EXPECT_EQ(asked, row.overlay ? 1 : 0);
+    }
+}
+
 TEST_F(TrimmerPanelTest, TheWidgetModelByRow)
 {
     TrimmerWidgetModel& rows = *Widget()->WidgetModel();

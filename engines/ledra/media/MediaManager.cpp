@@ -6,7 +6,12 @@
 #include "engines/ledra/xml/XmlNode.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cmath>
 
 namespace kesp::ledra {
 
@@ -44,6 +49,50 @@ std::shared_ptr<MediaAsset> MediaManager::CreateProxyMediaAsset(const std::wstri
     // Both ways of making one (a fresh result, a restored record) give the same asset here.
     auto asset = MediaAsset::Create(path);
     asset->SetHidden(true);
+    Adopt(asset);
+    return asset;
+}
+
+namespace {
+
+/// The last file of the numbered run that starts at `first`: the file before the first number
+/// that is missing on disk. `first` itself when it has no number or no next file.
+QString LastOfNumberedRun(const QString& first)
+{
+    static const QRegularExpression trailingNumber(QStringLiteral("(\\d+)$"));
+    const QFileInfo info(first);
+    const QString base = info.completeBaseName();
+    const QRegularExpressionMatch match = trailingNumber.match(base);
+    bool ok = false;
+    const long long number = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
+    if (!ok)
+        return first;
+    const QString prefix = info.dir().filePath(base.left(match.capturedStart(1)));
+    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    const int width = match.capturedLength(1);
+    const auto fileAt = [&](long long offset) {
+        return prefix + QString::number(number + offset).rightJustified(width, QLatin1Char('0')) + suffix;
+    };
+    // As long a range as the media library opens.
+    constexpr long long kMostFrames = 10000000;
+    long long offset = 0;
+    while (offset + 1 < kMostFrames && QFileInfo::exists(fileAt(offset + 1)))
+        ++offset;
+    return offset == 0 ? first : fileAt(offset);
+}
+
+} // namespace
+
+std::shared_ptr<MediaAsset> MediaManager::CreateImageSequence(const std::wstring& firstPath,
+                                                              const std::wstring& lastPath, double frameRate)
+{
+    const QString first = QString::fromStdWString(firstPath);
+    const QString last = lastPath.empty()
+        ? QDir::toNativeSeparators(LastOfNumberedRun(QDir::fromNativeSeparators(first)))
+        : QString::fromStdWString(lastPath);
+    auto asset = MediaAsset::Create(firstPath, last.toStdWString());
+    if (frameRate > 0.0 && std::isfinite(frameRate))
+        asset->Override().SetFrameRate({true, frameRate});
     Adopt(asset);
     return asset;
 }

@@ -35,6 +35,14 @@ public:
     /// A hidden media asset of this manager for a file the editor made (a pre-render or a
     /// proxy), not listed in the project. It is not loaded yet.
     std::shared_ptr<MediaAsset> CreateProxyMediaAsset(const std::wstring& path, int creationOption);
+    /// An image-sequence media asset of this manager from `firstPath` to `lastPath`, not loaded
+    /// yet. An empty `lastPath` names the sequence by its first file: the numbering is followed
+    /// on disk (the same digits with one more each step, as wide as the first's when they were
+    /// padded) up to the file before the first missing number; a first file with no number, or
+    /// with none after it, is a sequence of one frame. A `frameRate` above 0 is the rate its
+    /// frames play at, in place of the one the media library reads from the files.
+    std::shared_ptr<MediaAsset> CreateImageSequence(const std::wstring& firstPath, const std::wstring& lastPath,
+                                                    double frameRate);
     /// Deletes the asset's files in the media cache (variable-frame-rate cache, conformed audio,
     /// waveform peaks) and detaches them from the asset. Returns the number of files deleted.
     int RemoveCachedMediaFiles(const std::shared_ptr<MediaAsset>& asset);

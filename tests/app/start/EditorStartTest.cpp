@@ -1,8 +1,14 @@
 #include "EditorChild.h"
 
 #include "app/ProductConstants.h"
+#include "engines/ledra/assets/BinFolder.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/zelk/ofx/OfxPluginFactory.h"
 #include "projectio/ProjectIO.h"
 #include "support/ExportTaskElement.h"
 #include "support/OfxTestBundles.h"
@@ -11,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -118,6 +125,60 @@ TEST_F(EditorStart, ACrashingOpenFXBundleEndsOnlyTheSandboxAndIsNamedInOneWarnin
         EXPECT_EQ(editor.CountLines(warning), 1);
         EXPECT_EQ(editor.Messages().size(), 1) << editor.Messages().join('\n').toStdString();
     }
+}
+
+/// A project of this edition whose shot shows a picture through the OpenFX box blur of the test
+/// bundle "ZDTestEffects".
+QString WriteBlurProject(const QString& folder)
+{
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    EXPECT_TRUE(picture.save(folder + "/white.png"));
+    using namespace kesp::ledra;
+    auto project = Project::Create(AudioVideoSettings());
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(25);
+    auto shot = CompositionAsset::Create(L"Shot", settings);
+    auto image = ImageAsset::Create((folder + "/white.png").toStdWString());
+    project->Assets().All().PushBack(image);
+    project->Assets().All().PushBack(shot);
+    project->Bin()->AppendAsset(image);
+    project->Bin()->AppendAsset(shot);
+    auto layer = AssetLayer::Create(image->ID(), L"White", 0, 25, true, true);
+    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().PushBack(layer);
+    auto blur = EffectInstance::Create(kesp::zelk::ofx::OfxPluginFactory::IdOf("org.zdtest.BoxBlur"),
+                                       EffectInstance::VisualEffect, 0, L"Box Blur");
+    blur->SetParent(layer->ID(), shot->ID(), 0);
+    layer->Dazezov().PushBack(blur);
+    const QString path = folder + "/blur.zavpx";
+    EXPECT_TRUE(kesp::ui::common::ProjectIO::SaveProject(5000, path, project, 0, QString(), QString(), false));
+    return path;
+}
+
+// A project named on the command line opens while the editor's sandbox is still describing the
+// OpenFX bundles (the cache is new): it is read once their effects are offered, so the effect of
+// the installed bundle is neither reported missing when the project opens nor named as skipped
+// when loading ends.
+TEST_F(EditorStart, AProjectOpenedAtStartFindsTheOpenFXEffectsTheSandboxIsStillDescribing)
+{
+    zdtest::TempFolder plugins;
+    zdtest::TempFolder cache;
+    zdtest::TempFolder files;
+    zdtest::CopyTestBundle(QStringLiteral("ZDTestEffects"), plugins.Path());
+    const QString project = WriteBlurProject(files.Path());
+    EditorChild editor(m_runtime.Path());
+    editor.Environment().insert(QStringLiteral("OFX_PLUGIN_PATH"), plugins.Path());
+    editor.Environment().insert(QStringLiteral("XDG_CACHE_HOME"), cache.Path());
+    editor.Start({project});
+    ASSERT_FALSE(editor.WaitForLine("STEP: deferred start done").isNull()) << editor.Lines().join('\n').toStdString();
+    QTRY_VERIFY_WITH_TIMEOUT(editor.WindowTitle().startsWith(QLatin1String("blur")), 30000);
+    // Loading has ended before the project was read; a moment more for a box it would show.
+    QTest::qWait(2000);
+    // A warning of a missing plug-in, shown over the window, would keep it from closing.
+    EXPECT_EQ(editor.Close(30000), 0) << editor.Lines().join("\n").toStdString();
+    EXPECT_EQ(editor.Messages(), QStringList()) << editor.Lines().join('\n').toStdString();
 }
 
 TEST_F(EditorStart, OnlyTheExactWordConsoleAsFirstArgumentPrintsTheConsoleLines)

@@ -390,6 +390,50 @@ TEST(MediaManager, ProjectMediaShareTheManagerThatSleepsWakesAndRemovesCacheFile
     EXPECT_EQ(first->MediaManager(), nullptr);
 }
 
+// An image sequence named by its first file follows the numbering on disk: one more each step,
+// as wide as the first number when it was padded, up to the file before the first missing
+// number. A given last file is kept as it is; the frame rate replaces the files' own.
+TEST(MediaManager, AnImageSequenceNamedByItsFirstFileRunsToTheLastNumberOnDisk)
+{
+    const struct {
+        const char* name;
+        QStringList files; // on disk
+        const char* first;
+        const char* last; // given; empty: none
+        const char* expected; // the asset's last file
+    } rows[] = {
+        {"padded run", {"f_0001.png", "f_0002.png", "f_0003.png"}, "f_0001.png", "", "f_0003.png"},
+        {"from the middle", {"f_0001.png", "f_0002.png", "f_0003.png"}, "f_0002.png", "", "f_0003.png"},
+        {"a gap ends it", {"f_01.png", "f_02.png", "f_04.png"}, "f_01.png", "", "f_02.png"},
+        {"unpadded past nine", {"s8.exr", "s9.exr", "s10.exr", "s11.exr"}, "s8.exr", "", "s11.exr"},
+        {"padded past its width", {"p998.tga", "p999.tga", "p1000.tga"}, "p998.tga", "", "p1000.tga"},
+        {"other padding is another run", {"q1.png", "q02.png"}, "q1.png", "", "q1.png"},
+        {"no next file", {"alone_7.png"}, "alone_7.png", "", "alone_7.png"},
+        {"no number", {"still.png", "still1.png"}, "still.png", "", "still.png"},
+        {"a last file given", {"g_1.png", "g_2.png", "g_3.png"}, "g_1.png", "g_2.png", "g_2.png"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        zdtest::TempFolder folder;
+        for (const QString& file : row.files) {
+            QFile made(folder.Path(file));
+            ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        }
+        const auto manager = std::make_shared<MediaManager>();
+        const std::wstring last = *row.last ? folder.Path(row.last).toStdWString() : std::wstring();
+        const auto asset = manager->CreateImageSequence(folder.Path(row.first).toStdWString(), last, 29.97);
+        EXPECT_EQ(asset->Filename(), folder.Path(row.first).toStdWString());
+        EXPECT_EQ(asset->LastFilename(), folder.Path(row.expected).toStdWString());
+        EXPECT_TRUE(asset->IsImageSequence());
+        EXPECT_EQ(asset->MediaManager(), manager);
+        EXPECT_EQ(asset->Override().FrameRate(), std::make_pair(true, 29.97));
+    }
+    // Without a rate the files' own stands.
+    const auto manager = std::make_shared<MediaManager>();
+    EXPECT_FALSE(
+        manager->CreateImageSequence(L"/nowhere/f_1.png", L"/nowhere/f_9.png", 0.0)->Override().FrameRate().first);
+}
+
 TEST(MediaFrameCache, ClearsOneFileOrAll)
 {
     MediaFrameCache cache;
