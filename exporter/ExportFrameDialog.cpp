@@ -92,8 +92,9 @@ void ExportFrameDialog::Private::SetupUi(QWidget* content)
     grid->setContentsMargins(12, 12, 12, 12);
 
     grid->addWidget(Caption(main, "label", "Output Folder:"), 0, 0);
-    // Typed or chosen with the button; the export makes a folder that is not there yet.
+    // Chosen with the button; the export makes a folder that is not there yet.
     lineEditOutputDirectory = Named<QLineEdit>(main, "lineEditOutputDirectory");
+    lineEditOutputDirectory->setReadOnly(true);
     grid->addWidget(lineEditOutputDirectory, 0, 1);
     toolButtonOutputDirectory = Named<QToolButton>(main, "toolButtonOutputDirectory");
     toolButtonOutputDirectory->setText(Tr("Select Folder..."));

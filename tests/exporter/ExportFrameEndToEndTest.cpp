@@ -358,10 +358,10 @@ bool ExportFrameFromTheMenu(Editor& editor, const std::function<void(ExportFrame
 
 } // namespace
 
-// The dialog as the user meets it: the pictures folder it offers in a new home, and a folder typed
-// into Output Folder, are made by the export when they are not there yet; Escape closes the
-// dialog and exports nothing, whichever field has the focus.
-TEST(ExportFrameEndToEnd, AMissingFolderIsMadeATypedOneCountsAndEscapeClosesTheDialog)
+// The dialog as the user meets it: the pictures folder it offers in a new home is made by the
+// export when it is not there yet; the folder field takes no typing (the button chooses it);
+// Escape closes the dialog and exports nothing, whichever field has the focus.
+TEST(ExportFrameEndToEnd, AMissingFolderIsMadeAndEscapeClosesTheDialog)
 {
     Editor editor;
     KespUserPref::SetValue("Options", "ExportFrameSettings", QByteArray());
@@ -407,7 +407,7 @@ TEST(ExportFrameEndToEnd, AMissingFolderIsMadeATypedOneCountsAndEscapeClosesTheD
     if (!picturesThere)
         QDir(pictures).removeRecursively();
 
-    // A folder typed over the offered one.
+    // The field shows the folder the button chose: typed keys leave it as it was.
     const QString typed = editor.folder.Path("new/frames");
     QString shownFolder;
     ASSERT_TRUE(ExportFrameFromTheMenu(editor, [&](ExportFrameDialog* dialog) {
@@ -417,12 +417,10 @@ TEST(ExportFrameEndToEnd, AMissingFolderIsMadeATypedOneCountsAndEscapeClosesTheD
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(field, QDir::toNativeSeparators(typed));
         shownFolder = field->text();
-        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Escape);
     }));
-    EXPECT_EQ(shownFolder, QDir::toNativeSeparators(typed));
-    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(" | ").toStdString();
-    EXPECT_EQ(QImage(typed + "/" + name).size(), QSize(320, 180));
-    EXPECT_EQ(KespUserPref::Value("RecentFolders", "ExportFrameDirectory").toString(), typed);
+    EXPECT_EQ(shownFolder, QDir::toNativeSeparators(pictures));
+    EXPECT_FALSE(QFileInfo::exists(typed));
 
     // Escape, from a field, a combo box and a check box: the dialog goes, nothing is written.
     for (const char* focus : {"lineEditOutputDirectory", "comboBoxFormat", "checkBoxOverwrite"}) {
@@ -444,6 +442,7 @@ TEST(ExportFrameEndToEnd, AMissingFolderIsMadeATypedOneCountsAndEscapeClosesTheD
         }));
         EXPECT_FALSE(stayed) << "Escape left the dialog open";
     }
-    EXPECT_EQ(QDir(typed).entryList(QDir::Files).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(typed));
+    EXPECT_FALSE(QFileInfo::exists(pictures + "/" + name) && !picturesThere);
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(" | ").toStdString();
 }
