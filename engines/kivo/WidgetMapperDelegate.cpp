@@ -1,5 +1,7 @@
 #include "engines/kivo/WidgetMapperDelegate.h"
 
+#include "engines/kivo/ColorBlockWidget.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -36,6 +38,13 @@ void WidgetMapperDelegate::Watch(QWidget* editor) const
         WatchSpinBox(number, QOverload<double>::of(&QDoubleSpinBox::valueChanged));
     else if (auto* whole = qobject_cast<QSpinBox*>(editor))
         WatchSpinBox(whole, QOverload<int>::of(&QSpinBox::valueChanged));
+    else if (auto* swatch = qobject_cast<ColorBlockWidget*>(editor))
+        // A swatch takes no focus: its colour, chosen in its dialog, would otherwise never reach
+        // the row.
+        connect(swatch, &ColorBlockWidget::ColorWasChanged, self, [self, swatch] {
+            if (!self->m_filling)
+                emit self->commitData(swatch);
+        });
 }
 
 template <class SpinBox, class Signal>
@@ -68,6 +77,15 @@ void WidgetMapperDelegate::setEditorData(QWidget* editor, const QModelIndex& ind
         property.write(editor, value);
         m_filling = false;
     }
+}
+
+bool WidgetMapperDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    // Spin boxes report the mapper's own writes as changes too; they are watched once the
+    // delegate fills them.
+    if (object->isWidgetType() && !qobject_cast<QAbstractSpinBox*>(object))
+        Watch(static_cast<QWidget*>(object));
+    return QItemDelegate::eventFilter(object, event);
 }
 
 void WidgetMapperDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
