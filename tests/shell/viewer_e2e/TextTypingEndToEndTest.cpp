@@ -2,14 +2,15 @@
 // keys go to the window as the window system delivers them (to the keyboard focus, application
 // shortcuts on the way). A text layer made by the shot panel's "New Layer" > "Text", and one
 // made by a click of the viewer's text tool, each show a blinking caret at once; letters, Space,
-// Backspace, Delete and the caret keys then edit the text, with none of the shortcuts on those
-// keys firing (Space plays, Delete removes layers, the arrows step frames).
+// Backspace, Delete, Return and the caret keys then edit the text, with none of the shortcuts on
+// those keys firing (Space plays, Delete removes layers, the arrows step frames).
 
 #include "ViewerE2EFixture.h"
 
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/text/TextBox.h"
+#include "engines/zelk/PluginManager.h"
 #include "viewer/tools/ToolMode.h"
 
 #include "support/TempFolder.h"
@@ -113,10 +114,18 @@ const Start kStarts[] = {
 
 } // namespace
 
+// The third run makes the text while the effect runtime still loads its plug-ins, during
+// which the caret is not redrawn; it blinks once they have loaded.
 TEST(TextTypingEndToEnd, ANewTextLayerShowsACaretAndTakesTheKeysTypedInTheWindow)
 {
-    for (const Start& start : kStarts) {
+    const struct {
+        const Start& start;
+        bool pluginsLoading;
+    } runs[] = {{kStarts[0], false}, {kStarts[1], false}, {kStarts[0], true}};
+    for (const auto& run : runs) {
+        const Start& start = run.start;
         SCOPED_TRACE(start.what);
+        SCOPED_TRACE(run.pluginsLoading ? "while the effect plug-ins load" : "plug-ins loaded");
         zdtest::TempFolder folder;
         qvtl::QvID shotId = qvtl::QvID::Null();
         QString path;
@@ -142,7 +151,14 @@ TEST(TextTypingEndToEnd, ANewTextLayerShowsACaretAndTakesTheKeysTypedInTheWindow
         const std::size_t layers = shot->Layers().size();
         const int playhead = shown.model->PlayheadFrame();
         QPoint at;
+        const auto plugins = std::dynamic_pointer_cast<kesp::zelk::PluginManager>(editor.document->PluginManager());
+        ASSERT_TRUE(plugins);
+        plugins->SetLoading(run.pluginsLoading);
         ASSERT_NO_FATAL_FAILURE(start.make(editor, screen, shotId, view, m, at));
+        if (run.pluginsLoading) {
+            QTest::qWait(700);
+            plugins->SetLoading(false);
+        }
         ASSERT_EQ(shot->Layers().size(), layers + 1);
         const auto text = std::dynamic_pointer_cast<TextLayer>(shot->Layers().At(0));
         ASSERT_TRUE(text) << "the new text layer is on top";
@@ -169,6 +185,10 @@ TEST(TextTypingEndToEnd, ANewTextLayerShowsACaretAndTakesTheKeysTypedInTheWindow
         Press(window, Qt::Key_Right);
         Type(window, QStringLiteral(" "));
         EXPECT_EQ(box->Text(), L"e llo worl");
+        Press(window, Qt::Key_End);
+        Press(window, Qt::Key_Return);
+        Type(window, QStringLiteral("d"));
+        EXPECT_EQ(box->Text(), L"e llo worl\nd") << "Return starts a paragraph";
 
         EXPECT_EQ(shot->Layers().size(), layers + 1) << "no layer removed";
         EXPECT_EQ(shown.model->PlayheadFrame(), playhead) << "no frame stepped, nothing played";
