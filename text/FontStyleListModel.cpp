@@ -44,7 +44,7 @@ void FontStyleListModel::Reload(const std::set<ledra::FontCache::Font>& faces, c
             label = QStringLiteral("Regular");
         if (IndexOfLabel(label) >= 0)
             continue;
-        m_faces.append({label, faceName, QString::fromStdWString(font.faceKey)});
+        m_faces.append({label, faceName, QString::fromStdWString(font.faceKey), font.weight, font.italic});
     }
     std::stable_sort(m_faces.begin(), m_faces.end(), [](const Face& a, const Face& b) { return a.label < b.label; });
     endResetModel();
@@ -54,6 +54,20 @@ int FontStyleListModel::IndexOfLabel(const QString& label) const
 {
     for (int row = 0; row < m_faces.size(); ++row)
         if (m_faces.at(row).label == label)
+            return row;
+    return -1;
+}
+
+int FontStyleListModel::IndexOfRegular() const
+{
+    // Many families call their regular face otherwise ("Book"); the sorted list often starts
+    // with "Bold", which is no default for a family just chosen.
+    for (const QString& label : {QStringLiteral("Regular"), QStringLiteral("Book"), QStringLiteral("Normal")}) {
+        if (const int row = IndexOfLabel(label); row >= 0)
+            return row;
+    }
+    for (int row = 0; row < m_faces.size(); ++row)
+        if (!m_faces.at(row).italic && m_faces.at(row).weight == QFont::Normal)
             return row;
     return -1;
 }

@@ -32,8 +32,9 @@ public:
 
     /// The row labelled `label`, or -1.
     int IndexOfLabel(const QString& label) const;
-    /// The row labelled "Regular", or -1.
-    int IndexOfRegular() const { return IndexOfLabel(QStringLiteral("Regular")); }
+    /// The family's regular face: the row labelled "Regular", else one labelled "Book" or
+    /// "Normal", else the first upright face of normal weight; -1 when the family has none.
+    int IndexOfRegular() const;
     /// The label at a row; empty outside the list.
     QString LabelAt(int row) const;
 
@@ -42,6 +43,8 @@ private:
         QString label;
         QString faceName;
         QString faceKey;
+        int weight = QFont::Normal;
+        bool italic = false;
     };
     QVector<Face> m_faces;
 };

@@ -230,8 +230,14 @@ struct TextPanelWidget::Private {
     void SetParagraphControlsEnabled(bool enabled);
     void SetGroupsEnabled(bool enabled);
     void ShowOutlineArea(bool any);
-    /// The tokens a character-format change applies to.
+    /// Whether the panel edits the whole text of the current box: the box is not being edited in
+    /// the viewer (its layer or clip is selected, but no caret stands in it).
+    bool WholeText() const { return textBox && !textBox->IsEditingMode(); }
+    /// The tokens a character-format change applies to: the whole text, else the selected text.
     std::vector<TokenPtr> Targets() const;
+    /// The paragraphs a paragraph change applies to: every one of the whole text, else those the
+    /// selection touches or the caret's.
+    std::vector<TokenPtr> Paragraphs() const;
     QStringList FontValue() const;
     bool Mixed(quint32 bit) const { return (mixedMask & bit) != 0; }
 
@@ -319,10 +325,12 @@ void TextPanelWidget::Private::Refresh()
     }
     const QList<QWidget*> caseButtons{ui.toolButtonAllCaps, ui.toolButtonSmallCaps, ui.toolButtonTitleCase,
                                       ui.toolButtonLowerCase};
-    // The walk runs in text order, whichever end the user dragged from.
-    const TokenPtr start = textBox->SelectionStart(true);
-    const TokenPtr end = textBox->SelectionEnd(true);
-    const std::vector<TokenPtr> paragraphs = TextTools::SelectedParagraphs(textBox);
+    // The walk runs in text order, whichever end the user dragged from; over the whole text
+    // when the box is not being edited.
+    const bool whole = WholeText() && textBox->Tokens().Head() && textBox->Tokens().Head()->Next();
+    const TokenPtr start = whole ? textBox->Tokens().Head() : textBox->SelectionStart(true);
+    const TokenPtr end = whole ? textBox->Tokens().Tail() : textBox->SelectionEnd(true);
+    const std::vector<TokenPtr> paragraphs = Paragraphs();
     if (!start && !end) {
         mixedMask = 0;
         if (const TokenPtr cursor = textBox->Cursor()) {
@@ -539,6 +547,9 @@ void TextPanelWidget::Private::ReloadFontStyles()
     else
         faces->Reload(std::set<ledra::FontCache::Font>{}, family);
     model->SetRow(Row::RowFace, std::max(faces->IndexOfRegular(), 0));
+    // The refilled face box starts at its first face; it shows the row also when the row kept
+    // its value.
+    ui.comboBoxFontStyle->setCurrentIndex(model->Stored().face);
 }
 
 bool TextPanelWidget::Private::FamilyHasFace(const QString& family, const QString& face) const
@@ -630,6 +641,12 @@ void TextPanelWidget::Private::OpenOutlineEditors()
 
 std::vector<TokenPtr> TextPanelWidget::Private::Targets() const
 {
+    if (WholeText()) {
+        std::vector<TokenPtr> all;
+        for (TokenPtr token = textBox->Tokens().Head(); token; token = token->Next())
+            all.push_back(token);
+        return all;
+    }
     std::vector<TokenPtr> targets = TextTools::SelectedTokens(textBox);
     if (targets.empty() && textBox) {
         const TokenPtr cursor = textBox->Cursor();
@@ -637,6 +654,17 @@ std::vector<TokenPtr> TextPanelWidget::Private::Targets() const
             targets.push_back(cursor);
     }
     return targets;
+}
+
+std::vector<TokenPtr> TextPanelWidget::Private::Paragraphs() const
+{
+    if (!WholeText())
+        return TextTools::SelectedParagraphs(textBox);
+    std::vector<TokenPtr> all;
+    for (TokenPtr token = textBox->Tokens().Head(); token; token = token->Next())
+        if (token->IsParagraph())
+            all.push_back(token);
+    return all;
 }
 
 QStringList TextPanelWidget::Private::FontValue() const
@@ -1167,7 +1195,7 @@ void TextPanelWidget::ApplyParagraphRow(int row)
         return;
     namespace attr = text_attributes;
     const TextPanelWidgetModel::Values& v = d->model->Stored();
-    const std::vector<TokenPtr> paragraphs = TextTools::SelectedParagraphs(d->textBox);
+    const std::vector<TokenPtr> paragraphs = d->Paragraphs();
     ledra::TextBox& box = *d->textBox;
     switch (row) {
     case Row::RowJustification:

@@ -956,10 +956,14 @@ void OpenGLView::OnCaretTimer()
         return;
     const auto document = proxy->Document();
     const auto plugins = document ? document->PluginManager() : nullptr;
-    // The effect runtime answers true while its plug-ins still load; the caret waits for it.
+    // The effect runtime answers true while its plug-ins still load; the caret waits for it,
+    // and blinks on once they have loaded (only a repaint would start the timer again).
     const bool loading = plugins && !plugins->HasFinishedLoading();
-    if (loading)
+    if (loading) {
+        if (const auto* text = dynamic_cast<const TextToolMode*>(d->toolMode.get()); text && text->IsTextEditing())
+            d->caretTimer.start();
         return;
+    }
     proxy->SetDirty(true);
     update();
 }

@@ -1,5 +1,7 @@
 #include "engines/kivo/WidgetMapperDelegate.h"
 
+#include "engines/kivo/ColorBlockWidget.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -23,18 +25,6 @@ WidgetMapperDelegate::WidgetMapperDelegate(QObject* parent)
 
 WidgetMapperDelegate::~WidgetMapperDelegate() = default;
 
-bool WidgetMapperDelegate::eventFilter(QObject* object, QEvent* event)
-{
-    // An item view's editor takes Escape to end the edit; a mapped widget has no edit to end:
-    // what was typed goes back to the row's value and the key is the window's.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
-        if (auto* editor = qobject_cast<QWidget*>(object))
-            emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-        return false;
-    }
-    return QItemDelegate::eventFilter(object, event);
-}
-
 void WidgetMapperDelegate::Watch(QWidget* editor) const
 {
     if (editor->property(kWatchedProperty).toBool())
@@ -49,6 +39,13 @@ void WidgetMapperDelegate::Watch(QWidget* editor) const
         WatchSpinBox(number, QOverload<double>::of(&QDoubleSpinBox::valueChanged));
     else if (auto* whole = qobject_cast<QSpinBox*>(editor))
         WatchSpinBox(whole, QOverload<int>::of(&QSpinBox::valueChanged));
+    else if (auto* swatch = qobject_cast<ColorBlockWidget*>(editor))
+        // A swatch takes no focus: its colour, chosen in its dialog, would otherwise never reach
+        // the row.
+        connect(swatch, &ColorBlockWidget::ColorWasChanged, self, [self, swatch] {
+            if (!self->m_filling)
+                emit self->commitData(swatch);
+        });
 }
 
 template <class SpinBox, class Signal>
@@ -81,6 +78,22 @@ void WidgetMapperDelegate::setEditorData(QWidget* editor, const QModelIndex& ind
         property.write(editor, value);
         m_filling = false;
     }
+}
+
+bool WidgetMapperDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    // Spin boxes report the mapper's own writes as changes too; they are watched once the
+    // delegate fills them.
+    if (object->isWidgetType() && !qobject_cast<QAbstractSpinBox*>(object))
+        Watch(static_cast<QWidget*>(object));
+    // An item view's editor takes Escape to end the edit; a mapped widget has no edit to end:
+    // what was typed goes back to the row's value and the key is the window's.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+        if (auto* editor = qobject_cast<QWidget*>(object))
+            emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        return false;
+    }
+    return QItemDelegate::eventFilter(object, event);
 }
 
 void WidgetMapperDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

@@ -94,6 +94,43 @@ TEST(TextPanelListsTest, FaceLabelsFoldAndSortByCodeUnit)
     EXPECT_FALSE(model.index(0).data(Qt::ToolTipRole).isValid());
 }
 
+// A family's regular face, which the face box takes when a family is chosen, is never the
+// first face of the sorted list just because it sorts first ("Bold" before "Book").
+TEST(TextPanelListsTest, TheRegularFaceIsTheFamilysUprightFaceOfNormalWeight)
+{
+    const auto styled = [](const std::wstring& style, int weight, bool italic) {
+        FontCache::Font font = Face(L"F", style, L"F " + style, style);
+        font.weight = weight;
+        font.italic = italic;
+        return font;
+    };
+    const struct {
+        const char* name;
+        std::set<FontCache::Font> faces;
+        QString regular; // empty: none
+    } cases[] = {
+        {"\"Book\" after \"Bold\"",
+         {styled(L"Bold", QFont::Bold, false), styled(L"Bold Oblique", QFont::Bold, true),
+          styled(L"Book", QFont::Normal, false), styled(L"Oblique", QFont::Normal, true)},
+         "Book"},
+        {"\"Regular\" wins",
+         {styled(L"Book", QFont::Normal, false), styled(L"Regular", QFont::Normal, false)},
+         "Regular"},
+        {"an upright face of normal weight by another name",
+         {styled(L"Bold", QFont::Bold, false), styled(L"Italic", QFont::Normal, true),
+          styled(L"Light", QFont::Light, false), styled(L"Roman", QFont::Normal, false)},
+         "Roman"},
+        {"no such face", {styled(L"Black", QFont::Black, false), styled(L"Bold", QFont::Bold, false)}, ""},
+    };
+    for (const auto& c : cases) {
+        FontStyleListModel model;
+        model.Reload(c.faces, QStringLiteral("F"));
+        const int row = model.IndexOfRegular();
+        EXPECT_EQ(model.LabelAt(row), c.regular) << c.name;
+        EXPECT_EQ(row < 0, c.regular.isEmpty()) << c.name;
+    }
+}
+
 TEST(TextPanelListsTest, FamilyToolTipShowsTheSampleInTheFamily)
 {
     FontFamilyListModel model;

@@ -56,23 +56,27 @@ inline std::vector<std::shared_ptr<kesp::ledra::TextToken>> CharacterTokens(cons
     return characters;
 }
 
-/// Selects `from` through `to` with the caret on `to`, and tells the model.
+/// Selects `from` through `to` with the caret on `to`, as the viewer's in-place editing does
+/// (the box is being edited), and tells the model.
 inline void PlaceSelection(const std::shared_ptr<kesp::ui::common::CommonModel>& model,
                            const std::shared_ptr<kesp::ledra::TextBox>& box,
                            const std::shared_ptr<kesp::ledra::TextToken>& from,
                            const std::shared_ptr<kesp::ledra::TextToken>& to)
 {
+    box->SetEditingMode(true);
     box->SetSelectionStart(from);
     box->SetSelectionEnd(to);
     box->SetCursor(to, 0);
     kesp::ui::common::NotifyTextBoxField(model, box, 3400);
 }
 
-/// Puts the caret on `token` without a selection, and tells the model.
+/// Puts the caret on `token` without a selection, as the viewer's in-place editing does (the
+/// box is being edited), and tells the model.
 inline void PlaceCaret(const std::shared_ptr<kesp::ui::common::CommonModel>& model,
                        const std::shared_ptr<kesp::ledra::TextBox>& box,
                        const std::shared_ptr<kesp::ledra::TextToken>& token)
 {
+    box->SetEditingMode(true);
     box->ClearSelection();
     box->SetCursor(token, 0);
     kesp::ui::common::NotifyTextBoxField(model, box, 3400);

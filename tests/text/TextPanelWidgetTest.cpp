@@ -347,6 +347,43 @@ TEST_F(TextPanelWidgetTest, WithoutASelectionOnlyAnEmptyLastParagraphIsTargeted)
     EXPECT_EQ(paragraph->Format()->Size(), 22);
 }
 
+// A text layer selected with no caret in its text (the selection tool's pick): each change
+// applies to the whole text, its characters and its paragraphs, in one undo step.
+TEST_F(TextPanelWidgetTest, WithNoCaretInTheTextTheWholeTextIsChanged)
+{
+    const auto box = first->Text();
+    const auto chars = Characters();
+    auto bigger = std::make_shared<TextTokenFormat>(*chars.at(0)->Format());
+    bigger->SetSize(30);
+    chars.at(6)->SetFormat(box->GetOrAddFormat(bigger));
+    auto paragraph = TextToken::CreateParagraph(0, box->GetTextFormats().front());
+    box->Tokens().InsertAfter(chars.at(5), paragraph);
+    ASSERT_FALSE(box->IsEditingMode());
+    SelectFirst();
+    ASSERT_EQ(panel->CurrentTextBox(), box);
+
+    Write(Row::RowSize, 20);
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Set Text Format"));
+    for (const auto& c : chars)
+        EXPECT_EQ(c->Format()->Size(), 20);
+    Write(Row::RowColor, QColor(255, 128, 0));
+    ASSERT_EQ(Stack().count(), 2);
+    for (const auto& c : chars)
+        EXPECT_NEAR(c->Format()->Color().G(false), 128 / 255.0, 0.01);
+    Write(Row::RowJustification, 2);
+    ASSERT_EQ(Stack().count(), 3);
+    EXPECT_EQ(box->Tokens().Head()->GetJustification(), 2);
+    EXPECT_EQ(paragraph->GetJustification(), 2) << "every paragraph";
+
+    Stack().undo();
+    Stack().undo();
+    Stack().undo();
+    EXPECT_EQ(chars.at(0)->Format()->Size(), 12);
+    EXPECT_EQ(chars.at(6)->Format()->Size(), 30);
+    EXPECT_EQ(paragraph->GetJustification(), 0);
+}
+
 TEST_F(TextPanelWidgetTest, FamilyAndFaceChanges)
 {
     SelectFirst();
@@ -359,10 +396,10 @@ TEST_F(TextPanelWidgetTest, FamilyAndFaceChanges)
     EXPECT_EQ(Stack().text(0), QStringLiteral("Set Text Format"));
     const auto format = Characters().at(0)->Format();
     EXPECT_EQ(format->FamilyName(), L"DejaVu Serif");
+    // The family's regular face, which DejaVu Serif calls "Book" (its first face is "Bold").
     auto* face = Child<QComboBox>("comboBoxFontStyle");
-    const int regular = face->findText(QStringLiteral("Regular"));
-    EXPECT_EQ(QString::fromStdWString(format->FaceKey()),
-              face->itemData(regular >= 0 ? regular : 0, Qt::UserRole + 1).toString());
+    EXPECT_EQ(face->currentText(), QStringLiteral("Book"));
+    EXPECT_EQ(QString::fromStdWString(format->FaceKey()), QStringLiteral("Book"));
     EXPECT_EQ(Characters().at(6)->Format()->FamilyName(), L"DejaVu Sans");
 
     ASSERT_GE(face->count(), 2);

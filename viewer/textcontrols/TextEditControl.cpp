@@ -4,6 +4,7 @@
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
+#include "common/PanelType.h"
 #include "common/SignalSlotController.h"
 #include "common/TimelineModel.h"
 #include "engines/glarn/text/GlarnTextData.h"
@@ -358,10 +359,15 @@ void TextEditControl::SetEditing(bool on)
     m_editing = on;
     SetWantsKeys(on);
     if (on != m_shortcutGuard->installed) {
-        if (on)
+        if (on) {
+            // The viewer becomes the active panel and, from another panel, takes the keyboard
+            // focus: what is typed next goes into the text, wherever the editing was started.
+            if (const auto hub = m_hub.lock())
+                emit hub->SignalSetPanelActive(common::PanelTypeViewer);
             QCoreApplication::instance()->installEventFilter(m_shortcutGuard.get());
-        else
+        } else {
             QCoreApplication::instance()->removeEventFilter(m_shortcutGuard.get());
+        }
         m_shortcutGuard->installed = on;
     }
     if (box && box->IsEditingMode() != on) {

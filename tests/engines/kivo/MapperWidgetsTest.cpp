@@ -1,15 +1,20 @@
+#include "engines/kivo/ColorBlockWidget.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/kivo/WidgetMapperDelegate.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDataWidgetMapper>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -71,6 +76,66 @@ TEST(MapperDelegate, ChoicesCommitAtOnceThroughTheUserProperty)
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), "c");
     button->click();
     EXPECT_FALSE(model.data(model.index(1, 0)).toBool());
+}
+
+// A combo box mapped to its "currentIndex" (which the mapper writes without the delegate) and a
+// colour swatch (which takes no focus, so never commits on a focus change) commit the user's
+// choice at once.
+TEST(MapperDelegate, PropertyMappedChoicesAndSwatchColoursCommitAtOnce)
+{
+    QStandardItemModel model(2, 1);
+    model.setData(model.index(0, 0), 1);
+    model.setData(model.index(1, 0), QColor(Qt::white));
+    QWidget form;
+    auto* box = new QComboBox(&form);
+    box->addItems({"a", "b", "c"});
+    auto* swatch = new ColorBlockWidget(&form);
+    swatch->setGeometry(0, 40, 24, 24);
+    QDataWidgetMapper mapper;
+    mapper.setModel(&model);
+    mapper.setOrientation(Qt::Vertical);
+    mapper.setItemDelegate(new WidgetMapperDelegate(&mapper));
+    mapper.addMapping(box, 0, "currentIndex");
+    mapper.addMapping(swatch, 1);
+    mapper.toFirst();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(box->currentIndex(), 1);
+    EXPECT_EQ(swatch->Color(), QColor(Qt::white));
+
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->currentIndex(), 2);
+    EXPECT_EQ(model.data(model.index(0, 0)).toInt(), 2) << "the choice committed";
+
+    // The swatch's dialog answered with a colour typed into its HTML field and OK.
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&answered, &poll] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        for (auto* field : dialog->findChildren<QLineEdit*>()) {
+            if (qobject_cast<QAbstractSpinBox*>(field->parentWidget()) || !field->isVisible())
+                continue;
+            field->selectAll();
+            QTest::keyClicks(field, QStringLiteral("#ff8000"));
+            QTest::keyClick(field, Qt::Key_Tab);
+        }
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+        answered = ok != nullptr;
+        if (ok)
+            QTest::mouseClick(ok, Qt::LeftButton);
+        else
+            dialog->reject();
+    });
+    poll.start();
+    QTest::mouseClick(swatch, Qt::LeftButton, Qt::NoModifier, QPoint(12, 12));
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(swatch->Color(), QColor(255, 128, 0));
+    EXPECT_EQ(model.data(model.index(1, 0)).value<QColor>(), QColor(255, 128, 0)) << "the colour committed";
 }
 
 TEST(MapperDelegate, SpinBoxStepsCommitEachAndTypedTextOnReturn)
