@@ -2,10 +2,14 @@
 
 #include "inspector/PropertyTree.h"
 
+#include <QPersistentModelIndex>
+#include <QPoint>
+
 namespace kesp::ui::common {
 
-/// The tree of the effects browser: a property tree whose drag starts at the entry under the
-/// cursor and carries every selected entry, and which tells when the drag is over.
+/// The tree of the effects browser: a property tree whose drag carries every selected entry,
+/// starts at the entry the left button pressed as soon as the pointer has travelled the drag
+/// distance (however far and fast it went), and which tells when the drag is over.
 class DazezovPropertyTree : public PropertyTree {
     Q_OBJECT
 
@@ -18,7 +22,15 @@ signals:
     void DragComplete();
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    /// The entry under the last left press, and where it was (viewport, contents coordinates).
+    QPersistentModelIndex m_pressed;
+    QPoint m_pressPosition;
 };
 
 } // namespace kesp::ui::common
