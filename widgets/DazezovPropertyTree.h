@@ -2,14 +2,11 @@
 
 #include "inspector/PropertyTree.h"
 
-#include <QPersistentModelIndex>
-#include <QPoint>
-
 namespace kesp::ui::common {
 
-/// The tree of the effects browser: a property tree whose drag carries every selected entry,
-/// starts at the entry the left button pressed as soon as the pointer has travelled the drag
-/// distance (however far and fast it went), and which tells when the drag is over.
+/// The tree of the effects browser: a property tree whose drag starts at the entry the left
+/// button pressed (wherever the pointer is by the time the drag starts), carries every selected
+/// entry, and which tells when the drag is over.
 class DazezovPropertyTree : public PropertyTree {
     Q_OBJECT
 
@@ -22,15 +19,7 @@ signals:
     void DragComplete();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
-
-private:
-    /// The entry under the last left press, and where it was (viewport, contents coordinates).
-    QPersistentModelIndex m_pressed;
-    QPoint m_pressPosition;
 };
 
 } // namespace kesp::ui::common
