@@ -20,7 +20,7 @@ DoubleScrubberSpinBox::DoubleScrubberSpinBox(QWidget* parent)
     lineEdit()->installEventFilter(this);
     connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
         m_typing = false;
-        m_clickedIn = false;
+        m_clickedIn.Close();
     });
 }
 
@@ -171,9 +171,9 @@ void DoubleScrubberSpinBox::mouseReleaseEvent(QMouseEvent* event)
 
 void DoubleScrubberSpinBox::OpenEdit()
 {
-    m_clickedIn = true;
     setFocus(Qt::MouseFocusReason);
     selectAll();
+    m_clickedIn.Open(lineEdit()->text());
 }
 
 bool DoubleScrubberSpinBox::eventFilter(QObject* watched, QEvent* event)
@@ -182,9 +182,9 @@ bool DoubleScrubberSpinBox::eventFilter(QObject* watched, QEvent* event)
         || (isReadOnly() && !m_scrubbing))
         return QDoubleSpinBox::eventFilter(watched, event);
     const bool used = scrub::DriveFromText(
-        event, m_textPress, m_scrubbing, m_typing || m_clickedIn, [this](int x) { BeginScrub(x); },
-        [this](int x, Qt::KeyboardModifiers modifiers) { ScrubTo(x, modifiers); }, [this] { EndScrub(); },
-        [this] { OpenEdit(); });
+        event, m_textPress, m_scrubbing, m_typing || m_clickedIn.IsOpen(lineEdit()->text()),
+        [this](int x) { BeginScrub(x); }, [this](int x, Qt::KeyboardModifiers modifiers) { ScrubTo(x, modifiers); },
+        [this] { EndScrub(); }, [this] { OpenEdit(); });
     if (used)
         return true;
     return QDoubleSpinBox::eventFilter(watched, event);

@@ -19,7 +19,7 @@ IntegerScrubberSpinBox::IntegerScrubberSpinBox(QWidget* parent)
     lineEdit()->installEventFilter(this);
     connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
         m_typing = false;
-        m_clickedIn = false;
+        m_clickedIn.Close();
     });
 }
 
@@ -121,9 +121,9 @@ void IntegerScrubberSpinBox::mouseReleaseEvent(QMouseEvent* event)
 
 void IntegerScrubberSpinBox::OpenEdit()
 {
-    m_clickedIn = true;
     setFocus(Qt::MouseFocusReason);
     selectAll();
+    m_clickedIn.Open(lineEdit()->text());
 }
 
 bool IntegerScrubberSpinBox::eventFilter(QObject* watched, QEvent* event)
@@ -131,9 +131,9 @@ bool IntegerScrubberSpinBox::eventFilter(QObject* watched, QEvent* event)
     if (watched != lineEdit() || buttonSymbols() != QAbstractSpinBox::NoButtons || isReadOnly() || !isEnabled())
         return QSpinBox::eventFilter(watched, event);
     const bool used = scrub::DriveFromText(
-        event, m_textPress, m_scrubbing, m_typing || m_clickedIn, [this](int x) { BeginScrub(x); },
-        [this](int x, Qt::KeyboardModifiers modifiers) { ScrubTo(x, modifiers); }, [this] { EndScrub(); },
-        [this] { OpenEdit(); });
+        event, m_textPress, m_scrubbing, m_typing || m_clickedIn.IsOpen(lineEdit()->text()),
+        [this](int x) { BeginScrub(x); }, [this](int x, Qt::KeyboardModifiers modifiers) { ScrubTo(x, modifiers); },
+        [this] { EndScrub(); }, [this] { OpenEdit(); });
     if (used)
         return true;
     return QSpinBox::eventFilter(watched, event);

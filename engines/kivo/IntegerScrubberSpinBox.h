@@ -59,7 +59,7 @@ private:
     bool m_scrubMoved = false;
     bool m_typing = false;
     // A click on the text opened the edit (no key was typed yet).
-    bool m_clickedIn = false;
+    scrub::ClickedEdit m_clickedIn;
     scrub::TextPress m_textPress;
     int m_scrubStartX = 0;
     int m_scrubStartValue = 0;

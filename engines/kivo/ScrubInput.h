@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QString>
 
 #include <cstdlib>
 
@@ -21,6 +22,26 @@ struct TextPress {
     /// The press came while no edit was open: the box, not the text, takes it.
     bool owned = false;
     int pressX = 0;
+};
+
+/// An edit that a click on a spin box's text opened: open until the edit finishes, and only while
+/// the text shows what the click found (a value set from outside meanwhile leaves nothing to go on
+/// editing).
+struct ClickedEdit {
+    bool open = false;
+    QString text;
+
+    void Open(const QString& shown)
+    {
+        open = true;
+        text = shown;
+    }
+    void Close()
+    {
+        open = false;
+        text.clear();
+    }
+    bool IsOpen(const QString& shown) const { return open && shown == text; }
 };
 
 /// Follows the mouse events of a spin box's text: a left press is remembered, a move beyond the

@@ -17,6 +17,7 @@
 #include <QDial>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -281,6 +282,19 @@ TYPED_TEST(ScrubberClick, AClickOnTheTextOpensAnEditThatTheTypedKeysReplaceAndRe
     EXPECT_EQ(this->Value(), 142.0);
     EXPECT_EQ(changes, (std::vector<double>{0.0, 42.0, 142.0}));
     EXPECT_EQ(finished.count(), 3);
+
+    // A value set from outside while an untyped edit is open (the playhead moved): the next
+    // click opens the edit over the new value.
+    QTest::mouseClick(this->text, Qt::LeftButton, Qt::NoModifier, middle);
+    {
+        const QSignalBlocker quiet(this->box.get());
+        this->box->setValue(7);
+    }
+    QTest::mouseClick(this->text, Qt::LeftButton, Qt::NoModifier, QPoint(1, middle.y()));
+    EXPECT_EQ(this->text->selectedText(), this->text->text());
+    this->TypeKeys("9");
+    this->TypeKeys(Qt::Key_Return);
+    EXPECT_EQ(this->Value(), 9.0);
 }
 
 TEST(IntegerEditorWidget, OwnerValuesAreSilentAndUserChangesEmitOnce)
