@@ -8,7 +8,9 @@
 #include "inspector/PropertyTreeWidget.h"
 #include "inspector/TreeItem.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -185,6 +187,9 @@ struct PropertyTree::Private {
     /// Set while the view takes in inserted rows; the editors are then placed by the timer.
     bool insertingRows = false;
     QTimer editorGeometryTimer;
+    /// The row under the last left press and where it was, in contents coordinates.
+    QPersistentModelIndex dragPressed;
+    QPoint dragPressPosition;
 };
 
 PropertyTree::PropertyTree(QWidget* parent)
@@ -614,6 +619,45 @@ void PropertyTree::ClearDropIndicator()
 QBrush PropertyTree::DropIndicatorBrush() const { return d->dropIndicatorBrush; }
 
 void PropertyTree::SetDropIndicatorBrush(const QBrush& brush) { d->dropIndicatorBrush = brush; }
+
+namespace {
+
+QPoint ContentsOffset(const QAbstractScrollArea& area)
+{
+    return QPoint(area.horizontalScrollBar()->value(), area.verticalScrollBar()->value());
+}
+
+} // namespace
+
+QModelIndex PropertyTree::DragPressedIndex() const { return d->dragPressed; }
+
+void PropertyTree::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        d->dragPressed = indexAt(event->pos());
+        d->dragPressPosition = event->pos() + ContentsOffset(*this);
+    }
+    kivo::KespTreeView::mousePressEvent(event);
+}
+
+void PropertyTree::mouseMoveEvent(QMouseEvent* event)
+{
+    // The drag starts at the first move beyond the drag distance (the item view's own start waits
+    // for a second one): a quick drag may be released by then.
+    if (dragEnabled() && state() == NoState && (event->buttons() & Qt::LeftButton) && d->dragPressed.isValid()
+        && (d->dragPressed.flags() & Qt::ItemIsDragEnabled)
+        && (event->pos() + ContentsOffset(*this) - d->dragPressPosition).manhattanLength()
+            > QApplication::startDragDistance())
+        setState(DraggingState);
+    kivo::KespTreeView::mouseMoveEvent(event);
+}
+
+void PropertyTree::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        d->dragPressed = QPersistentModelIndex();
+    kivo::KespTreeView::mouseReleaseEvent(event);
+}
 
 void PropertyTree::paintEvent(QPaintEvent* event)
 {

@@ -24,7 +24,9 @@ class TreeItem;
 /// `PropertyTreeFilterProxyModel` that it owns, maps view indexes back to rows, batches row
 /// repaints, keeps row editors open when asked to, can show the subtree of one item only
 /// (root-item mode), paints a drop indicator and reports its scrolling so that a timeline beside
-/// it can follow.
+/// it can follow. A tree that drags its rows starts the drag at the first move of the left button
+/// beyond the drag distance from a press on a draggable row, and its `startDrag` takes that row
+/// (`DragPressedIndex`): a quick drag may have left the row, and the tree, by then.
 class PropertyTree : public kivo::KespTreeView {
     Q_OBJECT
     Q_PROPERTY(
@@ -144,6 +146,13 @@ signals:
     void WasScrolledVertically(int32_t y);
 
 protected:
+    /// The row the left button pressed for the drag that starts now; invalid when the press was
+    /// on no row or the row went since.
+    QModelIndex DragPressedIndex() const;
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;

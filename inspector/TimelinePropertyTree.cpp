@@ -1124,7 +1124,7 @@ bool TimelinePropertyTree::MethodIsValid(QString methodName, QString actionID)
 
 void TimelinePropertyTree::mousePressEvent(QMouseEvent* event)
 {
-    kivo::KespTreeView::mousePressEvent(event);
+    PropertyTree::mousePressEvent(event);
     const auto model = Model();
     if (!model || model->ModelKind() != CommonModel::ModelCompositeShot || event->button() != Qt::LeftButton
         || event->modifiers() != (Qt::ControlModifier | Qt::AltModifier))
@@ -1162,7 +1162,7 @@ void TimelinePropertyTree::mouseReleaseEvent(QMouseEvent* event)
             PostSelection(selection);
         }
     }
-    kivo::KespTreeView::mouseReleaseEvent(event);
+    PropertyTree::mouseReleaseEvent(event);
 }
 
 void TimelinePropertyTree::keyPressEvent(QKeyEvent* event)
@@ -1193,7 +1193,8 @@ void TimelinePropertyTree::startDrag(Qt::DropActions supportedActions)
     const auto model = Model();
     if (!model || !(QGuiApplication::mouseButtons() & Qt::LeftButton))
         return;
-    const QModelIndex pressed = indexAt(viewport()->mapFromGlobal(QCursor::pos()));
+    // The row pressed, wherever the pointer is by now.
+    const QModelIndex pressed = DragPressedIndex();
     if (!pressed.isValid() || !(pressed.flags() & Qt::ItemIsDragEnabled))
         return;
     const auto draggedRow = ItemFromIndex(pressed);

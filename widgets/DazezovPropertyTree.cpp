@@ -2,7 +2,6 @@
 
 #include "widgets/Drag.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -20,8 +19,9 @@ void DazezovPropertyTree::startDrag(Qt::DropActions supportedActions)
 {
     if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
         return;
-    const QModelIndex under = indexAt(viewport()->mapFromGlobal(QCursor::pos()));
-    if (!under.isValid() || !(model()->flags(under) & Qt::ItemIsDragEnabled))
+    // The entry pressed, wherever the pointer is by now.
+    const QModelIndex pressed = DragPressedIndex();
+    if (!pressed.isValid() || !(model()->flags(pressed) & Qt::ItemIsDragEnabled))
         return;
     QMimeData* data = model()->mimeData(selectionModel()->selectedRows(0));
     if (!data)

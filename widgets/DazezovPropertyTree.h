@@ -4,8 +4,9 @@
 
 namespace kesp::ui::common {
 
-/// The tree of the effects browser: a property tree whose drag starts at the entry under the
-/// cursor and carries every selected entry, and which tells when the drag is over.
+/// The tree of the effects browser: a property tree whose drag starts at the entry the left
+/// button pressed (wherever the pointer is by the time the drag starts), carries every selected
+/// entry, and which tells when the drag is over.
 class DazezovPropertyTree : public PropertyTree {
     Q_OBJECT
 

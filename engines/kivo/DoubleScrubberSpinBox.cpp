@@ -18,7 +18,10 @@ DoubleScrubberSpinBox::DoubleScrubberSpinBox(QWidget* parent)
 {
     setDecimals(6);
     lineEdit()->installEventFilter(this);
-    connect(this, &QAbstractSpinBox::editingFinished, this, [this] { m_typing = false; });
+    connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
+        m_typing = false;
+        m_clickedIn.Close();
+    });
 }
 
 DoubleScrubberSpinBox::~DoubleScrubberSpinBox() = default;
@@ -166,14 +169,22 @@ void DoubleScrubberSpinBox::mouseReleaseEvent(QMouseEvent* event)
     QDoubleSpinBox::mouseReleaseEvent(event);
 }
 
+void DoubleScrubberSpinBox::OpenEdit()
+{
+    setFocus(Qt::MouseFocusReason);
+    selectAll();
+    m_clickedIn.Open(lineEdit()->text());
+}
+
 bool DoubleScrubberSpinBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != lineEdit() || buttonSymbols() != QAbstractSpinBox::NoButtons || !isEnabled()
         || (isReadOnly() && !m_scrubbing))
         return QDoubleSpinBox::eventFilter(watched, event);
     const bool used = scrub::DriveFromText(
-        event, m_textPressed, m_scrubbing, m_pressX, [this](int x) { BeginScrub(x); },
-        [this](int x, Qt::KeyboardModifiers modifiers) { ScrubTo(x, modifiers); }, [this] { EndScrub(); });
+        event, m_textPress, m_scrubbing, m_typing || m_clickedIn.IsOpen(lineEdit()->text()),
+        [this](int x) { BeginScrub(x); }, [this](int x, Qt::KeyboardModifiers modifiers) { ScrubTo(x, modifiers); },
+        [this] { EndScrub(); }, [this] { OpenEdit(); });
     if (used)
         return true;
     return QDoubleSpinBox::eventFilter(watched, event);

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "engines/kivo/ScrubInput.h"
+
 #include <QDoubleSpinBox>
 
 namespace kesp::ui::kivo {
 
 /// A decimal spin box that the mouse can scrub, the decimal twin of `IntegerScrubberSpinBox`:
 /// dragging sideways on the arrows, or on the text when the box has no arrows, moves the value
-/// by one single step per pixel from where the drag began; with Shift held, scrubbing, the
+/// by one single step per pixel from where the drag began. On a box without arrows a click on
+/// the text (a press that never becomes a scrub) opens a typed edit with the whole value
+/// selected, so that the keys typed next replace it and Return commits them; while that edit is
+/// open, clicks on the text place the cursor. With Shift held, scrubbing, the
 /// arrow keys and the wheel land on multiples of the snapping increment. While a scrub runs
 /// the box reports `isReadOnly()` (so owners can tell live scrub values from typed ones) and
 /// takes no typing; the scrub ends with `editingFinished`.
@@ -60,6 +65,8 @@ private:
     void BeginScrub(int x);
     void ScrubTo(int x, Qt::KeyboardModifiers modifiers);
     void EndScrub();
+    /// A click on the text while no edit was open: the whole value is selected, to be typed over.
+    void OpenEdit();
     double Snapped(double value) const;
 
     int m_displayDecimals = 2;
@@ -70,8 +77,9 @@ private:
     bool m_scrubMoved = false;
     bool m_wasReadOnly = false;
     bool m_typing = false;
-    bool m_textPressed = false;
-    int m_pressX = 0;
+    // A click on the text opened the edit (no key was typed yet).
+    scrub::ClickedEdit m_clickedIn;
+    scrub::TextPress m_textPress;
     int m_scrubStartX = 0;
     double m_scrubStartValue = 0.0;
 };

@@ -17,7 +17,10 @@ IntegerScrubberSpinBox::IntegerScrubberSpinBox(QWidget* parent)
     : QSpinBox(parent)
 {
     lineEdit()->installEventFilter(this);
-    connect(this, &QAbstractSpinBox::editingFinished, this, [this] { m_typing = false; });
+    connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
+        m_typing = false;
+        m_clickedIn.Close();
+    });
 }
 
 IntegerScrubberSpinBox::~IntegerScrubberSpinBox() = default;
@@ -116,13 +119,21 @@ void IntegerScrubberSpinBox::mouseReleaseEvent(QMouseEvent* event)
     QSpinBox::mouseReleaseEvent(event);
 }
 
+void IntegerScrubberSpinBox::OpenEdit()
+{
+    setFocus(Qt::MouseFocusReason);
+    selectAll();
+    m_clickedIn.Open(lineEdit()->text());
+}
+
 bool IntegerScrubberSpinBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != lineEdit() || buttonSymbols() != QAbstractSpinBox::NoButtons || isReadOnly() || !isEnabled())
         return QSpinBox::eventFilter(watched, event);
     const bool used = scrub::DriveFromText(
-        event, m_textPressed, m_scrubbing, m_pressX, [this](int x) { BeginScrub(x); },
-        [this](int x, Qt::KeyboardModifiers modifiers) { ScrubTo(x, modifiers); }, [this] { EndScrub(); });
+        event, m_textPress, m_scrubbing, m_typing || m_clickedIn.IsOpen(lineEdit()->text()),
+        [this](int x) { BeginScrub(x); }, [this](int x, Qt::KeyboardModifiers modifiers) { ScrubTo(x, modifiers); },
+        [this] { EndScrub(); }, [this] { OpenEdit(); });
     if (used)
         return true;
     return QSpinBox::eventFilter(watched, event);

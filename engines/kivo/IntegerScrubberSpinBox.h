@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engines/kivo/ScrubInput.h"
+
 #include <QSpinBox>
 
 namespace kesp::ui::kivo {
@@ -7,7 +9,9 @@ namespace kesp::ui::kivo {
 /// A whole-number spin box that the mouse can scrub: dragging sideways with the left button
 /// pressed on the arrows changes the value by one step per pixel. Without arrows
 /// (`NoButtons`), a drag of more than a few pixels on the text scrubs the same way, while a
-/// click still places the text cursor. With Shift held, the arrow keys, the wheel and scrubbing
+/// click (a press that never travels that far) opens a typed edit with the whole value
+/// selected, so that the keys typed next replace it and Return commits them; while that edit is
+/// open, clicks on the text place the cursor. With Shift held, the arrow keys, the wheel and scrubbing
 /// move by the snapping increment instead and land on its multiples.
 ///
 /// Every user edit begins with `EditingStarted`: a scrub at its start (a scrub that moved the
@@ -46,14 +50,17 @@ private:
     void BeginScrub(int x);
     void ScrubTo(int x, Qt::KeyboardModifiers modifiers);
     void EndScrub();
+    /// A click on the text while no edit was open: the whole value is selected, to be typed over.
+    void OpenEdit();
 
     int m_snappingIncrement = 1;
     bool m_snapping = false;
     bool m_scrubbing = false;
     bool m_scrubMoved = false;
     bool m_typing = false;
-    bool m_textPressed = false;
-    int m_pressX = 0;
+    // A click on the text opened the edit (no key was typed yet).
+    scrub::ClickedEdit m_clickedIn;
+    scrub::TextPress m_textPress;
     int m_scrubStartX = 0;
     int m_scrubStartValue = 0;
 };

@@ -5,7 +5,8 @@
 //  3. the clip and the still are dropped from the bin on the shot's layer timeline; "New Layer"
 //     adds a plane and a text layer typed "Hello";
 //  4. the plane is dragged in the viewer by its quad (one undo step) and its opacity keyed at
-//     0 s (0%) and 2 s (100%) in the shot's panel;
+//     0 s (0%) and 2 s (100%) in the shot's panel, each value a click on it, typed keys and
+//     Return (one undo step each);
 //  5. the export panel queues the shot with the source-size MP4 H.264 preset and renders it in
 //     the built render client, its preview shown, to 100%;
 //  6. the movie holds 100 h264 frames at 640 x 360 and an aac stream, each close to the editor's
@@ -822,18 +823,23 @@ protected:
         EXPECT_FLOAT_EQ(boost::get<float>(list[1]->Value()), 100.0f);
     }
 
-    /// Types `value` into the number field of the row's value editor and presses Return.
-    static void TypeValue(common::TimelinePropertyTree* rows, const QModelIndex& index, const QString& value)
+    /// Clicks the number field of the row's value editor, types `value` to the focus and presses
+    /// Return: one undo step.
+    void TypeValue(common::TimelinePropertyTree* rows, const QModelIndex& index, const QString& value)
     {
-        auto* editor = dynamic_cast<kivo::DoubleEditorWidget*>(rows->indexWidget(index));
-        ASSERT_TRUE(editor) << "the row's number editor";
-        QLineEdit* line = editor->SpinBox()->findChild<QLineEdit*>();
-        ASSERT_TRUE(line);
-        editor->SpinBox()->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->SpinBox()->hasFocus(); }));
-        line->selectAll();
-        QTest::keyClicks(line, value);
-        QTest::keyClick(line, Qt::Key_Return);
+        auto* field = dynamic_cast<kivo::DoubleEditorWidget*>(rows->indexWidget(index));
+        ASSERT_TRUE(field) << "the row's number editor";
+        QLineEdit* line = field->SpinBox()->findChild<QLineEdit*>();
+        ASSERT_TRUE(line && line->isVisible());
+        QUndoStack* undo = editor->Undo();
+        const int before = undo->count();
+        QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, line->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->SpinBox()->hasFocus(); }));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        QTest::keyClicks(focus, value);
+        QTest::keyClick(focus, Qt::Key_Return);
+        EXPECT_EQ(undo->count(), before + 1) << "the typed value is one undo step";
     }
 
     /// The quad of the plane among the view's controls; null while it has none.

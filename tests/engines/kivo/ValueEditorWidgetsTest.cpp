@@ -17,6 +17,7 @@
 #include <QDial>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -207,6 +208,93 @@ TEST(IntegerScrubberSpinBox, ScrubsItsTextWithoutArrowsAsOneEdit)
     EXPECT_EQ(started.count(), 1) << "a typed edit starts at its first key";
     box->setValue(7);
     EXPECT_EQ(started.count(), 1) << "setValue starts nothing";
+}
+
+/// Both scrub spin boxes as a property row shows them: no arrows, focus by click, the value
+/// taken when it is committed.
+template <typename Box>
+class ScrubberClick : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        box = Shown<Box>(200);
+        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        box->setFocusPolicy(Qt::ClickFocus);
+        box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        box->setKeyboardTracking(false);
+        box->setRange(0, 1000);
+        box->setValue(100);
+        text = box->template findChild<QLineEdit*>();
+        ASSERT_TRUE(text);
+    }
+    double Value() const { return double(box->value()); }
+    /// Keys go where the window system sends them: to the widget with the focus.
+    static void TypeKeys(const QString& keys)
+    {
+        ASSERT_TRUE(QApplication::focusWidget());
+        QTest::keyClicks(QApplication::focusWidget(), keys);
+    }
+    static void TypeKeys(Qt::Key key)
+    {
+        ASSERT_TRUE(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), key);
+    }
+
+    std::unique_ptr<Box> box;
+    QLineEdit* text = nullptr;
+};
+using ScrubberBoxes = ::testing::Types<DoubleScrubberSpinBox, IntegerScrubberSpinBox>;
+TYPED_TEST_SUITE(ScrubberClick, ScrubberBoxes);
+
+TYPED_TEST(ScrubberClick, AClickOnTheTextOpensAnEditThatTheTypedKeysReplaceAndReturnCommits)
+{
+    QSignalSpy started(this->box.get(), &TypeParam::EditingStarted);
+    QSignalSpy finished(this->box.get(), &QAbstractSpinBox::editingFinished);
+    std::vector<double> changes;
+    QObject::connect(this->box.get(), qOverload<decltype(this->box->value())>(&TypeParam::valueChanged),
+                     [&](auto value) { changes.push_back(double(value)); });
+    const QPoint middle = this->text->rect().center();
+    QTest::mouseClick(this->text, Qt::LeftButton, Qt::NoModifier, middle);
+    EXPECT_TRUE(this->box->hasFocus());
+    EXPECT_EQ(this->text->selectedText(), this->text->text()) << "the whole value, to be typed over";
+    EXPECT_EQ(started.count(), 0) << "a click alone changes nothing";
+    this->TypeKeys("0");
+    this->TypeKeys(Qt::Key_Return);
+    EXPECT_EQ(this->Value(), 0.0);
+    EXPECT_EQ(changes, std::vector<double>{0.0}) << "one change, at the commit";
+    EXPECT_EQ(started.count(), 1);
+
+    // After the commit the next click opens a new edit over the whole value.
+    QTest::mouseClick(this->text, Qt::LeftButton, Qt::NoModifier, middle);
+    EXPECT_EQ(this->text->selectedText(), this->text->text());
+    this->TypeKeys("42");
+    this->TypeKeys(Qt::Key_Enter);
+    EXPECT_EQ(this->Value(), 42.0);
+    EXPECT_EQ(started.count(), 2);
+
+    // While an edit is open, a click places the cursor: here before the first digit.
+    QTest::mouseClick(this->text, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseClick(this->text, Qt::LeftButton, Qt::NoModifier, QPoint(1, middle.y()));
+    EXPECT_FALSE(this->text->hasSelectedText());
+    EXPECT_EQ(this->text->cursorPosition(), 0);
+    this->TypeKeys("1");
+    this->TypeKeys(Qt::Key_Return);
+    EXPECT_EQ(this->Value(), 142.0);
+    EXPECT_EQ(changes, (std::vector<double>{0.0, 42.0, 142.0}));
+    EXPECT_EQ(finished.count(), 3);
+
+    // A value set from outside while an untyped edit is open (the playhead moved): the next
+    // click opens the edit over the new value.
+    QTest::mouseClick(this->text, Qt::LeftButton, Qt::NoModifier, middle);
+    {
+        const QSignalBlocker quiet(this->box.get());
+        this->box->setValue(7);
+    }
+    QTest::mouseClick(this->text, Qt::LeftButton, Qt::NoModifier, QPoint(1, middle.y()));
+    EXPECT_EQ(this->text->selectedText(), this->text->text());
+    this->TypeKeys("9");
+    this->TypeKeys(Qt::Key_Return);
+    EXPECT_EQ(this->Value(), 9.0);
 }
 
 TEST(IntegerEditorWidget, OwnerValuesAreSilentAndUserChangesEmitOnce)

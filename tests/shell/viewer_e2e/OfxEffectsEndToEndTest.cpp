@@ -3,12 +3,15 @@
 // "Crash" listed missing; "Box Blur" from the menu on a red and white checker: the viewer's
 // pixels equal a box blur of the default radius computed here; its radius set through its row,
 // undone and redone, each drawn at once in the viewer; the project saved and opened again shows
-// the box blur of the new radius.
+// the box blur of the new radius. Each of the test bundles' effects dragged quickly from the
+// browser onto the layer's row, its bar and the viewer goes into the layer as one step.
 
 #include "ViewerE2EFixture.h"
 
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "composition/layertimeline/LayerBarGpxItem.h"
+#include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "dazezov/DazezovPanelTreeWidget.h"
 #include "dazezov/EffectTreeItemModel.h"
 #include "dazezov/PropertyIndex.h"
@@ -33,12 +36,14 @@
 #include <QAction>
 #include <QImage>
 #include <QMenu>
+#include <QUndoStack>
 
 #include <boost/any.hpp>
 #include <boost/variant/get.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using namespace kesp::ui;
@@ -244,5 +249,82 @@ TEST(OfxEffectsEndToEnd, ABoxBlurFromTheMenuBlursTheCheckerAsComputedAndItsEdite
         ASSERT_TRUE(e.Shown());
         // Opened again, the blur renders at the radius it was given.
         QTRY_VERIFY_WITH_TIMEOUT(WorstDifference(e.shown.view, checker, 4) <= 1, 60000);
+    }
+}
+
+TEST(OfxEffectsEndToEnd, EachOpenFxEffectDraggedQuicklyFromTheBrowserOntoTheLayerGoesIntoItAsOneStep)
+{
+    zdtest::TempFolder folder;
+    const zdtest::OfxTestEnvironment environment(folder.Path(), {"ZDTestEffects", "ZDTestParams", "ZDTestOverlay"});
+    qvtl::QvID shotId, layerId;
+    const QString path = WriteCheckerProject(folder, shotId, layerId);
+    OfxEditor e(path, shotId);
+    ASSERT_TRUE(e.Shown());
+    const auto layer = e.shown.model->Composition()->Layers().GetByID(layerId);
+    ASSERT_TRUE(layer);
+    QWidget* shotPanel = e.screen->PanelManager().PanelByID(shotId);
+    ASSERT_TRUE(shotPanel);
+    auto* tree = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+    auto* timeline = shotPanel->findChild<composition::LayerTimelineGpxView*>(QStringLiteral("graphicsViewTimeline"));
+    ASSERT_TRUE(tree && timeline);
+    AbstractPanel* panel = e.screen->PanelManager().Panel(common::PanelTypeDazezov);
+    auto* browser = panel ? panel->findChild<effects::DazezovPanelTreeWidget*>() : nullptr;
+    ASSERT_TRUE(browser);
+    common::DazezovPropertyTree* entries = browser->Tree();
+    QAbstractItemModel* model = entries->model();
+    QTRY_VERIFY_WITH_TIMEOUT(tree->isVisible() && !RowRect(tree, e.shown.model, layerId).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(timeline->BarOf(layer) != nullptr, 10000);
+
+    // The checker's row in the shot's panel, its bar in the layer timeline and the checker in
+    // the viewer.
+    const auto onRow = [&] { return RowRect(tree, e.shown.model, layerId).center(); };
+    const auto onBar = [&] {
+        const int top = timeline->mapFromScene(timeline->BarOf(layer)->scenePos()).y();
+        return QPoint(static_cast<int>(timeline->ViewXOfFrame(20)),
+                      top + composition::LayerBarGpxItem::HandleHeight / 2);
+    };
+    const auto onChecker = [&] { return e.shown.view->rect().center(); };
+    const struct {
+        const char* what;
+        QWidget* target;
+        std::function<QPoint()> at;
+    } targets[] = {
+        {"the checker's row", tree->viewport(), onRow},
+        {"the checker's bar", timeline->viewport(), onBar},
+        {"the checker in the viewer", e.shown.view, onChecker},
+    };
+    // Each effect of the bundles' category.
+    const struct {
+        const char* label;
+        const char* identifier;
+    } effects[] = {
+        {"Invert", "org.zdtest.Invert"},
+        {"Box Blur", "org.zdtest.BoxBlur"},
+        {"Fill", "org.zdtest.Fill"},
+        {"Overlay", "org.zdtest.Overlay"},
+    };
+    QUndoStack* undo = e.editor.Undo();
+    for (const auto& effect : effects) {
+        for (const auto& target : targets) {
+            SCOPED_TRACE(std::string(effect.label) + " onto " + target.what);
+            // The browser's tab clicked: a new effect brings the controls panel forward over it.
+            ASSERT_TRUE(ShowPanelByItsTab(panel));
+            const int category = Labels(model, QModelIndex()).indexOf("ZD Test");
+            ASSERT_GE(category, 0);
+            const QModelIndex folderIndex = model->index(category, 0);
+            const int row = Labels(model, folderIndex).indexOf(effect.label);
+            ASSERT_GE(row, 0) << Labels(model, folderIndex).join(", ").toStdString();
+            const QPersistentModelIndex entry = model->index(row, 0, folderIndex);
+            entries->expand(folderIndex);
+            QTRY_VERIFY_WITH_TIMEOUT(entries->isVisible() && entries->visualRect(entry).isValid(), 10000);
+            const int steps = undo->index();
+            QuickBrowserDrag(entries, entry, target.target, target.at());
+            ASSERT_EQ(layer->Dazezov().size(), 1u) << "the OpenFX effect went into the layer";
+            EXPECT_EQ(layer->Dazezov().At(0)->PluginID(), kesp::zelk::ofx::OfxPluginFactory::IdOf(effect.identifier));
+            ASSERT_EQ(undo->index(), steps + 1) << "one undo step";
+            EXPECT_EQ(undo->text(steps), QStringLiteral("Insert Effect(s)"));
+            undo->undo();
+            EXPECT_TRUE(layer->Dazezov().IsEmpty());
+        }
     }
 }

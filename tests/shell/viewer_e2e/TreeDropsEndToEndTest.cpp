@@ -2,7 +2,8 @@
 // own drag and drop: a bin item dragged onto the lower half of the first layer's row becomes the
 // second layer, selected, and one undo takes it away; drags that are not this shot's or this
 // edition's, or that are damaged, end with no drop and change nothing. A layer row pressed and
-// dragged in the tree moves, with Ctrl held (by the window system's keyboard) it is copied; the
+// dragged in the tree moves, with Ctrl held (by the window system's keyboard) it is copied, dragged
+// quickly (one move, the pointer already at the drop) it moves all the same; the
 // tree's payload dragged with the copy action is copied; another
 // process's drag of this edition's payload inserts, the sibling edition's does not.
 
@@ -304,6 +305,24 @@ void DragRowOfTree(common::TimelinePropertyTree* tree, const QPoint& from, const
         QTest::mouseMove(window, inWindow(from + QPoint(0, step * QApplication::startDragDistance())));
 }
 
+/// The same drag made quickly: the pointer already on `to`, as a fast hand leaves it, and one move
+/// there after the press.
+void DragRowOfTreeQuickly(common::TimelinePropertyTree* tree, const QPoint& from, const QPoint& to)
+{
+    QWidget* viewport = tree->viewport();
+    QWindow* window = viewport->window()->windowHandle();
+    const auto inWindow = [&](const QPoint& at) { return window->mapFromGlobal(viewport->mapToGlobal(at)); };
+    QCursor::setPos(viewport->mapToGlobal(to));
+    (void)QTest::qWaitFor([&] { return QCursor::pos() == viewport->mapToGlobal(to); }, 5000);
+    QCoreApplication::processEvents();
+    zdtest::DragSteer steer(viewport, to);
+    steer.Start();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow(from));
+    QTest::mouseMove(window, inWindow(to));
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(to));
+}
+
 TEST(TreeDropsEndToEnd, ALayerRowDraggedInTheTreeMovesAndWithCtrlHeldIsCopiedEachAsOneStep)
 {
     OpenedProject opened;
@@ -377,6 +396,14 @@ TEST(TreeDropsEndToEnd, ALayerRowDraggedInTheTreeMovesAndWithCtrlHeldIsCopiedEac
     EXPECT_NE(shot->Layers().At(2)->ID(), red);
     undo->undo();
     EXPECT_EQ(order(), (QList<qvtl::QvID>{red, blue}));
+    // Dragged quickly, the pressed row moves all the same.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, redRow());
+    QTRY_COMPARE_WITH_TIMEOUT(model->Selection().value(common::TypeAssetLayer), QList<qvtl::QvID>{red}, 60000);
+    const int quick = undo->index();
+    DragRowOfTreeQuickly(tree, redRow(), belowBlue());
+    ASSERT_EQ(undo->index(), quick + 1);
+    EXPECT_EQ(undo->text(quick), QStringLiteral("Move Layer(s)"));
+    EXPECT_EQ(order(), (QList<qvtl::QvID>{blue, red}));
 }
 
 // Run as a child process by AnotherProcessesDrag...: drags the payload it is given to a global

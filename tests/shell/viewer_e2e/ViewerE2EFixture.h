@@ -25,14 +25,17 @@
 #include "shell/DazezovScreen.h"
 #include "shell/ViewerPanel.h"
 #include "shell/WindowMenu.h"
+#include "shell/docking/Tab.h"
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/OpenGLView.h"
 #include "viewer/SequenceViewerPanelWidget.h"
 
+#include "support/DragDriver.h"
 #include "support/GLTestContext.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QImage>
 #include <QMenu>
 #include <QPointer>
@@ -549,6 +552,46 @@ inline void WaitForRedPlane(viewer::OpenGLView* view, QImage& image, ViewMapping
     image = view->grabFramebuffer();
     mapping = ReadMapping(image);
     ASSERT_GT(mapping.scale, 0.2);
+}
+
+/// Brings a docked panel forward as the user does, by a click on its tab; whether it is shown.
+inline bool ShowPanelByItsTab(AbstractPanel* panel)
+{
+    if (!panel)
+        return false;
+    if (panel->isVisible())
+        return true;
+    for (Tab* tab : panel->window()->findChildren<Tab*>()) {
+        if (tab->Panel() != panel || !tab->isVisible())
+            continue;
+        QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, tab->rect().center());
+        return QTest::qWaitFor([panel] { return panel->isVisible(); }, 5000);
+    }
+    return false;
+}
+
+/// A quick drag of the effects browser's entry `entry` onto `target` at `at`, through the window
+/// system: the real pointer is already on the target, where a fast hand has it by the time the
+/// browser reads its first move; the press on the entry and one move onto the target follow. A
+/// drag that starts is steered onto the target by its own loop and released there; without one
+/// the button is let go on the target.
+inline void QuickBrowserDrag(QAbstractItemView* browser, const QModelIndex& entry, QWidget* target, const QPoint& at)
+{
+    browser->scrollTo(entry);
+    QCoreApplication::processEvents();
+    QWidget* viewport = browser->viewport();
+    const QPoint from = browser->visualRect(entry).center();
+    QWindow* window = viewport->window()->windowHandle();
+    const QPoint global = target->mapToGlobal(at);
+    QCursor::setPos(global);
+    (void)QTest::qWaitFor([&] { return QCursor::pos() == global; }, 5000);
+    QCoreApplication::processEvents();
+    zdtest::DragSteer steer(target, at);
+    steer.Start();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, viewport->mapTo(viewport->window(), from));
+    QTest::mouseMove(window, window->mapFromGlobal(global));
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(global));
 }
 
 } // namespace

@@ -78,20 +78,23 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    /// Presses on a row and moves far enough to start a drag; the drop is refused.
-    void DragFrom(int row)
+    /// Presses at a viewport point and moves through `moves` (offsets from it), far enough to
+    /// start a drag; the release comes at the last one (in the drag's own loop, where the drop is
+    /// refused, when a drag started).
+    void DragAt(const QPoint& start, std::initializer_list<QPoint> moves)
     {
         QWidget* viewport = tree->viewport();
-        const QPoint start = RowCentre(row);
-        QTimer::singleShot(200, tree.get(),
-                           [this, viewport, start] { zdtest::Release(viewport, start + QPoint(60, 0)); });
+        const QPoint end = start + *(moves.end() - 1);
+        QTimer::singleShot(200, tree.get(), [viewport, end] { zdtest::Release(viewport, end); });
         // Never hang the run: give up the drag when the window system does not deliver it.
         QTimer::singleShot(5000, tree.get(), [this] { QTest::keyClick(tree->windowHandle(), Qt::Key_Escape); });
         zdtest::Press(viewport, start);
-        zdtest::Move(viewport, start + QPoint(2, 0));
-        zdtest::Move(viewport, start + QPoint(40, 0));
-        zdtest::Move(viewport, start + QPoint(60, 0));
+        for (const QPoint& move : moves)
+            zdtest::Move(viewport, start + move);
     }
+
+    /// Presses on a row and moves far enough to start a drag; the drop is refused.
+    void DragFrom(int row) { DragAt(RowCentre(row), {QPoint(2, 0), QPoint(40, 0), QPoint(60, 0)}); }
 
     std::vector<std::shared_ptr<kesp::ledra::AbstractPlugin>> plugins;
     CountingModel model;
@@ -112,13 +115,28 @@ TEST_F(TreeDrag, CarriesEverySelectedEntryAndReportsTheEndOnce)
     EXPECT_EQ(complete.count(), 1);
 }
 
-TEST_F(TreeDrag, APointerOutsideEveryEntryStartsNothing)
+TEST_F(TreeDrag, AFastDragCarriesThePressedEntriesWhereverThePointerIsByThen)
+{
+    // The pointer already below every entry, and one move there: a hand faster than the events.
+    SelectRows({0, 1});
+    const QPoint below(20, tree->viewport()->height() - 5);
+    ASSERT_FALSE(tree->indexAt(below).isValid());
+    PointerAt(below);
+    QSignalSpy complete(tree.get(), &DazezovPropertyTree::DragComplete);
+    DragAt(RowCentre(1), {below - RowCentre(1)});
+    QTRY_COMPARE_WITH_TIMEOUT(complete.count(), 1, 8000);
+    ASSERT_EQ(model.requests.size(), 1);
+    EXPECT_EQ(model.requests.at(0), 2);
+}
+
+TEST_F(TreeDrag, APressOutsideEveryEntryStartsNothing)
 {
     SelectRows({0, 1});
-    PointerAt(QPoint(20, tree->viewport()->height() - 5));
-    ASSERT_FALSE(tree->indexAt(QPoint(20, tree->viewport()->height() - 5)).isValid());
+    const QPoint below(20, tree->viewport()->height() - 5);
+    ASSERT_FALSE(tree->indexAt(below).isValid());
+    PointerAt(RowCentre(1));
     QSignalSpy complete(tree.get(), &DazezovPropertyTree::DragComplete);
-    DragFrom(1);
+    DragAt(below, {QPoint(2, 0), QPoint(40, -60), QPoint(60, -120)});
     QTRY_VERIFY(!(QGuiApplication::mouseButtons() & Qt::LeftButton));
     EXPECT_EQ(complete.count(), 0);
     EXPECT_TRUE(model.requests.isEmpty());
