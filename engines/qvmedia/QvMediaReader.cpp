@@ -1,11 +1,11 @@
 #include "engines/qvmedia/QvMediaReader.h"
 
+#include "engines/ledra/media/NumberedFiles.h"
 #include "engines/qvmedia/QvEncoderPVXVideo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QtCore/qfloat16.h>
 
 #include <algorithm>
@@ -32,24 +32,9 @@ namespace {
 constexpr int kMaxFrameSide = 16384;
 constexpr std::int64_t kMaxFrameBytes = 512ll * 1024 * 1024;
 
-/// The file `offset` places after `first` in its numbered range: the number at the end of the
-/// base name counted on, as wide as the first file's (seq_009.png, 1 on: seq_010.png); empty
-/// when the first file's name ends in no number.
-QString FileOfRange(const QString& first, int offset)
-{
-    static const QRegularExpression trailingNumber(QStringLiteral("(\\d+)$"));
-    const QFileInfo info(first);
-    const QString base = info.completeBaseName();
-    const QRegularExpressionMatch match = trailingNumber.match(base);
-    bool ok = false;
-    const long long number = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
-    if (!ok)
-        return offset == 0 ? first : QString();
-    const QString digits = QString::number(number + offset).rightJustified(match.capturedLength(1), QLatin1Char('0'));
-    const QString suffix = info.suffix();
-    return info.dir().filePath(base.left(match.capturedStart(1)) + digits
-                               + (suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix));
-}
+/// The file `offset` places after `first` in its numbered range; empty when the first file's
+/// name ends in no number.
+QString FileOfRange(const QString& first, int offset) { return kesp::ledra::NumberedFileAt(first, offset); }
 
 /// A channel stored as a half float, as a byte of the engine's 8-bit pictures: 0 to 1 over 0 to
 /// 255, rounded; values outside that range are clamped, and NaN is 0.

@@ -1,5 +1,7 @@
 #include "engines/ledra/media/MediaManager.h"
 
+#include "engines/ledra/media/NumberedFiles.h"
+
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -9,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -59,20 +60,9 @@ namespace {
 /// that is missing on disk. `first` itself when it has no number or no next file.
 QString LastOfNumberedRun(const QString& first)
 {
-    static const QRegularExpression trailingNumber(QStringLiteral("(\\d+)$"));
-    const QFileInfo info(first);
-    const QString base = info.completeBaseName();
-    const QRegularExpressionMatch match = trailingNumber.match(base);
-    bool ok = false;
-    const long long number = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
-    if (!ok)
+    if (NumberedFileAt(first, 1).isEmpty())
         return first;
-    const QString prefix = info.dir().filePath(base.left(match.capturedStart(1)));
-    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
-    const int width = match.capturedLength(1);
-    const auto fileAt = [&](long long offset) {
-        return prefix + QString::number(number + offset).rightJustified(width, QLatin1Char('0')) + suffix;
-    };
+    const auto fileAt = [&](long long offset) { return NumberedFileAt(first, offset); };
     // As long a range as the media library opens.
     constexpr long long kMostFrames = 10000000;
     long long offset = 0;

@@ -11,6 +11,7 @@
 #include "engines/zelk/ofx/OfxPluginFactory.h"
 #include "projectio/ProjectIO.h"
 #include "support/ExportTaskElement.h"
+#include "support/OfxBlurProject.h"
 #include "support/OfxTestBundles.h"
 #include "support/TempFolder.h"
 
@@ -127,36 +128,6 @@ TEST_F(EditorStart, ACrashingOpenFXBundleEndsOnlyTheSandboxAndIsNamedInOneWarnin
     }
 }
 
-/// A project of this edition whose shot shows a picture through the OpenFX box blur of the test
-/// bundle "ZDTestEffects".
-QString WriteBlurProject(const QString& folder)
-{
-    QImage picture(16, 16, QImage::Format_ARGB32);
-    picture.fill(Qt::white);
-    EXPECT_TRUE(picture.save(folder + "/white.png"));
-    using namespace kesp::ledra;
-    auto project = Project::Create(AudioVideoSettings());
-    AudioVideoSettings settings;
-    settings.SetFrameRate(25.0);
-    settings.SetFrameCount(25);
-    auto shot = CompositionAsset::Create(L"Shot", settings);
-    auto image = ImageAsset::Create((folder + "/white.png").toStdWString());
-    project->Assets().All().PushBack(image);
-    project->Assets().All().PushBack(shot);
-    project->Bin()->AppendAsset(image);
-    project->Bin()->AppendAsset(shot);
-    auto layer = AssetLayer::Create(image->ID(), L"White", 0, 25, true, true);
-    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-    shot->Layers().PushBack(layer);
-    auto blur = EffectInstance::Create(kesp::zelk::ofx::OfxPluginFactory::IdOf("org.zdtest.BoxBlur"),
-                                       EffectInstance::VisualEffect, 0, L"Box Blur");
-    blur->SetParent(layer->ID(), shot->ID(), 0);
-    layer->Dazezov().PushBack(blur);
-    const QString path = folder + "/blur.zavpx";
-    EXPECT_TRUE(kesp::ui::common::ProjectIO::SaveProject(5000, path, project, 0, QString(), QString(), false));
-    return path;
-}
-
 // A project named on the command line opens while the editor's sandbox is still describing the
 // OpenFX bundles (the cache is new): it is read once their effects are offered, so the effect of
 // the installed bundle is neither reported missing when the project opens nor named as skipped
@@ -167,7 +138,7 @@ TEST_F(EditorStart, AProjectOpenedAtStartFindsTheOpenFXEffectsTheSandboxIsStillD
     zdtest::TempFolder cache;
     zdtest::TempFolder files;
     zdtest::CopyTestBundle(QStringLiteral("ZDTestEffects"), plugins.Path());
-    const QString project = WriteBlurProject(files.Path());
+    const QString project = zdtest::WriteOfxBlurProject(files.Path());
     EditorChild editor(m_runtime.Path());
     editor.Environment().insert(QStringLiteral("OFX_PLUGIN_PATH"), plugins.Path());
     editor.Environment().insert(QStringLiteral("XDG_CACHE_HOME"), cache.Path());
