@@ -5,6 +5,7 @@
 // underlined and outlined; Ctrl+Z three times brings back the first picture and what the panel
 // showed.
 
+#include "TextLayerProject.h"
 #include "ViewerE2EFixture.h"
 
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -34,27 +35,8 @@ const Point3 kTextAt{-60, 110, 0};
 
 QString WriteProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::QvID& textId)
 {
-    Editor editor;
-    const auto shot = editor.NewRedPlaneShotProject().first;
-    shotId = shot->ID();
-    auto format = std::make_shared<TextTokenFormat>();
-    format->SetFamilyName(L"DejaVu Sans");
-    format->SetFaceName(L"DejaVu Sans");
-    format->SetFaceKey(L"Book");
-    format->SetSize(48);
-    format->SetColor(KespColor(0, 1, 0, 1, false));
-    auto layer = TextLayer::Create(L"Title", 10, 10, 0, 50);
-    auto box = TextBox::Create(format);
-    box->SetText(L"Hello World", box->GetTextFormats().front());
-    box->SetMode(TextBox::TextMode_Point);
-    layer->SetText(box);
-    layer->Properties()->SetStaticValue("position", PropertyValue(kTextAt));
-    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-    shot->Layers().PushBack(layer);
-    textId = layer->ID();
-    const QString path = folder.Path("panel.zavpx");
-    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
-    return path;
+    return WriteTextLayerProject(folder, QStringLiteral("panel.zavpx"), L"Hello World", KespColor(0, 1, 0, 1, false),
+                                 kTextAt, shotId, textId);
 }
 
 bool IsGreen(const QColor& c) { return c.green() > 100 && c.red() < 90; }

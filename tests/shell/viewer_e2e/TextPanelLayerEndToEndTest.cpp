@@ -6,6 +6,7 @@
 // ("Bold"). The viewer's read-back shows the text in the chosen colour (within 12 levels a
 // channel), taller after the size step; Ctrl+Z three times brings back white "Hello" at 48.
 
+#include "TextLayerProject.h"
 #include "ViewerE2EFixture.h"
 
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -44,27 +45,8 @@ constexpr int kTolerance = 12;
 
 QString WriteProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::QvID& textId)
 {
-    Editor editor;
-    const auto shot = editor.NewRedPlaneShotProject().first;
-    shotId = shot->ID();
-    auto format = std::make_shared<TextTokenFormat>();
-    format->SetFamilyName(L"DejaVu Sans");
-    format->SetFaceName(L"DejaVu Sans");
-    format->SetFaceKey(L"Book");
-    format->SetSize(48);
-    format->SetColor(KespColor(1, 1, 1, 1, false));
-    auto layer = TextLayer::Create(L"Title", 10, 10, 0, 50);
-    auto box = TextBox::Create(format);
-    box->SetText(L"Hello", box->GetTextFormats().front());
-    box->SetMode(TextBox::TextMode_Point);
-    layer->SetText(box);
-    layer->Properties()->SetStaticValue("position", PropertyValue(kTextAt));
-    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-    shot->Layers().PushBack(layer);
-    textId = layer->ID();
-    const QString path = folder.Path("layer.zavpx");
-    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
-    return path;
+    return WriteTextLayerProject(folder, QStringLiteral("layer.zavpx"), L"Hello", KespColor(1, 1, 1, 1, false), kTextAt,
+                                 shotId, textId);
 }
 
 // The text's pixels over the black shot: bright, not the red plane.
