@@ -1,5 +1,7 @@
 #include "engines/qvmedia/QvEncoderH264.h"
 
+#include "engines/qvmedia/QvYuvColour.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
@@ -160,10 +162,7 @@ int QvEncoderH264::Initialize(int profile, int level, int bitrateMode, int bitra
     c->framerate = AVRational{num, den};
     c->time_base = av_inv_q(c->framerate);
     c->pix_fmt = AV_PIX_FMT_YUV420P;
-    c->colorspace = AVCOL_SPC_BT709;
-    c->color_primaries = AVCOL_PRI_BT709;
-    c->color_trc = AVCOL_TRC_BT709;
-    c->color_range = AVCOL_RANGE_MPEG;
+    QvTagYuvStream(c, QvNewYuvColour(width, height));
     static const AVRational aspects[] = {{1, 1}, {10, 11}, {40, 33}, {12, 11}, {16, 11}};
     c->sample_aspect_ratio = aspect >= 0 && aspect <= 4 ? aspects[aspect] : AVRational{1, 1};
     c->bit_rate = bitrate;
