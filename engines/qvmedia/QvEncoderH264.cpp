@@ -15,11 +15,6 @@ extern "C" {
 
 namespace tso::media {
 
-// Frame threads of the export encoder. Each holds a picture and its analysis buffers, so the
-// encoder's memory grows with them; past eight a 1080p encode gains little, while the renderer
-// feeding it is the slower stage.
-constexpr int kExportThreads = 8;
-
 struct QvEncoderH264::Private {
     AVCodecContext* context = nullptr;
     AVFrame* frame = nullptr;
@@ -175,7 +170,9 @@ int QvEncoderH264::Initialize(int profile, int level, int bitrateMode, int bitra
         c->rc_buffer_size = maxBitrate * 2;
     }
     c->gop_size = int(std::lround(av_q2d(c->framerate) * 2)); // a key frame every two seconds
-    c->thread_count = kExportThreads;
+    // x264 takes its own thread count for the machine (one and a half a processor), as the
+    // export presets name none.
+    c->thread_count = 0;
     c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     static const char* profiles[] = {"baseline", "main", "high", "high"};
     av_opt_set(c->priv_data, "preset", "medium", 0);
