@@ -8,7 +8,9 @@
 #include "renderclient/TimelineAudioMixer.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -16,6 +18,11 @@ namespace kesp::ui::exporter {
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("kesp::ui::exporter::Exporter", text); }
+
+// The ring of a writer that takes frames one at a time, and the most write threads of one that
+// writes concurrently.
+constexpr int kSequentialSlots = 8;
+constexpr std::size_t kMaxWriteThreads = 16;
 
 void SetError(QString* error, const QString& text)
 {
@@ -61,18 +68,26 @@ Exporter::Exporter(double frameRate, std::int64_t frameCount, ExportDelegatePtr 
         m_samplesPerFrameCeil = int(std::ceil(m_samplesPerFrame - 1e-9));
         m_audioBufferSize = std::size_t(m_samplesPerFrameCeil) * 4;
     }
+    // A writer that takes frames one at a time gets a ring long enough for rendering to run
+    // ahead while its encoder works on earlier frames; one that writes concurrently gets a
+    // worker for every processor but the rendering thread's, and two slots more than workers
+    // so that rendering goes on while every worker is busy. A ring that would take more than a
+    // quarter of the memory shrinks to what fits, down to two slots (one worker) or one.
     const bool concurrent = m_delegate->SupportsConcurrentWrites();
-    int slotCount = concurrent ? 4 : 2;
+    const int processors = int(std::min<std::size_t>(m_pool.ThreadCount(), kMaxWriteThreads + 1));
+    const int workers = concurrent ? std::max(processors - 1, 2) : 1;
+    int slotCount = concurrent ? workers + 2 : kSequentialSlots;
     const double perSlotMB = double(m_audioBufferSize / 1024 / 1024) + double(m_videoBufferSize / 1024 / 1024);
-    if (perSlotMB * slotCount > double(platform::PhysicalMemory::TotalMB()) / 4.0)
-        slotCount = concurrent ? 2 : 1;
+    const double quarterMB = double(platform::PhysicalMemory::TotalMB()) / 4.0;
+    if (perSlotMB * slotCount > quarterMB)
+        slotCount = std::max(concurrent ? 2 : 1, int(quarterMB / perSlotMB));
     for (int i = 0; i < slotCount; ++i) {
         auto slot = std::make_unique<Slot>();
         slot->video.assign(m_videoBufferSize, 0);
         slot->audio.resize(m_audioBufferSize);
         m_slots.push_back(std::move(slot));
     }
-    m_pool.SetThreadCount(concurrent ? std::size_t(std::max(slotCount - 1, 1)) : 1);
+    m_pool.SetThreadCount(concurrent ? std::size_t(std::clamp(slotCount - 2, 1, workers)) : 1);
 }
 
 namespace {
@@ -246,7 +261,13 @@ bool Exporter::RenderFrame(int frame, bool preview, QString* error)
             const bool withPreview = preview && m_previewEnabled && m_preview.isAttached();
             renderer->RenderFrame(frame, m_exportRequest, withPreview ? &m_previewRequest : nullptr);
         }
-        slot.pendingWrite = m_pool.Enqueue([this, frame, &slot] { return WriteFrameJob(frame, slot); });
+        m_delegate->FrameQueued(frame);
+        try {
+            slot.pendingWrite = m_pool.Enqueue([this, frame, &slot] { return WriteFrameJob(frame, slot); });
+        } catch (...) {
+            m_delegate->FrameDropped(frame);
+            throw;
+        }
         m_current = (m_current + 1) % m_slots.size();
     } catch (const std::exception& e) {
         SetError(error, QString::fromUtf8(e.what()));
@@ -257,6 +278,13 @@ bool Exporter::RenderFrame(int frame, bool preview, QString* error)
 
 int Exporter::WriteFrameJob(int frame, Slot& slot)
 {
+    // A frame whose write does not reach the delegate is let go there, so that a delegate that
+    // stores frames in their order does not wait for it.
+    bool handedOver = false;
+    const auto dropUnlessHandedOver = qScopeGuard([&] {
+        if (!handedOver)
+            m_delegate->FrameDropped(frame);
+    });
     if (m_aborting)
         return 0;
     int produced = 0;
@@ -277,6 +305,7 @@ int Exporter::WriteFrameJob(int frame, Slot& slot)
                 Tr("Audio samples exceed buffer size (%1 > %2).").arg(bytes).arg(slot.audio.size()).toStdString());
     }
     QString text;
+    handedOver = true;
     if (!m_delegate->WriteFrame(frame, slot.video.empty() ? nullptr : slot.video.data(),
                                 slot.video.empty() ? 0 : m_rowBytes, slot.audio.empty() ? nullptr : slot.audio.data(),
                                 bytes, &text))

@@ -36,11 +36,13 @@ int BytesPerChannel(int channelDataType);
 int BytesPerPixel(int channelDataType, int channelOrder);
 
 /// The render client's frame pipeline of one task. Each frame is rendered on the calling thread
-/// into one of a small ring of buffers, and a job of the exporter's own pool mixes its audio and
+/// into one of a ring of buffers, and a job of the exporter's own pool mixes its audio and
 /// hands pixels and samples to the delegate, so that rendering overlaps writing by at most the
-/// ring's size. A write's failure surfaces when its slot is reused or in `Finish`. On request a
-/// 8-bit RGB preview of a frame goes into a shared memory segment keyed by the task.
-/// Every operation runs on one thread, the one that holds the OpenGL context.
+/// ring's size: eight frames for a delegate that writes one frame at a time (its encoder works
+/// while later frames render), and for one that writes concurrently a worker a processor but
+/// one (at least two, at most sixteen) with two slots more than workers. A write's failure surfaces when its slot is
+/// reused or in `Finish`. On request a 8-bit RGB preview of a frame goes into a shared memory segment keyed by the
+/// task. Every operation runs on one thread, the one that holds the OpenGL context.
 class Exporter : public QObject {
     Q_OBJECT
 

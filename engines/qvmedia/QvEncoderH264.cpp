@@ -1,5 +1,7 @@
 #include "engines/qvmedia/QvEncoderH264.h"
 
+#include "engines/qvmedia/QvYuvColour.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
@@ -12,11 +14,6 @@ extern "C" {
 #include <string>
 
 namespace tso::media {
-
-// Frame threads of the export encoder. Each holds a picture and its analysis buffers, so the
-// encoder's memory grows with them; past eight a 1080p encode gains little, while the renderer
-// feeding it is the slower stage.
-constexpr int kExportThreads = 8;
 
 struct QvEncoderH264::Private {
     AVCodecContext* context = nullptr;
@@ -160,10 +157,7 @@ int QvEncoderH264::Initialize(int profile, int level, int bitrateMode, int bitra
     c->framerate = AVRational{num, den};
     c->time_base = av_inv_q(c->framerate);
     c->pix_fmt = AV_PIX_FMT_YUV420P;
-    c->colorspace = AVCOL_SPC_BT709;
-    c->color_primaries = AVCOL_PRI_BT709;
-    c->color_trc = AVCOL_TRC_BT709;
-    c->color_range = AVCOL_RANGE_MPEG;
+    QvTagYuvStream(c, QvNewYuvColour(width, height));
     static const AVRational aspects[] = {{1, 1}, {10, 11}, {40, 33}, {12, 11}, {16, 11}};
     c->sample_aspect_ratio = aspect >= 0 && aspect <= 4 ? aspects[aspect] : AVRational{1, 1};
     c->bit_rate = bitrate;
@@ -176,7 +170,9 @@ int QvEncoderH264::Initialize(int profile, int level, int bitrateMode, int bitra
         c->rc_buffer_size = maxBitrate * 2;
     }
     c->gop_size = int(std::lround(av_q2d(c->framerate) * 2)); // a key frame every two seconds
-    c->thread_count = kExportThreads;
+    // x264 takes its own thread count for the machine (one and a half a processor), as the
+    // export presets name none.
+    c->thread_count = 0;
     c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     static const char* profiles[] = {"baseline", "main", "high", "high"};
     av_opt_set(c->priv_data, "preset", "medium", 0);

@@ -13,7 +13,8 @@ namespace tso::media {
 ///   self-contained intra picture in RGB with its parameter sets, returned by the call that
 ///   encodes it (no delay, no reordering);
 /// - stream mode (`Initialize`, then the `QvStreamEncoder` calls) for movie files: preset
-///   medium, 4:2:0 BT.709 limited range converted from RGB by libswscale, tagged BT.709.
+///   medium, 4:2:0 limited range converted from RGB by libswscale with the BT.709 matrix for
+///   high definition and BT.601 below, and tagged so.
 class QvEncoderH264 : public QvStreamEncoder {
 public:
     QvEncoderH264();

@@ -2,6 +2,7 @@
 
 #include "engines/ledra/media/NumberedFiles.h"
 #include "engines/qvmedia/QvEncoderPVXVideo.h"
+#include "engines/qvmedia/QvYuvColour.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +58,10 @@ struct QvMediaReader::FrameDecoder {
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     SwsContext* scale = nullptr;
+    int scaleWidth = 0;
+    int scaleHeight = 0;
+    int scaleFormat = -1;
+    QvYuvColour scaleColour; // the matrix and range `scale` converts YUV pictures with
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
     int stream = -1;
@@ -181,10 +186,23 @@ struct QvMediaReader::FrameDecoder {
             return false;
         if (halfFloats && frame->format == AV_PIX_FMT_GBRAP16LE)
             return ConvertHalfFloats(pixels);
-        scale = sws_getCachedContext(scale, w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_RGBA,
-                                     SWS_POINT, nullptr, nullptr, nullptr);
-        if (!scale)
-            return false;
+        // YUV pictures convert with the matrix and range they were coded with.
+        const bool yuv = QvIsYuvFormat(frame->format);
+        const QvYuvColour colour = yuv ? QvYuvColourOf(frame, codec) : QvYuvColour{};
+        if (!scale || w != scaleWidth || h != scaleHeight || frame->format != scaleFormat || colour != scaleColour) {
+            sws_freeContext(scale);
+            scaleFormat = -1;
+            scale = sws_getContext(w, h, static_cast<AVPixelFormat>(QvScalerFormat(frame->format)), w, h,
+                                   AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
+            if (!scale)
+                return false;
+            if (yuv)
+                QvConvertYuvToRgb(scale, colour);
+            scaleWidth = w;
+            scaleHeight = h;
+            scaleFormat = frame->format;
+            scaleColour = colour;
+        }
         pixels.width = w;
         pixels.height = h;
         pixels.rgba.resize(static_cast<std::size_t>(w) * h * 4);

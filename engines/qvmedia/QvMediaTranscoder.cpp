@@ -1,10 +1,13 @@
 #include "engines/qvmedia/QvMediaTranscoder.h"
 
+#include "engines/qvmedia/QvYuvColour.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -120,6 +123,8 @@ struct Output {
     AVFrame* scaled = nullptr;
     SwsContext* scaler = nullptr;
     int sourceWidth = 0, sourceHeight = 0, sourceFormat = -1;
+    QvYuvColour colour; // the matrix and range the pictures are coded with
+    QvYuvColour sourceColour; // those of the source pictures the scaler converts
     bool headerWritten = false;
 
     ~Output()
@@ -135,9 +140,13 @@ struct Output {
         }
     }
 
-    bool Open(const QvTranscodeSettings& s, int width, int height, AVRational timeBase, AVRational rate,
+    /// Opens the output for pictures of `source`, a YUV source keeping its matrix and
+    /// standard; the output is limited range.
+    bool Open(const QvTranscodeSettings& s, const AVCodecContext* source, AVRational timeBase, AVRational rate,
               std::string* error)
     {
+        const int width = source->width;
+        const int height = source->height;
         const int reduction = std::max(1, s.reduction);
         const int outWidth = std::max(2, (width / reduction) & ~1);
         const int outHeight = std::max(2, (height / reduction) & ~1);
@@ -161,6 +170,18 @@ struct Output {
         encoder->width = outWidth;
         encoder->height = outHeight;
         encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+        if (QvIsYuvFormat(source->pix_fmt)) {
+            colour = QvYuvColourOf(source->colorspace, source->color_range, source->pix_fmt, width, height);
+            colour.fullRange = false;
+            QvTagYuvStream(encoder, colour);
+            if (source->color_primaries != AVCOL_PRI_UNSPECIFIED)
+                encoder->color_primaries = source->color_primaries;
+            if (source->color_trc != AVCOL_TRC_UNSPECIFIED)
+                encoder->color_trc = source->color_trc;
+        } else {
+            colour = QvNewYuvColour(outWidth, outHeight);
+            QvTagYuvStream(encoder, colour);
+        }
         encoder->time_base = timeBase;
         encoder->framerate = rate;
         encoder->sample_aspect_ratio = AVRational{1, 1};
@@ -232,21 +253,29 @@ struct Output {
         }
     }
 
-    bool Encode(const AVFrame* source, int64_t pts, std::string* error)
+    bool Encode(const AVFrame* source, const AVCodecContext* decoder, int64_t pts, std::string* error)
     {
-        if (!scaler || source->width != sourceWidth || source->height != sourceHeight
-            || source->format != sourceFormat) {
+        const bool yuv = QvIsYuvFormat(source->format);
+        const QvYuvColour pictureColour = yuv ? QvYuvColourOf(source, decoder) : QvYuvColour{};
+        if (!scaler || source->width != sourceWidth || source->height != sourceHeight || source->format != sourceFormat
+            || pictureColour != sourceColour) {
             sws_freeContext(scaler);
-            scaler =
-                sws_getContext(source->width, source->height, static_cast<AVPixelFormat>(source->format), scaled->width,
-                               scaled->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-            sourceWidth = source->width;
-            sourceHeight = source->height;
-            sourceFormat = source->format;
+            sourceFormat = -1;
+            scaler = sws_getContext(source->width, source->height,
+                                    static_cast<AVPixelFormat>(QvScalerFormat(source->format)), scaled->width,
+                                    scaled->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
             if (!scaler) {
                 *error = "Could not convert the pictures.";
                 return false;
             }
+            if (yuv)
+                QvConvertYuvToYuv(scaler, pictureColour, colour);
+            else if (av_pix_fmt_desc_get(AVPixelFormat(source->format))->flags & AV_PIX_FMT_FLAG_RGB)
+                QvConvertRgbToYuv(scaler, colour);
+            sourceWidth = source->width;
+            sourceHeight = source->height;
+            sourceFormat = source->format;
+            sourceColour = pictureColour;
         }
         if (av_frame_make_writable(scaled) < 0) {
             *error = "Out of memory.";
@@ -318,7 +347,7 @@ int TranscodeFile(const QvTranscodeSettings& s, const QvTranscodeCallbacks& call
         total = av_rescale_q(input.format->duration, AVRational{1, AV_TIME_BASE}, av_inv_q(rate));
 
     Output output;
-    if (!output.Open(s, input.decoder->width, input.decoder->height, source->time_base, rate, error))
+    if (!output.Open(s, input.decoder, source->time_base, rate, error))
         return QvTranscode_Failed;
     std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
     Progress progress(callbacks, total);
@@ -339,7 +368,7 @@ int TranscodeFile(const QvTranscodeSettings& s, const QvTranscodeCallbacks& call
         if (lastPts != AV_NOPTS_VALUE && pts <= lastPts)
             pts = lastPts + 1;
         lastPts = pts;
-        if (!output.Encode(frame.get(), pts, error))
+        if (!output.Encode(frame.get(), input.decoder, pts, error))
             return QvTranscode_Failed;
         av_frame_unref(frame.get());
         progress.Done(++frames);
@@ -367,7 +396,7 @@ int TranscodeSequence(const QvTranscodeSettings& s, const QvTranscodeCallbacks& 
         FormatInput input;
         if (!input.Open(path, error))
             return QvTranscode_Failed;
-        if (index == 0 && !output.Open(s, input.decoder->width, input.decoder->height, av_inv_q(rate), rate, error))
+        if (index == 0 && !output.Open(s, input.decoder, av_inv_q(rate), rate, error))
             return QvTranscode_Failed;
         const int got = input.Next(frame.get(), error);
         if (got <= 0) {
@@ -375,7 +404,7 @@ int TranscodeSequence(const QvTranscodeSettings& s, const QvTranscodeCallbacks& 
                 *error = "No picture in " + path;
             return QvTranscode_Failed;
         }
-        if (!output.Encode(frame.get(), index, error))
+        if (!output.Encode(frame.get(), input.decoder, index, error))
             return QvTranscode_Failed;
         av_frame_unref(frame.get());
         progress.Done(++index);

@@ -3,12 +3,12 @@
 #include "engines/qvmedia/QvBandedScaler.h"
 #include "engines/qvmedia/QvMediaFileWriter.h"
 #include "engines/qvmedia/QvVideoCodec.h"
+#include "engines/qvmedia/QvYuvColour.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
-#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -135,12 +135,8 @@ int QvStreamEncoder::OpenVideo(const char* codecName, int width, int height, dou
     c->pix_fmt = AVPixelFormat(pixelFormat);
     c->thread_count = threads;
     c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (!(av_pix_fmt_desc_get(c->pix_fmt)->flags & AV_PIX_FMT_FLAG_RGB)) {
-        c->colorspace = AVCOL_SPC_BT709;
-        c->color_primaries = AVCOL_PRI_BT709;
-        c->color_trc = AVCOL_TRC_BT709;
-        c->color_range = AVCOL_RANGE_MPEG;
-    }
+    if (QvIsYuvFormat(c->pix_fmt))
+        QvTagYuvStream(c, QvNewYuvColour(width, height));
     return OpenContext(codec, options);
 }
 
@@ -190,10 +186,11 @@ int QvStreamEncoder::PushFrame(int width, int height, int channelOrder, int chan
         if (!m_scaler)
             return AVERROR(ENOMEM);
         m_scalerSource = source;
-        if (!(av_pix_fmt_desc_get(m_context->pix_fmt)->flags & AV_PIX_FMT_FLAG_RGB)) {
-            const int* table = sws_getCoefficients(SWS_CS_ITU709);
-            sws_setColorspaceDetails(m_scaler, table, 1, table, 0, 0, 1 << 16, 1 << 16);
-        }
+        // YUV pictures are coded with the matrix and range the stream is tagged with.
+        if (QvIsYuvFormat(m_context->pix_fmt))
+            QvConvertRgbToYuv(
+                m_scaler,
+                QvYuvColourOf(m_context->colorspace, m_context->color_range, m_context->pix_fmt, width, height));
     }
     if (!av_frame_is_writable(m_frame)) {
         const int result = AllocatePicture();

@@ -16,9 +16,10 @@ class QvMediaFileWriter;
 
 /// The common part of the encoders that feed a `QvMediaFileWriter`: one libavcodec context whose
 /// packets go to the writer it is attached to. Video encoders take pictures of a channel order
-/// and data type and convert them to the codec's pixel format (RGB taken as full range and
-/// converted to BT.709 limited range for the YUV formats, which are tagged so); audio encoders take interleaved
-/// 16-bit stereo sample frames. Results are 0 or a negative FFmpeg error code.
+/// and data type and convert them to the codec's pixel format (RGB taken as full range and, for
+/// the YUV formats, converted to limited range with the BT.709 matrix for high definition and
+/// BT.601 below, and tagged so); audio encoders take interleaved 16-bit stereo sample frames.
+/// Results are 0 or a negative FFmpeg error code.
 class QvStreamEncoder {
 public:
     virtual ~QvStreamEncoder();

@@ -1,6 +1,7 @@
 #include "engines/qvmedia/QvVideoFrameDecoder.h"
 
 #include "engines/qvmedia/QvBandedScaler.h"
+#include "engines/qvmedia/QvYuvColour.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -26,6 +27,7 @@ struct QvVideoFrameDecoder::Private {
     int scalerWidth = 0;
     int scalerHeight = 0;
     int scalerFormat = -1;
+    QvYuvColour scalerColour; ///< the matrix and range `scaler` converts YUV pictures with
     AVFrame* target = av_frame_alloc(); ///< wraps the caller's pixels, owns nothing
 
     ~Private()
@@ -147,17 +149,25 @@ int QvVideoFrameDecoder::DecodeFrame(const QvEncodedFrame& encoded, int imageCha
         av_frame_unref(d->frame);
         return 0;
     }
-    if (!d->scaler || d->scalerWidth != width || d->scalerHeight != height || d->scalerFormat != d->frame->format) {
+    // YUV pictures convert with the matrix and range they were coded with.
+    const bool yuv = QvIsYuvFormat(d->frame->format);
+    const QvYuvColour colour = yuv ? QvYuvColourOf(d->frame, d->context) : QvYuvColour{};
+    if (!d->scaler || d->scalerWidth != width || d->scalerHeight != height || d->scalerFormat != d->frame->format
+        || d->scalerColour != colour) {
         // Converting in slices on several threads; the context is kept while the size stays.
         sws_freeContext(d->scaler);
-        d->scaler = CreateBandedScaler(width, height, d->frame->format, AV_PIX_FMT_BGRA, SWS_POINT, 0);
+        d->scalerFormat = -1;
+        d->scaler = CreateBandedScaler(width, height, QvScalerFormat(d->frame->format), AV_PIX_FMT_BGRA, SWS_POINT, 0);
         if (!d->scaler) {
             av_frame_unref(d->frame);
             return -6;
         }
+        if (yuv)
+            QvConvertYuvToRgb(d->scaler, colour);
         d->scalerWidth = width;
         d->scalerHeight = height;
         d->scalerFormat = d->frame->format;
+        d->scalerColour = colour;
     }
     // The region starts at the picture's first row and column: the same planes, fewer of them.
     d->frame->width = width;

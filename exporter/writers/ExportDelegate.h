@@ -47,6 +47,12 @@ public:
     /// Closes what was opened: 0, or the media library's error code.
     virtual int Finish() { return 0; }
     virtual bool SupportsConcurrentWrites() const { return false; }
+    /// Told on the frame exporter's thread, in frame order, before frame `frame`'s write is
+    /// queued, and told `FrameDropped` when that write does not reach `WriteFrame` (an abort
+    /// dropped it, or its audio failed): a delegate that writes concurrently may store its
+    /// outputs in the order the frames were queued.
+    virtual void FrameQueued(int frame) { (void)frame; }
+    virtual void FrameDropped(int frame) { (void)frame; }
 
     /// The name messages show for a pixel data type; empty for an unknown one.
     static QString PixelDataTypeName(int type);

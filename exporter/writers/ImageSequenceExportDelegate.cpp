@@ -3,10 +3,13 @@
 #include "engines/qvmedia/QvImageFileOpenEXR.h"
 #include "engines/qvmedia/QvImageFilePNG.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <limits>
@@ -99,9 +102,43 @@ bool ImageSequenceExportDelegate::PrepareDirectory(QString* error)
     return true;
 }
 
+void ImageSequenceExportDelegate::FrameQueued(int frame)
+{
+    std::lock_guard<std::mutex> lock(m_orderMutex);
+    m_queued.insert(frame);
+}
+
+void ImageSequenceExportDelegate::FrameDropped(int frame) { Settle(frame); }
+
+void ImageSequenceExportDelegate::WaitForTurn(int frame)
+{
+    std::unique_lock<std::mutex> lock(m_orderMutex);
+    if (m_queued.count(frame) == 0)
+        return; // a frame written without being queued takes no turn
+    m_turnChanged.wait(lock, [&] { return *m_queued.begin() >= frame; });
+}
+
+void ImageSequenceExportDelegate::Settle(int frame)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_orderMutex);
+        if (m_queued.erase(frame) == 0)
+            return;
+    }
+    m_turnChanged.notify_all();
+}
+
+bool ImageSequenceExportDelegate::StoreFile(int frame, const char* bytes, qint64 size) const
+{
+    QFile file(FilePath(frame));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes, size) == size;
+}
+
 bool ImageSequenceExportDelegate::WriteFrame(int frame, const void* pixels, std::size_t rowBytes, const void*, int,
                                              QString* error)
 {
+    // However the write ends, the frames queued behind this one go on.
+    const auto settle = qScopeGuard([&] { Settle(frame); });
     QString ignored;
     if (!error)
         error = &ignored;
@@ -132,9 +169,29 @@ bool ImageSequenceExportDelegate::WriteFrame(int frame, const void* pixels, std:
         // Qt's quality scale (0 smallest, 100 fastest) onto zlib's levels 9 to 0; its default is 6.
         const int quality = m_settings.quality;
         const int level = quality < 0 ? 6 : std::clamp((100 - std::min(quality, 100)) * 9 / 100, 0, 9);
-        if (tso::media::QvImageFilePNG::CompressToFile(m_settings.width, m_settings.height, ChannelOrder(), pixels,
-                                                       rowBytes, path.toStdWString(), level)
-            != 0) {
+        std::unique_ptr<tso::media::QvPngEncoder> coder;
+        {
+            std::lock_guard<std::mutex> lock(m_codersMutex);
+            if (!m_idleCoders.empty()) {
+                coder = std::move(m_idleCoders.back());
+                m_idleCoders.pop_back();
+            }
+        }
+        if (!coder)
+            coder = std::make_unique<tso::media::QvPngEncoder>();
+        std::vector<std::uint8_t> bytes;
+        const int coded =
+            coder->Encode(m_settings.width, m_settings.height, ChannelOrder(), pixels, rowBytes, level, bytes);
+        {
+            std::lock_guard<std::mutex> lock(m_codersMutex);
+            m_idleCoders.push_back(std::move(coder));
+        }
+        if (coded != 0) {
+            *error = Tr("Could not save image %1.").arg(frame);
+            return false;
+        }
+        WaitForTurn(frame);
+        if (!StoreFile(frame, reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()))) {
             *error = Tr("Could not save image %1.").arg(frame);
             return false;
         }
@@ -147,7 +204,15 @@ bool ImageSequenceExportDelegate::WriteFrame(int frame, const void* pixels, std:
     const QImage image(static_cast<const uchar*>(pixels), m_settings.width, m_settings.height, int(rowBytes),
                        ChannelOrder() == tso::media::QvChannelOrder_BGRA ? QImage::Format_ARGB32
                                                                          : QImage::Format_RGB888);
-    if (!image.save(path, Extension(m_settings.format), m_settings.quality)) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, Extension(m_settings.format), m_settings.quality)) {
+        *error = Tr("Could not save image %1.").arg(frame);
+        return false;
+    }
+    WaitForTurn(frame);
+    if (!StoreFile(frame, bytes.constData(), bytes.size())) {
         *error = Tr("Could not save image %1.").arg(frame);
         return false;
     }

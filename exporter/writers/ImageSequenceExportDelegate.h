@@ -1,11 +1,16 @@
 #pragma once
 
+#include "engines/qvmedia/QvImageFilePNG.h"
 #include "exporter/writers/ExportDelegate.h"
 
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <set>
+#include <vector>
 
 namespace kesp::ui::exporter {
 
@@ -46,7 +51,12 @@ public:
     bool WriteFrame(int frame, const void* pixels, std::size_t rowBytes, const void* samples, int sampleBytes,
                     QString* error) override;
     QString VideoDescription() const override;
+    /// Frames are coded on as many threads as write them (a PNG coder kept for each), and the
+    /// files of the frames announced with `FrameQueued` are written in that order (OpenEXR
+    /// files, written by their library, excepted).
     bool SupportsConcurrentWrites() const override { return true; }
+    void FrameQueued(int frame) override;
+    void FrameDropped(int frame) override;
 
     /// The file of a frame: prefix, number padded to the frame count's digits, extension.
     QString FilePath(int frame) const;
@@ -54,11 +64,23 @@ public:
 
 private:
     bool PrepareDirectory(QString* error);
+    /// Waits until every frame queued before `frame` has been written or let go; a frame that
+    /// was not queued waits for nothing.
+    void WaitForTurn(int frame);
+    /// Frame `frame` is written or let go: the frames behind it may go on.
+    void Settle(int frame);
+    /// Writes `bytes` as the file of `frame`; false when the file cannot be written.
+    bool StoreFile(int frame, const char* bytes, qint64 size) const;
 
     Settings m_settings;
     int m_numberWidth = 1;
     std::mutex m_prepareMutex;
     std::atomic<bool> m_prepared{false};
+    std::mutex m_codersMutex;
+    std::vector<std::unique_ptr<tso::media::QvPngEncoder>> m_idleCoders;
+    std::mutex m_orderMutex;
+    std::condition_variable m_turnChanged;
+    std::set<int> m_queued; // queued frames not yet written or let go
 };
 
 } // namespace kesp::ui::exporter

@@ -420,10 +420,12 @@ TEST_F(MediaPreviewerTest, AFullHdClipComesBackInTheBinsBoxAtRatioTwo)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath("hd.mp4");
-    // Left half red, right half blue, one second of 1080p H.264.
+    // Left half red, right half blue, one second of 1080p H.264. The colour source codes its
+    // YUV with the BT.601 matrix, which the file names: unnamed, a picture of this size would be
+    // taken as BT.709.
     ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=960x1080:r=25:d=0.4", "-f", "lavfi", "-i",
                         "color=c=blue:s=960x1080:r=25:d=0.4", "-filter_complex", "[0][1]hstack", "-c:v", "libx264",
-                        "-pix_fmt", "yuv420p", path}));
+                        "-pix_fmt", "yuv420p", "-colorspace", "smpte170m", path}));
     const auto media = ledra::MediaAsset::Create(path.toStdWString());
     media->Open(std::make_shared<tso::media::QvMediaBackend>());
     ASSERT_FALSE(media->IsOffline());

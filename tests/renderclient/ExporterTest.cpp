@@ -1,4 +1,5 @@
 #include "renderclient/Exporter.h"
+#include "common/ComThreadPool.h"
 
 #include "platform/PhysicalMemory.h"
 
@@ -149,21 +150,26 @@ struct MemoryHook {
 
 } // namespace
 
-TEST(Exporter, RingSizeFollowsWritesAndMemory)
+TEST(Exporter, RingSizeFollowsWritesProcessorsAndMemory)
 {
-    // Video buffers of 30 MB (10240 x 1024 RGB bytes), no audio.
+    // Video buffers of 30 MB (10240 x 1024 RGB bytes), no audio. One frame at a time: eight
+    // slots; concurrently: a worker a processor but one (two to sixteen) and two slots more;
+    // either shrunk to what fits in a quarter of the memory, down to one slot or two.
     const struct {
         bool concurrent;
+        unsigned processors;
         std::uint64_t memoryMB;
         int slotCount;
         std::size_t threads;
     } rows[] = {
-        {false, 4096, 2, 1}, {false, 410, 2, 1}, {false, 205, 1, 1}, {false, 0, 1, 1},
-        {true, 4096, 4, 3},  {true, 410, 2, 1},  {true, 0, 2, 1},
+        {false, 8, 4096, 8, 1}, {false, 8, 410, 3, 1}, {false, 8, 205, 1, 1}, {false, 8, 0, 1, 1},
+        {true, 8, 4096, 9, 7},  {true, 2, 4096, 4, 2}, {true, 1, 4096, 4, 2}, {true, 64, 4096, 18, 16},
+        {true, 8, 410, 3, 1},   {true, 8, 614, 5, 3},  {true, 8, 0, 2, 1},
     };
     auto renderer = std::make_shared<FakeRenderer>();
     for (const auto& row : rows) {
         MemoryHook memory(row.memoryMB);
+        kesp::ui::common::ComThreadPool::SetHardwareConcurrencyHook([&] { return row.processors; });
         auto delegate = std::make_shared<RecordingDelegate>();
         delegate->audio = false;
         delegate->concurrent = row.concurrent;
@@ -171,15 +177,18 @@ TEST(Exporter, RingSizeFollowsWritesAndMemory)
         delegate->height = 1024;
         Exporter exporter(25.0, 10, delegate, renderer, nullptr);
         EXPECT_EQ(exporter.VideoBufferSize(), 30u * 1024 * 1024);
-        EXPECT_EQ(exporter.SlotCount(), row.slotCount) << row.concurrent << " " << row.memoryMB;
-        EXPECT_EQ(exporter.ThreadCount(), row.threads) << row.concurrent << " " << row.memoryMB;
+        EXPECT_EQ(exporter.SlotCount(), row.slotCount)
+            << row.concurrent << " " << row.processors << " " << row.memoryMB;
+        EXPECT_EQ(exporter.ThreadCount(), row.threads)
+            << row.concurrent << " " << row.processors << " " << row.memoryMB;
     }
+    kesp::ui::common::ComThreadPool::SetHardwareConcurrencyHook({});
     // Small buffers keep the full ring even when the memory cannot be read... unless they pass
     // a megabyte: below it the whole-megabyte sum is 0.
     MemoryHook unknown(0);
     auto small = std::make_shared<RecordingDelegate>();
     Exporter exporter(25.0, 10, small, renderer, g_mixer);
-    EXPECT_EQ(exporter.SlotCount(), 2);
+    EXPECT_EQ(exporter.SlotCount(), 8);
 }
 
 TEST(Exporter, PixelLayoutTables)
@@ -283,16 +292,18 @@ TEST(Exporter, FailedWriteSurfacesWhenItsSlotIsReusedOrInFinish)
         auto delegate = std::make_shared<RecordingDelegate>();
         delegate->failAt = failAt;
         Exporter exporter(25.0, 100, delegate, g_renderer, g_mixer);
-        ASSERT_EQ(exporter.SlotCount(), 2);
+        const int ringSize = exporter.SlotCount();
+        ASSERT_EQ(ringSize, 8);
+        const int rendered = ringSize + 3; // frame 1's slot comes round again, frame 4's does not
         QString error;
         ASSERT_TRUE(exporter.Begin(&error));
         int failedAt = -1;
-        for (int frame = 0; frame < 5 && failedAt < 0; ++frame) {
+        for (int frame = 0; frame < rendered && failedAt < 0; ++frame) {
             if (!exporter.RenderFrame(frame, false, &error))
                 failedAt = frame;
         }
-        if (failAt + 2 < 5) {
-            EXPECT_EQ(failedAt, failAt + 2);
+        if (failAt + ringSize < rendered) {
+            EXPECT_EQ(failedAt, failAt + ringSize);
         } else {
             EXPECT_EQ(failedAt, -1);
             EXPECT_FALSE(exporter.Finish(&error));

@@ -2,6 +2,7 @@
 // with ffprobe and ffmpeg.
 
 #include "platform/ProcessIdentity.h"
+#include "tests/support/ColourBars.h"
 #include "tests/support/TempFolder.h"
 
 #include <QCoreApplication>
@@ -197,6 +198,47 @@ TEST_F(TranscoderTest, APngRangeBecomesItsFramesInOrder)
         // The middle pixel of frame n (limited range stretched back by the decoder).
         const int value = static_cast<unsigned char>(grey[(n - 1) * 64 * 48 + 24 * 64 + 32]);
         EXPECT_NEAR(value, 20 * n, 4) << "frame " << n;
+    }
+}
+
+// A high-definition source halved to a standard-definition size keeps its matrix and names it, so
+// that the proxy shows the source's colours: tagged BT.709, untagged (BT.709 at that size) and
+// tagged BT.601.
+TEST_F(TranscoderTest, AHalvedProxyKeepsTheColoursOfItsSource)
+{
+    using zdtest::colourbars::Coding;
+    const struct {
+        const char* name;
+        Coding coding;
+        const char* proxyTag;
+    } rows[] = {
+        {"tagged BT.709", {1920, 1080, "bt709", "tv", "bt709", "libx264"}, "bt709"},
+        {"untagged", {1920, 1080, "bt709", "tv", nullptr, "libx264"}, "bt709"},
+        {"tagged BT.601 full", {1280, 720, "bt601", "pc", "smpte170m", "libx264"}, "smpte170m"},
+    };
+    for (const auto& row : rows) {
+        const QString source = out.Path("bars.mp4");
+        ASSERT_TRUE(zdtest::colourbars::CodeBars(out, row.coding, source)) << row.name;
+        const QString output = out.Path("proxy.mp4");
+        const ChildRun run = Transcode(WithKey({"-r", "2", "-b", "-1", "-g", "8", "-o", output, "-i", source}));
+        ASSERT_EQ(run.exitCode, 0) << row.name << run.output.toStdString();
+        QProcess probe;
+        probe.start("ffprobe",
+                    {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=color_space,color_range", "-of",
+                     "csv=p=0", output});
+        ASSERT_TRUE(probe.waitForFinished(60000));
+        EXPECT_EQ(probe.readAllStandardOutput().trimmed().toStdString(), std::string("tv,") + row.proxyTag) << row.name;
+        const int width = row.coding.width / 2;
+        const int height = row.coding.height / 2;
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg",
+                     {"-v", "error", "-i", output, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+        ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+        const QByteArray rgb = ffmpeg.readAllStandardOutput();
+        ASSERT_EQ(rgb.size(), width * height * 3) << row.name;
+        // Through a lossy 4:2:0 coding: a few levels.
+        zdtest::colourbars::ExpectBars(reinterpret_cast<const std::uint8_t*>(rgb.constData()), width, height, width * 3,
+                                       3, 0, 1, 2, 4, row.name);
     }
 }
 

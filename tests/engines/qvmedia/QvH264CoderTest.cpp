@@ -2,6 +2,9 @@
 #include "engines/qvmedia/QvAbstractHardwareVideoEncoder.h"
 #include "engines/qvmedia/QvEncoderH264.h"
 #include "engines/qvmedia/QvVideoFrameDecoder.h"
+#include "tests/support/ColourBars.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -128,4 +131,43 @@ TEST(QvH264Coder, NoHardwareCodersYet)
     EXPECT_EQ(CreateHardwareVideoDecoder(), nullptr);
     ReleaseHardwareVideoEncoder(nullptr);
     ReleaseHardwareVideoDecoder(nullptr);
+}
+
+// A cached picture coded as YUV (not the encoder's own RGB) converts with the matrix and range it
+// names, or without a name BT.709 at high-definition sizes and BT.601 below.
+TEST(QvH264Coder, YuvPicturesDecodeWithTheirOwnMatrixAndRange)
+{
+    using zdtest::colourbars::Coding;
+    const struct {
+        const char* name;
+        Coding coding;
+    } rows[] = {
+        {"HD tagged BT.709 limited", {1280, 720, "bt709", "tv", "bt709", "libx264"}},
+        {"HD tagged BT.601 full", {1280, 720, "bt601", "pc", "smpte170m", "libx264"}},
+        {"HD untagged", {1920, 1080, "bt709", "tv", nullptr, "libx264"}},
+        {"SD untagged", {640, 480, "bt601", "tv", nullptr, "libx264"}},
+    };
+    for (const auto& row : rows) {
+        zdtest::TempFolder folder;
+        const QString path = folder.Path(QStringLiteral("bars.h264"));
+        ASSERT_TRUE(zdtest::colourbars::CodeBars(folder, row.coding, path)) << row.name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QvEncodedFrame frame;
+        frame.data.assign(bytes.begin(), bytes.end());
+        frame.length = bytes.size();
+        frame.width = row.coding.width;
+        frame.height = row.coding.height;
+        frame.codec = QvVideoCodec_H264;
+        QvVideoFrameDecoder decoder;
+        ASSERT_EQ(decoder.Initialize(QvVideoCodec_H264), 0);
+        QvDecodedFrame decoded;
+        ASSERT_EQ(decoder.DecodeFrame(frame, 1, decoded), 0) << row.name;
+        ASSERT_EQ(decoded.width, row.coding.width);
+        ASSERT_EQ(decoded.height, row.coding.height);
+        // BGRA: red is the third byte.
+        zdtest::colourbars::ExpectBars(decoded.pixels.data(), decoded.width, decoded.height, decoded.rowBytes, 4, 2, 1,
+                                       0, 2, row.name);
+    }
 }

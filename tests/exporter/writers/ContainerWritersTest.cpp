@@ -323,8 +323,9 @@ TEST(ContainerWriters, Mp4HoldsH264AndAacThatDecodeToWhatWasPushed)
         ASSERT_EQ(mp4.Finish(), 0);
     }
     const QString probe = zdtest::Probe(path);
-    EXPECT_TRUE(probe.contains("codec_name=h264\npix_fmt=yuv420p\ncolor_space=bt709\ncolor_transfer=bt709\n"
-                               "color_primaries=bt709"))
+    // Below high definition the pictures are BT.601 (525 lines at 180 rows), tagged so.
+    EXPECT_TRUE(probe.contains("codec_name=h264\npix_fmt=yuv420p\ncolor_space=smpte170m\ncolor_transfer=smpte170m\n"
+                               "color_primaries=smpte170m"))
         << probe.toStdString();
     EXPECT_TRUE(probe.contains(QStringLiteral("nb_read_frames=%1").arg(kFrames))) << probe.toStdString();
     EXPECT_TRUE(probe.contains("codec_name=aac")) << probe.toStdString();

@@ -41,10 +41,13 @@ void TakePicture(AVFrame* frame, DecodedMedia& media)
                                      SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
     const bool yuv = !(av_pix_fmt_desc_get(AVPixelFormat(frame->format))->flags & AV_PIX_FMT_FLAG_RGB);
     if (yuv) {
-        // Our writers always code BT.709; ProRes, CineForm and DV streams leave the matrix
-        // unspecified, so only an explicit standard-definition tag selects BT.601.
-        const bool sd = frame->colorspace == AVCOL_SPC_BT470BG || frame->colorspace == AVCOL_SPC_SMPTE170M;
-        const int space = sd ? SWS_CS_ITU601 : SWS_CS_ITU709;
+        // The stream's own matrix; ProRes, CineForm and DV streams leave it unspecified, and
+        // those are BT.709 at high-definition sizes (720 rows or 1280 columns on), BT.601 below.
+        const bool named = frame->colorspace == AVCOL_SPC_BT709 || frame->colorspace == AVCOL_SPC_BT470BG
+            || frame->colorspace == AVCOL_SPC_SMPTE170M;
+        const bool hd = frame->height >= 720 || frame->width >= 1280;
+        const int space = named ? (frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601)
+                                : (hd ? SWS_CS_ITU709 : SWS_CS_ITU601);
         const int* table = sws_getCoefficients(space);
         sws_setColorspaceDetails(sws, table, frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0, table, 1, 0, 1 << 16,
                                  1 << 16);

@@ -288,3 +288,54 @@ TEST(ImageSequenceWriter, ThreeConcurrentFirstFramesCreateTheFolderOnce)
         EXPECT_EQ(write.get(), QString());
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList({"image000.png", "image001.png", "image002.png"}));
 }
+
+// Frames written on several threads store their files in the order they were queued: a frame
+// coded before the one queued ahead of it waits for that one to be written or let go, and a
+// frame that was never queued waits for nothing.
+TEST(ImageSequenceWriter, QueuedFramesStoreTheirFilesInQueueOrder)
+{
+    for (const int format : {ImageSequenceExportDelegate::PNG, ImageSequenceExportDelegate::JPEG}) {
+        zdtest::TempFolder folder;
+        ImageSequenceExportDelegate delegate(Make(format, 0, folder.Path("frames")));
+        const auto pixels = Pixels(48, 20, 1);
+        const auto write = [&](int frame) {
+            return std::async(std::launch::async, [&, frame] {
+                QString error;
+                return delegate.WriteFrame(frame, pixels.data(), 48 * 3, nullptr, 0, &error);
+            });
+        };
+        const auto exists = [&](int frame) { return QFile::exists(delegate.FilePath(frame)); };
+        for (int frame = 10; frame < 14; ++frame)
+            delegate.FrameQueued(frame);
+        // Frames 11 and 13 are coded while 10 and 12 are not yet written: neither is stored.
+        auto eleven = write(11);
+        auto thirteen = write(13);
+        EXPECT_EQ(eleven.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << format;
+        EXPECT_EQ(thirteen.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout) << format;
+        EXPECT_FALSE(exists(11));
+        EXPECT_FALSE(exists(13));
+        // Frame 10 written: 11 follows, 13 still waits for 12.
+        EXPECT_TRUE(write(10).get()) << format;
+        EXPECT_TRUE(eleven.get()) << format;
+        EXPECT_TRUE(exists(10));
+        EXPECT_TRUE(exists(11));
+        EXPECT_EQ(thirteen.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << format;
+        EXPECT_FALSE(exists(13));
+        // Frame 12 let go (its write never came): 13 is stored.
+        delegate.FrameDropped(12);
+        EXPECT_TRUE(thirteen.get()) << format;
+        EXPECT_TRUE(exists(13));
+        EXPECT_FALSE(exists(12));
+        // A frame that was not queued is written at once.
+        delegate.FrameQueued(20);
+        EXPECT_TRUE(write(30).get()) << format;
+        EXPECT_TRUE(exists(30));
+        // A failed write lets the frames behind it go on.
+        delegate.FrameQueued(21);
+        auto behind = write(21);
+        QString error;
+        EXPECT_FALSE(delegate.WriteFrame(20, nullptr, 0, nullptr, 0, &error));
+        EXPECT_TRUE(behind.get()) << format;
+        EXPECT_TRUE(exists(21));
+    }
+}
