@@ -164,7 +164,13 @@ TEST(ExportTaskItemModel, StateChangesRepaintTheirColumnsAMomentLater)
         QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
         task->AsyncTask::SetCurrentState(c.state);
         EXPECT_EQ(changed.count(), 0);
-        QTest::qWait(20);
+        // "A moment later" is the next turns of the event loop, which a busy machine may take a
+        // while to reach: the repaint is waited for, and a state that repaints nothing is given
+        // the same time to show that it does not.
+        if (c.spans.empty())
+            QTest::qWait(200);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(Spans(changed), c.spans, 5000);
         EXPECT_EQ(Spans(changed), c.spans);
     }
 }
