@@ -215,6 +215,14 @@ std::vector<Case> Cases()
     for (int falloff : {1, 2, 3})
         for (double z : {100.0, 250.0, 400.0})
             cases.push_back({"point", {Point(z, falloff)}, centreAndSide, {}});
+    // A point light in the plane's own depth meets every point of it edge-on (n.l = 0), off the
+    // centre as at it, and a shiny plane is no exception: the plane takes no light from it.
+    TestMaterial shinyPlane;
+    shinyPlane.specular = 0.5;
+    shinyPlane.shininess = 20;
+    for (const TestMaterial& material : {TestMaterial(), shinyPlane})
+        cases.push_back(
+            {"point in the plane", {Point(0.0, 1)}, {{160, 120}, {60, 120}, {300, 30}, {200, 100}}, material});
     // 60 degrees: the edge at 30 degrees, 115 pixels out from the centre at 200 above.
     const std::vector<Probe> acrossTheCone{{190, 120}, {245, 120}, {300, 120}, {160, 10}};
     cases.push_back({"spot, hard edge", {Spot(0.0)}, acrossTheCone, {}});
