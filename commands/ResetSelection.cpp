@@ -109,10 +109,7 @@ void ResetSelection::Reset(const std::shared_ptr<TimelineModel>& model)
             const auto row = model->Rows().FindByID(id);
             if (!row)
                 continue;
-            if (row->Kind() == TypePropertyRow)
-                ResetProperty(model, row);
-            for (const auto& child : row->Children())
-                ResetItem(model, child);
+            ResetItemTree(model, row);
         }
     }
 }
@@ -121,9 +118,13 @@ void ResetSelection::ResetItemTree(const std::shared_ptr<TimelineModel>& model, 
 {
     if (row->Kind() == TypePropertyRow)
         ResetProperty(model, row);
-    const auto children = row->Children();
-    for (const auto& child : children)
-        ResetItem(model, child);
+    // The commands replace rows below this one (a part's row goes with the part): the walk takes
+    // the rows there were when it began, and skips those a command has taken out meanwhile.
+    const std::vector<std::shared_ptr<TreeItem>> children = row->Children();
+    for (const auto& child : children) {
+        if (child->Parent() == row)
+            ResetItem(model, child);
+    }
 }
 
 void ResetSelection::ResetItem(const std::shared_ptr<TimelineModel>& model, const std::shared_ptr<TreeItem>& row)

@@ -26,8 +26,19 @@ public:
     {
     }
 
-    void undo() override { m_command->undo(); }
-    void redo() override { m_command->redo(); }
+    void undo() override
+    {
+        if (m_command)
+            m_command->undo();
+    }
+    void redo() override
+    {
+        if (m_command)
+            m_command->redo();
+    }
+
+    /// Frees the command whose first redo failed; the step keeps an empty entry in its place.
+    void Drop() { m_command.reset(); }
 
 private:
     std::unique_ptr<QUndoCommand> m_command;
@@ -178,6 +189,8 @@ struct CommandProcessor::Private {
     std::deque<AbstractCommand*> redoProgress;
     /// Redos and undos of this processor inside the edit guard.
     int guarded = 0;
+    /// The command being pushed until its first redo returns.
+    AbstractCommand* pushing = nullptr;
 
     ~Private()
     {
@@ -214,6 +227,11 @@ QUndoStack* CommandProcessor::UndoStack() const { return &d->undoStack; }
 
 void CommandProcessor::Push(AbstractCommand* command)
 {
+    // One built as a child (of the open transaction's step, for one) belongs to its parent;
+    // any other is ours until the stack or the step takes it.
+    std::unique_ptr<AbstractCommand> owned(command && !command->m_hasParent ? command : nullptr);
+    if (!command)
+        return;
     if (!d->undoProgress.empty())
         throw UndoException();
     if (!d->redoProgress.empty() && d->redoProgress.back()->m_state != AbstractCommand::StateFirstRedo)
@@ -222,19 +240,37 @@ void CommandProcessor::Push(AbstractCommand* command)
     d->CheckKeys(command);
 
     if (d->transaction) {
-        if (!command->m_hasParent)
-            new AdoptedCommand(d->transaction, command);
-        command->redo();
+        AdoptedCommand* adopted = owned ? new AdoptedCommand(d->transaction, owned.release()) : nullptr;
+        try {
+            command->redo();
+        } catch (...) {
+            // A command whose first redo failed is not part of the step.
+            if (adopted)
+                adopted->Drop();
+            throw;
+        }
         return;
     }
+    AbstractCommand* const outer = d->pushing;
+    d->pushing = command;
     try {
         d->undoStack.push(command);
     } catch (...) {
+        const bool redone = d->pushing != command;
+        d->pushing = outer;
         d->keys.Clear();
+        // The stack takes the command once its first redo has returned (and may merge and
+        // delete it then); before that it is still ours.
+        if (redone)
+            (void)owned.release();
         throw;
     }
+    d->pushing = outer;
+    (void)owned.release();
     d->keys.Clear();
 }
+
+void CommandProcessor::Push(std::unique_ptr<AbstractCommand> command) { Push(command.release()); }
 
 void CommandProcessor::BeginTransaction(const QString& text)
 {
@@ -327,6 +363,8 @@ void CommandProcessor::LeaveRedo(AbstractCommand* command)
         throw RedoException();
     }
     d->redoProgress.pop_back();
+    if (command == d->pushing)
+        d->pushing = nullptr;
     if (d->guarded > 0 && d->guarded--)
         LeaveEdit();
 }

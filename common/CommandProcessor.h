@@ -38,7 +38,10 @@ public:
     /// Runs the command and records it; takes ownership. Inside a transaction the command runs
     /// at once as a child of the transaction's step; otherwise it goes on the undo stack, where
     /// it may merge into the previous step. Throws UndoException or RedoException when called
-    /// during an undo or during a redo other than a first one.
+    /// during an undo or during a redo other than a first one. A command that is refused, or
+    /// whose first redo throws, is deleted before the exception leaves (unless it was built as
+    /// the child of another command, which keeps it).
+    void Push(std::unique_ptr<AbstractCommand> command);
     void Push(AbstractCommand* command);
 
     /// Opens one level of a transaction; the text of a nested level is ignored.

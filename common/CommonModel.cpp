@@ -130,6 +130,11 @@ void CommonModel::Push(const std::shared_ptr<CommonModel>& model, AbstractComman
     document->CommandProcessor().Push(command);
 }
 
+void CommonModel::Push(const std::shared_ptr<CommonModel>& model, std::unique_ptr<AbstractCommand> command)
+{
+    Push(model, command.release());
+}
+
 std::shared_ptr<KespDocument> CommonModel::Document() const { return d->document.lock(); }
 
 const std::shared_ptr<ledra::Project>& CommonModel::Project() const

@@ -123,8 +123,10 @@ public:
     /// Dispatches the message: hooks and unblocked observers in registration order, then the
     /// broadcast to the other models of the document. Keeps no reference to the message.
     void Notify(Message& message);
-    /// Hands the command to the command processor of the model's document, which takes it.
-    /// Throws std::bad_weak_ptr when the document is gone.
+    /// Hands the command to the command processor of the model's document, which takes it (and
+    /// deletes it when it is refused or its first redo throws). Throws std::bad_weak_ptr, having
+    /// deleted the command, when the document is gone.
+    static void Push(const std::shared_ptr<CommonModel>& model, std::unique_ptr<AbstractCommand> command);
     static void Push(const std::shared_ptr<CommonModel>& model, AbstractCommand* command);
 
     std::shared_ptr<KespDocument> Document() const;

@@ -19,24 +19,11 @@ namespace kesp::ui::common::PropertyEditing {
 
 namespace {
 
-/// Pushes a command made here. The undo stack keeps a command only once its first redo has
-/// returned; one whose first redo throws (a value the property refuses) stays ours and is
-/// deleted here, or it would keep the model and the shot it points at alive.
+/// Pushes a command made here; the processor deletes one whose first redo throws (a value the
+/// property refuses), which would otherwise keep the model and the shot it points at alive.
 void PushOwned(const std::shared_ptr<TimelineModel>& model, std::unique_ptr<AbstractCommand> command)
 {
-    if (!model->Document()) {
-        CommonModel::Push(model, command.release()); // deletes it and throws
-        return;
-    }
-    try {
-        CommonModel::Push(model, command.get());
-    } catch (...) {
-        const int32_t state = command->CommandState();
-        if (state != AbstractCommand::StateNew && state != AbstractCommand::StateFirstRedo)
-            command.release(); // the stack took it before the failure
-        throw;
-    }
-    command.release();
+    CommonModel::Push(model, std::move(command));
 }
 
 class OwnerInfoMaker : public boost::static_visitor<OwnerInfo> {

@@ -238,6 +238,7 @@ PropertyTree::PropertyTree(QWidget* parent)
     });
     connect(d->proxy, &QAbstractItemModel::rowsAboutToBeInserted, this, &PropertyTree::OnStructureChange);
     connect(d->proxy, &QAbstractItemModel::rowsAboutToBeRemoved, this, &PropertyTree::OnStructureChange);
+    connect(d->proxy, &QAbstractItemModel::rowsAboutToBeRemoved, this, &PropertyTree::ForgetWaitingEditors);
     connect(d->proxy, &QAbstractItemModel::rowsAboutToBeMoved, this, &PropertyTree::OnStructureChange);
     // A source that reports a batch of row changes at once announces it before the first change
     // and settles it when first read: the rows this tree laid out are stale meanwhile, so
@@ -774,6 +775,27 @@ void PropertyTree::showEvent(QShowEvent* event)
 }
 
 int PropertyTree::WaitingRowEditorCount() const { return int(d->waitingEditors.size()); }
+
+void PropertyTree::ForgetWaitingEditors(const QModelIndex& parent, int first, int last)
+{
+    if (d->waitingEditors.empty() || !model())
+        return;
+    // The rows that go take the rows below them along, shown or not: none of them is waited for
+    // any more (a row that comes back is waited for again when its editors are asked for).
+    std::vector<const TreeItem*> pending;
+    const QModelIndex under = parent.sibling(parent.row(), 0);
+    for (int row = first; row <= last; ++row) {
+        if (const std::shared_ptr<TreeItem> item = ItemFromIndex(model()->index(row, 0, under)))
+            pending.push_back(item.get());
+    }
+    while (!pending.empty() && !d->waitingEditors.empty()) {
+        const TreeItem* item = pending.back();
+        pending.pop_back();
+        d->waitingEditors.erase(item);
+        for (const auto& child : item->Children())
+            pending.push_back(child.get());
+    }
+}
 
 namespace {
 

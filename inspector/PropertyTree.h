@@ -183,6 +183,8 @@ private:
     void FlushRowUpdates();
     void FlushEditorRefreshes();
     void OnStructureChange();
+    /// Forgets the waiting editors of the rows about to be removed and of the rows below them.
+    void ForgetWaitingEditors(const QModelIndex& parent, int first, int last);
     void OnProxyReset();
     void RepaintDropStrip();
 

@@ -91,4 +91,31 @@ TEST_F(ResetSelectionTest, PartsOfAnotherTypeAreReplacedInOneStep)
     EXPECT_EQ(deflector->Shape(), deflectorShape);
 }
 
+// A selected object whose part rows the reset replaces: the reset walks the rows the object had
+// when it began, each part once, and never the list its own commands are changing.
+TEST_F(ResetSelectionTest, ResettingAnObjectWhosePartRowsItReplacesResetsEachPartOnce)
+{
+    force->SetStrategy(pyxa::ForceStrategy::Create(1));
+    model->Reset();
+    const auto forceShape = force->Shape();
+    const auto forceType = force->Strategy();
+    const auto before = model->Rows().FindByID(force->ID());
+    ASSERT_TRUE(before);
+    const std::size_t rows = before->Children().size();
+    Select({{TypeForce, {force->ID()}}});
+
+    ResetSelection::Reset(model);
+    ASSERT_EQ(Stack().count(), 1);
+    ASSERT_EQ(Stack().command(0)->childCount(), 2) << "one command per part";
+    EXPECT_EQ(force->Shape()->TypeCode(), 0);
+    EXPECT_EQ(force->Strategy()->TypeCode(), 0);
+    const auto after = model->Rows().FindByID(force->ID());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->Children().size(), rows);
+
+    Stack().undo();
+    EXPECT_EQ(force->Shape(), forceShape);
+    EXPECT_EQ(force->Strategy(), forceType);
+}
+
 } // namespace

@@ -146,9 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, LightTypeRule,
 TEST_F(SetFieldCmdTest, AValueOfTheWrongTypeChangesNothingAndLeavesNoStep)
 {
     const boost::any object = LayerObject();
-    auto* command = new SetFieldCmd(model, TypeAssetLayer, object, 3000, 42, boost::any(), nullptr);
-    EXPECT_THROW(Push(command), boost::bad_any_cast);
-    delete command; // a command whose first redo failed stays its creator's
+    EXPECT_THROW(Push(new SetFieldCmd(model, TypeAssetLayer, object, 3000, 42, boost::any(), nullptr)),
+                 boost::bad_any_cast);
     EXPECT_EQ(layer->Name(), L"Layer");
     EXPECT_EQ(Stack().count(), 0);
     EXPECT_TRUE(log.Take().empty());

@@ -7,6 +7,7 @@
 
 #include <QUndoStack>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -334,9 +335,8 @@ TEST_F(CommandProcessorTest, CommandBuiltOrPushedDuringAnUndoThrows)
     bool pushRefused = false;
     AbstractCommand* currentAfterRefusedPush = nullptr;
     command->onUndo = [&](LoggingCmd& self) {
-        LoggingCmd other(nullptr, log, "unchecked");
         try {
-            processor.Push(&other);
+            processor.Push(new LoggingCmd(nullptr, log, "unchecked"));
         } catch (const CommandProcessor::UndoException&) {
             pushRefused = true;
             currentAfterRefusedPush = processor.CurrentCommand();
@@ -359,13 +359,12 @@ TEST_F(CommandProcessorTest, CommandBuiltOrPushedDuringAnUndoThrows)
 TEST_F(CommandProcessorTest, PushDuringALaterRedoThrowsRedoException)
 {
     LoggingCmd* command = Make("a");
-    LoggingCmd unchecked(nullptr, log, "unchecked");
     bool refused = false;
     command->onRedo = [&](LoggingCmd& self) {
         if (self.CommandState() != AbstractCommand::StateRedoing)
             return;
         try {
-            processor.Push(&unchecked);
+            processor.Push(new LoggingCmd(nullptr, log, "unchecked"));
         } catch (const CommandProcessor::RedoException&) {
             refused = true;
         }
@@ -383,7 +382,6 @@ TEST_F(CommandProcessorTest, ReentrantRedoAndUndoAreDetected)
     command->onRedo = [](LoggingCmd& self) { self.redo(); };
     EXPECT_THROW(processor.Push(command), CommandProcessor::RedoException);
     EXPECT_EQ(processor.CurrentCommand(), nullptr);
-    delete command; // the stack never took it
 
     LoggingCmd* undoing = Make("b");
     undoing->onUndo = [](LoggingCmd& self) { self.undo(); };
@@ -397,7 +395,6 @@ TEST_F(CommandProcessorTest, ProgressOutOfOrderAfterARunIsDetected)
     LoggingCmd* command = Make("a");
     command->onRedo = [&](LoggingCmd&) { processor.ClearProgress(); };
     EXPECT_THROW(processor.Push(command), CommandProcessor::RedoException);
-    delete command;
 
     LoggingCmd* undoing = Make("b");
     undoing->onUndo = [&](LoggingCmd&) { processor.ClearProgress(); };
@@ -507,7 +504,6 @@ TEST_P(HookFailureTest, FailedHookLeavesNoRunningCommandNorStaleKeys)
             failing->onRedo = [](LoggingCmd&) { throw std::runtime_error("hook failed"); };
     };
 
-    std::unique_ptr<LoggingCmd> notTaken;
     if (row.inTransaction) {
         try {
             CommandTransaction guard(&processor, "Delete");
@@ -520,7 +516,6 @@ TEST_P(HookFailureTest, FailedHookLeavesNoRunningCommandNorStaleKeys)
         try {
             processor.Push(failing);
         } catch (const std::runtime_error&) {
-            notTaken.reset(failing); // the stack never took it
         }
     }
     ASSERT_EQ(stack.count(), row.inTransaction || row.failOnUndo ? 1 : 0);
@@ -531,7 +526,6 @@ TEST_P(HookFailureTest, FailedHookLeavesNoRunningCommandNorStaleKeys)
 
     // Dropping the failed step must leave nothing that points at it.
     stack.clear();
-    notTaken.reset();
 
     // The next edit of the same object is built, runs and is recorded.
     log.clear();
@@ -606,10 +600,10 @@ TEST_F(CommandProcessorTest, TheEditGuardEnclosesEachOutermostRunOnce)
          {"u.OnRedo", "u.AfterRedo", "|", "u.OnUndo", "u.AfterUndo"}},
         {"a throwing command",
          [this] {
-             // A push whose redo throws leaves the command with its maker.
-             const std::unique_ptr<LoggingCmd> failing(Make("f"));
+             // A push whose redo throws deletes the command.
+             std::unique_ptr<LoggingCmd> failing(Make("f"));
              failing->onRedo = [](LoggingCmd&) { throw std::runtime_error("no"); };
-             EXPECT_THROW(processor.Push(failing.get()), std::runtime_error);
+             EXPECT_THROW(processor.Push(std::move(failing)), std::runtime_error);
          },
          {"f.OnRedo"}},
         {"another processor's command",
@@ -743,4 +737,92 @@ TEST_F(CommandProcessorTest, KeysOfStepsOfEverySizeAreKnownWithinTheirStepOnly)
         EXPECT_TRUE(expected.front().first->IsEnabled());
         log.clear();
     }
+}
+
+namespace {
+
+/// Counts its destruction; optionally merges with the steps of the same merge identifier.
+class CountedCmd : public LoggingCmd {
+public:
+    CountedCmd(CommandProcessor* processor, Log& log, std::string name, int& destroyed, int mergeId = -1)
+        : LoggingCmd(processor, log, std::move(name))
+        , m_destroyed(destroyed)
+        , m_mergeId(mergeId)
+    {
+    }
+    ~CountedCmd() override { ++m_destroyed; }
+    int id() const override { return m_mergeId; }
+    bool mergeWith(const QUndoCommand*) override { return true; }
+
+private:
+    int& m_destroyed;
+    int m_mergeId;
+};
+
+} // namespace
+
+// Whatever way a command is pushed, one whose first redo throws is deleted before the exception
+// reaches the caller, and the steps already recorded stay as they were.
+TEST_F(CommandProcessorTest, CommandWhoseFirstRedoThrowsIsDeleted)
+{
+    struct Case {
+        const char* name;
+        /// Pushes `failing` (and whatever the case needs around it).
+        std::function<void(std::unique_ptr<CountedCmd>)> push;
+        int steps; // undo steps after the failure
+    };
+    int earlierDestroyed = 0;
+    const Case cases[] = {
+        {"pushed alone", [this](std::unique_ptr<CountedCmd> failing) { processor.Push(std::move(failing)); }, 0},
+        {"pushed by pointer", [this](std::unique_ptr<CountedCmd> failing) { processor.Push(failing.release()); }, 0},
+        {"merging into the previous step",
+         [&](std::unique_ptr<CountedCmd> failing) {
+             processor.Push(new CountedCmd(&processor, log, "earlier", earlierDestroyed, 9));
+             processor.Push(std::move(failing));
+         },
+         1},
+        {"built before its transaction opened",
+         [this](std::unique_ptr<CountedCmd> failing) {
+             CommandTransaction guard(&processor, "Move");
+             processor.Push(Make("other"));
+             processor.Push(std::move(failing));
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stack.clear();
+        log.clear();
+        int destroyed = 0;
+        earlierDestroyed = 0;
+        auto failing = std::make_unique<CountedCmd>(&processor, log, "f", destroyed, 9);
+        failing->onRedo = [](LoggingCmd&) { throw std::runtime_error("refused"); };
+        EXPECT_THROW(c.push(std::move(failing)), std::runtime_error);
+        EXPECT_EQ(destroyed, 1) << "the failed command was kept";
+        EXPECT_EQ(stack.count(), c.steps);
+        EXPECT_EQ(earlierDestroyed, 0);
+        EXPECT_EQ(processor.CurrentCommand(), nullptr);
+        // What was recorded still undoes and redoes.
+        log.clear();
+        while (stack.canUndo())
+            stack.undo();
+        while (stack.canRedo())
+            stack.redo();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "f.OnRedo") + std::count(log.begin(), log.end(), "f.OnUndo"), 0);
+    }
+    stack.clear();
+}
+
+// A push refused because an undo is running deletes the command it was handed.
+TEST_F(CommandProcessorTest, RefusedPushDeletesTheCommand)
+{
+    int destroyed = 0;
+    LoggingCmd* command = Make("a");
+    command->onUndo = [&](LoggingCmd&) {
+        EXPECT_THROW(processor.Push(std::make_unique<CountedCmd>(nullptr, log, "refused", destroyed)),
+                     CommandProcessor::UndoException);
+    };
+    processor.Push(command);
+    stack.undo();
+    EXPECT_EQ(destroyed, 1);
 }

@@ -950,3 +950,45 @@ TEST_F(ViewFixture, RowsChangedInABatchKeepTheirSelectionExpansionSpansAndEditor
     EXPECT_GT(tree->visualRect(At(objects[2])).top(), tree->visualRect(At(fresh)).top());
     tree->viewport()->repaint();
 }
+
+// A row far below the viewport that is removed and put back again, as a removal and its undo do
+// (the undo builds the row and the rows below it afresh, while the removed ones live on in the
+// undo stack), leaves no more rows waiting than one such change did.
+TEST(PropertyTreeWaitingEditors, RemovedRowsAreNoLongerWaitedFor)
+{
+    WaitingRows fixture;
+    PropertyTree tree;
+    tree.SetOptions(PropertyTree::OptionPersistentEditors);
+    tree.SetSourceModel(&fixture.model);
+    tree.resize(400, 300);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    tree.OpenAllRowEditors();
+    const std::shared_ptr<TreeItem> root = fixture.model.RootItem();
+    std::vector<std::shared_ptr<TreeItem>> removed; // what the undo stack would keep
+    std::shared_ptr<TreeItem> last = fixture.rows.back();
+    const auto cycle = [&] {
+        fixture.model.RemoveItem(last);
+        removed.push_back(last);
+        last = TreeItem::CreateObjectItem(qvtl::QvID::Generate(), QStringLiteral("Again"), 1500, 0x1003);
+        for (int j = 0; j < 2; ++j)
+            last->AppendChild(TreeItem::CreatePropertyItem(last->ID(), QStringLiteral("Property %1").arg(j),
+                                                           "p" + std::to_string(j), {}, 0x03));
+        const QModelIndex source = fixture.model.InsertItem(root, int(root->Children().size()), last);
+        const QModelIndex shown = tree.FilterProxyModel()->mapFromSource(source);
+        tree.expand(shown);
+        tree.OpenRowEditors(shown);
+    };
+    cycle();
+    const int afterOne = tree.WaitingRowEditorCount();
+    EXPECT_GT(afterOne, 0) << "the row put back is far below the viewport";
+    for (int round = 1; round < 50; ++round)
+        cycle();
+    EXPECT_LE(tree.WaitingRowEditorCount(), afterOne);
+    // The row put back last still gets its editors when it is brought near.
+    tree.scrollToBottom();
+    QCoreApplication::processEvents();
+    const QModelIndex shown = tree.FilterProxyModel()->mapFromSource(fixture.model.IndexFromItem(last));
+    EXPECT_TRUE(tree.isPersistentEditorOpen(shown.sibling(shown.row(), 1))
+                || tree.isPersistentEditorOpen(shown.sibling(shown.row(), 0)));
+}
