@@ -206,7 +206,7 @@ std::vector<std::shared_ptr<kesp::ledra::BinFolder>> FramesFolders(const kesp::l
 
 // The write step as OK starts it, on the window's action: the same file twice with overwrite
 // on keeps one asset and reloads it; overwrite off files a "[2]" asset beside it; a deleted
-// "Frames" folder is made again. RGBA PNG keeps straight alpha.
+// "Frames" folder is made again. RGBA PNG keeps straight alpha, transparent where nothing covers.
 TEST(ExportFrameEndToEnd, RepeatedExportsReuseOrAddAssetsInTheFramesFolder)
 {
     Editor editor;
@@ -240,6 +240,14 @@ TEST(ExportFrameEndToEnd, RepeatedExportsReuseOrAddAssetsInTheFramesFolder)
     const QImage rgba(s.outputPath);
     ASSERT_TRUE(rgba.hasAlphaChannel());
     EXPECT_EQ(rgba.pixel(160, 90), qRgba(255, 0, 0, 255));
+    // The 200 x 100 plane in the centre covers columns 60..260 and rows 40..140; the shot is
+    // transparent where it does not.
+    for (int y = 0; y < 180; y += 3) {
+        for (int x = 0; x < 320; x += 3) {
+            const bool covered = x >= 60 && x < 260 && y >= 40 && y < 140;
+            ASSERT_EQ(qAlpha(rgba.pixel(x, y)), covered ? 255 : 0) << x << ", " << y;
+        }
+    }
     ASSERT_EQ(FramesFolders(*project).size(), 1u);
     const auto frames = FramesFolders(*project).front();
     EXPECT_EQ(KespUserPref::Value("Options", "ExportFrameBinFolderID").toString(),
