@@ -224,6 +224,10 @@ glarn::FrameRequest ExportFrameAction::FrameRequestFor(const ExportFrameSettings
         request.channelOrder = settings.format == ExportFrameSettings::Format_TGA || exr ? 0 : 1;
     request.opaque = settings.channels != 1;
     request.premultiplied = settings.alphaMode == 1;
+    // Drawn at the file's depth over black: opaque for RGB, transparent where nothing covers for
+    // RGBA (the shot has no background of its own).
+    request.options.bitDepth = request.bitDepth;
+    request.options.backgroundColor = {0.0f, 0.0f, 0.0f, request.opaque ? 1.0f : 0.0f};
     request.linear = settings.linearColor;
     request.scaleMode = 2;
     request.reserved = 0;

@@ -30,6 +30,10 @@
 #include "support/GLTestContext.h"
 #include "support/ModalDialogAnswer.h"
 
+#include <ImathBox.h>
+#include <ImfFrameBuffer.h>
+#include <ImfHeader.h>
+#include <ImfInputFile.h>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -206,7 +210,7 @@ std::vector<std::shared_ptr<kesp::ledra::BinFolder>> FramesFolders(const kesp::l
 
 // The write step as OK starts it, on the window's action: the same file twice with overwrite
 // on keeps one asset and reloads it; overwrite off files a "[2]" asset beside it; a deleted
-// "Frames" folder is made again. RGBA PNG keeps straight alpha.
+// "Frames" folder is made again. RGBA PNG keeps straight alpha, transparent where nothing covers.
 TEST(ExportFrameEndToEnd, RepeatedExportsReuseOrAddAssetsInTheFramesFolder)
 {
     Editor editor;
@@ -240,6 +244,14 @@ TEST(ExportFrameEndToEnd, RepeatedExportsReuseOrAddAssetsInTheFramesFolder)
     const QImage rgba(s.outputPath);
     ASSERT_TRUE(rgba.hasAlphaChannel());
     EXPECT_EQ(rgba.pixel(160, 90), qRgba(255, 0, 0, 255));
+    // The 200 x 100 plane in the centre covers columns 60..260 and rows 40..140; the shot is
+    // transparent where it does not.
+    for (int y = 0; y < 180; y += 3) {
+        for (int x = 0; x < 320; x += 3) {
+            const bool covered = x >= 60 && x < 260 && y >= 40 && y < 140;
+            ASSERT_EQ(qAlpha(rgba.pixel(x, y)), covered ? 255 : 0) << x << ", " << y;
+        }
+    }
     ASSERT_EQ(FramesFolders(*project).size(), 1u);
     const auto frames = FramesFolders(*project).front();
     EXPECT_EQ(KespUserPref::Value("Options", "ExportFrameBinFolderID").toString(),
@@ -266,6 +278,58 @@ TEST(ExportFrameEndToEnd, RepeatedExportsReuseOrAddAssetsInTheFramesFolder)
     EXPECT_NE(again->ID(), frames->ID());
     EXPECT_EQ(KespUserPref::Value("Options", "ExportFrameBinFolderID").toString(),
               QString::fromStdString(again->ID().ToStdString()));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(" | ").toStdString();
+}
+
+// An OpenEXR frame is drawn at the file's float depth: a grey of 0.3, which 8 bits would hold as
+// 77 / 255, reads back as 0.3 where the plane covers, with alpha 0 around it.
+TEST(ExportFrameEndToEnd, ExrFramesKeepTheirFloatDepth)
+{
+    Editor editor;
+    const QString out = editor.folder.Path("frames");
+    ASSERT_TRUE(QDir().mkpath(out));
+    GiveRenderServices(editor);
+    editor.window->NewProject();
+    kesp::ledra::AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(50);
+    settings.SetWidth(320);
+    settings.SetHeight(180);
+    const auto shot = editor.AddRedPlaneShot(settings).first;
+    editor.AddPlaneLayer(shot, L"Grey", kesp::ledra::KespColor(0.3f, 0.3f, 0.3f, 1.0f, false), 100, 50, true);
+    editor.document->ModelManager()->Rebuild();
+    editor.window->ExistingDazezovScreen()->OpenComposition(shot->ID(), 0);
+    ExportFrameAction* action = WindowAction(editor);
+    ASSERT_TRUE(action);
+
+    ExportFrameSettings s;
+    s.format = ExportFrameSettings::Format_EXR;
+    s.channels = 1;
+    s.alphaMode = 0;
+    s.colorBitDepth = 1002;
+    s.reimport = 0;
+    s.overwrite = true;
+    s.outputPath = out + "/Shot-0.exr";
+    zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+    ASSERT_TRUE(action->ExportWithSettings(s));
+    Imf::InputFile file(s.outputPath.toUtf8().constData());
+    const Imath::Box2i window = file.header().dataWindow();
+    const int width = window.max.x - window.min.x + 1;
+    const int height = window.max.y - window.min.y + 1;
+    ASSERT_EQ(width, 320);
+    ASSERT_EQ(height, 180);
+    std::vector<float> read(std::size_t(width) * height * 4);
+    Imf::FrameBuffer frame;
+    const char* names[] = {"R", "G", "B", "A"};
+    for (int c = 0; c < 4; ++c)
+        frame.insert(names[c], Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(read.data() + c), 16, width * 16));
+    file.setFrameBuffer(frame);
+    file.readPixels(window.min.y, window.max.y);
+    const auto at = [&](int x, int y, int c) { return read[(std::size_t(y) * width + x) * 4 + c]; };
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(at(160, 90, c), 0.3f, 2e-4f) << "channel " << c;
+    EXPECT_NEAR(at(160, 90, 3), 1.0f, 1e-6f);
+    EXPECT_NEAR(at(2, 2, 3), 0.0f, 1e-6f);
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(" | ").toStdString();
 }
 

@@ -13,7 +13,9 @@
 #include "exporter/ClientProcess.h"
 #include "exporter/ClientProcessManager.h"
 #include "exporter/Server.h"
+#include "exporter/presets/AVIExportPreset.h"
 #include "exporter/presets/ImageSequenceExportPreset.h"
+#include "exporter/presets/MOVExportPreset.h"
 #include "exporter/presets/MP4ExportPreset.h"
 #include "exporter/presets/WAVExportPreset.h"
 #include "exporter/protocol/CancelMsg.h"
@@ -674,6 +676,94 @@ TEST_F(RenderClientTest, SetUpConformsTheAudioOfEachUsedMediaAssetToTheTasksRate
     ASSERT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
     EXPECT_EQ(conformedFiles(), files);
     EXPECT_EQ(QFileInfo(files.front()).lastModified(), written);
+}
+
+// An export with alpha keeps the shot's transparency where no layer covers: of the shot with its
+// backdrop hidden, the red plane is opaque (alpha 255, its own colour) and the rest of the frame
+// transparent (alpha 0), in each format that keeps alpha.
+TEST_F(RenderClientTest, ExportsWithAlphaKeepTheShotsTransparency)
+{
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    ShotProject made(2);
+    shot = made.shot;
+    made.shot->Layers().At(1)->SetVisible(false); // the backdrop
+    const QString snapshot = folder.Path("alpha.cvxs");
+    made.WriteSnapshot(snapshot);
+
+    ImageSequenceExportPreset png;
+    ImageSequenceExportPreset exr;
+    exr.Properties()->SetStaticValue("format", PropertyValue(3));
+    AVIExportPreset avi; // uncompressed
+    MOVExportPreset prores;
+    prores.Properties()->SetStaticValue("videoCodec", PropertyValue(6)); // ProRes 4444
+    struct Case {
+        const char* name;
+        ExportPreset* preset;
+        const char* file; // the movie's name; a folder of images when empty
+        QStringList decode; // FFmpeg's options before the output's
+        int tolerance; // of the plane's colour; -1 when the format's transfer is not checked
+    };
+    const Case cases[] = {
+        {"PNG", &png, "", {}, 1},
+        {"OpenEXR", &exr, "", {}, -1},
+        {"AVI uncompressed", &avi, "alpha.avi", {}, 1},
+        // ProRes leaves the matrix untagged; the writer codes BT.709.
+        {"ProRes 4444", &prores, "alpha.mov", {"-vf", "scale=in_color_matrix=bt709"}, 4},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& properties = *c.preset->Properties();
+        for (const char* flag : {"width_useSource", "height_useSource", "frameRate_useSource"}) {
+            if (properties.HasProperty(flag))
+                properties.SetStaticValue(flag, PropertyValue(true));
+        }
+        properties.SetStaticValue("imageChannels", PropertyValue(1));
+        if (properties.HasProperty("exportAudio"))
+            properties.SetStaticValue("exportAudio", PropertyValue(false));
+        const bool sequence = !*c.file;
+        const QString output = folder.Path(sequence ? QStringLiteral("alpha-frames-%1").arg(index) : c.file);
+        if (sequence)
+            ASSERT_TRUE(QDir().mkpath(output));
+        received.messages.clear();
+        StartMsg start =
+            Start(snapshot, WritePreset(*c.preset, folder.Path(QStringLiteral("alpha-%1.cvxp").arg(index++))), output);
+        start.endFrame = 1;
+        // With the preview the editor asks for, drawn opaque from the same render.
+        start.previewWidth = 80;
+        start.previewHeight = 45;
+        QSharedMemory preview(start.taskId.toString());
+        ASSERT_TRUE(manager->Send(start));
+        ASSERT_TRUE(WaitForState(4));
+        ASSERT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
+        QString file = output;
+        if (sequence) {
+            const QStringList files = QDir(output).entryList(QDir::Files, QDir::Name);
+            ASSERT_EQ(files.size(), 1);
+            file = QDir(output).filePath(files.front());
+        }
+        const QByteArray rgba = RunTool("ffmpeg",
+                                        QStringList{"-v", "error", "-i", file, "-frames:v", "1"} + c.decode
+                                            + QStringList{"-f", "rawvideo", "-pix_fmt", "rgba", "-"});
+        ASSERT_EQ(rgba.size(), kWidth * kHeight * 4);
+        // The red plane over columns 60..100 and rows 30..60, nothing elsewhere.
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const bool red = x >= 60 && x < 100 && y >= 30 && y < 60;
+                const char* p = rgba.constData() + (y * kWidth + x) * 4;
+                const int alpha = std::uint8_t(p[3]);
+                bool ok = std::abs(alpha - (red ? 255 : 0)) <= 1;
+                for (int k = 0; k < 3 && red && c.tolerance >= 0; ++k)
+                    ok = ok && std::abs(int(std::uint8_t(p[k])) - kRed[k]) <= c.tolerance;
+                if (!ok && wrong++ < 5)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << " alpha " << alpha << " colour "
+                                  << int(std::uint8_t(p[0])) << ", " << int(std::uint8_t(p[1])) << ", "
+                                  << int(std::uint8_t(p[2]));
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(RenderClientTest, AFailingWriteEndsTheTaskWithTheWritersText)

@@ -32,9 +32,23 @@ uniform vec4 uDepthTerms;
 out vec4 fragColour;
 const int kTaps = 64;
 
+// The working pictures may be larger than the frame, holding what earlier frames left beyond
+// it: nothing is read outside the frame's first uViewport texels.
+bool Inside(vec2 pixel)
+{
+    return all(greaterThanEqual(pixel, vec2(0.0))) && all(lessThan(pixel, uViewport));
+}
+
+vec4 Texel(vec2 pixel)
+{
+    return Inside(pixel) ? texture(uSource, pixel / vec2(textureSize(uSource, 0))) : vec4(0.0);
+}
+
 float Diameter(vec2 pixel)
 {
     if (uMode == 2) {
+        if (!Inside(pixel))
+            return 0.0; // nothing beyond the frame
         float window = texture(uDepth, pixel / vec2(textureSize(uDepth, 0))).r;
         if (window >= 1.0)
             return 0.0; // nothing drawn there
@@ -62,7 +76,7 @@ void main()
         for (int k = 0; k < kTaps; ++k) {
             float r = sqrt(float(k) / float(kTaps - 1)) * radius;
             float a = float(k) * 2.39996323;
-            sum += texture(uSource, (here + vec2(cos(a), sin(a)) * r) / vec2(textureSize(uSource, 0)));
+            sum += Texel(here + vec2(cos(a), sin(a)) * r);
         }
         fragColour = sum / float(kTaps);
         return;
@@ -75,7 +89,7 @@ void main()
         if (r > max(own, 0.0))
             continue;
         float share = max(1.0, float(kTaps) * (own * own) / (radius * radius));
-        sum += texture(uSource, at / vec2(textureSize(uSource, 0))) / share;
+        sum += Texel(at) / share;
     }
     fragColour = sum;
 }
@@ -136,7 +150,8 @@ void LensBlur::Gather(const qvtl::gl::QvTexture& source, unsigned int depth, con
     glUniform1i(at("uMode"), mode);
     glUniform1i(at("uDepth"), 1);
     glUniform4fv(at("uDepthTerms"), 1, terms.projection.data());
-    // Texels read one by one; outside the picture nothing (no colour, the cleared depth).
+    // Texels read one by one; outside the frame nothing (no colour, the cleared depth), the shader
+    // keeping to the frame and the borders to the picture.
     const auto bind = [](GLenum unit, GLuint texture, float border) {
         glActiveTexture(unit);
         glBindTexture(GL_TEXTURE_2D, texture);

@@ -181,3 +181,42 @@ TEST(GlarnLens, ModelPartsSpreadByTheirOwnDepth)
     EXPECT_NEAR(sharp.At(20, 120)[0], 1.0f, 2.0f / 255);
     ExpectRightEdgeSpread(blurred, edge, c, 240);
 }
+
+// The blur reads nothing beyond the frame's edges, whatever an earlier, larger frame left in the
+// engine's working pictures: a plane covering the frame twice as far as the focus, rendered at
+// half size after a full-size render, matches the same render on a fresh engine, and its right
+// and top edges fade over the disc as if nothing lay beyond the frame.
+TEST(GlarnLens, BlurAfterALargerFrameReadsNothingBeyondTheFrame)
+{
+    const auto coverFrame = [](LensScene& scene) {
+        scene.plane->SetVisible(false);
+        const double depth = 2 * kFocus;
+        const double scale = depth / kZoom;
+        auto cover = scene.f.AddPlane({1, 1, 1, 1}, int(std::lround(2 * kWidth * scale)),
+                                      int(std::lround(2 * kHeight * scale)), {0, 0, float(kCameraZ - depth)});
+        cover->SetDimension(ledra::LayerDimensions_3DPlane);
+    };
+    LensScene used(kCameraZ - 2 * kFocus);
+    coverFrame(used);
+    const Picture large = used.f.Render(0, {0, 0, 0, 1}, 1);
+    ASSERT_TRUE(large.delivered);
+    const Picture small = used.f.Render(0, {0, 0, 0, 1}, 2);
+    LensScene fresh(kCameraZ - 2 * kFocus);
+    coverFrame(fresh);
+    const Picture clean = fresh.f.Render(0, {0, 0, 0, 1}, 2);
+    ASSERT_TRUE(small.delivered && clean.delivered);
+    ASSERT_EQ(small.width, kWidth / 2);
+    ASSERT_EQ(small.height, kHeight / 2);
+    EXPECT_LE(LargestDifference(small, clean), 1.0f / 255);
+
+    // The disc at half size is half as wide; the edges fade over it as a picture ending there.
+    const double c = kAperture * kZoom * std::fabs(1 / kFocus - 1 / (2 * kFocus)) / 2;
+    const int w = kWidth / 2;
+    const int h = kHeight / 2;
+    for (const Picture* picture : {&small, &clean}) {
+        for (int x = w / 2; x < w; ++x)
+            EXPECT_NEAR(picture->At(x, h / 2)[0], DiscShare(w - (x + 0.5), c), 0.08) << "x " << x;
+        for (int y = 0; y < h / 2; ++y)
+            EXPECT_NEAR(picture->At(w / 2, y)[0], DiscShare(y + 0.5, c), 0.08) << "y " << y;
+    }
+}
