@@ -131,8 +131,10 @@ void Disconnect(const std::vector<AssetInstanceUtilities::AssetInstancePair>& pa
             throw std::logic_error(kNotListed);
     }
     // One pass per asset over its list (removing entry by entry would move the rest each time).
-    for (const auto& [asset, ids] : removing)
-        asset->Instances().RemoveIf([&ids](const auto& each) { return ids.count(each->ID()) != 0; });
+    for (const auto& entry : removing) {
+        const auto& ids = entry.second;
+        entry.first->Instances().RemoveIf([&ids](const auto& each) { return ids.count(each->ID()) != 0; });
+    }
 }
 
 } // namespace

@@ -192,12 +192,17 @@ TEST_F(SequenceRippleTest, ALinkedPairClosesOnceWhicheverOfItsClipsLiesAtTheLowe
     const auto lower = [](const Clip& a, const Clip& b) { return a.get() < b.get(); };
     const auto [lowVideo, highVideo] = std::minmax_element(videos.begin(), videos.end(), lower);
     const auto [lowAudio, highAudio] = std::minmax_element(audios.begin(), audios.end(), lower);
+    // An allocator that keeps each size of block in a region of its own (the sanitizers' does)
+    // gives only one of the two relations: each relation that can be had is tried, at least one.
+    int tried = 0;
     for (const bool audioBelow : {true, false}) {
         SCOPED_TRACE(audioBelow ? "audio at the lower address" : "video at the lower address");
-        SetUp();
         const Clip video = audioBelow ? *highVideo : *lowVideo;
         const Clip audio = audioBelow ? *lowAudio : *highAudio;
-        ASSERT_EQ(audio.get() < video.get(), audioBelow);
+        if ((audio.get() < video.get()) != audioBelow)
+            continue;
+        ++tried;
+        SetUp();
         video->SetFrames(100, 130);
         audio->SetFrames(100, 130);
         Video(0)->InsertObject(video);
@@ -216,6 +221,7 @@ TEST_F(SequenceRippleTest, ALinkedPairClosesOnceWhicheverOfItsClipsLiesAtTheLowe
         EXPECT_EQ(FramesOf(*Audio()), (Frames{{100, 120}}));
         EXPECT_EQ(FramesOf(*Video(1)), (Frames{{170, 180}}));
     }
+    EXPECT_GE(tried, 1);
 }
 
 TEST_F(SequenceRippleTest, AGapCloseMovesUnlockedTracksByTheSmallestGapAllowed)
