@@ -150,6 +150,15 @@ const FieldTable<AbstractLayer>& CameraLayerTable()
             FieldFocusDistanceLayer, QT_TRANSLATE_NOOP("DataUtilities", "Set Focus Distance Layer"),
             [](AbstractLayer& l) { return As<CameraLayer>(l).FocusDistanceLayerID(); },
             [](AbstractLayer& l, const qvtl::QvID& v) { As<CameraLayer>(l).SetFocusDistanceLayer(v); });
+        t.Add<double>(
+            FieldCameraLayerHorizontalFilmSize,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set Camera Layer Horizontal Film Size"),
+            [](AbstractLayer& l) { return As<CameraLayer>(l).HorizontalFilmSize(); },
+            [](AbstractLayer& l, double v) { As<CameraLayer>(l).SetHorizontalFilmSize(v); });
+        t.Add<double>(
+            FieldCameraLayerVerticalFilmSize, QT_TRANSLATE_NOOP("DataUtilities", "Set Camera Layer Vertical Film Size"),
+            [](AbstractLayer& l) { return As<CameraLayer>(l).VerticalFilmSize(); },
+            [](AbstractLayer& l, double v) { As<CameraLayer>(l).SetVerticalFilmSize(v); });
         return t;
     }();
     return table;

@@ -106,6 +106,8 @@ enum DataField : int32_t {
     FieldCameraLayerNearClipDistance = 3202,
     FieldCameraLayerFarClipDistance = 3203,
     FieldFocusDistanceLayer = 3204,
+    FieldCameraLayerHorizontalFilmSize = 3205,
+    FieldCameraLayerVerticalFilmSize = 3206,
     FieldLightLayerType = 3301,
 
     // Text boxes and text layers.

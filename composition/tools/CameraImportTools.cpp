@@ -36,6 +36,10 @@ void ImportCameraData(const std::shared_ptr<CompositionModel>& model,
     setField(common::FieldCameraLayerNearClipDistance, imported->NearClip());
     setField(common::FieldCameraLayerFarClipDistance, imported->FarClip());
     setField(common::FieldFocusDistanceLayer, qvtl::QvID::Null());
+    // The film gate the imported lens is given for: the focal length and the aperture read
+    // against it.
+    setField(common::FieldCameraLayerHorizontalFilmSize, imported->HorizontalFilmSize());
+    setField(common::FieldCameraLayerVerticalFilmSize, imported->VerticalFilmSize());
     common::CommonModel::Push(self, new common::SetParentLayerCmd(self, target, nullptr, nullptr));
     setField(common::FieldLayerAlignment, ledra::AutoOrient(ledra::AutoOrient_None));
     setField(common::FieldLayerStart, static_cast<int>(imported->StartFrame()));

@@ -17,7 +17,6 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -73,6 +72,15 @@ struct FileCurve {
             return values[k];
         const double w = double(tick - times[k]) / double(times[k + 1] - times[k]);
         return values[k] + (values[k + 1] - values[k]) * w;
+    }
+    /// Whether the value holds from `tick` on to the next key of the file; false where it ramps
+    /// and outside the keys, where it stays anyway.
+    bool HoldsAt(std::int64_t tick) const
+    {
+        const auto after = std::upper_bound(times.begin(), times.end(), tick);
+        if (after == times.begin() || after == times.end())
+            return false;
+        return held[std::size_t(after - times.begin()) - 1];
     }
 };
 
@@ -388,6 +396,23 @@ aiMatrix4x4 GlobalAt(const aiNode& node, const aiAnimation* animation, double ti
     return global;
 }
 
+/// Whether every node of the hierarchy that moves holds its keys (their values stay until the
+/// next key); false when none moves.
+bool HeldInHierarchy(const aiNode& node, const aiAnimation* animation, const std::set<std::string>& held)
+{
+    bool any = false;
+    for (const aiNode* at = &node; at; at = at->mParent) {
+        const aiNodeAnim* channel = ChannelOf(animation, *at);
+        if (!channel
+            || (channel->mNumPositionKeys <= 1 && channel->mNumRotationKeys <= 1 && channel->mNumScalingKeys <= 1))
+            continue;
+        if (!held.count(at->mName.C_Str()))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 bool MovesInHierarchy(const aiNode& node, const aiAnimation* animation)
 {
     for (const aiNode* at = &node; at; at = at->mParent) {
@@ -589,21 +614,62 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
         const bool focuses = lens.Curve("FocusDistance") != nullptr;
         const bool opens = lens.Curve("FocusAngle") != nullptr;
         if (moves || zooms || focuses || opens) {
-            Point3 lastPosition{FLT_MAX, FLT_MAX, FLT_MAX}, lastRotation{FLT_MAX, FLT_MAX, FLT_MAX};
-            double lastZoom = FLT_MAX, lastFocus = FLT_MAX, lastAperture = FLT_MAX;
-            const auto differs = [](const Point3& a, const Point3& b) {
-                return !SameValue(a.x, b.x) || !SameValue(a.y, b.y) || !SameValue(a.z, b.z);
+            // One key a frame where the value changes. A key ramps to the next one unless the
+            // file holds the value there, so that the camera moves between frames as the file
+            // says (motion blur sees it); a value that starts to change again after standing
+            // still is keyed on its last still frame too, so the ramp starts there.
+            const bool movesHeld = HeldInHierarchy(*node, animation, file.heldNodes);
+            struct Channel {
+                std::vector<const char*> properties;
+                std::vector<double> last;
+                long long lastFrame = 0;
+                bool lastHeld = true;
+                bool keyed = false;
             };
-            const auto addKey = [&](const char* property, ledra::TimeMs time, const ledra::PropertyValue& value) {
-                properties.KeyFrames(property).Add(
-                    ledra::KeyFrame::Create(time, value, ledra::KeyFrame::TemporalConstant));
+            const auto addKey = [&](const char* property, ledra::TimeMs time, const ledra::PropertyValue& value,
+                                    bool held) {
+                properties.KeyFrames(property).Add(ledra::KeyFrame::Create(
+                    time, value, held ? ledra::KeyFrame::TemporalConstant : ledra::KeyFrame::TemporalLinear));
             };
-            const auto lensKey = [&](const char* property, double value, double& lastValue, ledra::TimeMs time) {
-                if (value > 0.0 && !SameValue(value, lastValue)) {
-                    addKey(property, time, float(value));
-                    lastValue = value;
-                }
+            const auto valueOf = [](const Channel& channel, std::size_t i) -> ledra::PropertyValue {
+                if (channel.properties.size() == 1 && channel.last.size() == 3)
+                    return Point3{float(channel.last[0]), float(channel.last[1]), float(channel.last[2])};
+                return float(channel.last[i]);
             };
+            // Keys `values` at `frame` when they differ from the channel's last keyed ones.
+            const auto keyChannel = [&](Channel& channel, const std::vector<double>& values, long long frame,
+                                        ledra::TimeMs time, ledra::TimeMs previousTime, bool held) {
+                bool differs = !channel.keyed;
+                for (std::size_t i = 0; i < values.size() && !differs; ++i)
+                    differs = !SameValue(values[i], channel.last[i]);
+                if (!differs)
+                    return;
+                const auto write = [&](ledra::TimeMs at, bool holds) {
+                    for (std::size_t i = 0; i < channel.properties.size(); ++i)
+                        addKey(channel.properties[i], at, valueOf(channel, i), holds);
+                };
+                if (channel.keyed && !channel.lastHeld && channel.lastFrame < frame - 1)
+                    write(previousTime, false);
+                channel.last = values;
+                channel.keyed = true;
+                channel.lastFrame = frame;
+                channel.lastHeld = held;
+                write(time, held);
+            };
+            const auto channelOf = [](std::vector<const char*> names) {
+                Channel channel;
+                channel.properties = std::move(names);
+                return channel;
+            };
+            Channel zoomChannel = channelOf({"zoom"}), focusChannel = channelOf({"focusDistance"}),
+                    apertureChannel = channelOf({"aperture"}), positionChannel = channelOf({"position"}),
+                    rotationChannel = channelOf({"rotationX", "rotationY", "rotationZ"});
+            const auto lensKey = [&](Channel& channel, double value, const char* source, long long frame,
+                                     std::int64_t tick, ledra::TimeMs time, ledra::TimeMs previousTime) {
+                if (value > 0.0)
+                    keyChannel(channel, {value}, frame, time, previousTime, lens.Curve(source)->HoldsAt(tick));
+            };
+            ledra::TimeMs previousTime = 0;
             for (long long frame = first; frame < last; ++frame) {
                 const double seconds = double(frame) / frameRate;
                 const std::int64_t tick = std::int64_t(std::llround(seconds * double(kTicksPerSecond)));
@@ -611,27 +677,23 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
                     ledra::KespTime::FrameToMilliseconds(ledra::FrameNumber(frame - first), frameRate);
                 if (zooms)
                     lensKey(
-                        "zoom",
+                        zoomChannel,
                         ledra::CameraLayer::CalculateLensZoom(float(fieldOfView(tick)), pictureWidth, pictureAspect),
-                        lastZoom, time);
+                        zoomSource, frame, tick, time, previousTime);
                 if (focuses)
-                    lensKey("focusDistance", valueAt("FocusDistance", 0.0, tick) * fileToPixels, lastFocus, time);
+                    lensKey(focusChannel, valueAt("FocusDistance", 0.0, tick) * fileToPixels, "FocusDistance", frame,
+                            tick, time, previousTime);
                 if (opens)
-                    lensKey("aperture", apertureAt(tick), lastAperture, time);
-                if (!moves)
-                    continue;
-                const Pose pose =
-                    PoseOf(GlobalAt(*node, animation, seconds * ticksPerSecond, file.heldNodes), pixelsPerFileUnit);
-                if (differs(pose.position, lastPosition)) {
-                    addKey("position", time, pose.position);
-                    lastPosition = pose.position;
+                    lensKey(apertureChannel, apertureAt(tick), "FocusAngle", frame, tick, time, previousTime);
+                if (moves) {
+                    const Pose pose =
+                        PoseOf(GlobalAt(*node, animation, seconds * ticksPerSecond, file.heldNodes), pixelsPerFileUnit);
+                    keyChannel(positionChannel, {pose.position.x, pose.position.y, pose.position.z}, frame, time,
+                               previousTime, movesHeld);
+                    keyChannel(rotationChannel, {pose.rotation.x, pose.rotation.y, pose.rotation.z}, frame, time,
+                               previousTime, movesHeld);
                 }
-                if (differs(pose.rotation, lastRotation)) {
-                    addKey("rotationX", time, pose.rotation.x);
-                    addKey("rotationY", time, pose.rotation.y);
-                    addKey("rotationZ", time, pose.rotation.z);
-                    lastRotation = pose.rotation;
-                }
+                previousTime = time;
             }
         }
         settings.SetFrameCount(ledra::FrameCount_t(layer->EndFrame() - layer->StartFrame()));

@@ -492,6 +492,66 @@ TEST_F(FbxCameraReadTest, HeldPositionKeysStayHeld)
     }
 }
 
+// Keys of a camera that ramps in the file ramp in the layer too: between two sampled frames the
+// camera lies between them, so that motion blur sees it move. A move that starts after the
+// camera stood still ramps from its last still frame.
+TEST_F(FbxCameraReadTest, RampedKeysMoveTheCameraBetweenFrames)
+{
+    // The camera's node stands at x = 0 until frame 5 and ramps to x = 10 inches at frame 10;
+    // its focus ramps from 10 to 30 inches over frames 0 to 20.
+    std::string links;
+    const std::int64_t frame = kSecond / 25;
+    std::string objects = "\tAnimationStack: 900, \"AnimStack::take\", \"\" {\n\t\tProperties70:  {\n"
+                          "\t\t\tP: \"LocalStart\", \"KTime\", \"Time\", \"\",0\n\t\t\tP: \"LocalStop\", \"KTime\", "
+                          "\"Time\", \"\","
+        + std::to_string(20 * frame) + "\n\t\t}\n\t}\n\tAnimationLayer: 901, \"AnimLayer::layer0\", \"\" {\n\t}\n";
+    links += "\tC: \"OO\",901,900\n";
+    objects += "\tAnimationCurveNode: 700, \"AnimCurveNode::T\", \"\" {\n\t\tProperties70:  {\n"
+               "\t\t\tP: \"d|X\", \"Number\", \"\", \"A\",0\n\t\t\tP: \"d|Y\", \"Number\", \"\", \"A\",0\n"
+               "\t\t\tP: \"d|Z\", \"Number\", \"\", \"A\",0\n\t\t}\n\t}\n";
+    links += "\tC: \"OO\",700,901\n\tC: \"OP\",700,102, \"Lcl Translation\"\n";
+    const char* axes[] = {"X", "Y", "Z"};
+    for (int a = 0; a < 3; ++a) {
+        const double to = a == 0 ? 10.0 : 0.0;
+        // Flags 4: linear interpolation.
+        objects += "\tAnimationCurve: " + std::to_string(710 + a)
+            + ", \"AnimCurve::\", \"\" {\n\t\tDefault: 0\n\t\tKeyVer: 4009\n\t\tKeyTime: *2 {\n\t\t\ta: "
+            + std::to_string(5 * frame) + "," + std::to_string(10 * frame)
+            + "\n\t\t}\n\t\tKeyValueFloat: *2 {\n\t\t\ta: 0," + std::to_string(to)
+            + "\n\t\t}\n\t\tKeyAttrFlags: *1 {\n\t\t\ta: 4\n\t\t}\n\t\tKeyAttrDataFloat: *4 {\n\t\t\ta: 0,0,0,0\n"
+              "\t\t}\n\t\tKeyAttrRefCount: *1 {\n\t\t\ta: 2\n\t\t}\n\t}\n";
+        links += "\tC: \"OO\"," + std::to_string(710 + a) + ",901\n";
+        links += "\tC: \"OP\"," + std::to_string(710 + a) + ",700, \"d|" + axes[a] + "\"\n";
+    }
+    objects += LensCurve(600, 103, "FocusDistance", {0, 20 * frame}, {10.0, 30.0}, false, links);
+    const std::string lens = Property("FocusDistance", "double", 10);
+    {
+        const auto cameras = Import(Scene({{"Cam", "Cam", lens, ""}}, {}, 25.0, 0, objects, links), false, 25.0);
+        ASSERT_EQ(cameras.size(), 1u);
+        const CameraLayer& layer = *cameras[0]->camera;
+        ASSERT_EQ(layer.EndFrame(), 20);
+        // Frames of 40 ms; x in pixels (25.4 a inch).
+        struct Row {
+            double frames;
+            double x;
+            double focus;
+        };
+        const Row rows[] = {
+            {0.5, 0.0, 10.5},   {4.5, 0.0, 14.5},   {5.0, 0.0, 15.0},   {6.5, 3.0, 16.5},
+            {7.25, 4.5, 17.25}, {9.75, 9.5, 19.75}, {10.0, 10.0, 20.0}, {12.5, 10.0, 22.5},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.frames);
+            const double time = row.frames * 40.0;
+            const Point3 at = boost::get<Point3>(layer.Properties()->ValueAtFractionalTime("position", false, time));
+            EXPECT_NEAR(at.x, row.x * 25.4, 1e-2);
+            EXPECT_NEAR(at.y, 0.0, 1e-3);
+            EXPECT_NEAR(boost::get<float>(layer.Properties()->ValueAtFractionalTime("focusDistance", false, time)),
+                        row.focus * 25.4, 1e-2);
+        }
+    }
+}
+
 TEST_F(FbxCameraReadTest, ABrokenBinaryFileHasNoCamera)
 {
     QByteArray bytes = zdtest::FbxBinaryWriter::FromText(Scene({{"Cam", "Cam", "", ""}}));

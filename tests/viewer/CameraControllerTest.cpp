@@ -1225,6 +1225,39 @@ TEST_F(ActiveCameraTest, APanOfAnAimedCameraSlidesAlongThePicturesAxes)
     }
 }
 
+// A dolly of a camera aimed at a layer runs straight ahead of the picture, along the line from
+// the camera to that layer's origin, whatever its own rotations say.
+TEST_F(ActiveCameraTest, ADollyOfACameraAimedAtALayerRunsTowardsThatLayer)
+{
+    layer->Properties()->SetStaticValue("position", Point3{-200, 50, 100});
+    const Point3 aim = layer->WorldTransformationAtFractionalTime(0, project).TransformPoint(Point3{0, 0, 0});
+    struct Case {
+        Point3 position;
+        Point3 rotations;
+        int dy;
+    };
+    const Case cases[] = {
+        {{0, 300, 900}, {0, 0, 0}, -10}, // forwards
+        {{400, -100, 300}, {10, 40, 0}, 6}, // backwards, turned its own way
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.position.x << ", " << c.position.y << ", " << c.position.z);
+        Place(5, c.position, {0, 0, 0}, c.rotations);
+        camera->SetAutoOrientationLayerID(layer->ID());
+        const Point3 d{aim.x - c.position.x, aim.y - c.position.y, aim.z - c.position.z};
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        // Near the origin a pixel is a unit; dragging up moves forwards.
+        const float step = -static_cast<float>(c.dy) / length;
+        Drag(1, {{0, c.dy}});
+        ExpectNear(PointOf("position"),
+                   {c.position.x + d.x * step, c.position.y + d.y * step, c.position.z + d.z * step}, 1e-2f,
+                   "along the line to the layer");
+        ExpectNear(PointOf("target"), {0, 0, 0}, 0.0f, "the target stays");
+        Stack()->undo();
+        ExpectNear(PointOf("position"), c.position, 0.0f, "undo");
+    }
+}
+
 TEST_F(ActiveCameraTest, ZoomStaysInItsRangeAndAnUnchangedValueWritesNothing)
 {
     Place(4, {0, 0, 5000}, {0, 0, 0});

@@ -84,7 +84,6 @@ struct ActiveCameraController::Edit {
     std::shared_ptr<ledra::AbstractLayer> layer;
     ledra::RelativeTime time = 0;
     Point3 position;
-    Matrix4 world;
     int mode = ledra::AutoOrient_None;
 };
 
@@ -107,7 +106,6 @@ bool ActiveCameraController::Begin(Edit& edit) const
         return false;
     edit.time = edit.layer->PlayheadRelativeTime(project->Assets());
     edit.position = boost::get<Point3>(edit.layer->Properties()->ValueAtTime("position", edit.time));
-    edit.world = edit.layer->WorldTransformationAtTime(edit.time, project, true);
     edit.mode = edit.layer->AutoOrientation();
     return true;
 }
@@ -187,7 +185,13 @@ void ActiveCameraController::DollyCamera(int, int dy, int phase)
     if (!Begin(edit))
         return;
     Fetch(edit, {&m_positionModifiers});
-    Point3 direction = Turned(edit.world, {0, 0, -1});
+    // Straight ahead of the picture: the placement the camera is looked through with, turned
+    // towards what it aims at.
+    const auto project = Proxy()->Model()->Project();
+    const auto shot = edit.layer->ParentComposition(project->Assets());
+    const Matrix4 aimed =
+        ledra::AlignedWorldTransformation(*edit.layer, static_cast<double>(edit.time), project, shot.get());
+    Point3 direction = Turned(aimed, {0, 0, -1});
     if (edit.mode == ledra::AutoOrient_TowardsTargetPosition)
         direction = NormalisedUnlessTiny(
             Minus(boost::get<Point3>(edit.layer->Properties()->ValueAtTime("target", edit.time)), edit.position));

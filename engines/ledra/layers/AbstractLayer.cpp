@@ -10,6 +10,7 @@
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/layers/GradeLayer.h"
+#include "engines/ledra/layers/LayerAlignment.h"
 #include "engines/ledra/layers/LightLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/ObjectXml.h"
@@ -23,6 +24,7 @@
 
 #include <boost/variant/get.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 #include <vector>
@@ -587,10 +589,37 @@ Matrix4 AbstractLayer::ParentChainAt(double time, const std::shared_ptr<Project>
         current = parent.get();
         currentTime = parentTime;
     }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        result *= fractional ? it->first->TransformationAtFractionalTime(it->second)
-                             : it->first->TransformationAtTime(static_cast<RelativeTime>(it->second), flag);
+    // Each parent as it is drawn: an aligned parent turned by its alignment, so that its
+    // children follow the turn.
+    const auto* shot = dynamic_cast<const CompositionAsset*>(container.get());
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const AbstractLayer& parent = *it->first;
+        result *= fractional ? parent.TransformationAtFractionalTime(it->second)
+                             : parent.TransformationAtTime(static_cast<RelativeTime>(it->second), flag);
+        if (parent.m_autoOrient != AutoOrient_None)
+            result = AlignedParentWorld(parent, result, it->second, project, shot);
+    }
     return result;
+}
+
+namespace {
+
+/// The parents whose alignment is being worked out on this thread: an alignment that comes back
+/// to one of them (a parent aimed at its own child) uses that parent's unturned placement.
+thread_local std::vector<const AbstractLayer*> t_aligningParents;
+
+} // namespace
+
+Matrix4 AbstractLayer::AlignedParentWorld(const AbstractLayer& parent, const Matrix4& world, double time,
+                                          const std::shared_ptr<Project>& project, const CompositionAsset* shot)
+{
+    if (!shot || std::find(t_aligningParents.begin(), t_aligningParents.end(), &parent) != t_aligningParents.end())
+        return world;
+    t_aligningParents.push_back(&parent);
+    struct Pop {
+        ~Pop() { t_aligningParents.pop_back(); }
+    } pop;
+    return AlignedWorld(parent, world, time, project, shot);
 }
 
 Matrix4 AbstractLayer::WorldTransformationAtTime(RelativeTime time, const std::shared_ptr<Project>& project, bool flag,

@@ -272,6 +272,9 @@ protected:
 private:
     Matrix4 ParentChainAt(double time, const std::shared_ptr<Project>& project, bool flag, bool includeParents,
                           const qvtl::QvID& stopAtLayerId, bool* chainCut, bool fractional) const;
+    /// `world`, the placement of `parent` at its `time`, with the parent's alignment in `shot`.
+    static Matrix4 AlignedParentWorld(const AbstractLayer& parent, const Matrix4& world, double time,
+                                      const std::shared_ptr<Project>& project, const CompositionAsset* shot);
     void ReadCommon(const XmlNode& element, const std::shared_ptr<AbstractPluginManager>& plugins);
     void CopyListsFrom(const AbstractLayer& source, unsigned options);
     bool HasProperty(const char* key) const;

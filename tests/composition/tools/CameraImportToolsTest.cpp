@@ -32,6 +32,8 @@ protected:
         target->SetFocusDistanceLayer(focus->ID());
         target->SetNearClip(1.f);
         target->SetFarClip(1000.f);
+        target->SetHorizontalFilmSize(12.5222);
+        target->SetVerticalFilmSize(7.4167995);
         AnimatePosition(*target, {{10, 1.f, KeyFrame::TemporalLinear}, {20, 2.f, KeyFrame::TemporalLinear}});
         // An animated zoom that the imported static zoom meets.
         target->Properties()->KeyFrames("zoom").Add(KeyFrame::Create(0, PropertyValue(500.f), 1));
@@ -42,6 +44,8 @@ protected:
         imported->SetDepthOfField(true);
         imported->SetNearClip(5.f);
         imported->SetFarClip(5000.f);
+        imported->SetHorizontalFilmSize(24.892);
+        imported->SetVerticalFilmSize(18.669);
         imported->Properties()->SetStaticValue("zoom", PropertyValue(1234.f));
         AnimatePosition(*imported, {{0, 7.f, KeyFrame::TemporalConstant}, {10, 8.f, KeyFrame::TemporalSmooth}});
     }
@@ -84,6 +88,9 @@ TEST_F(CameraImportToolsTest, TargetTakesTheCameraAndLeavesItsLinksInOneStep)
     EXPECT_TRUE(target->HasDepthOfField());
     EXPECT_FLOAT_EQ(target->NearClip(), 5.f);
     EXPECT_FLOAT_EQ(target->FarClip(), 5000.f);
+    // The lens comes with the film gate it is given for.
+    EXPECT_DOUBLE_EQ(target->HorizontalFilmSize(), 24.892);
+    EXPECT_DOUBLE_EQ(target->VerticalFilmSize(), 18.669);
     EXPECT_EQ(target->StartFrame(), 3);
     EXPECT_EQ(target->EndFrame(), 33);
     EXPECT_EQ(target->Name(), std::wstring(L"Shot Camera"));
@@ -118,6 +125,8 @@ TEST_F(CameraImportToolsTest, TargetTakesTheCameraAndLeavesItsLinksInOneStep)
     EXPECT_FALSE(target->HasDepthOfField());
     EXPECT_FLOAT_EQ(target->NearClip(), 1.f);
     EXPECT_FLOAT_EQ(target->FarClip(), 1000.f);
+    EXPECT_DOUBLE_EQ(target->HorizontalFilmSize(), 12.5222);
+    EXPECT_DOUBLE_EQ(target->VerticalFilmSize(), 7.4167995);
     EXPECT_EQ(target->StartFrame(), 0);
     EXPECT_EQ(target->EndFrame(), 40);
     const auto restored = PositionKeys();

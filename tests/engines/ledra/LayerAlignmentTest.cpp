@@ -211,3 +211,36 @@ TEST_F(Alignment, NoPointOrNoWayLeavesThePlacement)
     EXPECT_TRUE(Same(Aligned(*light, 1500.0), light->WorldTransformationAtFractionalTime(1500.0, project)))
         << "at rest after the last key";
 }
+
+// A child follows its parent as the parent is drawn: an aligned parent's turn carries the child
+// round with it, at whole and at fractional milliseconds.
+TEST_F(Alignment, AChildFollowsItsAlignedParentsTurn)
+{
+    const Point3 at{100, 50, 200};
+    auto light = Spot(at);
+    light->SetAutoOrientation(AutoOrient_TowardsTargetPosition);
+    light->Properties()->SetStaticValue("target", PropertyValue(Point3{130, 10, 200}));
+    // 100 units straight ahead of the light (its -z) and 20 to its right.
+    auto child = Add(PointLayer::Create(L"Child", 0, 100), Point3{20, 0, -100});
+    child->SetParentLayerID(light->ID());
+    // Ahead is (30, -40, 0) / 50; the level x axis across that heading and the world's up is +z.
+    const Point3 expected{at.x + 100 * 0.6f, at.y - 100 * 0.8f, at.z + 20};
+    for (double time : {500.0, 500.25}) {
+        SCOPED_TRACE(time);
+        const Point3 origin = child->WorldTransformationAtFractionalTime(time, project).TransformPoint(Point3{0, 0, 0});
+        EXPECT_NEAR(origin.x, expected.x, 1e-3f);
+        EXPECT_NEAR(origin.y, expected.y, 1e-3f);
+        EXPECT_NEAR(origin.z, expected.z, 1e-3f);
+    }
+    const Point3 atWhole = child->WorldTransformationAtTime(500, project, true).TransformPoint(Point3{0, 0, 0});
+    EXPECT_NEAR(atWhole.x, expected.x, 1e-3f);
+    EXPECT_NEAR(atWhole.y, expected.y, 1e-3f);
+
+    // A parent aimed at its own child takes the child where its unturned placement puts it, and
+    // the answer comes back.
+    light->SetAutoOrientation(AutoOrient_TowardsLayer);
+    light->SetAutoOrientationLayerID(child->ID());
+    const Matrix4 m = child->WorldTransformationAtFractionalTime(500.0, project);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(std::isfinite(m.Data()[i]));
+}
