@@ -707,8 +707,8 @@ TEST_F(RenderClientTest, ExportsWithAlphaKeepTheShotsTransparency)
         {"PNG", &png, "", {}, 1},
         {"OpenEXR", &exr, "", {}, -1},
         {"AVI uncompressed", &avi, "alpha.avi", {}, 1},
-        // ProRes leaves the matrix untagged; the writer codes BT.709.
-        {"ProRes 4444", &prores, "alpha.mov", {"-vf", "scale=in_color_matrix=bt709"}, 4},
+        // The writer tags the matrix it codes with (BT.601 at this size), which the decoder follows.
+        {"ProRes 4444", &prores, "alpha.mov", {}, 4},
     };
     int index = 0;
     for (const Case& c : cases) {
