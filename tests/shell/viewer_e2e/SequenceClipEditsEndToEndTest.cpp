@@ -2,8 +2,8 @@
 // and context menus, each read back from the model and from the sequence viewer's pixels: the
 // plane, text and grade inserts by their keys, "Invert" dropped on a grade clip, a plane
 // multiplied over the media, half speed, a nudge of the clip's picture, a clip made a composite
-// shot, and a preset of a clip's effect saved from the Controls tree and listed in the effects
-// browser.
+// shot, a clip added to the export queue from its menu, and a preset of a clip's effect saved from the Controls tree
+// and listed in the effects browser.
 
 #include "SequenceEditingFixture.h"
 
@@ -19,6 +19,8 @@
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/PluginManager.h"
+#include "exporter/ExportTask.h"
+#include "exporter/ExportTaskManager.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
@@ -557,4 +559,39 @@ TEST(SequenceClipEditsEndToEnd, APresetOfAClipsEffectSavedFromTheControlsTreeIsL
     auto* browser = editor.window->findChild<effects::DazezovPanelTreeWidget*>();
     ASSERT_TRUE(browser);
     QTRY_VERIFY_WITH_TIMEOUT(BrowserRow(browser->Tree()->model(), {"Presets", "Inverted"}).isValid(), 10000);
+}
+
+TEST(SequenceClipEditsEndToEnd, AddToExportFromAClipsMenuQueuesTheClipAndOpensTheExportPanel)
+{
+    ClipEditWindow window;
+    ASSERT_TRUE(window.Open());
+    Editor& editor = window.session->editor;
+    // A queue saved by an earlier test of this process would be read back with the project.
+    QFile::remove(exporter::ExportTaskManager::StandardQueueFilePath());
+    auto queue = std::make_shared<exporter::ExportTaskManager>(5000, nullptr);
+    editor.document->SetExportTaskManager(queue);
+    queue->SetProject(editor.Project());
+    DazezovScreen* screen = window.session->opened.screen;
+    const auto exportInFront = [screen] {
+        AbstractPanel* active = screen->PanelManager().ActivePanel();
+        return active && screen->PanelManager().Contains(common::PanelTypeExport)
+            && active == screen->PanelManager().Panel(common::PanelTypeExport) && active->isVisible();
+    };
+    ASSERT_FALSE(exportInFront()) << "the sequence panel is in front";
+
+    // Nothing selected: the right-clicked clip's menu offers no "Add to Export".
+    EXPECT_FALSE(window.Pick(0, 45, {QStringLiteral("Add to Export")}));
+    EXPECT_TRUE(queue->Tasks().empty());
+
+    // The second clip, 30 .. 60, clicked, then its menu's entry.
+    window.Click(0, 45);
+    const auto clip = SelectedClip(window);
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(clip->ID(), window.ids.second);
+    const int base = window.Stack().count();
+    ASSERT_TRUE(window.Pick(0, 45, {QStringLiteral("Add to Export")}));
+    ASSERT_EQ(queue->Tasks().size(), 1u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<exporter::ExportTask>(queue->Tasks().front()));
+    QTRY_VERIFY(exportInFront());
+    EXPECT_EQ(window.Stack().count(), base) << "queueing an export changes nothing in the project";
 }
