@@ -20,6 +20,9 @@
 #include <stdexcept>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace kesp::hostserver {
 
@@ -136,6 +139,29 @@ static bool TokenOwnerIsHost(const ServerState& state, const _zvmemorytoken& tok
     return state.hostProcessId != 0 && token.processId == state.hostProcessId;
 }
 
+namespace {
+
+/// Turns the rendered frame upside down in place, as hosts take it: the first row swaps with the
+/// one that starts a row before the buffer's end, the second with the one before that, until
+/// they meet; an odd count keeps its middle row.
+void ReverseRows(unsigned char* buffer, std::uint64_t bufferBytes, std::uint64_t rowBytes)
+{
+    if (!buffer || rowBytes == 0 || bufferBytes < rowBytes)
+        return;
+    std::vector<unsigned char> row(rowBytes);
+    std::uint64_t upper = 0;
+    std::uint64_t lower = bufferBytes - rowBytes;
+    while (upper + rowBytes <= lower) {
+        std::memcpy(row.data(), buffer + upper, rowBytes);
+        std::memcpy(buffer + upper, buffer + lower, rowBytes);
+        std::memcpy(buffer + lower, row.data(), rowBytes);
+        upper += rowBytes;
+        lower -= rowBytes;
+    }
+}
+
+} // namespace
+
 void RenderVideoFrame(int outbound, ServerState& state, const WorkItem& item)
 {
     const auto& request = item.As<VideoFrameItem>();
@@ -188,6 +214,7 @@ void RenderVideoFrame(int outbound, ServerState& state, const WorkItem& item)
         WriteError(outbound, reply, WorkResultStatus::RenderFailed);
         return;
     }
+    ReverseRows(static_cast<unsigned char*>(mapping.Pointer()), bufferBytes, std::uint64_t(rowBytes));
     mapping.Dispose();
     reply.status = std::int32_t(WorkResultStatus::Ok);
     reply.bytesWritten = std::int32_t(std::uint32_t(bufferBytes));

@@ -69,7 +69,13 @@ void MediaAssetTreeWidget::OnFieldChanged(int field)
     // The fields of the asset's proxy: the record or its state, and its progress.
     constexpr int proxyField = 2814;
     constexpr int proxyProgressField = 2815;
-    if (field == proxyField) {
+    // The frame rate in use and the audio stream in use are part of the description.
+    constexpr int frameRateField = 2801;
+    constexpr int audioStreamField = 2812;
+    if (field == frameRateField || field == audioStreamField) {
+        if (DisplayMode() == PreviewMode && Description())
+            Description()->setText(DescriptionText());
+    } else if (field == proxyField) {
         UpdateProxy();
         UpdateWarnings();
     } else if (field == proxyProgressField) {
@@ -150,11 +156,14 @@ QString MediaAssetTreeWidget::Describe(const ledra::MediaAsset& asset)
         return tr("Load Error");
     QString text;
     if (info.hasVideo) {
-        const double rate = QString::number(info.frameRate, 'f', 3).toDouble();
+        // The rate the video is interpreted at: the user's, or else the file's.
+        const auto& overridden = asset.Override().FrameRate();
+        const double inUse = overridden.first && overridden.second > 0.0 ? overridden.second : info.frameRate;
+        const double rate = QString::number(inUse, 'f', 3).toDouble();
         text = tr("%1 x %2 pixels\n%3 @ %4fps")
                    .arg(info.width)
                    .arg(info.height)
-                   .arg(QString::fromStdString(ledra::TimeCode::FromFrame(info.frameCount, info.frameRate).ToString()))
+                   .arg(QString::fromStdString(ledra::TimeCode::FromFrame(info.frameCount, inUse).ToString()))
                    .arg(QString::number(rate, 'g', -1));
     }
     if (info.hasAudio) {

@@ -9,9 +9,11 @@
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/MimeFormat.h"
+#include "common/PanelType.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
+#include "common/SignalSlotController.h"
 #include "composition/actions/KeyFrameSpatialTypeActionGroup.h"
 #include "composition/actions/KeyFrameTemporalLockAction.h"
 #include "composition/actions/KeyFrameTypeActionGroup.h"
@@ -30,6 +32,7 @@
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/text/TextBox.h"
+#include "exporter/ExportTaskManager.h"
 #include "inspector/TreeItem.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
@@ -46,6 +49,7 @@
 #include "widgets/AssetPreRenderMenu.h"
 #include "widgets/BlendModeActionGroup.h"
 #include "widgets/ColorLabelMenu.h"
+#include "widgets/ExportSequenceActionGroup.h"
 #include "widgets/ObjectOptionsActionGroup.h"
 #include "widgets/ProjectSettingsDialog.h"
 #include "widgets/TransformActionGroup.h"
@@ -129,6 +133,7 @@ struct SequenceActions::Private {
         QPointer<QAction> createCache;
         QPointer<QAction> createInOutCache;
         QPointer<QAction> clearCache;
+        std::unique_ptr<common::ExportSequenceActionGroup> exportGroup;
     };
     struct KeyFrameGroup {
         QPointer<QAction> previous;
@@ -398,6 +403,7 @@ struct SequenceActions::Private {
     void UpdateScrollToPlayhead();
     void UpdateInOutActions();
     void UpdateTimelineCache();
+    void UpdateExportActions();
 };
 
 template <class Handler>
@@ -440,6 +446,11 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
         p.Make(QT_TR_NOOP("Create Timeline Cache for In-to-Out Area"), this, true, kNoCommand, true);
     p.view.clearCache = p.Make(QT_TR_NOOP("Clear Timeline Cache"), this, true, kNoCommand, true);
     connect(p.view.jumpToTime, &QAction::triggered, this, &SequenceActions::JumpToTime);
+    p.view.exportGroup = std::make_unique<common::ExportSequenceActionGroup>();
+    if (widget)
+        widget->addActions(p.view.exportGroup->actions());
+    connect(p.view.exportGroup.get(), &common::ExportSequenceActionGroup::ExportObjects, this,
+            [this](const std::set<ledra::SequenceObjectPtr>& objects) { Guarded([&] { OnExportObjects(objects); }); });
 
     // The key-frame group.
     QObject* keyOwner = widget ? static_cast<QObject*>(widget) : this;
@@ -715,6 +726,7 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
         c.link,
         c.unlink,
         c.openInTrimmer,
+        p.view.exportGroup->actions().value(2),
         nullptr,
         c.toPointText,
         c.toParagraphText,
@@ -995,6 +1007,20 @@ void SequenceActions::JumpToKeyFrame(bool next)
         PostSelection(selection);
 }
 
+void SequenceActions::OnExportObjects(const std::set<ledra::SequenceObjectPtr>& objects)
+{
+    const auto model = LockedModel();
+    const auto document = model->Document();
+    if (!document)
+        return;
+    if (const auto& hub = document->SignalSlotController()) {
+        emit hub->SignalOpenPanelFromType(common::PanelTypeExport);
+        emit hub->SignalSetPanelActive(common::PanelTypeExport);
+    }
+    if (const auto& tasks = document->ExportTaskManager())
+        tasks->CreateSequenceTasks(model->Sequence(), objects);
+}
+
 void SequenceActions::OnPreviousKeyFrame() { JumpToKeyFrame(false); }
 
 void SequenceActions::OnNextKeyFrame() { JumpToKeyFrame(true); }
@@ -1062,6 +1088,7 @@ void SequenceActions::OnMessage(const common::Message& message)
             ? static_cast<const common::InsertMsg&>(message).object
             : static_cast<const common::RemoveMsg&>(message).object;
         if (clipValue(value)) {
+            p.UpdateExportActions();
             p.UpdateSelectAll();
             p.UpdateTimelineCache();
         }
@@ -1694,6 +1721,14 @@ void SequenceActions::Private::UpdateTimelineCache()
     Set(view.clearCache, cached);
 }
 
+void SequenceActions::Private::UpdateExportActions()
+{
+    if (!view.exportGroup)
+        return;
+    view.exportGroup->Update(Model()->Sequence());
+    view.exportGroup->UpdateObjects(Objects());
+}
+
 void SequenceActions::UpdateTimelineCache()
 {
     const Private::Pass pass(*d);
@@ -1756,6 +1791,7 @@ void SequenceActions::UpdateAll()
     p.UpdateSpeedDuration();
     p.UpdateRemove();
     p.UpdateLinkUnlink();
+    p.UpdateExportActions();
     p.UpdateRemoveAttributes();
     p.UpdatePasteAttributes();
     p.UpdateRemoveDazezov();
@@ -1828,6 +1864,7 @@ void SequenceActions::ShowTimelineContextMenu(int frame, std::shared_ptr<ledra::
         p.UpdateSlice();
         p.UpdateLinkUnlink();
         p.UpdateOpenInTrimmer();
+        p.UpdateExportActions();
         p.UpdatePreRenderMenu();
         p.UpdateProxyMenu();
         p.UpdateUseProxy();

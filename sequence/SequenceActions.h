@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 class QAction;
@@ -223,6 +224,8 @@ public:
     void OnSnappingTriggered();
     /// The sequence's scroll synchronisation follows "Sync Scrolling", announced as 1216.
     void OnSyncScrollingTriggered();
+    /// Opens the export panel and queues one export task per exportable clip of `objects`.
+    void OnExportObjects(const std::set<std::shared_ptr<ledra::AbstractSequenceObject>>& objects);
     /// The playhead goes to the nearest key frame before / after it on the selected animated
     /// rows, which are selected; nothing is posted when there is none.
     void OnPreviousKeyFrame();

@@ -14,6 +14,8 @@
 #include "dialogs/RemoveAttributesDialog.h"
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/AssetType.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
@@ -254,7 +256,15 @@ void SequenceActions::ShowClipProperties(QWidget* panel)
     const auto instance = clip->AssetInstance();
     if (clip->ContentType() != ledra::AbstractSequenceObject::Content_Asset || !instance)
         return;
-    if (const auto asset = instance->Asset(project->Assets()))
+    auto asset = instance->Asset(project->Assets());
+    // A clip of a template plays its own copy of the shot: the template's settings are those of
+    // the shot it was made from.
+    if (asset && asset->Type() == ledra::AssetType_Composition) {
+        const auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(asset);
+        if (shot && shot->IsTemplate())
+            asset = project->Assets().GetByID(shot->TemplateParentCompositionID());
+    }
+    if (asset)
         common::AssetEditing::EditAsset(asset, model, WindowOf(panel));
 }
 

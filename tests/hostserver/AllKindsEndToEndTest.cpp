@@ -185,7 +185,7 @@ bool IsColour(const unsigned char* p, float red, float green, float blue)
 
 // The host starts the server, opens the project, asks for both infos, frames into shared and
 // plain memory and a second of sound, meets each kind of refusal with the next item served, and
-// shuts the server down. Frames are the renderer's own, byte for byte, top row first; the sound
+// shuts the server down. Frames are the renderer's own rows, byte for byte, bottom row first; the sound
 // is the timeline's mix.
 TEST(AllKindsEndToEnd, AHostIsServedEveryKindOfItemOverOneProject)
 {
@@ -295,12 +295,19 @@ TEST(AllKindsEndToEnd, AHostIsServedEveryKindOfItemOverOneProject)
         request.bufferSize = own.size();
         request.buffer = own.data();
         ASSERT_EQ(renderer->RenderFrame(scene.project->Sequence(), frames[i], request, nullptr), 0);
-        EXPECT_EQ(std::memcmp(own.data(), served[i].constData(), kFrameBytes), 0) << "frame " << frames[i];
-
-        // Top row first: the band along the top, the backdrop along the bottom, at the left edge.
+        // The renderer's rows, the bottom one first.
         const auto* pixels = reinterpret_cast<const unsigned char*>(served[i].constData());
-        EXPECT_TRUE(IsColour(pixels + (5 * kWidth + 5) * 4, kBandRed, kBandGreen, kBandBlue)) << frames[i];
-        EXPECT_TRUE(IsColour(pixels + ((kHeight - 5) * kWidth + 5) * 4, kBackRed, kBackGreen, kBackBlue)) << frames[i];
+        int rowsOff = 0;
+        for (int y = 0; y < kHeight; ++y)
+            rowsOff += std::memcmp(own.data() + std::size_t(kHeight - 1 - y) * kWidth * 4,
+                                   pixels + std::size_t(y) * kWidth * 4, std::size_t(kWidth) * 4)
+                != 0;
+        EXPECT_EQ(rowsOff, 0) << "frame " << frames[i];
+
+        // Bottom row first: the backdrop along the first rows, the band along the last, at the
+        // left edge.
+        EXPECT_TRUE(IsColour(pixels + ((kHeight - 5) * kWidth + 5) * 4, kBandRed, kBandGreen, kBandBlue)) << frames[i];
+        EXPECT_TRUE(IsColour(pixels + (5 * kWidth + 5) * 4, kBackRed, kBackGreen, kBackBlue)) << frames[i];
     }
     // The frames differ: the video plays and the layers move.
     EXPECT_NE(served[0], served[1]);

@@ -267,7 +267,7 @@ QImage GradientPicture()
 
 } // namespace
 
-TEST(FrameAndSamples, AFrameIsTheRenderersOwnTopRowFirst)
+TEST(FrameAndSamples, AFrameIsTheRenderersOwnBottomRowFirst)
 {
     ServerInstallation installation;
     const QString picturePath = installation.Path(QStringLiteral("gradient.png"));
@@ -307,14 +307,20 @@ TEST(FrameAndSamples, AFrameIsTheRenderersOwnTopRowFirst)
     std::vector<unsigned char> own(kFrameBytes, 0);
     kesp::glarn::FrameRequest request = kesp::hostserver::HostFrameRequest(kWidth, kHeight, own.data(), kFrameBytes);
     ASSERT_EQ(renderer->RenderFrame(project->Sequence(), 3, request, nullptr), 0);
-    EXPECT_EQ(std::memcmp(own.data(), served.Data(), kFrameBytes), 0);
+    // The renderer's rows, the bottom one first.
+    int rowsOff = 0;
+    for (int y = 0; y < kHeight; ++y)
+        rowsOff += std::memcmp(own.data() + std::size_t(kHeight - 1 - y) * kWidth * 4,
+                               served.Data() + std::size_t(y) * kWidth * 4, std::size_t(kWidth) * 4)
+            != 0;
+    EXPECT_EQ(rowsOff, 0);
 
-    // The picture over the sequence's black, top row first, in blue, green, red, alpha bytes:
+    // The picture over the sequence's black, bottom row first, in blue, green, red, alpha bytes:
     // each channel times the picture's alpha, and opaque.
     int wrong = 0;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
-            const QColor c = picture.pixelColor(x, y);
+            const QColor c = picture.pixelColor(x, kHeight - 1 - y);
             const unsigned char* p = served.Data() + (y * kWidth + x) * 4;
             const double a = c.alpha() / 255.0;
             const int want[4] = {int(std::lround(c.blue() * a)), int(std::lround(c.green() * a)),

@@ -341,6 +341,7 @@ TEST_F(SequenceActionsTest, EditingActionsAndTheContextMenuKeepTheirOrder)
                                   "Link",
                                   "Unlink",
                                   "Open in Trimmer",
+                                  "Add to Export",
                                   "---",
                                   "Convert to Point Text",
                                   "Convert to Paragraph Text",

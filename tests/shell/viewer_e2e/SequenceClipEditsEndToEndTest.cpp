@@ -2,8 +2,9 @@
 // and context menus, each read back from the model and from the sequence viewer's pixels: the
 // plane, text and grade inserts by their keys, "Invert" dropped on a grade clip, a plane
 // multiplied over the media, half speed, a nudge of the clip's picture, a clip made a composite
-// shot, and a preset of a clip's effect saved from the Controls tree and listed in the effects
-// browser.
+// shot, a clip added to the export queue from its menu, the properties of a template's clip,
+// and a preset of a clip's effect saved from the Controls tree
+// and listed in the effects browser.
 
 #include "SequenceEditingFixture.h"
 
@@ -14,15 +15,19 @@
 #include "dialogs/ConvertToCompositionDialog.h"
 #include "dialogs/SpeedDurationDialog.h"
 #include "engines/ledra/assets/AssetType.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/sequence/GradeVisualObject.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/PluginManager.h"
+#include "exporter/ExportTask.h"
+#include "exporter/ExportTaskManager.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
+#include "media/CompositionSettingsDialog.h"
 #include "media/PlaneSettingsDialog.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
@@ -557,4 +562,75 @@ TEST(SequenceClipEditsEndToEnd, APresetOfAClipsEffectSavedFromTheControlsTreeIsL
     auto* browser = editor.window->findChild<effects::DazezovPanelTreeWidget*>();
     ASSERT_TRUE(browser);
     QTRY_VERIFY_WITH_TIMEOUT(BrowserRow(browser->Tree()->model(), {"Presets", "Inverted"}).isValid(), 10000);
+}
+
+TEST(SequenceClipEditsEndToEnd, AddToExportFromAClipsMenuQueuesTheClipAndOpensTheExportPanel)
+{
+    ClipEditWindow window;
+    ASSERT_TRUE(window.Open());
+    Editor& editor = window.session->editor;
+    // A queue saved by an earlier test of this process would be read back with the project.
+    QFile::remove(exporter::ExportTaskManager::StandardQueueFilePath());
+    auto queue = std::make_shared<exporter::ExportTaskManager>(5000, nullptr);
+    editor.document->SetExportTaskManager(queue);
+    queue->SetProject(editor.Project());
+    DazezovScreen* screen = window.session->opened.screen;
+    const auto exportInFront = [screen] {
+        AbstractPanel* active = screen->PanelManager().ActivePanel();
+        return active && screen->PanelManager().Contains(common::PanelTypeExport)
+            && active == screen->PanelManager().Panel(common::PanelTypeExport) && active->isVisible();
+    };
+    ASSERT_FALSE(exportInFront()) << "the sequence panel is in front";
+
+    // Nothing selected: the right-clicked clip's menu offers no "Add to Export".
+    EXPECT_FALSE(window.Pick(0, 45, {QStringLiteral("Add to Export")}));
+    EXPECT_TRUE(queue->Tasks().empty());
+
+    // The second clip, 30 .. 60, clicked, then its menu's entry.
+    window.Click(0, 45);
+    const auto clip = SelectedClip(window);
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(clip->ID(), window.ids.second);
+    const int base = window.Stack().count();
+    ASSERT_TRUE(window.Pick(0, 45, {QStringLiteral("Add to Export")}));
+    ASSERT_EQ(queue->Tasks().size(), 1u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<exporter::ExportTask>(queue->Tasks().front()));
+    QTRY_VERIFY(exportInFront());
+    EXPECT_EQ(window.Stack().count(), base) << "queueing an export changes nothing in the project";
+}
+
+TEST(SequenceClipEditsEndToEnd, PropertiesOfATemplatesClipEditTheShotTheTemplateWasMadeFrom)
+{
+    ClipEditWindow window;
+    ASSERT_TRUE(window.Open());
+    const auto project = window.model->Project();
+    // A shot, and the template instance a clip of it plays, as a drop of the template makes it,
+    // on a second video track.
+    auto parent = CompositionAsset::Create(L"Parent", window.Sequence()->Settings());
+    project->Assets().All().PushBack(parent);
+    auto instance = std::static_pointer_cast<CompositionAsset>(parent->Copy(project->MediaBackend(), 0));
+    instance->SetName(L"Instance");
+    instance->SetTemplate(true);
+    instance->SetTemplateParentCompositionID(parent->ID());
+    project->Assets().All().PushBack(instance);
+    window.Sequence()->InsertVideoTrack(1, VideoTrack::Create(L"V2"));
+    auto clip = AssetVisualObject::Create(instance);
+    clip->SetFrames(0, 20);
+    window.Sequence()->VideoTracks().at(1)->InsertObject(clip);
+    window.model->Reset();
+    QCoreApplication::processEvents();
+
+    window.Click(1, 10);
+    ASSERT_EQ(SelectedClip(window), clip);
+    QString shown;
+    const bool answered = zdtest::AnswerModalDialog<media::CompositionSettingsDialog>(
+        [&](media::CompositionSettingsDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"));
+            ASSERT_TRUE(name);
+            shown = name->text();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        },
+        [&] { EXPECT_TRUE(window.Pick(1, 10, {QStringLiteral("Properties...")})); }, false);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(shown, QStringLiteral("Parent"));
 }
