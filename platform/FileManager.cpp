@@ -27,6 +27,12 @@ bool ShowItemOn(QDBusConnection& bus, const QString& path)
 
 bool FileManager::ShowItem(const QString& path)
 {
+    // The process's shared session bus connection is made once, on the bus the environment named
+    // then, and stays on it after that bus is gone or the environment names another: the bus the
+    // environment names now is asked on a connection of this call's own.
+    const QString address = QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+    if (!address.isEmpty())
+        return ShowItem(path, address);
     QDBusConnection bus = QDBusConnection::sessionBus();
     return ShowItemOn(bus, path);
 }

@@ -2,6 +2,7 @@
 #include "support/FileBrowserStandIn.h"
 #include "support/TempFolder.h"
 
+#include <QDBusConnection>
 #include <QFile>
 #include <QStringList>
 #include <QUrl>
@@ -25,6 +26,26 @@ TEST(FileManager, AsksTheFileBrowserOnTheSessionBusToShowTheItem)
 
     browser.Leave();
     EXPECT_FALSE(FileManager::ShowItem(path, bus.Address())) << "no file browser answers any more";
+}
+
+TEST(FileManager, AsksOnTheBusTheEnvironmentNamesNotTheOneThatWasUsedFirst)
+{
+    {
+        // Something of the process reached the session bus first, on a bus since gone.
+        zdtest::PrivateSessionBus earlier;
+        ASSERT_FALSE(earlier.Address().isEmpty()) << "dbus-daemon did not start";
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+    }
+    zdtest::PrivateSessionBus bus;
+    ASSERT_FALSE(bus.Address().isEmpty()) << "dbus-daemon did not start";
+    zdtest::FileBrowserStandIn browser(bus.Address());
+    ASSERT_TRUE(browser.Registered());
+
+    zdtest::TempFolder folder;
+    const QString path = folder.Path("take.mov");
+    QFile(path).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(FileManager::ShowItem(path));
+    EXPECT_EQ(browser.Shown(), QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)});
 }
 
 TEST(FileManager, WithoutABusNothingIsShown)

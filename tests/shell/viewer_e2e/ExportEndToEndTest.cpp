@@ -57,6 +57,7 @@
 #include "shell/WindowHeaderWidget.h"
 #include "shell/WindowMenu.h"
 
+#include "support/BoxAnswerer.h"
 #include "support/DragDriver.h"
 #include "support/FileBrowserStandIn.h"
 #include "support/InstalledPaths.h"
@@ -339,8 +340,14 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     list->UpdateSelectionActions();
     ASSERT_TRUE(content->TaskActions()->RevealOutputAction()->isEnabled());
-    content->TaskActions()->RevealOutputAction()->trigger();
-    QTRY_COMPARE(browser.Shown(), QStringList{QUrl::fromLocalFile(task->ExportPath()).toString(QUrl::FullyEncoded)});
+    {
+        // An error box, were the browser not reached, is answered and its text told.
+        zdtest::BoxAnswerer errors(QMessageBox::Ok);
+        content->TaskActions()->RevealOutputAction()->trigger();
+        QTRY_COMPARE(browser.Shown(),
+                     QStringList{QUrl::fromLocalFile(task->ExportPath()).toString(QUrl::FullyEncoded)});
+        EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join(" | ").toStdString();
+    }
 }
 
 TEST(ExportEndToEnd, ALinkedClipPairDraggedFromTheSequenceOntoTheQueueRendersAsOneTask)
