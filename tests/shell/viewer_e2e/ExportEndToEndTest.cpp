@@ -57,7 +57,6 @@
 #include "shell/WindowHeaderWidget.h"
 #include "shell/WindowMenu.h"
 
-#include "support/BoxAnswerer.h"
 #include "support/DragDriver.h"
 #include "support/FileBrowserStandIn.h"
 #include "support/InstalledPaths.h"
@@ -69,6 +68,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPixmap>
 #include <QProcess>
@@ -341,12 +341,23 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
     list->UpdateSelectionActions();
     ASSERT_TRUE(content->TaskActions()->RevealOutputAction()->isEnabled());
     {
-        // An error box, were the browser not reached, is answered and its text told.
-        zdtest::BoxAnswerer errors(QMessageBox::Ok);
+        // An error box, were the browser not reached, is closed and its text told: the box
+        // this test never expects may not come on screen over the editor's window, so it is
+        // not waited for to show.
+        QStringList errors;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                errors << box->text();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        answer.start();
         content->TaskActions()->RevealOutputAction()->trigger();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
         QTRY_COMPARE(browser.Shown(),
                      QStringList{QUrl::fromLocalFile(task->ExportPath()).toString(QUrl::FullyEncoded)});
-        EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join(" | ").toStdString();
     }
 }
 
