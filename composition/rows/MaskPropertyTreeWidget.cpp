@@ -210,7 +210,8 @@ void MaskPropertyTreeWidget::SetMasksBlendMode(int mode)
 
 void MaskPropertyTreeWidget::PreviewMasksColor(const QColor& color)
 {
-    const auto [model, mask] = d->Lock();
+    const auto [lockedModel, mask] = d->Lock();
+    const auto& model = lockedModel; // a name the lambdas below can capture
     if (!mask)
         return;
     const ledra::KespColor colour = Opaque(color);
@@ -230,7 +231,8 @@ void MaskPropertyTreeWidget::PreviewMasksColor(const QColor& color)
 
 void MaskPropertyTreeWidget::SetMasksColor(const QColor& color)
 {
-    const auto [model, mask] = d->Lock();
+    const auto [lockedModel, mask] = d->Lock();
+    const auto& model = lockedModel; // a name the lambdas below can capture
     if (!mask)
         return;
     const ledra::KespColor colour = Opaque(color);

@@ -531,7 +531,8 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
 
     const FileCamera none;
     const double fileToPixels = pixelsPerFileUnit;
-    for (const auto& [node, attribute] : found) {
+    for (const auto& [node, foundAttribute] : found) {
+        const auto& attribute = foundAttribute; // a name the lambdas below can capture
         const auto known = file.cameras.find(node->mName.C_Str());
         const FileCamera& lens = known == file.cameras.end() ? none : known->second;
 

@@ -389,8 +389,9 @@ void PlaybackWidget::SetActions(const std::shared_ptr<ViewerActions>& actions)
         // setDefaultAction takes over the icon name; keep the one the style sheet reads.
         button->setVisible(action->isVisible());
         QToolButton* target = button;
-        d->actionConnections << connect(action, &QAction::changed, target,
-                                        [target, action] { target->setVisible(action->isVisible()); });
+        QAction* const source = action;
+        d->actionConnections << connect(source, &QAction::changed, target,
+                                        [target, source] { target->setVisible(source->isVisible()); });
     }
     // The menus carry no title of their own; their action would blank the button's text.
     if (options.optionsMenu) {
