@@ -1,23 +1,33 @@
-// A new user's first composite, end to end through the real main window under Xvfb, each step
-// driving only what a user touches (menus, dialogs, buttons, keys and drags on the real widgets):
-//  1. File > Import > Media brings in a clip, a still and a sound, listed with their facts;
-//  2. "New Composite Shot" makes a 640 x 360 shot of 4 s at 25 fps, shown in its panel and the viewer;
-//  3. the clip and the still are dropped from the bin on the shot's layer timeline; "New Layer"
-//     adds a plane and a text layer typed "Hello";
-//  4. the plane is dragged in the viewer by its quad (one undo step) and its opacity keyed at
-//     0 s (0%) and 2 s (100%) in the shot's panel, each value a click on it, typed keys and
-//     Return (one undo step each);
-//  5. the export panel queues the shot with the source-size MP4 H.264 preset and renders it in
-//     the built render client, its preview shown, to 100%;
+// A new user's first composite, end to end through the real main window under Xvfb, as README.md's
+// "First composite" walks it, each step driving only what a user touches (the menu bar and menus
+// clicked, dialogs typed into and answered with their buttons, drags pressed, moved and released
+// over the real widgets, files typed into the file dialog):
+//  0. File > New... opens an empty project;
+//  1. File > Import > Media: pick a clip, a still and a sound; the Media panel lists each with its
+//     size and length;
+//  2. "New Composite Shot" in the Media panel: 640 x 360, 25 fps, 00:00:04:00, OK; the shot opens
+//     in its panel and the viewer;
+//  3. drag the clip and the still from the Media panel onto the shot's layer timeline; "New Layer"
+//     > "Plane" (OK), then "New Layer" > "Text" and type "Hello";
+//  4. with the viewer's selection tool drag the plane (one undo step, undone and redone from the
+//     header's buttons); in the shot's panel open its opacity row, click its key button at 0 s,
+//     click its value, type 0 and press Enter; click the time bar at 2 s, click the value, type
+//     100 and press Enter;
+//  5. in the Export panel's "Presets" tab, "Create Preset" > "MPEG-4 (.mp4)" and OK: the new preset
+//     ("New Preset") follows the source's size; select it, "Make Default", then Export > Add to
+//     Queue > Contents, "Start Exporting": the shot renders in the built render client, its
+//     preview shown, to 100%;
 //  6. the movie holds 100 h264 frames at 640 x 360 and an aac stream, each close to the editor's
 //     own render of it, the plane unseen at frame 0 and opaque at frame 50;
-//  7. File > Save, the window closed without a question, Open Recent in a new editor brings the
-//     same bin, shot, layers and keys back; the export duplicated in the panel is run from the
-//     saved queue by the built editor with --export and --output, which reports it finished.
+//  7. File > Save keeps the project, the window closed without a question, Open Recent in a new
+//     editor brings the same bin, shot, layers and keys back; the export duplicated in the panel
+//     is run from the saved queue by the built editor with --export and --output in a new
+//     process, which reports it finished. (This step still answers its file dialog, opens its
+//     menus and closes the window from code.)
 // The wall time of step 5 and of ffmpeg encoding the same rendered frames are printed.
 //
-// The installation holds the shipped presets (whose MP4 preset is 1920 x 1080) and, from
-// data/, "MP4 H264": the same H.264 and AAC settings at the source's size.
+// The installation holds the shipped presets only (whose MP4 preset is 1920 x 1080); the preset
+// the export uses is the one step 5 makes in the window.
 //
 // The media are made here with ffmpeg:
 //   clip.mp4  ffmpeg -f lavfi -i testsrc2=size=640x360:rate=25:duration=4
@@ -34,10 +44,12 @@
 #include "../shell/viewer_e2e/ViewerE2EFixture.h"
 
 #include "support/BoxAnswerer.h"
+#include "support/DragDriver.h"
 #include "support/FileDialogAnswer.h"
 #include "support/RenderedFrame.h"
 #include "support/SentMouse.h"
 #include "support/TempFolder.h"
+#include "widgets/WindowInput.h"
 
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
@@ -60,6 +72,8 @@
 #include "exporter/ExportTimelineMenu.h"
 #include "exporter/panel/ExportPanelWidget.h"
 #include "exporter/panel/ExportPresetComboBox.h"
+#include "exporter/panel/ExportPresetDialog.h"
+#include "exporter/panel/ExportPresetTreeView.h"
 #include "exporter/panel/ExportPreviewWidget.h"
 #include "exporter/panel/ExportTaskActions.h"
 #include "exporter/panel/ExportTaskItemModel.h"
@@ -84,9 +98,12 @@
 #include "viewer/controls/QuadControl.h"
 #include "viewer/tools/ToolMode.h"
 #include "widgets/DurationSpinBox.h"
+#include "widgets/KespMenuBar.h"
+#include "widgets/MenuEventFilter.h"
 #include "widgets/RecentProjectsMenu.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -94,11 +111,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
+#include <QListView>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <cmath>
@@ -120,20 +140,6 @@ bool RunFfmpeg(const QStringList& arguments)
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + arguments);
     return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
-}
-
-/// Enter, move and drop of `mime` at `pos` on `target`, as Qt delivers a drag in one window.
-bool SendDrop(QWidget* target, const QPoint& pos, QMimeData* mime)
-{
-    QDragEnterEvent enter(pos, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(pos, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(pos, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
 }
 
 /// The bin row of the asset of that name; null when none.
@@ -166,16 +172,54 @@ std::shared_ptr<AbstractAsset> AssetNamed(const std::shared_ptr<Project>& projec
     return nullptr;
 }
 
-/// The menu entry of that text; null when none.
-QAction* Entry(const QMenu* menu, const QString& text)
+/// Clicks the menu bar's entry of `menu` and picks the entries of `path` from the menus that open.
+bool PickFromMenuBar(MainAppWindow& window, QMenu* menu, const QStringList& path)
 {
-    for (QAction* action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
+    QMenuBar* bar = window.Header()->menuBar;
+    if (!bar || !bar->isVisible() || !menu)
+        return false;
+    return PickFromMenus(
+        [bar, menu] {
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+        },
+        path);
 }
 
-const QString kPreset = QStringLiteral("MP4 H264");
+/// Clicks `field`, selects what it holds with Ctrl+A and types `text` over it, then `end` (none
+/// when 0): the keys go to the widget with the focus, or, while the dialog's window has none
+/// under Xvfb (no window manager activates it), to `keys` (the field when null).
+void TypeInto(QWidget* field, const QString& text, int end = Qt::Key_Tab, QWidget* keys = nullptr)
+{
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != field->window())
+        focus = keys ? keys : field;
+    QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focus, text);
+    if (end)
+        QTest::keyClick(focus, Qt::Key(end));
+}
+
+/// Presses the bin row of `name`, moves the pointer past the drag distance and lets go at `at` on
+/// `target`: the drag the bin starts, carried by the real pointer.
+void DragRow(media::MediaTreeWidget* tree, const QString& name, QWidget* target, const QPoint& at)
+{
+    media::AbstractMediaWidget* row = RowNamed(tree, name);
+    ASSERT_TRUE(row && row->isVisible()) << name.toStdString();
+    QWidget* port = tree->viewport();
+    const QPoint press = row->mapTo(port, QPoint(row->width() / 3, row->height() / 2));
+    ASSERT_TRUE(port->rect().contains(press));
+    QCursor::setPos(port->mapToGlobal(press));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == port->mapToGlobal(press); }, 5000));
+    zdtest::DragSteer steer(target, at);
+    steer.Start();
+    zdtest::Press(port, press);
+    for (int step = 1; step <= 3; ++step)
+        zdtest::Move(port, press + QPoint(step * (QApplication::startDragDistance() + 4), 0));
+}
+
+/// The name a preset made from "Create Preset" takes.
+const QString kPreset = QStringLiteral("New Preset");
 constexpr int kFrameBytes = 640 * 360 * 3;
 
 class FirstComposite : public ::testing::Test {
@@ -196,7 +240,9 @@ protected:
         EXPECT_GT(qAlpha(still.pixel(319, 90)), 247) << "and ends opaque";
         ASSERT_NO_FATAL_FAILURE(InstallPresets());
         ASSERT_NO_FATAL_FAILURE(StartEditor());
-        editor->window->NewProject();
+        // File > New...: an empty project.
+        ASSERT_TRUE(PickFromMenuBar(*editor->window, editor->window->Header()->menuFile, {QStringLiteral("New...")}));
+        ASSERT_TRUE(zdtest::MediaContent(*editor)) << "File > New... opened no project";
     }
 
     /// The editor's window and services as start-up gives them.
@@ -219,8 +265,7 @@ protected:
     }
 
     /// As the start script does it: a machine registry of the test's own names an export preset
-    /// folder that holds the shipped presets, and beside them the MP4 H.264 preset at the
-    /// source's size.
+    /// folder that holds the shipped presets.
     void InstallPresets()
     {
         using namespace kesp::platform;
@@ -242,8 +287,8 @@ protected:
         ASSERT_FALSE(files.isEmpty());
         for (const QString& file : files)
             ASSERT_TRUE(QFile::copy(shipped.filePath(file), install.Path("ExportPresets/" + file)));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ZD_TEST_DATA_DIR "/") + kPreset + ".cvxp",
-                                install.Path("ExportPresets/" + kPreset + ".cvxp")));
+        ASSERT_FALSE(QFileInfo::exists(install.Path("ExportPresets/" + kPreset + ".cvxp")))
+            << "the shipped presets hold no preset of the name step 5 makes";
     }
 
     /// File > Import > Media, the three files picked in the file dialog: three rows with their
@@ -254,19 +299,46 @@ protected:
         ASSERT_TRUE(content);
         tree = content->Tree();
         zdtest::BoxAnswerer answers(QMessageBox::Ok);
+        bool picked = false;
+        // The dialog opens in the folder the user last imported from, here the media's; the three
+        // files clicked there (the second and third with Ctrl held), then Open.
+        common::KespUserPref::SetValue("RecentFolders", "AddMedia", media.Path());
+        bool chosen = false;
         zdtest::AnswerFileDialog(
-            [this](QFileDialog* dialog) {
-                dialog->setDirectory(media.Path());
-                zdtest::AcceptFileName(dialog, QStringLiteral("\"clip.mp4\" \"still.png\" \"tone.wav\""));
+            [&](QFileDialog* dialog) {
+                auto* files = dialog->findChild<QListView*>(QStringLiteral("listView"));
+                auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                ASSERT_TRUE(files && buttons);
+                const auto rowOf = [files](const QString& name) {
+                    QAbstractItemModel* model = files->model();
+                    for (int row = 0; row < model->rowCount(files->rootIndex()); ++row) {
+                        const QModelIndex index = model->index(row, 0, files->rootIndex());
+                        if (index.data().toString() == name)
+                            return index;
+                    }
+                    return QModelIndex();
+                };
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return rowOf("tone.wav").isValid() && rowOf("clip.mp4").isValid(); }, 10000))
+                    << "the dialog lists no media in " << dialog->directory().path().toStdString();
+                Qt::KeyboardModifiers held = Qt::NoModifier;
+                for (const char* name : {"clip.mp4", "still.png", "tone.wav"}) {
+                    const QModelIndex index = rowOf(QLatin1String(name));
+                    ASSERT_TRUE(index.isValid()) << name;
+                    QTest::mouseClick(files->viewport(), Qt::LeftButton, held, files->visualRect(index).center());
+                    held = Qt::ControlModifier;
+                }
+                QPushButton* open = buttons->button(QDialogButtonBox::Open);
+                ASSERT_TRUE(open && open->isEnabled());
+                chosen = true;
+                QTest::mouseClick(open, Qt::LeftButton);
             },
-            [this] {
-                editor->window->UpdateMediaMenus();
-                QMenu* import = editor->window->Header()->menuImport;
-                ASSERT_TRUE(import->isEnabled());
-                QAction* mediaEntry = Entry(import, QStringLiteral("Media"));
-                ASSERT_TRUE(mediaEntry);
-                mediaEntry->trigger();
+            [&] {
+                picked = PickFromMenuBar(*editor->window, editor->window->Header()->menuFile,
+                                         {QStringLiteral("Import"), QStringLiteral("Media")});
             });
+        ASSERT_TRUE(chosen) << "the three files in the file dialog";
+        ASSERT_TRUE(picked) << "File > Import > Media";
         EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join("|").toStdString();
         ASSERT_EQ(tree->AssetRowCount(), 3);
         QTRY_VERIFY_WITH_TIMEOUT(ShowsFacts(tree, "clip.mp4") && ShowsFacts(tree, "tone.wav")
@@ -290,31 +362,26 @@ protected:
             ASSERT_TRUE(dialog);
             seen = true;
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"));
-            name->setFocus();
-            name->selectAll();
-            QTest::keyClicks(name, QStringLiteral("First"));
+            ASSERT_TRUE(name);
+            ASSERT_NO_FATAL_FAILURE(TypeInto(name, QStringLiteral("First")));
             for (const auto& [field, text] :
                  std::vector<std::pair<const char*, QString>>{{"spinBoxWidth", "640"}, {"spinBoxHeight", "360"}}) {
                 auto* box = dialog->findChild<QSpinBox*>(QLatin1String(field));
                 ASSERT_TRUE(box) << field;
-                box->setFocus();
-                box->selectAll();
-                QTest::keyClicks(box, text);
-                QTest::keyClick(box, Qt::Key_Tab);
+                ASSERT_NO_FATAL_FAILURE(TypeInto(box->findChild<QLineEdit*>(), text, Qt::Key_Tab, box));
             }
             auto* rate = dialog->findChild<QComboBox*>(QStringLiteral("comboBoxFrameRate"));
-            rate->setFocus();
-            rate->lineEdit()->selectAll();
-            QTest::keyClicks(rate->lineEdit(), QStringLiteral("25"));
-            QTest::keyClick(rate->lineEdit(), Qt::Key_Tab);
+            ASSERT_TRUE(rate && rate->lineEdit());
+            ASSERT_NO_FATAL_FAILURE(TypeInto(rate->lineEdit(), QStringLiteral("25")));
             auto* duration = dialog->findChild<common::DurationSpinBox*>(QStringLiteral("spinBoxDuration"));
-            duration->setFocus();
-            duration->selectAll();
-            QTest::keyClicks(duration, QStringLiteral("00:00:04:00"));
-            QTest::keyClick(duration, Qt::Key_Tab);
-            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+            ASSERT_TRUE(duration);
+            ASSERT_NO_FATAL_FAILURE(
+                TypeInto(duration->findChild<QLineEdit*>(), QStringLiteral("00:00:04:00"), Qt::Key_Tab, duration));
+            auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
+            ASSERT_TRUE(ok);
+            QTest::mouseClick(ok, Qt::LeftButton);
         });
-        button->click();
+        QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(seen) << "no \"Composite Shot Properties\" dialog";
         shot = std::dynamic_pointer_cast<CompositionAsset>(AssetNamed(editor->Project(), "First"));
         ASSERT_TRUE(shot);
@@ -342,31 +409,29 @@ protected:
         ASSERT_TRUE(timeline);
         QTRY_VERIFY_WITH_TIMEOUT(timeline->isVisible() && timeline->viewport()->width() > 100, 10000);
         for (const char* name : {"clip.mp4", "still.png"}) {
-            const auto asset = AssetNamed(editor->Project(), QLatin1String(name));
-            ASSERT_TRUE(asset) << name;
-            tree->SelectItems({asset->ID()});
-            std::unique_ptr<QMimeData> drag(tree->CreateDragMimeData());
-            ASSERT_TRUE(drag) << name;
             const std::size_t layers = shot->Layers().size();
             const QPoint at(static_cast<int>(timeline->ViewXOfFrame(0)) + 2, 10);
-            ASSERT_TRUE(SendDrop(timeline->viewport(), at, drag.get())) << "the timeline refused " << name;
-            ASSERT_EQ(shot->Layers().size(), layers + 1) << name;
+            ASSERT_NO_FATAL_FAILURE(DragRow(tree, QLatin1String(name), timeline->viewport(), at));
+            QTRY_COMPARE_WITH_TIMEOUT(shot->Layers().size(), layers + 1, 10000);
         }
 
         auto* newLayer = panel->findChild<QToolButton*>(QStringLiteral("toolButtonNewLayer"));
         ASSERT_TRUE(newLayer && newLayer->menu());
-        bool planeDialog = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<media::PlaneSettingsDialog*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(dialog);
-            planeDialog = true;
+        bool picked = false;
+        const auto answer = [&](media::PlaneSettingsDialog* dialog) {
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"));
-            name->selectAll();
-            QTest::keyClicks(name, QStringLiteral("Plane"));
-            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonWhite"))->click();
-            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+            ASSERT_TRUE(name);
+            ASSERT_NO_FATAL_FAILURE(TypeInto(name, QStringLiteral("Plane"), 0));
+            auto* white = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonWhite"));
+            auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
+            ASSERT_TRUE(white && ok);
+            QTest::mouseClick(white, Qt::LeftButton);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        };
+        const bool planeDialog = zdtest::AnswerModalDialog<media::PlaneSettingsDialog>(answer, [&] {
+            picked = PickFromMenus([newLayer] { QTest::mouseClick(newLayer, Qt::LeftButton); }, {"Plane"});
         });
-        Entry(newLayer->menu(), QStringLiteral("Plane"))->trigger();
+        ASSERT_TRUE(picked) << "\"New Layer\" > \"Plane\"";
         ASSERT_TRUE(planeDialog) << "no plane dialog";
         ASSERT_EQ(shot->Layers().size(), 3u);
         plane = std::dynamic_pointer_cast<AssetLayer>(shot->Layers().At(0));
@@ -376,7 +441,8 @@ protected:
         EXPECT_EQ(solid->Width(), 640) << "a new plane takes the shot's size";
         EXPECT_EQ(solid->Height(), 360);
 
-        Entry(newLayer->menu(), QStringLiteral("Text"))->trigger();
+        ASSERT_TRUE(PickFromMenus([newLayer] { QTest::mouseClick(newLayer, Qt::LeftButton); }, {"Text"}))
+            << "\"New Layer\" > \"Text\"";
         ASSERT_EQ(shot->Layers().size(), 4u);
         text = std::dynamic_pointer_cast<TextLayer>(shot->Layers().At(0));
         ASSERT_TRUE(text);
@@ -428,10 +494,16 @@ protected:
         const Point3 moved = position();
         EXPECT_GT(moved.x - start.x, 10.0f);
         EXPECT_LT(moved.y - start.y, -5.0f) << "down on screen is down in the shot";
-        undo->undo();
-        EXPECT_EQ(position(), start);
-        undo->redo();
-        EXPECT_EQ(position(), moved);
+        // Undone and redone from the Edit menu.
+        auto* header = editor->window->Header();
+        ASSERT_TRUE(header->actionUndo && header->actionRedo);
+        ASSERT_TRUE(PickFromMenuBar(*editor->window, header->menuEdit, {header->actionUndo->text()})) << "Edit > Undo";
+        QTRY_COMPARE(position(), start);
+        ASSERT_TRUE(PickFromMenuBar(*editor->window, header->menuEdit, {header->actionRedo->text()})) << "Edit > Redo";
+        QTRY_COMPARE(position(), moved);
+        // Without a window manager nothing hands the activation back to the window once the
+        // menus have closed; one would.
+        QApplication::setActiveWindow(editor->window.get());
         dragged = moved;
 
         // The opacity row opened under the plane's row; at 0 s its key button, then 0 typed; at
@@ -449,16 +521,21 @@ protected:
         const int treeWidth = splitter->sizes().value(0);
         zdtest::SendDrag(handle, grip, grip + QPoint(350, 0));
         QTRY_VERIFY(splitter->sizes().value(0) > treeWidth + 200);
-        // Opened from the layer's row down, as the user clicks the arrows.
+        // Opened from the layer's row down, each row's arrow clicked.
         std::vector<QModelIndex> ancestors;
         for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
             ancestors.insert(ancestors.begin(), up);
         for (const QModelIndex& up : ancestors) {
-            rows->expand(up);
-            QCoreApplication::processEvents();
+            if (rows->isExpanded(up))
+                continue;
+            const QRect cell = rows->visualRect(up);
+            ASSERT_TRUE(rows->viewport()->rect().contains(cell.center())) << "the row to open is out of view";
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(cell.left() - rows->indentation() / 2, cell.center().y()));
+            QTRY_VERIFY_WITH_TIMEOUT(rows->isExpanded(up), 5000);
         }
-        rows->scrollTo(index);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(rows->viewport()->rect().contains(rows->visualRect(index).center()))
+            << "the opacity row is out of view";
         common::PropertyTreeTitleWidget* title = nullptr;
         const auto shownTitle = [&] {
             title = dynamic_cast<common::PropertyTreeTitleWidget*>(rows->indexWidget(index));
@@ -481,57 +558,101 @@ protected:
         ExpectOpacityKeys(keys);
     }
 
-    /// The export panel from the Window menu, the source-size MP4 H.264 preset chosen as the
-    /// default, the shot queued from Export > Add to Queue > Contents and started: the live
-    /// preview shows and the task reaches 100% in the built render client.
-    void ExportShot()
+    /// The export panel, from Window > Export when the layout has none, brought up by a click on
+    /// its tab, the tab of its page `page` ("Queue", "Presets") clicked.
+    ExportPanel* ShowExportPanel(const QString& page)
     {
-        // Window > Export when the layout has no export panel; a click on its tab brings it up.
-        common::WindowMenu* windowMenu = editor->window->Header()->menuWindow;
-        QAction* exportEntry = WindowMenuEntry(windowMenu, QStringLiteral("Export"));
-        ASSERT_TRUE(exportEntry) << "Window > Export";
-        if (!exportEntry->isChecked())
-            exportEntry->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(screen->PanelManager().Contains(common::PanelTypeExport), 10000);
+        if (!screen->PanelManager().Contains(common::PanelTypeExport)) {
+            EXPECT_TRUE(PickFromMenuBar(*editor->window, editor->window->Header()->menuWindow, {"Export"}))
+                << "Window > Export";
+            if (!QTest::qWaitFor([&] { return screen->PanelManager().Contains(common::PanelTypeExport); }, 10000))
+                return nullptr;
+        }
         auto* panel = dynamic_cast<ExportPanel*>(screen->PanelManager().Panel(common::PanelTypeExport));
-        ASSERT_TRUE(panel && panel->Content());
+        if (!panel || !panel->Content())
+            return nullptr;
         if (!panel->Content()->isVisible()) {
             Tab* tab = nullptr;
             for (Tab* each : editor->window->findChildren<Tab*>())
                 if (each->Panel() == panel && each->isVisible())
                     tab = each;
-            ASSERT_TRUE(tab) << "the export panel's tab";
+            if (!tab)
+                return nullptr;
             QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, QPoint(10, tab->height() / 2));
+            if (!QTest::qWaitFor([&] { return panel->Content()->isVisible(); }, 10000))
+                return nullptr;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(panel->Content()->isVisible(), 10000);
+        auto* tabs = panel->Content()->findChild<QTabWidget*>();
+        if (!tabs)
+            return nullptr;
+        QTabBar* bar = tabs->tabBar();
+        int index = -1;
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == page)
+                index = i;
+        if (index < 0)
+            return nullptr;
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+        if (!QTest::qWaitFor([&] { return tabs->currentIndex() == index && tabs->currentWidget()->isVisible(); }, 5000))
+            return nullptr;
+        return panel;
+    }
+
+    /// In the export panel's "Presets" tab, "Create Preset" > "MPEG-4 (.mp4)" from the list's menu,
+    /// its dialog answered with OK; the new preset ("New Preset") clicked and made the default from
+    /// the list's menu; Export > Add to Queue > Contents queues the shot with it, and "Start
+    /// Exporting" renders it: the live preview shows and the task reaches 100% in the built render
+    /// client.
+    void ExportShot()
+    {
+        ExportPanel* panel = ShowExportPanel(QStringLiteral("Presets"));
+        ASSERT_TRUE(panel) << "the export panel's \"Presets\" tab";
+        auto* list = panel->Content()->findChild<exporter::ExportPresetTreeView*>(QStringLiteral("treeViewPresets"));
+        ASSERT_TRUE(list && list->isVisible());
+        const auto presetRow = [list] {
+            const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, kPreset, 1,
+                                                               Qt::MatchExactly | Qt::MatchRecursive);
+            return found.isEmpty() ? QModelIndex() : found.front();
+        };
+        ASSERT_FALSE(presetRow().isValid()) << "a preset of that name before one was made";
+
+        bool picked = false;
+        const bool answered = zdtest::AnswerModalDialog<exporter::ExportPresetDialog>(
+            [](exporter::ExportPresetDialog* dialog) { QTest::mouseClick(dialog->OkButton(), Qt::LeftButton); },
+            [&] {
+                picked = PickFromContextMenu(list->viewport(), list->viewport()->rect().center(),
+                                             {QStringLiteral("Create Preset"), QStringLiteral("MPEG-4 (.mp4)")});
+            });
+        ASSERT_TRUE(picked) << "\"Create Preset\" > \"MPEG-4 (.mp4)\"";
+        ASSERT_TRUE(answered) << "no preset dialog";
+        QModelIndex made;
+        QTRY_VERIFY_WITH_TIMEOUT((made = presetRow()).isValid(), 10000);
+        ASSERT_TRUE(QFileInfo::exists(install.Path("ExportPresets/" + kPreset + ".cvxp"))) << "OK saved no preset file";
+
+        // Selected by a click, then "Make Default" from its menu.
+        const QPoint at = list->visualRect(made).center();
+        ASSERT_TRUE(list->viewport()->rect().contains(at)) << "the new preset's row is out of view";
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(PickFromContextMenu(list->viewport(), at, {QStringLiteral("Make Default")})) << "\"Make Default\"";
         auto* presets =
             panel->Content()->findChild<exporter::ExportPresetComboBox*>(QStringLiteral("comboBoxDefaultPreset"));
         ASSERT_TRUE(presets);
-        const int row = presets->findText(kPreset);
+        QTRY_VERIFY_WITH_TIMEOUT(presets->CurrentPreset() && presets->CurrentPreset()->Name() == kPreset, 5000);
 
-        ASSERT_GE(row, 0) << "the preset list offers " << kPreset.toStdString();
-        presets->setCurrentIndex(row);
-        ASSERT_TRUE(presets->CurrentPreset());
-        EXPECT_EQ(presets->CurrentPreset()->Name(), kPreset);
-
-        exporter::ExportTimelineMenu* exportMenu = editor->window->Header()->menuExport;
-        emit exportMenu->aboutToShow();
-        QAction* queue = Entry(exportMenu, QStringLiteral("Add to Queue"));
-        ASSERT_TRUE(queue && queue->menu());
-        emit queue->menu()->aboutToShow();
-        QAction* contents = Entry(queue->menu(), QStringLiteral("Contents"));
-        ASSERT_TRUE(contents && contents->isEnabled()) << "Export > Add to Queue > Contents";
-        contents->trigger();
+        ASSERT_TRUE(PickFromMenuBar(*editor->window, editor->window->Header()->menuExport,
+                                    {QStringLiteral("Add to Queue"), QStringLiteral("Contents")}))
+            << "Export > Add to Queue > Contents";
         const auto manager = editor->document->ExportTaskManager();
-        ASSERT_EQ(manager->Tasks().size(), 1u);
+        QTRY_COMPARE_WITH_TIMEOUT(manager->Tasks().size(), 1u, 10000);
         task = std::dynamic_pointer_cast<exporter::ExportTask>(manager->Tasks().front());
         ASSERT_TRUE(task);
         EXPECT_EQ(task->PresetName(), kPreset);
         output = task->ExportPath();
         ASSERT_TRUE(output.endsWith(QStringLiteral(".mp4"))) << output.toStdString();
 
+        ASSERT_EQ(ShowExportPanel(QStringLiteral("Queue")), panel) << "the export panel's \"Queue\" tab";
         auto* start = panel->Content()->findChild<QToolButton*>(QStringLiteral("toolButtonSuspendResume"));
-        ASSERT_TRUE(start && start->isEnabled());
+        ASSERT_TRUE(start && start->isEnabled() && start->isVisible());
         auto* preview =
             panel->Content()->findChild<exporter::ExportPreviewWidget*>(QStringLiteral("widgetExportPreview"));
         ASSERT_TRUE(preview);
@@ -810,6 +931,16 @@ protected:
                              zdtest::clientshot::LumaPsnr(movie.mid(frame * kFrameBytes, kFrameBytes),
                                                           rendered[std::size_t(frame)]));
         EXPECT_GE(worst, 38.0);
+    }
+
+    /// File > Exit: the window closes without a question.
+    void Exit(const char* what)
+    {
+        zdtest::BoxAnswerer answers(QMessageBox::Cancel);
+        ASSERT_TRUE(PickFromMenuBar(*editor->window, editor->window->Header()->menuFile, {QStringLiteral("Exit")}))
+            << "File > Exit";
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->window->isVisible(), 5000);
+        EXPECT_TRUE(answers.texts.isEmpty()) << what << answers.texts.join("|").toStdString();
     }
 
     /// The plane's two opacity keys: 0% at 0 s, 100% at 2 s.
