@@ -31,7 +31,8 @@ fi
 runtime="$(dirname "$(clang -print-file-name=libclang_rt.asan-x86_64.so)")"
 export LD_LIBRARY_PATH="$runtime${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 cmake --build "$build" --parallel "${ZD_BUILD_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
-export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
+# The shared runtime is loaded with the libraries, not first: the order check would stop the run.
+export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:verify_asan_link_order=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 status=0
