@@ -308,7 +308,7 @@ void ExportClient::ConnectionThread(const QString& serverName, int timeoutMs)
     while (socket.isValid() && !c.stopRequested) {
         const bool idle = c.idle;
         // Bytes already held are read at once only when they make up a whole frame: the rest of
-        // a frame that came in pieces arrives only while the socket is waited on, which is also
+        // a frame that came in parts of its bytes arrives only while the socket is waited on, which is also
         // where a peer that went away is noticed.
         const bool arrived = d->connection.reader.HasWholeFrame(socket) || socket.waitForReadyRead(idle ? 250 : 1);
         if (arrived) {

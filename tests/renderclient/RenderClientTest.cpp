@@ -968,7 +968,7 @@ TEST(RenderClientProgram, ArgumentsAndEndings)
         EXPECT_EQ(client.ExitCode(), 1);
     }
 
-    // A frame that arrives in two pieces is read whole: the edition's fatal error comes back as
+    // A frame that arrives in two writes is read whole: the edition's fatal error comes back as
     // when it arrives at once.
     {
         const QUuid id = QUuid::createUuid();
@@ -988,11 +988,11 @@ TEST(RenderClientProgram, ArgumentsAndEndings)
 
     // The editor goes away in the middle of a frame, or after a length that more bytes than
     // follow: the client ends with 1 at once, as when the editor closes between frames.
-    for (const QByteArray& piece : {QByteArray("\x00\x10\x00", 3), QByteArray("\xff\xff\x01\x02\x03", 5)}) {
+    for (const QByteArray& partial : {QByteArray("\x00\x10\x00", 3), QByteArray("\xff\xff\x01\x02\x03", 5)}) {
         const QUuid id = QUuid::createUuid();
         DirectClient client(id, id.toString());
         ASSERT_TRUE(client.Connect());
-        ASSERT_TRUE(client.Write(piece));
+        ASSERT_TRUE(client.Write(partial));
         client.socket->LocalSocket()->flush();
         QTest::qWait(300);
         QElapsedTimer clock;
