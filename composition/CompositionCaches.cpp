@@ -365,8 +365,18 @@ void CompositionModel::Private::CacheEffectInstance(const std::shared_ptr<ledra:
     if (owner.OwnerRow()) {
         if (const auto document = owner.Document())
             if (const auto& controller = document->SignalSlotController()) {
-                emit controller->SignalOpenPanelFromType(static_cast<int32_t>(common::PanelTypeControls));
-                emit controller->SignalSetPanelActive(common::PanelTypeControls);
+                // Once this change has reached every view: bringing the panel forward moves the
+                // focus, and a view that takes it asks its model about rows this change is still
+                // adding.
+                QMetaObject::invokeMethod(
+                    controller.get(),
+                    [hub = std::weak_ptr<common::SignalSlotController>(controller)] {
+                        if (const auto locked = hub.lock()) {
+                            emit locked->SignalOpenPanelFromType(static_cast<int32_t>(common::PanelTypeControls));
+                            emit locked->SignalSetPanelActive(common::PanelTypeControls);
+                        }
+                    },
+                    Qt::QueuedConnection);
             }
     }
     LinkPluginServices(*effect);

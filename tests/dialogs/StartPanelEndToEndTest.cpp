@@ -154,7 +154,7 @@ TEST(StartPanelEndToEnd, NewShotAndDroppedFootageOpenTheirPanelsAndUndoTakesTheD
     Editor editor;
     MediaServices services(editor);
     GiveRenderServices(editor);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
     auto* panel = qobject_cast<StartPanel*>(screen->PanelManager().Panel(common::PanelTypeStart));

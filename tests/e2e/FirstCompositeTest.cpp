@@ -19,11 +19,12 @@
 //     preview shown, to 100%;
 //  6. the movie holds 100 h264 frames at 640 x 360 and an aac stream, each close to the editor's
 //     own render of it, the plane unseen at frame 0 and opaque at frame 50;
-//  7. File > Save keeps the project, the window closed without a question, Open Recent in a new
-//     editor brings the same bin, shot, layers and keys back; the export duplicated in the panel
-//     is run from the saved queue by the built editor with --export and --output in a new
-//     process, which reports it finished. (This step still answers its file dialog, opens its
-//     menus and closes the window from code.)
+//  7. the finished task duplicated from the export panel's options button; File > Save with the
+//     path typed into the file dialog, File > Exit without a question; a new editor's File > Open
+//     Recent brings the same bin, shot, layers, keys and queue back; the built editor started in
+//     a process of its own on the saved file opens it without a message; the built editor runs
+//     the saved queue with --export and --output in a new process, which reports the copy
+//     finished.
 // The wall time of step 5 and of ffmpeg encoding the same rendered frames are printed.
 //
 // The installation holds the shipped presets only (whose MP4 preset is 1920 x 1080); the preset
@@ -175,14 +176,7 @@ std::shared_ptr<AbstractAsset> AssetNamed(const std::shared_ptr<Project>& projec
 /// Clicks the menu bar's entry of `menu` and picks the entries of `path` from the menus that open.
 bool PickFromMenuBar(MainAppWindow& window, QMenu* menu, const QStringList& path)
 {
-    QMenuBar* bar = window.Header()->menuBar;
-    if (!bar || !bar->isVisible() || !menu)
-        return false;
-    return PickFromMenus(
-        [bar, menu] {
-            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
-        },
-        path);
+    return zdtest::PickFromMenuBar(window.Header()->menuBar, menu, path);
 }
 
 /// Clicks `field`, selects what it holds with Ctrl+A and types `text` over it, then `end` (none
@@ -797,25 +791,54 @@ protected:
         return QColor(int(std::lround(sum[0] / n)), int(std::lround(sum[1] / n)), int(std::lround(sum[2] / n)));
     }
 
-    /// File > Save into a file dialog, the window closed without a question, a new editor, File >
-    /// Open Recent: the same bin, shot, layers and keys.
-    void SaveQuitAndReopen()
+    /// The finished task duplicated in the export panel: its row clicked in the "Queue" tab, then
+    /// "Duplicate Task(s)" from the panel's options button. The copy waits to run.
+    void DuplicateTheTask()
     {
-        const QString path = media.Path("first.zavpx");
-        zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
-                                 [this] { editor->window->Header()->actionSave->trigger(); });
-        ASSERT_TRUE(QFileInfo(path).isFile()) << "File > Save wrote no project";
+        ExportPanel* panel = ShowExportPanel(QStringLiteral("Queue"));
+        ASSERT_TRUE(panel) << "the export panel's \"Queue\" tab";
+        auto* list = panel->Content()->findChild<exporter::ExportTaskTreeView*>(QStringLiteral("treeViewTasks"));
+        ASSERT_TRUE(list && list->isVisible() && list->model()->rowCount() == 1);
+        const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+        ASSERT_TRUE(list->viewport()->rect().contains(at)) << "the task's row is out of view";
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        auto* options = panel->Content()->findChild<QToolButton*>(QStringLiteral("toolButtonOptions"));
+        ASSERT_TRUE(options && options->isVisible());
+        ASSERT_TRUE(PickFromMenus([options] { QTest::mouseClick(options, Qt::LeftButton); },
+                                  {QStringLiteral("Duplicate Task(s)")}))
+            << "\"Duplicate Task(s)\" from the options button";
+        const auto manager = editor->document->ExportTaskManager();
+        QTRY_COMPARE_WITH_TIMEOUT(manager->Tasks().size(), 2u, 5000);
+        const auto copy = std::dynamic_pointer_cast<exporter::ExportTask>(manager->Tasks().back());
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->CurrentState(), common::AsyncTask::State_Inactive);
+        again = copy->ExportPath();
+        ASSERT_NE(again, output);
+    }
+
+    /// File > Save: the path typed into the file dialog's name field and its Save button clicked;
+    /// then File > Exit closes the window without a question.
+    void SaveAndExit()
+    {
+        saved = media.Path("first.zavpx");
+        bool typed = false;
+        bool picked = false;
+        zdtest::AnswerFileDialog(
+            [&](QFileDialog* dialog) {
+                typed = true;
+                zdtest::AcceptFileName(dialog, saved);
+            },
+            [&] {
+                picked = PickFromMenuBar(*editor->window, editor->window->Header()->menuFile, {QStringLiteral("Save")});
+            });
+        ASSERT_TRUE(picked) << "File > Save";
+        ASSERT_TRUE(typed) << "no save dialog";
+        ASSERT_TRUE(QFileInfo(saved).isFile()) << "File > Save wrote no project";
         EXPECT_TRUE(editor->Undo()->isClean());
-        const qvtl::QvID shotId = shot->ID();
-        const qvtl::QvID planeId = plane->ID();
-        const qvtl::QvID textId = text->ID();
-        {
-            zdtest::BoxAnswerer answers(QMessageBox::Cancel);
-            editor->window->close();
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(answers.texts.isEmpty())
-                << "a question after saving: " << answers.texts.join("|").toStdString();
-        }
+        shotId = shot->ID();
+        planeId = plane->ID();
+        textId = text->ID();
+        ASSERT_NO_FATAL_FAILURE(Exit("a question after saving: "));
         tree = nullptr;
         screen = nullptr;
         shotPanel = nullptr;
@@ -826,15 +849,21 @@ protected:
         task.reset();
         services.reset();
         editor.reset();
+    }
 
+    /// A new editor, File > Open Recent and its first entry: the same bin, shot, layers and keys,
+    /// and both tasks of the queue.
+    void OpenRecent()
+    {
         ASSERT_NO_FATAL_FAILURE(StartEditor());
         common::RecentProjectsMenu* recent = editor->window->Header()->menuOpenRecent;
         ASSERT_TRUE(recent);
-        emit recent->aboutToShow();
         ASSERT_FALSE(recent->actions().isEmpty());
         QAction* first = recent->actions().first();
-        EXPECT_EQ(first->toolTip(), path);
-        first->trigger();
+        EXPECT_EQ(first->toolTip(), saved);
+        ASSERT_TRUE(PickFromMenuBar(*editor->window, editor->window->Header()->menuFile,
+                                    {QStringLiteral("Open Recent"), first->text()}))
+            << "File > Open Recent > " << first->text().toStdString();
         QTRY_VERIFY_WITH_TIMEOUT(editor->Project() && AssetNamed(editor->Project(), "First"), 20000);
 
         screen = editor->window->ExistingDazezovScreen();
@@ -859,39 +888,42 @@ protected:
         EXPECT_EQ(boost::get<Point3>(plane->Properties()->StaticValue("position")), dragged);
         const KeyFrameList& keys = plane->Properties()->KeyFrames("opacity");
         ExpectOpacityKeys(keys);
-    }
 
-    /// The finished task duplicated in the export panel (its options menu), the editor closed;
-    /// the built editor runs the saved queue with --export and --output: the copy writes the
-    /// same frames again and reports its row.
-    void RunTheSavedQueue()
-    {
         const auto manager = editor->document->ExportTaskManager();
-        ASSERT_EQ(manager->Tasks().size(), 1u) << "the saved queue comes back with the editor";
-        auto* panel = dynamic_cast<ExportPanel*>(screen->PanelManager().Panel(common::PanelTypeExport));
-        ASSERT_TRUE(panel && panel->Content());
-        auto* list = panel->Content()->findChild<exporter::ExportTaskTreeView*>(QStringLiteral("treeViewTasks"));
-        ASSERT_TRUE(list && list->model()->rowCount() == 1);
-        list->selectionModel()->select(list->model()->index(0, 0),
-                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        QAction* duplicate = panel->Content()->TaskActions()->DuplicateTasksAction();
-        ASSERT_TRUE(duplicate->isEnabled());
-        duplicate->trigger();
-        ASSERT_EQ(manager->Tasks().size(), 2u);
-        const auto copy = std::dynamic_pointer_cast<exporter::ExportTask>(manager->Tasks().back());
-        ASSERT_TRUE(copy);
-        EXPECT_EQ(copy->CurrentState(), common::AsyncTask::State_Inactive);
-        const QString again = copy->ExportPath();
-        ASSERT_NE(again, output);
-        const QString queue = exporter::ExportTaskManager::StandardQueueFilePath();
-        {
-            zdtest::BoxAnswerer answers(QMessageBox::Cancel);
-            editor->window->close();
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join("|").toStdString();
-        }
+        ASSERT_EQ(manager->Tasks().size(), 2u) << "the saved queue comes back with the editor";
+        EXPECT_EQ(manager->Tasks().front()->CurrentState(), common::AsyncTask::State_Finished);
+        EXPECT_EQ(manager->Tasks().back()->CurrentState(), common::AsyncTask::State_Inactive);
+        ASSERT_NO_FATAL_FAILURE(Exit("a question after opening: "));
+        tree = nullptr;
+        screen = nullptr;
+        shot.reset();
+        plane.reset();
+        text.reset();
         services.reset();
         editor.reset();
+    }
+
+    /// The built editor started again in a process of its own on the saved project, as the
+    /// desktop opens a project file: it opens without a message, its title names the project,
+    /// and its window closes without a question.
+    void RestartOnTheProject()
+    {
+        zdtest::TempFolder runtime;
+        zdtest::EditorChild child(runtime.Path());
+        child.Start({saved});
+        ASSERT_FALSE(child.WaitForLine("STEP: main window ").isNull()) << child.Lines().join("\n").toStdString();
+        ASSERT_FALSE(child.WaitForLine("STEP: deferred start done").isNull()) << child.Lines().join("\n").toStdString();
+        QTRY_VERIFY_WITH_TIMEOUT(child.WindowTitle().contains(QLatin1String("first")), 30000);
+        EXPECT_TRUE(child.Messages().isEmpty()) << child.Messages().join("\n").toStdString();
+        EXPECT_EQ(child.Close(), 0) << child.Lines().join("\n").toStdString();
+        EXPECT_TRUE(child.Messages().isEmpty()) << child.Messages().join("\n").toStdString();
+    }
+
+    /// The built editor runs the saved queue with --export and --output in a process of its own:
+    /// the copy writes the same frames again and reports its row.
+    void RunTheSavedQueue()
+    {
+        const QString queue = exporter::ExportTaskManager::StandardQueueFilePath();
         ASSERT_TRUE(QFileInfo(queue).isFile()) << queue.toStdString();
 
         zdtest::TempFolder runtime;
@@ -1005,6 +1037,11 @@ protected:
     Point3 dragged;
     std::shared_ptr<exporter::ExportTask> task;
     QString output;
+    QString again;
+    QString saved;
+    qvtl::QvID shotId;
+    qvtl::QvID planeId;
+    qvtl::QvID textId;
     qint64 exportMs = 0;
     std::vector<QByteArray> rendered;
 };
@@ -1036,8 +1073,11 @@ TEST_F(FirstComposite, ImportShotLayersAnimateExportAndReopenThroughTheWindow)
         ASSERT_NO_FATAL_FAILURE(CheckMovie());
     }
     {
-        SCOPED_TRACE("step 7: saved, closed and opened again from Open Recent");
-        ASSERT_NO_FATAL_FAILURE(SaveQuitAndReopen());
+        SCOPED_TRACE("step 7: the task duplicated, saved, closed and opened again");
+        ASSERT_NO_FATAL_FAILURE(DuplicateTheTask());
+        ASSERT_NO_FATAL_FAILURE(SaveAndExit());
+        ASSERT_NO_FATAL_FAILURE(OpenRecent());
+        ASSERT_NO_FATAL_FAILURE(RestartOnTheProject());
         ASSERT_NO_FATAL_FAILURE(RunTheSavedQueue());
     }
 }

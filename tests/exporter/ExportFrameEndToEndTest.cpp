@@ -107,7 +107,7 @@ TEST(ExportFrameEndToEnd, TheOpenShotsFrameIsWrittenAsPngAndItsReimportIsOneUndo
     KespUserPref::SetValue("Options", "ExportFrameBinFolderID", QString());
 
     GiveRenderServices(editor);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     kesp::ledra::AudioVideoSettings settings;
     settings.SetFrameRate(25.0);
     settings.SetFrameCount(50);
@@ -126,10 +126,7 @@ TEST(ExportFrameEndToEnd, TheOpenShotsFrameIsWrittenAsPngAndItsReimportIsOneUndo
 
     QMenu* exportMenu = editor.window->Header()->menuExport;
     ASSERT_TRUE(exportMenu);
-    emit exportMenu->aboutToShow();
-    QAction* frame = Find(exportMenu, "Frame...");
-    ASSERT_TRUE(frame);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->isEnabled(); })) << "a shot with a layer can be exported";
+    bool picked = false;
 
     const int steps = editor.Undo()->count();
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
@@ -142,7 +139,8 @@ TEST(ExportFrameEndToEnd, TheOpenShotsFrameIsWrittenAsPngAndItsReimportIsOneUndo
             model.setData(model.index(ExportFrameDialogModel::RowReimport, 0), 2, Qt::EditRole);
             dialog->findChild<QToolButton*>("toolButtonOK")->click();
         },
-        [&] { frame->trigger(); }));
+        [&] { picked = editor.PickFromMenuBar(exportMenu, {QStringLiteral("Frame...")}); }));
+    EXPECT_TRUE(picked) << "Export > Frame... (a shot with a layer can be exported)";
     EXPECT_EQ(shownName, "Untitled Project-00;00;00;00.png");
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(" | ").toStdString();
 
@@ -218,7 +216,7 @@ TEST(ExportFrameEndToEnd, RepeatedExportsReuseOrAddAssetsInTheFramesFolder)
     ASSERT_TRUE(QDir().mkpath(out));
     KespUserPref::SetValue("Options", "ExportFrameBinFolderID", QString());
     GiveRenderServices(editor);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     kesp::ledra::AudioVideoSettings settings;
     settings.SetFrameRate(25.0);
     settings.SetFrameCount(50);
@@ -289,7 +287,7 @@ TEST(ExportFrameEndToEnd, ExrFramesKeepTheirFloatDepth)
     const QString out = editor.folder.Path("frames");
     ASSERT_TRUE(QDir().mkpath(out));
     GiveRenderServices(editor);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     kesp::ledra::AudioVideoSettings settings;
     settings.SetFrameRate(25.0);
     settings.SetFrameCount(50);
@@ -341,7 +339,7 @@ TEST(ExportFrameEndToEnd, OnTheSequenceABusyLastTrackGetsAFrameTrackAfterIt)
     const QString out = editor.folder.Path("frames");
     ASSERT_TRUE(QDir().mkpath(out));
     GiveRenderServices(editor);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     const auto project = editor.Project();
     const auto sequence = project->Sequence();
     ASSERT_TRUE(sequence);
@@ -386,36 +384,19 @@ TEST(ExportFrameEndToEnd, OnTheSequenceABusyLastTrackGetsAFrameTrackAfterIt)
     EXPECT_EQ(added->Objects().At(0)->StartFrame(), 5);
     EXPECT_EQ(added->Objects().At(0)->EndFrame(), 6);
     ASSERT_EQ(editor.Undo()->count(), steps + 1);
-    editor.Undo()->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(sequence->VideoTracks().size(), tracks);
     EXPECT_TRUE(FramesFolders(*project).empty());
 }
 
 namespace {
 
-/// Clicks `entry` of the open `menu`; false when the menu has no such enabled entry.
-bool ClickEntry(QMenu* menu, const QString& entry)
-{
-    QAction* action = Find(menu, entry);
-    if (!action || !QTest::qWaitFor([&] { return menu->isVisible() && action->isEnabled(); }, 5000))
-        return false;
-    QTest::mouseMove(menu, menu->actionGeometry(action).center());
-    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
-    return true;
-}
-
 /// Export > Frame... clicked on the window's menu bar, the dialog that opens handed to `answer`.
 bool ExportFrameFromTheMenu(Editor& editor, const std::function<void(ExportFrameDialog*)>& answer)
 {
-    auto* header = editor.window->Header();
-    auto* bar = header->findChild<QMenuBar*>(QStringLiteral("menuBar"));
-    if (!bar)
-        return false;
     bool clicked = false;
     const bool answered = zdtest::AnswerModalDialog<ExportFrameDialog>(answer, [&] {
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
-                          bar->actionGeometry(header->menuExport->menuAction()).center());
-        clicked = ClickEntry(header->menuExport, QStringLiteral("Frame..."));
+        clicked = editor.PickFromMenuBar(editor.window->Header()->menuExport, {QStringLiteral("Frame...")});
     });
     return clicked && answered;
 }
@@ -435,7 +416,7 @@ TEST(ExportFrameEndToEnd, AMissingFolderIsMadeAndEscapeClosesTheDialog)
     ASSERT_FALSE(pictures.isEmpty());
     const bool picturesThere = QFileInfo(pictures).isDir();
     GiveRenderServices(editor);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     kesp::ledra::AudioVideoSettings settings;
     settings.SetFrameRate(25.0);
     settings.SetFrameCount(50);

@@ -74,7 +74,7 @@ TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindo
 {
     Editor editor;
     zdtest::MediaServices services(editor);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = zdtest::MediaContent(editor);
     ASSERT_TRUE(content);
     media::MediaTreeWidget* tree = content->Tree();
@@ -147,13 +147,13 @@ TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindo
 
     // Every step undone: the bin is empty again.
     while (editor.Undo()->index() > steps)
-        editor.Undo()->undo();
+        ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(project->Bin()->Assets().empty());
     EXPECT_TRUE(project->Bin()->Folders().empty());
     EXPECT_TRUE(project->Assets().GetByType(AssetType_Composition).empty());
 
     // Ctrl+C of the clip in this project, Ctrl+V after opening another: the same identifier.
-    editor.Undo()->redo();
+    ASSERT_TRUE(editor.RedoFromMenu()) << "Edit > Redo";
     const auto copied = Named(project->Bin()->Assets(), L"clip");
     ASSERT_TRUE(copied);
     QApplication::setActiveWindow(editor.window.get());
@@ -164,7 +164,7 @@ TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindo
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(clipboard && clipboard->hasFormat(media::MediaCommon::MediaTreeFormat()));
     editor.Undo()->setClean();
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     const auto second = editor.Project();
     ASSERT_TRUE(second);
     ASSERT_NE(second, project);
@@ -204,17 +204,15 @@ TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindo
     // Grouped by media type from the panel's list: the group of the clips shows, closed.
     auto* groupBy = content->findChild<QComboBox*>(QStringLiteral("comboBoxGroupBy"));
     ASSERT_TRUE(groupBy);
-    groupBy->setCurrentIndex(0);
-    emit groupBy->activated(0);
+    ASSERT_TRUE(zdtest::ChooseInCombo(groupBy, 0)) << "the first grouping";
     ASSERT_TRUE(tree->IsFlatLayout());
     ASSERT_TRUE(tree->GroupFolder(1401));
     EXPECT_FALSE(tree->GroupFolder(1401)->isHidden());
     EXPECT_FALSE(tree->GroupFolder(1401)->isExpanded()) << "a regroup opens no group folder";
-    groupBy->setCurrentIndex(1);
-    emit groupBy->activated(1);
+    ASSERT_TRUE(zdtest::ChooseInCombo(groupBy, 1)) << "the second grouping";
 
     while (editor.Undo()->index() > secondSteps)
-        editor.Undo()->undo();
+        ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_FALSE(second->Assets().GetByID(copied->ID()));
     EXPECT_TRUE(second->Bin()->Folders().empty());
 }

@@ -88,12 +88,9 @@ TEST(CameraFbxBinImportEndToEnd, TheFirstCameraBecomesANewShotInTheRootInOneStep
             zdtest::AcceptFileName(dialog, path);
         },
         [&] {
-            editor.window->UpdateMediaMenus();
-            QMenu* menu = editor.window->Header()->menuImport;
-            ASSERT_TRUE(menu->isEnabled());
-            QAction* entry = zdtest::MenuEntry(menu, QStringLiteral("3D Camera Data (.fbx)"));
-            ASSERT_TRUE(entry);
-            entry->trigger();
+            ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuFile,
+                                               {QStringLiteral("Import"), QStringLiteral("3D Camera Data (.fbx)")}))
+                << "File > Import > 3D Camera Data (.fbx)";
         });
 
     ASSERT_EQ(editor.Undo()->count(), steps + 1);
@@ -130,7 +127,7 @@ TEST(CameraFbxBinImportEndToEnd, TheFirstCameraBecomesANewShotInTheRootInOneStep
     ASSERT_GE(opened.size(), 1);
     EXPECT_EQ(opened.last().at(0).value<qvtl::QvID>(), shot->ID());
 
-    editor.Undo()->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(zdtest::ShotsOf(project).size(), shotsBefore);
 }
 

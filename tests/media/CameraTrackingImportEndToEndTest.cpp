@@ -146,12 +146,10 @@ TEST(CameraTrackingImportEndToEnd, ASceneThroughTheImportMenuAndDialogBecomesAKe
                     zdtest::AcceptFileName(dialog, path);
                 },
                 [&] {
-                    editor.window->UpdateMediaMenus();
-                    QMenu* menu = editor.window->Header()->menuImport;
-                    ASSERT_TRUE(menu->isEnabled());
-                    QAction* entry = zdtest::MenuEntry(menu, QStringLiteral("3D Camera Tracking Data"));
-                    ASSERT_TRUE(entry);
-                    entry->trigger();
+                    ASSERT_TRUE(
+                        editor.PickFromMenuBar(editor.window->Header()->menuFile,
+                                               {QStringLiteral("Import"), QStringLiteral("3D Camera Tracking Data")}))
+                        << "File > Import > 3D Camera Tracking Data";
                 });
         });
     ASSERT_TRUE(answered);
@@ -191,7 +189,7 @@ TEST(CameraTrackingImportEndToEnd, ASceneThroughTheImportMenuAndDialogBecomesAKe
     ASSERT_GE(opened.size(), 1);
     EXPECT_EQ(opened.last().at(0).value<qvtl::QvID>(), shot->ID());
 
-    editor.Undo()->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(zdtest::ShotsOf(project).size(), shotsBefore);
 }
 
@@ -267,7 +265,7 @@ TEST(CameraTrackingImportEndToEnd, TheSceneFootageComesAlongAsABackgroundLayer)
             EXPECT_EQ(plate->EndFrame(), 48); // two seconds at 24 frames a second
             EXPECT_EQ(shot->Layers().At(1)->Type(), LayerType_Camera);
         }
-        editor.Undo()->undo();
+        ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
         EXPECT_EQ(zdtest::ShotsOf(project).size(), shotsBefore);
         EXPECT_EQ(project->Assets().GetByType(AssetType_Media).size(), mediaBefore);
     }

@@ -113,7 +113,7 @@ TEST_P(CompositeShotEndToEnd, ANewShotFromATemplateIsOneStepWithItsPanelAndUndoT
     common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("CompositionLength"),
                                    QStringLiteral("00:00:12:00"));
     Editor editor;
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = MediaContent(editor);
     ASSERT_TRUE(content);
     media::MediaTreeWidget* tree = content->Tree();
@@ -170,7 +170,7 @@ TEST_P(CompositeShotEndToEnd, ANewShotFromATemplateIsOneStepWithItsPanelAndUndoT
     DazezovPanelManager& panels = editor.window->ExistingDazezovScreen()->PanelManager();
     QTRY_VERIFY(panels.PanelByID(shot->ID()) != nullptr);
 
-    editor.Undo()->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_FALSE(AssetNamed(project, QStringLiteral("Title")));
     EXPECT_FALSE(tree->ItemForID(shot->ID()));
     QTRY_VERIFY(panels.PanelByID(shot->ID()) == nullptr);
@@ -183,7 +183,7 @@ TEST(CompositeShotInTheViewer, ANewShotFromATemplateShowsInTheViewerAtItsSize)
     WriteUserTemplate();
     Editor editor;
     GiveRenderServices(editor);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = MediaContent(editor);
     ASSERT_TRUE(content);
     QApplication::setActiveWindow(editor.window.get());
@@ -230,7 +230,7 @@ TEST(CompositeShotInTheViewer, ANewShotFromATemplateShowsInTheViewerAtItsSize)
 TEST(CompositeShotFromAsset, MakeCompositeShotHoldsTheSelectedPlaneForTheShotsLength)
 {
     Editor editor;
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = MediaContent(editor);
     ASSERT_TRUE(content);
     media::MediaTreeWidget* tree = content->Tree();
@@ -268,22 +268,21 @@ TEST(CompositeShotFromAsset, MakeCompositeShotHoldsTheSelectedPlaneForTheShotsLe
     ASSERT_TRUE(made);
     ASSERT_EQ(made->Layers().size(), 1u);
     EXPECT_EQ(made->Layers().At(0)->Length(), made->Settings().FrameCount());
-    editor.Undo()->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(project->Assets().GetByType(AssetType_Composition).size(), shots.size() - 1);
 }
 
 TEST(BinOrganising, NewFolderRenameAndDeleteInTheMainWindowEachUndo)
 {
     Editor editor;
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = MediaContent(editor);
     ASSERT_TRUE(content);
     media::MediaTreeWidget* tree = content->Tree();
     const auto project = tree->Model()->CurrentProject();
     QApplication::setActiveWindow(editor.window.get());
     auto* groupBy = content->findChild<QComboBox*>(QStringLiteral("comboBoxGroupBy"));
-    groupBy->setCurrentIndex(1);
-    emit groupBy->activated(1);
+    ASSERT_TRUE(zdtest::ChooseInCombo(groupBy, 1)) << "the second grouping";
     ASSERT_EQ(project->Metadata().IntegerValue(project->ID(), 4602), 1001);
     const int steps = editor.Undo()->count();
 
@@ -311,7 +310,7 @@ TEST(BinOrganising, NewFolderRenameAndDeleteInTheMainWindowEachUndo)
     EXPECT_EQ(editor.Undo()->text(steps + 2), QStringLiteral("Remove Selected Asset(s)"));
     EXPECT_TRUE(project->Bin()->Folders().empty());
     EXPECT_FALSE(tree->ItemForID(folder->ID()));
-    editor.Undo()->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     ASSERT_EQ(project->Bin()->Folders().size(), 1u);
     EXPECT_EQ(project->Bin()->Folders().front()->Name(), L"Footage");
     EXPECT_TRUE(tree->ItemForID(folder->ID()));
@@ -322,7 +321,7 @@ TEST(BinRecording, FileRecordVoiceoverFollowsTheCurrentTimelineAndOpensTheRecord
     // Without a sound server the multimedia library says so once; the recorder then finds no input.
     zdtest::ExpectQtMessage noServer{QStringLiteral("PulseAudioService")};
     Editor editor;
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = MediaContent(editor);
     ASSERT_TRUE(content);
     const auto project = content->Tree()->Model()->CurrentProject();
@@ -389,7 +388,7 @@ TEST(BinRecording, FileRecordVoiceoverFollowsTheCurrentTimelineAndOpensTheRecord
 TEST(BinNewPlane, CtrlShiftAFilesAPlaneAtTheSequencesSizeInTheCurrentFolder)
 {
     Editor editor;
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = MediaContent(editor);
     ASSERT_TRUE(content);
     media::MediaTreeWidget* tree = content->Tree();
@@ -419,7 +418,7 @@ TEST(BinNewPlane, CtrlShiftAFilesAPlaneAtTheSequencesSizeInTheCurrentFolder)
 TEST(BinClipboard, CopyAndPasteRunFromTheKeysAndTheEditMenuWhileTheBinHasTheFocus)
 {
     Editor editor;
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = MediaContent(editor);
     ASSERT_TRUE(content);
     media::MediaTreeWidget* tree = content->Tree();

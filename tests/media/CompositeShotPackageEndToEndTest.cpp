@@ -61,6 +61,11 @@ QStringList ZipEntries(const QString& path)
     return names;
 }
 
+/// Packages unpack into the user's objects folder, which every test of this program shares, and
+/// an unpacked file is kept where it is not older than the package's entry: a package of the same
+/// name that an earlier test made within the same second would stand in for this test's own.
+void ForgetUnpackedPackages() { QDir(media::MediaCommon::PackageContentFolder()).removeRecursively(); }
+
 /// The bin's "Save As..." of the shot answered in the template dialog with `package` and its Save
 /// button; the archive's entries.
 QStringList SaveAsPackage(media::MediaPanelWidget* content, const std::shared_ptr<CompositionAsset>& shot,
@@ -85,9 +90,10 @@ QStringList SaveAsPackage(media::MediaPanelWidget* content, const std::shared_pt
 
 TEST(CompositeShotPackageEndToEnd, ATemplateShotSavedAsAPackageImportsBackWithItsMediaFromTheUnpackedCopy)
 {
+    ForgetUnpackedPackages();
     Editor editor;
     zdtest::MediaServices services(editor);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = zdtest::MediaContent(editor);
     ASSERT_TRUE(content);
     media::MediaTreeWidget* tree = content->Tree();
@@ -116,12 +122,15 @@ TEST(CompositeShotPackageEndToEnd, ATemplateShotSavedAsAPackageImportsBackWithIt
     EXPECT_TRUE(entries.contains("Name.zavpxcs/Media/still.png"));
 
     // File > Import > Composite Shot with the package.
-    editor.window->UpdateMediaMenus();
-    QAction* import = zdtest::MenuEntry(editor.window->Header()->menuImport, QStringLiteral("Composite Shot"));
-    ASSERT_TRUE(import);
     const std::size_t before = project->Assets().Count();
+    bool picked = false;
     zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, package); },
-                             [&] { import->trigger(); });
+                             [&] {
+                                 picked = editor.PickFromMenuBar(
+                                     editor.window->Header()->menuFile,
+                                     {QStringLiteral("Import"), QStringLiteral("Composite Shot")});
+                             });
+    ASSERT_TRUE(picked) << "File > Import > Composite Shot";
     ASSERT_EQ(project->Assets().Count(), before + 2);
     const auto back = std::dynamic_pointer_cast<CompositionAsset>(project->Assets().All()[before + 1]);
     ASSERT_TRUE(back);
@@ -213,8 +222,9 @@ struct PackageEditor {
 
     PackageEditor()
     {
+        ForgetUnpackedPackages();
         GiveRenderServices(editor);
-        editor.window->NewProject();
+        EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
         content = zdtest::MediaContent(editor);
         EXPECT_TRUE(content);
         QApplication::setActiveWindow(editor.window.get());
@@ -261,14 +271,15 @@ struct PackageEditor {
     /// File > Import > Composite Shot of `package` in Qt's file dialog; the one shot it added.
     std::shared_ptr<CompositionAsset> ImportPackage(const QString& package) const
     {
-        editor.window->UpdateMediaMenus();
-        QAction* import = zdtest::MenuEntry(editor.window->Header()->menuImport, QStringLiteral("Composite Shot"));
-        EXPECT_TRUE(import);
-        if (!import)
-            return nullptr;
         const auto before = zdtest::ShotsOf(editor.Project());
+        bool picked = false;
         zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, package); },
-                                 [&] { import->trigger(); });
+                                 [&] {
+                                     picked = editor.PickFromMenuBar(
+                                         editor.window->Header()->menuFile,
+                                         {QStringLiteral("Import"), QStringLiteral("Composite Shot")});
+                                 });
+        EXPECT_TRUE(picked) << "File > Import > Composite Shot";
         std::vector<std::shared_ptr<CompositionAsset>> added;
         for (const auto& shot : zdtest::ShotsOf(editor.Project()))
             if (std::find(before.begin(), before.end(), shot) == before.end())

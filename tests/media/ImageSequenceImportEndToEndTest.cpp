@@ -23,25 +23,16 @@ using namespace kesp::ledra;
 
 namespace {
 
-/// Clicks `entry` of the open `menu`; false when the menu has no such enabled entry.
-bool ClickEntry(QMenu* menu, const QString& entry)
-{
-    QAction* action = zdtest::MenuEntry(menu, entry);
-    if (!action || !action->isEnabled() || !QTest::qWaitFor([&] { return menu->isVisible(); }, 5000))
-        return false;
-    QTest::mouseMove(menu, menu->actionGeometry(action).center());
-    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
-    return true;
-}
-
 TEST(ImageSequenceImportEndToEnd, TheFirstFramePickedAloneBringsTheWholeNumberedRun)
 {
     zdtest::TempFolder frames;
     const QString source = QStringLiteral(ZD_TEST_DATA_DIR "/shot_001.png");
     // 30 frames, a gap, and one more that the run does not reach.
-    for (int i = 1; i <= 32; ++i)
-        if (i != 31)
+    for (int i = 1; i <= 32; ++i) {
+        if (i != 31) {
             ASSERT_TRUE(QFile::copy(source, frames.Path(QStringLiteral("seq_%1.png").arg(i, 4, 10, QLatin1Char('0')))));
+        }
+    }
 
     Editor editor;
     zdtest::MediaServices services(editor);
@@ -63,12 +54,8 @@ TEST(ImageSequenceImportEndToEnd, TheFirstFramePickedAloneBringsTheWholeNumbered
             QTest::keyClick(name, Qt::Key_Return);
         },
         [&] {
-            auto* bar = header->findChild<QMenuBar*>(QStringLiteral("menuBar"));
-            ASSERT_TRUE(bar);
-            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
-                              bar->actionGeometry(header->menuFile->menuAction()).center());
-            ASSERT_TRUE(ClickEntry(header->menuFile, QStringLiteral("Import")));
-            picked = ClickEntry(header->menuImport, QStringLiteral("Image Sequence"));
+            picked =
+                editor.PickFromMenuBar(header->menuFile, {QStringLiteral("Import"), QStringLiteral("Image Sequence")});
         });
     ASSERT_TRUE(picked);
     ASSERT_EQ(bin.project->Assets().Count(), before + 1);

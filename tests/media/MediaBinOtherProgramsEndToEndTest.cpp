@@ -135,7 +135,7 @@ TEST(MediaBinOtherProgramsEndToEnd, AnImageSavedByDremoOpensInTheRegisteredEdito
 
     Editor editor;
     MediaServices services(editor);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = MediaContent(editor);
     ASSERT_TRUE(content);
     QApplication::setActiveWindow(editor.window.get());
@@ -159,7 +159,7 @@ TEST(BinMakeCompositeShot, AMovieFromTheContextMenuBecomesAShotOfItsSizeWhoseLay
 {
     Editor editor;
     MediaServices services(editor);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = MediaContent(editor);
     ASSERT_TRUE(content);
     QApplication::setActiveWindow(editor.window.get());
@@ -208,7 +208,7 @@ TEST(BinMakeCompositeShot, AMovieFromTheContextMenuBecomesAShotOfItsSizeWhoseLay
     EXPECT_EQ(made->Layers().At(0)->EndFrame(), std::lround(2.0 * rate));
     EXPECT_EQ(movie->Instances().Size(), 1u);
 
-    editor.Undo()->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(zdtest::ShotsOf(project).size(), shotsBefore);
     EXPECT_EQ(movie->Instances().Size(), 0u);
 }
@@ -217,7 +217,7 @@ TEST(MediaBinOtherProgramsEndToEnd, AMovieAndItsSoundRecordedApartMergeInStep)
 {
     Editor editor;
     MediaServices services(editor);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = MediaContent(editor);
     ASSERT_TRUE(content);
     QApplication::setActiveWindow(editor.window.get());
@@ -272,7 +272,7 @@ TEST(MediaBinOtherProgramsEndToEnd, AMovieAndItsSoundRecordedApartMergeInStep)
     EXPECT_LE(std::abs(inStep.offset), rate / 1000); // within 1 ms
     EXPECT_GT(inStep.score, 0.8);
 
-    editor.Undo()->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_FALSE(content->Tree()->ItemForID(merged->ID()));
 }
 
@@ -290,21 +290,17 @@ void RecordVoiceoverIntoTheBin(const std::function<void(media::AudioRecorderDial
     kesp::ui::common::KespUserPref::SetValue("Options", "VoiceoverVolume", 100);
     Editor editor;
     MediaServices services(editor);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = MediaContent(editor);
     ASSERT_TRUE(content);
     const auto project = content->Tree()->Model()->CurrentProject();
     project->Metadata().SetIntegerValue(project->ID(), 11000, 1200);
     project->Metadata().SetQvIDValue(project->ID(), 11001, project->Sequence()->ID());
-    editor.window->UpdateMediaMenus();
-    auto* record = editor.window->Header()->menuRecord;
-    ASSERT_TRUE(record);
-    ASSERT_EQ(record->actions().size(), 1);
-    QAction* voiceover = record->actions().first();
-    ASSERT_TRUE(voiceover->isEnabled());
     const size_t before = project->Bin()->Assets().size();
 
-    voiceover->trigger();
+    ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuFile,
+                                       {QStringLiteral("Record"), QStringLiteral("Voiceover")}))
+        << "File > Record > Voiceover";
     media::AudioRecorderDialog* recorder = zdtest::ShownRecorder();
     ASSERT_TRUE(recorder);
     auto* button = recorder->findChild<kesp::ui::common::RecordButton*>(QStringLiteral("pushButtonRecord"));

@@ -100,7 +100,7 @@ inline BinProject NewBinProject(Editor& editor,
         editor.document->InitializeGraphics();
         editor.document->SetPluginManager(kesp::zelk::PluginManager::Create());
     }
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     BinProject opened;
     opened.content = MediaContent(editor);
     if (!opened.content)

@@ -214,7 +214,7 @@ TEST_P(MediaImportEndToEnd, PickedFilesBecomeSevenRowsInOneStepThatUndoesRedoesA
     {
         Editor editor;
         MediaServices services(editor);
-        editor.window->NewProject();
+        EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
         media::MediaPanelWidget* content = MediaContent(editor);
         ASSERT_TRUE(content);
         media::MediaTreeWidget* tree = content->Tree();
@@ -234,16 +234,15 @@ TEST_P(MediaImportEndToEnd, PickedFilesBecomeSevenRowsInOneStepThatUndoesRedoesA
                 // The dialog opens in Qt's own form and starts in the fixtures.
                 kesp::ui::common::KespUserPref::SetValue("RecentFolders", "AddMedia", QStringLiteral(ZD_TEST_DATA_DIR));
                 if (road == "menu") {
-                    editor.window->UpdateMediaMenus();
-                    auto* menu = editor.window->Header()->menuImport;
-                    ASSERT_TRUE(menu->isEnabled());
+                    ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuFile,
+                                                       {QStringLiteral("Import"), QStringLiteral("Media")}))
+                        << "File > Import > Media";
                     QStringList entries;
-                    for (QAction* action : menu->actions())
+                    for (QAction* action : editor.window->Header()->menuImport->actions())
                         entries << action->text();
                     EXPECT_EQ(entries,
                               (QStringList{"Media", "Image Sequence", "Composite Shot", "3D Camera Tracking Data",
                                            "3D Model", "3D Model Animation", "3D Camera Data (.fbx)"}));
-                    menu->actions().first()->trigger();
                 } else if (road == "shortcut") {
                     EXPECT_EQ(content->Actions()->ImportMediaAction()->shortcut(), QKeySequence("Ctrl+Shift+O"));
                     QTest::keyClick(editor.window.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
@@ -271,10 +270,10 @@ TEST_P(MediaImportEndToEnd, PickedFilesBecomeSevenRowsInOneStepThatUndoesRedoesA
             ExpectTheConformedSound(tree);
         }
 
-        editor.Undo()->undo();
+        ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
         EXPECT_EQ(tree->AssetRowCount(), 0);
         EXPECT_EQ(editor.Project()->Assets().Count(), 0u);
-        editor.Undo()->redo();
+        ASSERT_TRUE(editor.RedoFromMenu()) << "Edit > Redo";
         ExpectTheImportedBin(tree);
         {
             // The undo removed the conformed files from the media cache; the redo makes them again.
@@ -319,7 +318,7 @@ TEST(MediaImportConform, ARowSaysConformingAudioWhileItsSoundIsConformedAndItsFa
                                                   letGo();
                                                   kesp::ui::common::MediaHandler::SetJobHook(nullptr);
                                               });
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = MediaContent(editor);
     ASSERT_TRUE(content);
     media::MediaTreeWidget* tree = content->Tree();
@@ -375,7 +374,7 @@ TEST(MediaImportTeardown, TheEditorsFolderOutlivesTheMediaJobsOfItsDocument)
 {
     auto editor = std::make_unique<Editor>();
     auto services = std::make_unique<MediaServices>(*editor);
-    editor->window->NewProject();
+    EXPECT_TRUE(editor->NewProjectFromMenu()) << "File > New...";
     const QString cache = editor->folder.Path("MediaCache");
     ASSERT_TRUE(QFileInfo(cache).isDir());
 

@@ -33,7 +33,7 @@ TEST(MediaPropertiesEndToEnd, PropertiesOfAnImportedMovieShowItsFactsAndANewRate
 {
     Editor editor;
     zdtest::MediaServices services(editor);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = zdtest::MediaContent(editor);
     ASSERT_TRUE(content);
     QApplication::setActiveWindow(editor.window.get());
@@ -68,7 +68,7 @@ TEST(MediaPropertiesEndToEnd, PropertiesOfAnImportedMovieShowItsFactsAndANewRate
     EXPECT_EQ(editor.Undo()->text(steps), QString("Edit Media Asset"));
     EXPECT_TRUE(clip->Override().FrameRate().first);
     EXPECT_DOUBLE_EQ(clip->Override().FrameRate().second, 25.0);
-    editor.Undo()->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_FALSE(clip->Override().FrameRate().first);
 }
 
@@ -76,7 +76,7 @@ TEST(MediaPropertiesEndToEnd, ARateChosenInPropertiesFromTheBinsMenuShowsInTheMo
 {
     Editor editor;
     zdtest::MediaServices services(editor);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = zdtest::MediaContent(editor);
     ASSERT_TRUE(content);
     QApplication::setActiveWindow(editor.window.get());
@@ -159,6 +159,6 @@ TEST(MediaPropertiesEndToEnd, ARateChosenInPropertiesFromTheBinsMenuShowsInTheMo
     EXPECT_EQ(row->Description()->text().section(QLatin1Char('\n'), 0, 0), before.section(QLatin1Char('\n'), 0, 0));
 
     // Undone, the file's rate again.
-    editor.Undo()->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     QTRY_COMPARE(row->Description()->text(), before);
 }

@@ -286,7 +286,7 @@ TEST_P(Model3DImportEndToEnd, APickedModelReadInTheDialogIsFiledUnderItsNewNameA
     ASSERT_TRUE(tree->ItemForID(model->ID()));
     EXPECT_TRUE(tree->ItemForID(model->ID())->isSelected());
 
-    editor.Undo()->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(Models(project).empty());
     EXPECT_FALSE(tree->ItemForID(model->ID()));
 }
@@ -416,7 +416,7 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
     ASSERT_EQ(editor.Undo()->count(), steps + 2);
     EXPECT_EQ(editor.Undo()->text(steps + 1), QStringLiteral("Edit 3D Model Asset"));
     EXPECT_EQ(filed->Materials()[1]->DiffuseColor(), KespColor(0.9f, 0.9f, 0.1f, 1.0f, false));
-    editor.Undo()->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(filed->Materials()[1]->DiffuseColor(), rest);
 }
 
@@ -618,7 +618,7 @@ TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRena
     ASSERT_EQ(editor.Undo()->count(), steps + 2);
     EXPECT_EQ(editor.Undo()->text(steps + 1), QStringLiteral("Edit 3D Model Asset"));
     EXPECT_EQ(filed->Materials()[0]->Name(), L"Leather");
-    editor.Undo()->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(filed->Materials()[0]->Name(), L"Skin");
 }
 
@@ -870,7 +870,7 @@ TEST(Model3DAnimationImport, EveryAnimationOfAFileIsAnAssetWithItsLengthAndEmpty
             EXPECT_DOUBLE_EQ(animation->FrameRate(), 30.0);
             EXPECT_EQ(QString::fromStdWString(animation->Filename()), path);
         }
-        editor.Undo()->undo();
+        ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
         EXPECT_TRUE(Animations(project).empty());
     }
     // A file that cannot be read still gives its one asset when empty ones are kept.
@@ -924,7 +924,7 @@ TEST(Model3DAnimationImport, TheBinsImportTakesPickedFilesInOneStepAndAGltfModel
     }
     EXPECT_EQ(common::KespUserPref::Value("RecentFolders", "AddModel3D").toString(),
               QFileInfo(animated).absolutePath());
-    editor.Undo()->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     ASSERT_TRUE(Animations(project).empty());
 
     // "3D Model" on the glTF model: its two animations with frames and the model, one step.
@@ -947,7 +947,7 @@ TEST(Model3DAnimationImport, TheBinsImportTakesPickedFilesInOneStepAndAGltfModel
     for (const auto& animation : Animations(project))
         names << QString::fromStdWString(animation->Name());
     EXPECT_EQ(names, (QStringList{"ROBOT.GLTF (Walk)", "ROBOT.GLTF (Run)"}));
-    editor.Undo()->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(Models(project).empty());
     EXPECT_TRUE(Animations(project).empty());
 }

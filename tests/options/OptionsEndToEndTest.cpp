@@ -138,7 +138,7 @@ TEST_F(OptionsEndToEnd, AutoSavesGoToTheFolderChosenOnThePage)
 {
     const QString previous = editor.folder.Path("AutoSave");
     KespUserPref::SetValue("Options", "AutoSavePath", previous);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     const QString next = editor.folder.Path("Elsewhere");
     ASSERT_TRUE(QDir().mkpath(next));
     editor.Edit();
@@ -170,7 +170,7 @@ TEST_F(OptionsEndToEnd, ARenamedLabelShowsInTheShotPanelsLabelMenu)
 {
     if (!editor.document->ColorLabelManager())
         editor.document->SetColorLabelManager(std::make_shared<ColorLabelManager>());
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     kesp::ledra::AudioVideoSettings settings;
     settings.SetFrameRate(25.0);
     settings.SetFrameCount(50);

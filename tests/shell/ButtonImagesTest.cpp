@@ -53,7 +53,7 @@ QStringList EmptyButtons(const QWidget* root)
 TEST(ButtonImages, NoShownButtonOfTheMainWindowIsEmpty)
 {
     Editor editor;
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     kesp::ledra::AudioVideoSettings settings;
     settings.SetFrameRate(25.0);
     settings.SetFrameCount(50);

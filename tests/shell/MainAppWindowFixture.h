@@ -19,9 +19,13 @@
 #include "resources/Resources.h"
 #include "shell/MainAppWindow.h"
 #include "shell/VolumeSpace.h"
+#include "shell/WindowHeaderWidget.h"
 #include "shell/WindowSystemModel.h"
+#include "support/MenuPick.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
+#include "widgets/KespMenuBar.h"
+#include "widgets/MenuEventFilter.h"
 
 #include <QDir>
 #include <QStackedWidget>
@@ -93,13 +97,40 @@ struct Editor {
     std::shared_ptr<kesp::ledra::Project> Project() const { return document->Project(); }
     QWidget* CurrentScreen() const { return window->ScreenStack()->currentWidget(); }
 
+    /// Clicks `menu` in the window's menu bar and picks the entries of `path`, as a user does.
+    bool PickFromMenuBar(QMenu* menu, const QStringList& path) const
+    {
+        QApplication::setActiveWindow(window.get());
+        return zdtest::PickFromMenuBar(window->Header()->menuBar, menu, path);
+    }
+
+    /// Edit > Undo (its entry names the step it undoes) from the menu bar.
+    bool UndoFromMenu() const
+    {
+        return PickFromMenuBar(window->Header()->menuEdit, {window->Header()->actionUndo->text()});
+    }
+    /// Edit > Redo from the menu bar.
+    bool RedoFromMenu() const
+    {
+        return PickFromMenuBar(window->Header()->menuEdit, {window->Header()->actionRedo->text()});
+    }
+
+    /// File > New... from the menu bar: true once a new project is open.
+    bool NewProjectFromMenu() const
+    {
+        const auto before = Project();
+        if (!PickFromMenuBar(window->Header()->menuFile, {QStringLiteral("New...")}))
+            return false;
+        return QTest::qWaitFor([&] { return Project() && Project() != before; }, 10000);
+    }
+
     /// A composite shot of `settings` holding one layer of a red 200 x 100 plane over its whole
     /// length, added with the plane to the project.
     /// A new project holding a 640 x 360 shot of 50 frames at 25 per second with the red plane.
     std::pair<std::shared_ptr<kesp::ledra::CompositionAsset>, std::shared_ptr<kesp::ledra::AssetLayer>>
     NewRedPlaneShotProject() const
     {
-        window->NewProject();
+        EXPECT_TRUE(NewProjectFromMenu()) << "File > New...";
         kesp::ledra::AudioVideoSettings settings;
         settings.SetFrameRate(25.0);
         settings.SetFrameCount(50);

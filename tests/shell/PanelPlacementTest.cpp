@@ -40,7 +40,7 @@ void Settle(const QWidget* widget)
 TEST(PanelPlacement, APanelTickedInTheWindowMenuOpensBesideTheOthersAndGoesWhenUnticked)
 {
     Editor editor;
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
     AbstractPanel* viewer = screen->PanelManager().Panel(common::PanelTypeViewer);

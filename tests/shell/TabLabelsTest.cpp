@@ -21,7 +21,7 @@ TEST(TabLabels, TheDefaultLayoutOnAFullHdScreenCutsNoTitle)
 {
     Editor editor;
     editor.window->resize(1920, 1040);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
     QTest::qWait(300);

@@ -79,38 +79,15 @@ protected:
             <Panel Type="2056" Name="Start" IsActive="1" IsCurrentPanel="1" IsUndocked="0"/>)")));
     }
 
-    /// Opens the Window menu by a click on the menu bar, then clicks the Workspaces entry and the
+    /// Opens the Window menu by a click on the menu bar and picks the Workspaces entry and the
     /// entry `text` of its submenu.
     static void ClickWorkspaceEntry(Editor& editor, const QString& text)
     {
-        kesp::ui::common::WindowHeaderWidget* header = editor.window->Header();
-        auto* bar = header->findChild<QMenuBar*>(QStringLiteral("menuBar"));
-        kesp::ui::common::WindowMenu* window = header->menuWindow;
-        ASSERT_TRUE(bar && window);
-        const QRect title = bar->actionGeometry(window->menuAction());
-        ASSERT_TRUE(title.isValid()) << "the Window menu's title in the menu bar";
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title.center());
-        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 5000);
-        QMenu* workspaces = window->WorkspacesSubmenu();
-        const QRect entry = window->actionGeometry(workspaces->menuAction());
-        QTest::mouseMove(window, entry.center());
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, entry.center());
-        QTRY_VERIFY_WITH_TIMEOUT(workspaces->isVisible(), 5000);
-        QAction* chosen = nullptr;
-        QStringList offered;
-        for (QAction* action : workspaces->actions()) {
-            offered << action->text();
-            if (action->text() == text)
-                chosen = action;
-        }
-        if (!chosen)
-            window->close();
-        ASSERT_TRUE(chosen) << text.toStdString() << " among " << offered.join(", ").toStdString();
-        ASSERT_TRUE(chosen->isEnabled()) << text.toStdString();
-        const QRect place = workspaces->actionGeometry(chosen);
-        QTest::mouseMove(workspaces, place.center());
-        QTest::mouseClick(workspaces, Qt::LeftButton, Qt::NoModifier, place.center());
-        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible() && !workspaces->isVisible(), 5000);
+        kesp::ui::common::WindowMenu* window = editor.window->Header()->menuWindow;
+        ASSERT_TRUE(window);
+        const QString workspaces = window->WorkspacesSubmenu()->title();
+        ASSERT_TRUE(editor.PickFromMenuBar(window, {workspaces, text}))
+            << "Window > " << workspaces.toStdString() << " > " << text.toStdString();
     }
 
     /// The types of the panels shown, by container, top-level containers in screen order.
@@ -151,7 +128,7 @@ protected:
 TEST_F(WorkspaceFallbackEndToEndTest, AWorkspaceThatCannotBeShownGivesTheDefaultAndResetRestoresIt)
 {
     Editor editor;
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     auto* screen = qobject_cast<DazezovScreen*>(editor.CurrentScreen());
     ASSERT_TRUE(screen);
     QTRY_VERIFY_WITH_TIMEOUT(BothHalvesCovered(*screen), 5000);

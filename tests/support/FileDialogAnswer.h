@@ -2,9 +2,15 @@
 
 #include "ModalDialogAnswer.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
@@ -38,11 +44,47 @@ inline int AnswerFileDialogs(const std::vector<std::function<void(QFileDialog*)>
     return int(next);
 }
 
-/// Types `text` into the file dialog's name field and accepts it, as the user choosing it.
+/// Chooses `text` in the file dialog. A save dialog takes it as a user gives it: the name field
+/// clicked, its text selected with Ctrl+A and typed over, and the Save button clicked (the name
+/// field's completer lists what the typed folder holds once the folder has been read, which may
+/// come after the typing; a click while that list shows only closes it, as it does for a user,
+/// who then clicks again). An open dialog's name field is set and the dialog accepted: typed
+/// there, a path's folders are completed against whatever folder the dialog shows.
 inline void AcceptFileName(QFileDialog* dialog, const QString& text)
 {
-    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(text);
-    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (!name || !buttons) {
+        ADD_FAILURE() << "a file dialog without its name field or buttons";
+        dialog->reject();
+        return;
+    }
+    if (dialog->acceptMode() != QFileDialog::AcceptSave) {
+        name->setText(text);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        return;
+    }
+    QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, text);
+    QPushButton* save = buttons->button(QDialogButtonBox::Save);
+    if (!save || !save->isEnabled()) {
+        ADD_FAILURE() << "the file dialog takes no \"" << text.toStdString() << "\"";
+        dialog->reject();
+        return;
+    }
+    for (int attempt = 0; attempt < 5 && dialog->isVisible(); ++attempt) {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        // The click may open a box of the dialog's own (a file that is there already): whatever
+        // follows answers it.
+        if (!save->isVisible() || !save->isEnabled() || QApplication::activeModalWidget() != dialog)
+            break;
+        QTest::mouseClick(save, Qt::LeftButton);
+        if (QTest::qWaitFor([dialog] { return !dialog->isVisible() || QApplication::activeModalWidget() != dialog; },
+                            2000))
+            break;
+    }
 }
 
 } // namespace zdtest

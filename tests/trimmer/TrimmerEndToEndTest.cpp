@@ -113,7 +113,7 @@ TEST_F(TrimmerEndToEnd, PickedInTheBinShownPlayedAndMarked)
 {
     Editor editor;
     zdtest::MediaServices services(editor);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = zdtest::MediaContent(editor);
     ASSERT_TRUE(content);
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
@@ -159,8 +159,8 @@ TEST_F(TrimmerEndToEnd, PickedInTheBinShownPlayedAndMarked)
     EXPECT_EQ(media->TrimmerOutPoint(), 45);
     ASSERT_EQ(editor.Undo()->count(), steps + 2);
     EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Set Trimmer In/Out Point(s)"));
-    editor.Undo()->undo();
-    editor.Undo()->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(media->TrimmerInPoint(), 0);
     EXPECT_EQ(media->TrimmerOutPoint(), 49);
 }
@@ -174,7 +174,7 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
     // The sibling edition, whose window holds the editing sequence.
     Editor editor(false, 6000);
     zdtest::MediaServices services(editor);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = zdtest::MediaContent(editor);
     ASSERT_TRUE(content);
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
@@ -263,7 +263,7 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
     ASSERT_EQ(undo.count(), steps + 3);
     EXPECT_EQ(undo.text(steps + 2), QStringLiteral("Overlay Sequence Clip(s)"));
     // This edition's set gives the overlay the key N: the same step once more.
-    undo.undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(video(), (Frames{{10, 10 + length}, {10 + length, 10 + 2 * length}}));
     sequenceModel->SetPlayheadFrame(15, false);
     KeepingTheSequenceSettings([&] {
@@ -274,9 +274,9 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
     EXPECT_EQ(video(), (Frames{{10, 15}, {15, 15 + length}, {15 + length, 10 + 2 * length}}));
     ASSERT_EQ(undo.count(), steps + 3);
     EXPECT_EQ(undo.text(steps + 2), QStringLiteral("Overlay Sequence Clip(s)"));
-    undo.undo();
-    undo.undo();
-    undo.undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(video().empty());
     EXPECT_TRUE(audio().empty());
 
@@ -316,7 +316,7 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
     EXPECT_TRUE(audio().empty());
     EXPECT_EQ(video().front().second - video().front().first, length);
     ASSERT_EQ(undo.count(), steps + 1);
-    undo.undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(video().empty());
 }
 
@@ -329,7 +329,7 @@ TEST_F(TrimmerEndToEnd, TheScrubBarShowsItsGrooveTheMarkedRangeAndTheFrameUnderT
     const std::shared_ptr<void> plain(nullptr, [](void*) { qApp->setStyleSheet(QString()); });
     Editor editor;
     zdtest::MediaServices services(editor);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = zdtest::MediaContent(editor);
     ASSERT_TRUE(content);
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();

@@ -189,10 +189,10 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
     // half strength; at frame 40 both planes have moved off the centre.
     EXPECT_TRUE(showsAt(0, CentreReference(true, 0.5, true)));
     EXPECT_TRUE(showsAt(kLateFrame, CentreReference(false, 0.5, false)));
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(showsAt(kLateFrame, CentreReference(true, 1.0, false)));
     EXPECT_TRUE(showsAt(0, untouched));
-    undo->redo();
+    ASSERT_TRUE(editor.RedoFromMenu()) << "Edit > Redo";
     EXPECT_TRUE(showsAt(0, CentreReference(true, 0.5, true)));
 
     // Remove Attributes on the target resets what the paste set: the blue plane is back.
@@ -211,7 +211,7 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
     selectTarget(false);
     EXPECT_TRUE(showsAt(kLateFrame, CentreReference(true, 1.0, false)));
     EXPECT_TRUE(showsAt(0, untouched));
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(showsAt(kLateFrame, CentreReference(false, 0.5, false)));
 
     // "Lock" of the layer's menu locks the selected layer and clears the selection.
@@ -223,7 +223,7 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
     EXPECT_TRUE(target->IsLocked());
     EXPECT_TRUE(model->SelectionLayers().empty());
     EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Lock Layer(s)"));
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_FALSE(target->IsLocked());
 
     // "Lock All" locks every layer in one step and then has nothing left to do; "Unlock All"
@@ -336,7 +336,7 @@ TEST(AttributeActionsEndToEnd, PropertiesOfATextLayerResizeItsBoxInOneStep)
     EXPECT_EQ(undo->text(before), QStringLiteral("Edit Text Box"));
     EXPECT_FLOAT_EQ(box->Width(), 640.0f);
     EXPECT_FLOAT_EQ(box->Height(), 360.0f);
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_FLOAT_EQ(box->Width(), 120.0f);
     EXPECT_FLOAT_EQ(box->Height(), 100.0f);
 }

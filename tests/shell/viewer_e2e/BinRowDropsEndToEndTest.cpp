@@ -108,7 +108,7 @@ TEST(BinRowDropsEndToEnd, APictureLinkDraggedOntoAPlanesRowReplacesItAndThenMove
     ASSERT_TRUE(layer);
     EXPECT_EQ(layer->AssetID(), ids.picture);
     EXPECT_FALSE(planeRow->property("accept-drop").toBool());
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(layer->AssetID(), ids.plane);
 
     // The picture onto the folder's row: it moves in, in one step.

@@ -162,7 +162,7 @@ TEST(CutEndToEnd, TwoClickedLayersAreCutToTheClipboardAndOneUndoBringsThemBack)
     EXPECT_TRUE(Near(At(view, onRed), 0, 0, 255));
 
     // One undo: both back at their places, in the tree and in the picture.
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     ASSERT_EQ(shot->Layers().size(), 3u);
     EXPECT_EQ(shot->Layers().At(0)->ID(), ids.green);
     EXPECT_EQ(shot->Layers().At(1)->ID(), ids.red);
@@ -287,7 +287,7 @@ TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyPasteDuplicateRemoveSelectAllAn
     ASSERT_EQ(shot->Layers().size(), 4u);
     ASSERT_EQ(undo->count(), before + 1);
     EXPECT_EQ(undo->text(before), QStringLiteral("Duplicate Layer(s)"));
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     ASSERT_EQ(shot->Layers().size(), 3u);
 
     // Ctrl+C, Ctrl+V on the red layer: its copy lands on top, starting at the playhead,
@@ -312,7 +312,7 @@ TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyPasteDuplicateRemoveSelectAllAn
     const ViewMapping m = ReadMapping(view->grabFramebuffer());
     const QPointF onGreen = m.ToView(30, 15);
     QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, onGreen), 255, 0, 0), 30000);
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     ASSERT_EQ(shot->Layers().size(), 3u);
     QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, onGreen), 0, 255, 0), 30000);
 
@@ -341,7 +341,7 @@ TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyPasteDuplicateRemoveSelectAllAn
         const auto pastedMask = greenLayer->Masks().At(0);
         EXPECT_EQ(model->Selection(), (QHash<int, QList<qvtl::QvID>>{{common::TypeMask, {pastedMask->ID()}}}));
         QTRY_VERIFY_WITH_TIMEOUT(RowRect(tree, model, pastedMask->ID()).isValid(), 10000);
-        undo->undo();
+        ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
         EXPECT_EQ(greenLayer->Masks().size(), 0u);
     }
 
@@ -365,7 +365,7 @@ TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyPasteDuplicateRemoveSelectAllAn
         EXPECT_FLOAT_EQ(xOf(), x0 + 51.0f);
         QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, beyondEdge), 0, 255, 0), 30000);
         while (undo->index() > beforeNudge)
-            undo->undo();
+            ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
         EXPECT_FLOAT_EQ(xOf(), x0);
         QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, beyondEdge), 255, 0, 0), 30000);
     }
@@ -405,7 +405,7 @@ TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyPasteDuplicateRemoveSelectAllAn
     ASSERT_EQ(undo->index(), beforeCut + 1);
     EXPECT_EQ(undo->text(beforeCut), QStringLiteral("Cut Layer(s)"));
     QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, centre), 0, 0, 255), 30000);
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     ASSERT_EQ(shot->Layers().size(), 3u);
     QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, centre), 0, 255, 0), 30000);
 

@@ -95,7 +95,7 @@ TEST(EffectDragsEndToEnd, AQuickDragFromTheBrowserPutsTheEffectIntoTheLayerOnIts
         EXPECT_EQ(layer->Dazezov().At(0)->PluginID(), kesp::zelk::BuiltInEffects::GaussianBlurID);
         ASSERT_EQ(undo->index(), steps + 1) << "one undo step";
         EXPECT_EQ(undo->text(steps), QStringLiteral("Insert Effect(s)"));
-        undo->undo();
+        ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
         EXPECT_TRUE(layer->Dazezov().IsEmpty());
     }
 }

@@ -35,7 +35,7 @@ namespace {
 QString WriteTwoLayerProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::QvID& firstId, qvtl::QvID& secondId)
 {
     Editor editor;
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     AudioVideoSettings settings;
     settings.SetFrameRate(25.0);
     settings.SetFrameCount(50);
@@ -136,7 +136,7 @@ TEST(EffectMenuEndToEnd, TheLayerRowsPlusOpensTheMenuAndReturnPutsTheTypedEffect
     ASSERT_EQ(undo->count(), before + 1) << "one undo step";
     EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Insert Effect(s)"));
 
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(first->Dazezov().IsEmpty());
     EXPECT_TRUE(second->Dazezov().IsEmpty());
     // The search field's clear button fades on an animation that frees itself once done.

@@ -111,7 +111,7 @@ TEST(EffectsBrowserEndToEnd, SearchStarAndDoubleClickBlurTheSelectedPlane)
     const QString project = folder.Path("browser.zavpx");
     {
         Editor writer;
-        writer.window->NewProject();
+        EXPECT_TRUE(writer.NewProjectFromMenu()) << "File > New...";
         AudioVideoSettings settings;
         settings.SetFrameRate(25.0);
         settings.SetFrameCount(50);

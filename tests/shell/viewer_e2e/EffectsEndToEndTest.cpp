@@ -51,7 +51,7 @@ constexpr int kPlaneWidth = 200;
 QString WriteTwoPlaneProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::QvID& firstId, qvtl::QvID& secondId)
 {
     Editor editor;
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     AudioVideoSettings settings;
     settings.SetFrameRate(25.0);
     settings.SetFrameCount(50);
@@ -167,15 +167,14 @@ TEST(EffectsEndToEnd, ABlurFromTheMenuBlursTheSelectedPlaneItsPresetBlursAnother
     const int background = sharp[static_cast<std::size_t>(firstEdge - 15)];
 
     // The first plane selected, "Gaussian Blur" from the header's effect menu goes on it.
-    QHash<int, QList<qvtl::QvID>> selection;
-    selection[common::TypeAssetLayer] = {firstId};
-    common::SelectionChangedMsg select(selection, common::TypeNone, qvtl::QvID::Null(), 0, 2);
-    model->Notify(select);
+    common::TimelinePropertyTree* rows = TreeOf(screen, shotId);
+    ASSERT_TRUE(rows);
+    ASSERT_NO_FATAL_FAILURE(ClickRow(rows, model, firstId));
     QUndoStack* undo = editor.Undo();
     const int before = undo->index();
-    QAction* blurAction = EffectAction(editor.window->Header()->menuDazezov, "Gaussian Blur");
-    ASSERT_TRUE(blurAction);
-    blurAction->trigger();
+    ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuDazezov,
+                                       {QStringLiteral("Blur && Sharpen"), QStringLiteral("Gaussian Blur")}))
+        << "the effect menu's " << QString("Gaussian Blur").toStdString();
     ASSERT_EQ(first->Dazezov().size(), 1u);
     EXPECT_TRUE(second->Dazezov().IsEmpty());
     EXPECT_EQ(undo->text(undo->count() - 1), "Insert Effect(s)");
@@ -236,10 +235,11 @@ TEST(EffectsEndToEnd, ABlurFromTheMenuBlursTheSelectedPlaneItsPresetBlursAnother
 
     // "Hue & Saturation" on the first plane: "Colorize" shows its hue rows instead of hue and
     // saturation.
-    QAction* hueAction = EffectAction(editor.window->Header()->menuDazezov, "Hue && Saturation");
-    ASSERT_TRUE(hueAction);
-    model->Notify(select);
-    hueAction->trigger();
+    ASSERT_NO_FATAL_FAILURE(ClickRow(rows, model, firstId));
+    QMenu* effects = editor.window->Header()->menuDazezov;
+    ASSERT_TRUE(
+        editor.PickFromMenuBar(effects, {QStringLiteral("Color Correction"), QStringLiteral("Hue && Saturation")}))
+        << "the effect menu's Hue & Saturation";
     ASSERT_EQ(first->Dazezov().size(), 2u);
     const auto hue = first->Dazezov().At(1);
     const auto visible = [&](const char* key) {
@@ -257,7 +257,7 @@ TEST(EffectsEndToEnd, ABlurFromTheMenuBlursTheSelectedPlaneItsPresetBlursAnother
 
     // Undo back to where the window opened: both planes sharp again.
     while (undo->index() > before)
-        undo->undo();
+        ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(first->Dazezov().IsEmpty());
     EXPECT_TRUE(second->Dazezov().IsEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(RedRow(view) == sharp, 60000);

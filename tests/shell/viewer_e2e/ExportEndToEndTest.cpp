@@ -151,7 +151,7 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
     editor.document->SetExportTaskManager(manager);
 
     // A 320 x 180 shot of 30 frames, the current timeline.
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     kesp::ledra::AudioVideoSettings settings;
     settings.SetFrameRate(30.0);
     settings.SetFrameCount(30);
@@ -406,7 +406,7 @@ TEST(ExportEndToEnd, ALinkedClipPairDraggedFromTheSequenceOntoTheQueueRendersAsO
     qvtl::QvID pictureId = qvtl::QvID::Null();
     qvtl::QvID soundId = qvtl::QvID::Null();
     {
-        editor.window->NewProject();
+        EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
         auto project = editor.Project();
         const auto sequence = project->Sequence();
         sequence->Settings().SetFrameRate(30.0);

@@ -71,7 +71,7 @@ QString WriteGreyProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::Q
     const QString picturePath = folder.Path("ramp.png");
     EXPECT_TRUE(ramp.save(picturePath));
     Editor editor;
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     AudioVideoSettings settings;
     settings.SetFrameRate(25.0);
     settings.SetFrameCount(50);
@@ -224,28 +224,27 @@ void GradeInControls(const GreyProject& grey, const char* effectName, const qvtl
     QTRY_VERIFY_WITH_TIMEOUT(Shows(shown.view, Ramp()), 20000);
 
     // The effect from the header's effect menu on the selected plane.
-    QHash<int, QList<qvtl::QvID>> selection;
-    selection[common::TypeAssetLayer] = {layerId};
-    common::SelectionChangedMsg select(selection, common::TypeNone, qvtl::QvID::Null(), 0, 2);
-    model->Notify(select);
-    QAction* action = EffectAction(editor.window->Header()->menuDazezov, effectName);
-    ASSERT_TRUE(action);
-    action->trigger();
+    common::TimelinePropertyTree* rows = TreeOf(screen, shotId);
+    ASSERT_TRUE(rows);
+    ASSERT_NO_FATAL_FAILURE(ClickRow(rows, model, layerId));
+    ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuDazezov,
+                                       {QStringLiteral("Color Correction"), QString::fromLatin1(effectName)}))
+        << "the effect menu's " << QString(effectName).toStdString();
     ASSERT_EQ(layer->Dazezov().size(), 1u);
     const auto effect = layer->Dazezov().At(0);
     ASSERT_EQ(effect->PluginID(), pluginId);
 
     // Window > Controls: the selected layer's rows, the effect's editor among them.
-    QAction* controlsEntry = WindowMenuEntry(editor.window->Header()->menuWindow, QStringLiteral("Controls"));
-    ASSERT_TRUE(controlsEntry);
     // The entry shows the panel, or closes it when it is open already.
-    if (!controlsEntry->isChecked())
-        controlsEntry->trigger();
+    if (!screen->PanelManager().Contains(common::PanelTypeControls)) {
+        ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuWindow, {QStringLiteral("Controls")}))
+            << "Window > Controls";
+    }
     QWidget* controls = screen->PanelManager().Panel(common::PanelTypeControls);
     ASSERT_TRUE(controls);
     // The panel follows the current timeline: the shot made current again now that it is open.
     ShowShotInViewer(editor, screen, shotId);
-    model->Notify(select);
+    ASSERT_NO_FATAL_FAILURE(ClickRow(rows, model, layerId));
     QTRY_VERIFY_WITH_TIMEOUT(controls->isVisible(), 10000);
     common::TimelinePropertyTree* tree = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -383,10 +382,10 @@ TEST(GradeEndToEnd, DraggingTheMasterCurveUpBrightensTheViewerUndoRestoresItAndT
             ExpectShows(view, expected);
 
             // Undo: the ramp again; redo, then the project saved with the curve.
-            undo->undo();
+            ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
             EXPECT_EQ(MasterPoints(curves).size(), 2u);
             ExpectShows(view, Ramp());
-            undo->redo();
+            ASSERT_TRUE(editor.RedoFromMenu()) << "Edit > Redo";
             ExpectShows(view, expected);
             ASSERT_TRUE(editor.window->SaveProjectToFile(saved));
         });
@@ -422,10 +421,10 @@ TEST(GradeEndToEnd, AHighlightsWheelDragTintsTheViewerUndoRestoresItAndTheProjec
             ASSERT_GE(Ramp().back()[0] - expected.back()[0], 6) << "the red of the light bands falls visibly";
             ExpectShows(view, expected);
 
-            undo->undo();
+            ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
             EXPECT_EQ(highlights->value(), 0);
             ExpectShows(view, Ramp());
-            undo->redo();
+            ASSERT_TRUE(editor.RedoFromMenu()) << "Edit > Redo";
             ExpectShows(view, expected);
             values = WheelValues(effect);
             ASSERT_TRUE(editor.window->SaveProjectToFile(saved));
@@ -461,10 +460,10 @@ TEST(GradeEndToEnd, AnInputWhiteDragBrightensTheViewerUndoRestoresItAndTheProjec
             ASSERT_GT(expected[0][0], Ramp()[0][0] + 20);
             ExpectShows(view, expected);
 
-            undo->undo();
+            ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
             EXPECT_FLOAT_EQ(input->WidgetData().white, 1.0f);
             ExpectShows(view, Ramp());
-            undo->redo();
+            ASSERT_TRUE(editor.RedoFromMenu()) << "Edit > Redo";
             ExpectShows(view, expected);
             values = LevelsValues(effect);
             ASSERT_TRUE(editor.window->SaveProjectToFile(saved));

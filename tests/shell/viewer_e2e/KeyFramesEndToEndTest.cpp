@@ -33,7 +33,7 @@ namespace {
 QString WriteKeyedProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::QvID& layerId)
 {
     Editor editor;
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     AudioVideoSettings settings;
     settings.SetFrameRate(25.0);
     settings.SetFrameCount(100);
@@ -115,7 +115,7 @@ TEST(KeyFramesEndToEnd, TheShotPanelShowsAKeyedRowsMarksAndADragOfOneFrameIsOneU
     EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Move Keyframe(s)"));
     EXPECT_EQ(keys[1]->Time(), 1040);
     EXPECT_EQ(markAt(keys[1]).x(), static_cast<int>(timeline->ViewXOfFrame(26)));
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(keys[1]->Time(), 1000);
     EXPECT_EQ(markAt(keys[1]).x(), static_cast<int>(timeline->ViewXOfFrame(25)));
 }

@@ -188,10 +188,10 @@ TEST(LayoutEndToEnd, AlignDistributeTypedWidthAndMirrorMoveThePicturesOneUndoSte
     const auto model = shown.model;
 
     // Window > Layout opens the panel with both editors.
-    QAction* entry = WindowMenuEntry(editor.window->Header()->menuWindow, QStringLiteral("Layout"));
-    ASSERT_TRUE(entry);
-    if (!screen->PanelManager().Panel(common::PanelTypeLayout) || !entry->isChecked())
-        entry->trigger();
+    if (!screen->PanelManager().Contains(common::PanelTypeLayout)) {
+        ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuWindow, {QStringLiteral("Layout")}))
+            << "Window > Layout";
+    }
     auto* layout = dynamic_cast<LayoutPanel*>(screen->PanelManager().Panel(common::PanelTypeLayout));
     ASSERT_TRUE(layout);
     // In front of the other panels of its container.

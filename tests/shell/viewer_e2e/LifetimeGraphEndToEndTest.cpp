@@ -204,9 +204,8 @@ TEST_F(LifetimeGraphEndToEnd, KeyFramesAddedMovedAndDeletedWithTheMouseOneUndoSt
 {
     // The Lifetime panel from its Window menu entry.
     if (!screen->PanelManager().Contains(common::PanelTypeLifetime)) {
-        QAction* entry = WindowMenuEntry(editor.window->Header()->menuWindow, QStringLiteral("Lifetime"));
-        ASSERT_TRUE(entry);
-        entry->trigger();
+        ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuWindow, {QStringLiteral("Lifetime")}))
+            << "Window > Lifetime";
     }
     ASSERT_TRUE(screen->PanelManager().Contains(common::PanelTypeLifetime));
     ClickRow(ids.system);

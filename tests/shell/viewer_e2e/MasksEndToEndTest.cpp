@@ -211,7 +211,7 @@ TEST_F(MasksEndToEnd, TheStarToolMasksThePlaneToAStar)
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), seven, plane) == 0, 60000);
     EXPECT_GT(Mismatches(image, five, plane), 10) << "no longer the five-pointed star";
 
-    undo->undo();
+    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(layer->Masks().empty());
     QTRY_VERIFY_WITH_TIMEOUT(IsRed((image = view->grabFramebuffer()).pixelColor(plane.topLeft() + QPoint(4, 4))),
                              60000);
@@ -291,7 +291,7 @@ TEST_F(MasksEndToEnd, MarqueePickedPointsDragInsideTheirBox)
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), moved, plane) == 0, 60000);
     EXPECT_GT(Mismatches(image, star, plane), 3);
 
-    undo->undo();
+    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), star, plane) == 0, 60000);
 }
 
@@ -450,7 +450,7 @@ TEST_F(MasksEndToEnd, TwoSelectedMasksDragTogetherLiveWhileThePanelIsOpen)
     drag(grab + QPoint(20, 0), QPoint(-20, 0));
     EXPECT_EQ(undo->count(), entries + 1) << "one undo step for the drag";
     EXPECT_NEAR(positionOf(square).x, square0.x, 1.0);
-    undo->undo();
+    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
     EXPECT_NEAR(positionOf(square).x, square1.x, 1e-3);
     EXPECT_NEAR(positionOf(star).x, star1.x, 1e-3);
 
@@ -582,7 +582,7 @@ TEST_F(MasksEndToEnd, CtrlDraggingABoxCornerScalesTheMaskFromTheOppositeCorner)
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), scaled, plane) == 0, 60000);
     EXPECT_GT(Mismatches(image, band, plane), 50) << "no longer the band";
 
-    undo->undo();
+    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(undo->index(), before);
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), band, plane) == 0, 60000);
 }
@@ -702,7 +702,7 @@ TEST_F(MasksEndToEnd, ARectangleDrawnOnThePlaneCutsItToTheBox)
     EXPECT_FALSE(IsRed(image.pixelColor(m.ToView(80, 40).toPoint()))) << "the plane's corner is cut away";
     EXPECT_TRUE(IsRed(image.pixelColor(m.ToView(-10, 5).toPoint())));
 
-    undo->undo();
+    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(layer->Masks().empty());
     QTRY_VERIFY_WITH_TIMEOUT(IsRed((image = view->grabFramebuffer()).pixelColor(m.ToView(80, 40).toPoint())), 60000);
 }
@@ -746,7 +746,7 @@ TEST_F(MasksEndToEnd, ThreeFreehandClicksAndTheFirstPointAgainMaskATriangle)
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), triangle, plane, triangle) == 0, 60000);
 
     for (int i = 0; i < 4; ++i)
-        undo->undo();
+        ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(layer->Masks().empty());
     QTRY_VERIFY_WITH_TIMEOUT(IsRed((image = view->grabFramebuffer()).pixelColor(m.ToView(90, 45).toPoint()))
                                  && IsRed(image.pixelColor(m.ToView(-90, -45).toPoint())),

@@ -165,7 +165,7 @@ TEST(NewLayersEndToEnd, PanelKeysAddCameraAndLightSliceAndMakeAShotEachUndoneInO
     EXPECT_NE(nested->ID(), ids.plane);
     QTRY_VERIFY_WITH_TIMEOUT(screen->PanelManager().PanelByID(nested->AssetID()) != nullptr, 10000);
     EXPECT_EQ(undo->index(), before + 1);
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(shot->Layers().At(0)->ID(), ids.plane);
     EXPECT_EQ(editor.Project()->Assets().All().size(), assets);
 }

@@ -76,7 +76,7 @@ QString WriteCheckerProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl
     const QString image = folder.Path("checker.png");
     EXPECT_TRUE(checker.save(image));
     Editor editor;
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     AudioVideoSettings settings;
     settings.SetFrameRate(25.0);
     settings.SetFrameCount(50);
@@ -193,8 +193,7 @@ TEST(OfxEffectsEndToEnd, ABoxBlurFromTheMenuBlursTheCheckerAsComputedAndItsEdite
         EXPECT_EQ(e.missing, std::vector<std::wstring>{L"Crash"});
         auto* menu = e.editor.window->Header()->menuDazezov;
         ASSERT_TRUE(EffectAction(menu, "Invert")) << "the OpenFX invert, beside the own one";
-        QAction* blurAction = EffectAction(menu, "Box Blur");
-        ASSERT_TRUE(blurAction);
+        ASSERT_TRUE(EffectAction(menu, "Box Blur"));
         // The effects browser lists both in the category their bundle gave them.
         AbstractPanel* panel = e.screen->PanelManager().Panel(common::PanelTypeDazezov);
         ASSERT_TRUE(panel);
@@ -213,12 +212,12 @@ TEST(OfxEffectsEndToEnd, ABoxBlurFromTheMenuBlursTheCheckerAsComputedAndItsEdite
         EXPECT_EQ(WorstDifference(view, checker, 0), 0) << "the sharp checker";
 
         const auto& model = e.shown.model;
-        QHash<int, QList<qvtl::QvID>> selection;
-        selection[common::TypeAssetLayer] = {layerId};
-        common::SelectionChangedMsg select(selection, common::TypeNone, qvtl::QvID::Null(), 0, 2);
-        model->Notify(select);
+        common::TimelinePropertyTree* rows = TreeOf(e.screen, shotId);
+        ASSERT_TRUE(rows);
+        ASSERT_NO_FATAL_FAILURE(ClickRow(rows, model, layerId));
         QUndoStack* undo = e.editor.Undo();
-        blurAction->trigger();
+        ASSERT_TRUE(e.editor.PickFromMenuBar(menu, {QStringLiteral("ZD Test"), QStringLiteral("Box Blur")}))
+            << "the effect menu's Box Blur";
         const auto layer = model->Composition()->Layers().GetByID(layerId);
         ASSERT_TRUE(layer);
         ASSERT_EQ(layer->Dazezov().size(), 1u);
@@ -239,7 +238,7 @@ TEST(OfxEffectsEndToEnd, ABoxBlurFromTheMenuBlursTheCheckerAsComputedAndItsEdite
         undo->setIndex(beforeEdit);
         EXPECT_FLOAT_EQ(boost::get<float>(blur->Properties()->StaticValue("radius")), 2.0f);
         QTRY_VERIFY_WITH_TIMEOUT(WorstDifference(view, checker, 2) <= 1, 60000);
-        undo->redo();
+        ASSERT_TRUE(e.editor.RedoFromMenu()) << "Edit > Redo";
         EXPECT_FLOAT_EQ(boost::get<float>(blur->Properties()->StaticValue("radius")), 4.0f);
         QTRY_VERIFY_WITH_TIMEOUT(WorstDifference(view, checker, 4) <= 1, 60000);
         ASSERT_TRUE(e.editor.window->SaveProjectToFile(saved));
@@ -323,7 +322,7 @@ TEST(OfxEffectsEndToEnd, EachOpenFxEffectDraggedQuicklyFromTheBrowserOntoTheLaye
             EXPECT_EQ(layer->Dazezov().At(0)->PluginID(), kesp::zelk::ofx::OfxPluginFactory::IdOf(effect.identifier));
             ASSERT_EQ(undo->index(), steps + 1) << "one undo step";
             EXPECT_EQ(undo->text(steps), QStringLiteral("Insert Effect(s)"));
-            undo->undo();
+            ASSERT_TRUE(e.editor.UndoFromMenu()) << "Edit > Undo";
             EXPECT_TRUE(layer->Dazezov().IsEmpty());
         }
     }

@@ -136,7 +136,7 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     const TestTimelineCache timelineCache(editor);
     ASSERT_TRUE(timelineCache.Made());
 
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     kesp::ui::media::MediaPanelWidget* content = zdtest::MediaContent(editor);
     ASSERT_TRUE(content);
     // A 160 x 90 shot holding a red 200 x 100 plane, made as the bin makes one around an asset.
@@ -355,7 +355,7 @@ TEST(PreRenderEndToEnd, AClipOfTheShotIsPreRenderedFromItsMenuOnTheTimeline)
     auto manager = std::make_shared<PreRenderManager>(editor.document, std::make_shared<BuiltClientPreRenders>());
     editor.document->SetPreRenderManager(manager);
 
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     kesp::ui::media::MediaPanelWidget* content = zdtest::MediaContent(editor);
     ASSERT_TRUE(content);
     auto plane =

@@ -129,7 +129,7 @@ TEST(ProxyEndToEnd, AProxyMadeFromTheBinIsDrawnWhereTheLayerAsksForIt)
     const TestTimelineCache timelineCache(editor);
     ASSERT_TRUE(timelineCache.Made());
 
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     kesp::ui::media::MediaPanelWidget* content = zdtest::MediaContent(editor);
     ASSERT_TRUE(content);
     // Imported into the bin as File > Import does it, opened in the background.

@@ -120,9 +120,8 @@ TEST(RippleEndToEnd, StartEdgeRippleAndSpeedShowTheirSourceFramesAndUndoStepBySt
     ASSERT_TRUE(model);
     ASSERT_TRUE(WaitForLoadedMedia(editor)) << "the project's media loads in the background once it is open";
     // Window > Controls, as a user lays the window out before editing.
-    QAction* controlsEntry = WindowMenuEntry(editor.window->Header()->menuWindow, QStringLiteral("Controls"));
-    ASSERT_TRUE(controlsEntry);
-    controlsEntry->trigger();
+    ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuWindow, {QStringLiteral("Controls")}))
+        << "Window > Controls";
 
     viewer::OpenGLView* view = ShowSequenceInViewer(editor, screen, ids.sequence);
     ASSERT_TRUE(view);
@@ -177,13 +176,13 @@ TEST(RippleEndToEnd, StartEdgeRippleAndSpeedShowTheirSourceFramesAndUndoStepBySt
     shows(35, Expected(35, 30, 18, 2.0), "at 2x");
 
     // Undo and redo, step by step.
-    stack.undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     shows(35, Expected(35, 30, 35, 1.0), "speed undone");
-    stack.undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     shows(35, Expected(35, 30, 40, 1.0), "ripple undone");
-    stack.redo();
+    ASSERT_TRUE(editor.RedoFromMenu()) << "Edit > Redo";
     shows(35, Expected(35, 30, 35, 1.0), "ripple redone");
-    stack.redo();
+    ASSERT_TRUE(editor.RedoFromMenu()) << "Edit > Redo";
     shows(35, Expected(35, 30, 18, 2.0), "speed redone");
 }
 
@@ -365,11 +364,11 @@ TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
         ASSERT_TRUE(shows(expected.back(), "overlaid"));
 
         for (int step = static_cast<int>(expected.size()) - 2; step >= 0; --step) {
-            stack.undo();
+            ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
             ASSERT_TRUE(shows(expected[std::size_t(step)], "undone to step " + std::to_string(step)));
         }
         for (std::size_t step = 1; step < expected.size(); ++step) {
-            stack.redo();
+            ASSERT_TRUE(editor.RedoFromMenu()) << "Edit > Redo";
             ASSERT_TRUE(shows(expected[step], "redone step " + std::to_string(step)));
         }
         ASSERT_TRUE(editor.window->SaveProjectToFile(edited));

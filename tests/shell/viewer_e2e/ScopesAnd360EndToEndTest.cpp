@@ -40,7 +40,7 @@ namespace {
 QString WritePlaneProject(zdtest::TempFolder& folder, qvtl::QvID& shotId)
 {
     Editor editor;
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     kesp::ledra::AudioVideoSettings settings;
     settings.SetFrameRate(25.0);
     settings.SetFrameCount(50);
@@ -110,9 +110,7 @@ TEST(ScopesAnd360EndToEnd, TheWindowMenuOpensScopesOfTheViewersFrameAndA360ViewO
 
     // Window > Scopes: the default two scopes, running.
     common::WindowMenu* menu = editor.window->Header()->menuWindow;
-    QAction* scopesEntry = WindowMenuEntry(menu, QStringLiteral("Scopes"));
-    ASSERT_TRUE(scopesEntry);
-    scopesEntry->trigger();
+    ASSERT_TRUE(editor.PickFromMenuBar(menu, {QStringLiteral("Scopes")})) << "Window > Scopes";
     auto* scopesPanel = dynamic_cast<ScopesPanel*>(screen->PanelManager().Panel(common::PanelTypeScopes));
     ASSERT_TRUE(scopesPanel);
     QTRY_VERIFY_WITH_TIMEOUT(scopesPanel->Scopes(), 10000);
@@ -133,7 +131,7 @@ TEST(ScopesAnd360EndToEnd, TheWindowMenuOpensScopesOfTheViewersFrameAndA360ViewO
 
     // A histogram among them: its counts become those of the frame the viewer shows.
     QComboBox* box = shownScopes[1]->ScopeTypeBox();
-    box->setCurrentIndex(box->findText(QStringLiteral("Histogram")));
+    ASSERT_TRUE(zdtest::ChooseInCombo(box, QStringLiteral("Histogram")));
     const auto histogram = shownScopes[1]->EffectInstance();
     ASSERT_EQ(histogram->PluginID(), scopes::HistogramID);
     const auto matches = [&] {
@@ -160,9 +158,7 @@ TEST(ScopesAnd360EndToEnd, TheWindowMenuOpensScopesOfTheViewersFrameAndA360ViewO
     EXPECT_EQ(total, static_cast<std::uint64_t>(waveform->width) * static_cast<std::uint64_t>(waveform->height));
 
     // Window > 360 Viewer: the frame's centre (the red plane) ahead; Back looks at its edges.
-    QAction* entry360 = WindowMenuEntry(menu, QStringLiteral("360 Viewer"));
-    ASSERT_TRUE(entry360);
-    entry360->trigger();
+    ASSERT_TRUE(editor.PickFromMenuBar(menu, {QStringLiteral("360 Viewer")})) << "Window > 360 Viewer";
     auto* panel360 = dynamic_cast<Preview360Panel*>(screen->PanelManager().Panel(common::PanelTypePreview360));
     ASSERT_TRUE(panel360);
     QTRY_VERIFY_WITH_TIMEOUT(panel360->Preview() && panel360->Preview()->Preview()->isVisible(), 10000);
@@ -173,7 +169,7 @@ TEST(ScopesAnd360EndToEnd, TheWindowMenuOpensScopesOfTheViewersFrameAndA360ViewO
     };
     QTRY_VERIFY_WITH_TIMEOUT(centre().red() > 200 && centre().green() < 60, 60000);
     QComboBox* views = panel360->Preview()->ViewBox();
-    views->setCurrentIndex(views->findText(QStringLiteral("Back")));
+    ASSERT_TRUE(zdtest::ChooseInCombo(views, QStringLiteral("Back")));
     EXPECT_EQ(preview->Orientation(), common::Preview360VideoWidget::Back);
     QTRY_VERIFY_WITH_TIMEOUT(centre().red() < 100, 10000);
     // The viewer lets go of its GL objects in the shared context, as the editor's teardown does.

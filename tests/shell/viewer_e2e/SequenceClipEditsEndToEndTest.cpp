@@ -227,7 +227,7 @@ TEST(SequenceClipEditsEndToEnd, TheInsertKeysPutAPlaneTextOrGradeClipAtThePlayhe
         window.ShowsAt(12, each.shown, std::string(each.name) + " inserted");
 
         // One undo takes the clip, its track and, for the plane, its asset.
-        stack.undo();
+        ASSERT_TRUE(window.session->editor.UndoFromMenu()) << "Edit > Undo";
         EXPECT_EQ(stack.index(), base);
         EXPECT_EQ(window.Sequence()->VideoTracks().size(), 1u);
         EXPECT_EQ(window.Planes(), planes);
@@ -271,7 +271,7 @@ TEST(SequenceClipEditsEndToEnd, InvertDroppedOnAGradeClipMadeByItsKeyInvertsTheM
     window.ShowsAt(11, Source(11), "before the grade clip");
     window.ShowsAt(35, inverted(45), "over the second clip");
 
-    stack.undo();
+    ASSERT_TRUE(window.session->editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(grade->Dazezov().Count(), 0u);
     window.ShowsAt(17, Source(17), "undone");
 }
@@ -310,7 +310,7 @@ TEST(SequenceClipEditsEndToEnd, MultiplyFromAPlanesMenuMultipliesTheMediaBelowIt
     window.ShowsAt(
         25, [](const QColor& c) { return Near(c, 0, 0, 0); }, "over the gap");
 
-    stack.undo();
+    ASSERT_TRUE(window.session->editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(plane->BlendMode(), Blend_Normal);
     window.ShowsAt(
         12, [](const QColor& c) { return Near(c, 128, 128, 128); }, "undone");
@@ -352,7 +352,7 @@ TEST(SequenceClipEditsEndToEnd, HalfSpeedFromTheClipsMenuDoublesItAndShowsEachSo
         window.ShowsAt(31 + 2 * k, Source(40 + k), "k = " + std::to_string(k) + ", the frame after");
     }
 
-    stack.undo();
+    ASSERT_TRUE(window.session->editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(clip->EndFrame(), 60);
     window.ShowsAt(50, Source(60), "undone");
 }
@@ -400,7 +400,7 @@ TEST(SequenceClipEditsEndToEnd, ShiftRightMovesTheClickedClipsPictureTenPixels)
     EXPECT_NEAR(after.bottom(), before.bottom(), 2);
     EXPECT_TRUE(frame12(BesideCentre(window.view)));
 
-    stack.undo();
+    ASSERT_TRUE(window.session->editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(inkOf().left() - before.left()) <= 2; }, 60000))
         << "undone: the picture back in place";
 }
@@ -445,7 +445,7 @@ TEST(SequenceClipEditsEndToEnd, CtrlMMakesTheClickedClipACompositeShotShowingThe
     for (const int frame : {0, 7, 12, 19})
         window.ShowsAt(frame, Source(frame), "through the shot");
 
-    stack.undo();
+    ASSERT_TRUE(window.session->editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(track->Objects().FindOnFrame(12)->ID(), window.ids.first);
     window.ShowsAt(12, Source(12), "undone");
 }

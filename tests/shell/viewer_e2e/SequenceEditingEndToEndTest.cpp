@@ -76,9 +76,8 @@ TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
     ASSERT_TRUE(WaitForLoadedMedia(editor)) << "the project's media loads in the background once it is open";
 
     // Window > Controls, as a user lays the window out before editing.
-    QAction* controlsEntry = WindowMenuEntry(editor.window->Header()->menuWindow, QStringLiteral("Controls"));
-    ASSERT_TRUE(controlsEntry);
-    controlsEntry->trigger();
+    ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuWindow, {QStringLiteral("Controls")}))
+        << "Window > Controls";
     viewer::OpenGLView* view = ShowSequenceInViewer(editor, screen, ids.sequence);
     ASSERT_TRUE(view);
     const auto shows = [&](int frame, int source, const char* what) {
@@ -187,14 +186,14 @@ TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
     ASSERT_TRUE(shows(25, 45, "gap closed"));
 
     // Undo brings back each former picture.
-    stack.undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 60}, {70, 100}}));
     ASSERT_TRUE(shows(25, -1, "gap back"));
-    stack.undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     ASSERT_TRUE(shows(75, -1, "paste undone"));
-    stack.undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     ASSERT_TRUE(shows(65, 43, "removal undone"));
-    stack.undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     ASSERT_TRUE(shows(65, -1, "paste here undone"));
     EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 60}}));
 
@@ -227,13 +226,13 @@ TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
     ASSERT_TRUE(shows(45, 65, "ripple deleted"));
 
     // Each undo brings back the picture before it.
-    stack.undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 40}, {40, 50}, {50, 60}}));
     ASSERT_TRUE(shows(45, 55, "ripple delete undone"));
-    stack.undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 40}, {40, 60}}));
     ASSERT_TRUE(shows(52, 62, "menu slice undone"));
-    stack.undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 60}}));
     ASSERT_TRUE(shows(42, 52, "key slice undone"));
     EXPECT_EQ(stack.index(), base);
@@ -371,7 +370,7 @@ TEST(SequenceEditingEndToEnd, DraggingADissolvesEdgeWithShiftIsOneStepTheViewerS
     waitFor(
         21, [](const QColor& c) { return ShowsMix(c, 21, 15, 7, 21, 41); }, "after the drag, in the dissolve");
 
-    stack.undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(transition->Length(), 10);
     waitFor(
         23, [](const QColor& c) { return ShowsMix(c, 23, 15, 10, 23, 43); }, "undone");
@@ -442,7 +441,7 @@ TEST(SequenceEditingEndToEnd, InvertDroppedOnAnEmptyTrackIsAGradeClipTheViewerSh
         3, [](const QColor& c) { return Shows(c, 3); }, "before the grade clip");
     waitFor(16, invertedSource(16), "further under the grade clip");
 
-    stack.undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(upper->Objects().Count(), 0u);
     ShowsSourceAt(*model, view, 12, 12, "undone");
 }
@@ -721,7 +720,7 @@ TEST(SequenceEditingEndToEnd, EachClipToolByItsKeyDragsOneUndoStepTheViewerShows
         for (int frame : row.probes)
             shows(frame, SourceAt(row.after, frame), std::string(row.name) + ", after the drag");
 
-        stack.undo();
+        ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
         const Layout undone = layoutNow();
         for (std::size_t i = 0; i < clips.size(); ++i) {
             EXPECT_EQ(std::make_pair(undone[i].start, undone[i].end),
@@ -918,7 +917,7 @@ TEST(SequenceEditingEndToEnd, CopiedLinkedClipsPasteThroughTheConflictDialogAndM
         pictures.push_back({{27, 47}, {35, 5}, {60, 50}});
         layouts.push_back(layout());
         ASSERT_TRUE(showsAll(1, "overlaid"));
-        stack.undo();
+        ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
         EXPECT_EQ(layout(), layouts[0]);
         ASSERT_TRUE(showsAll(0, "overlay undone"));
 
@@ -1028,9 +1027,9 @@ TEST(SequenceEditingEndToEnd, CopiedLinkedClipsPasteThroughTheConflictDialogAndM
         QTRY_COMPARE_WITH_TIMEOUT(stack.index(), base + 5, 15000);
         EXPECT_EQ(first->LinkedObjectID(), ids.sound);
         EXPECT_EQ(tone->LinkedObjectID(), ids.first);
-        stack.undo();
+        ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
         EXPECT_TRUE(first->LinkedObjectID().IsNull());
-        stack.redo();
+        ASSERT_TRUE(editor.RedoFromMenu()) << "Edit > Redo";
         EXPECT_EQ(first->LinkedObjectID(), ids.sound);
 
         // Ctrl+X cuts the pasted copy on V2 to the clipboard.
@@ -1057,15 +1056,15 @@ TEST(SequenceEditingEndToEnd, CopiedLinkedClipsPasteThroughTheConflictDialogAndM
         const std::vector<int> pictured{1, 2, 3, 6, 7}; // the stack's index after layouts 2 .. 6
         for (int i = int(pictured.size()) - 1; i >= 0; --i) {
             while (stack.index() > base + pictured[std::size_t(i)])
-                stack.undo();
+                ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
             EXPECT_EQ(layout(), layouts[std::size_t(i) + 2]) << "undone to layout " << i + 2;
             ASSERT_TRUE(showsAll(std::size_t(i) + 2, "undone to layout " + std::to_string(i + 2)));
         }
-        stack.undo();
+        ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
         EXPECT_EQ(layout(), layouts[0]);
         ASSERT_TRUE(showsAll(0, "all undone"));
         while (stack.canRedo())
-            stack.redo();
+            ASSERT_TRUE(editor.RedoFromMenu()) << "Edit > Redo";
         EXPECT_EQ(layout(), layouts.back());
         ASSERT_TRUE(showsAll(pictures.size() - 1, "all redone"));
         savedTracks = layout();

@@ -71,7 +71,7 @@ QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
 {
     const QString video = MakeSequenceVideo(folder, QStringLiteral("av25.mkv"), true);
     Editor editor;
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     const auto project = editor.Project();
     const auto sequence = project->Sequence();
     SetSequenceVideoFormat(*sequence);
@@ -170,9 +170,8 @@ TEST(SequenceEndToEnd, ClickOpacityVisibilityAndLockOnTheViewersSequenceAreUndon
 
     // Window > Controls: the panel that shows the clicked clip's groups; it
     // follows the timeline made current below.
-    QAction* controlsEntry = WindowMenuEntry(editor.window->Header()->menuWindow, QStringLiteral("Controls"));
-    ASSERT_TRUE(controlsEntry);
-    controlsEntry->trigger();
+    ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuWindow, {QStringLiteral("Controls")}))
+        << "Window > Controls";
     QWidget* controls = screen->PanelManager().Panel(common::PanelTypeControls);
     ASSERT_TRUE(controls);
 
@@ -236,11 +235,11 @@ TEST(SequenceEndToEnd, ClickOpacityVisibilityAndLockOnTheViewersSequenceAreUndon
     EXPECT_TRUE(AllRows(clipRow, false));
 
     // Undo, step by step.
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(AllRows(clipRow, true));
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     QTRY_VERIFY2_WITH_TIMEOUT(Near(at(), half), Text(at()).c_str(), 30000);
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(undo->index(), before);
     QTRY_VERIFY2_WITH_TIMEOUT(Near(at(), video), Text(at()).c_str(), 30000);
 }

@@ -72,7 +72,7 @@ TEST(SequenceTreeRowsEndToEnd, UntickingAClipEffectsRowRevertsTheViewerAndThePlu
     QString path;
     {
         Editor editor;
-        editor.window->NewProject();
+        EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
         const auto project = editor.Project();
         const auto sequence = project->Sequence();
         SetSequenceVideoFormat(*sequence);
@@ -108,11 +108,11 @@ TEST(SequenceTreeRowsEndToEnd, UntickingAClipEffectsRowRevertsTheViewerAndThePlu
     clip->Dazezov().PushBack(invert);
     model->Reset();
 
-    QAction* controlsEntry = WindowMenuEntry(editor.window->Header()->menuWindow, QStringLiteral("Controls"));
-    ASSERT_TRUE(controlsEntry);
     // The entry shows the panel, or closes it when it is open already.
-    if (!controlsEntry->isChecked())
-        controlsEntry->trigger();
+    if (!screen->PanelManager().Contains(common::PanelTypeControls)) {
+        ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuWindow, {QStringLiteral("Controls")}))
+            << "Window > Controls";
+    }
     QWidget* controls = screen->PanelManager().Panel(common::PanelTypeControls);
     ASSERT_TRUE(controls);
     viewer::OpenGLView* view = ShowSequenceInViewer(editor, screen, sequenceId);
@@ -174,7 +174,7 @@ TEST(SequenceTreeRowsEndToEnd, UntickingAClipEffectsRowRevertsTheViewerAndThePlu
     QTRY_VERIFY2_WITH_TIMEOUT(Near(at(), blue), Text(at()).c_str(), 30000);
 
     // Undo: yellow again, the row ticked again.
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(invert->Enabled());
     QTRY_VERIFY2_WITH_TIMEOUT(Near(at(), inverted), Text(at()).c_str(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(

@@ -107,7 +107,7 @@ struct SequenceVideoProject {
 private:
     void Start(const QString& video)
     {
-        editor.window->NewProject();
+        EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
         project = editor.Project();
         sequence = project->Sequence();
         SetSequenceVideoFormat(*sequence);

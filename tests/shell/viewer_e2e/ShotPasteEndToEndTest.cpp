@@ -69,21 +69,6 @@ bool Near(const QColor& colour, int r, int g, int b)
     return std::abs(colour.red() - r) <= 2 && std::abs(colour.green() - g) <= 2 && std::abs(colour.blue() - b) <= 2;
 }
 
-common::TimelinePropertyTree* TreeOf(DazezovScreen* screen, const qvtl::QvID& shot)
-{
-    QWidget* panel = screen->PanelManager().PanelByID(shot);
-    return panel ? panel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties")) : nullptr;
-}
-
-/// Clicks the layer's row in the tree, with `modifiers`.
-void ClickRow(common::TimelinePropertyTree* tree, const std::shared_ptr<composition::CompositionModel>& model,
-              const qvtl::QvID& id, Qt::KeyboardModifiers modifiers)
-{
-    QRect row;
-    QTRY_VERIFY_WITH_TIMEOUT((row = RowRect(tree, model, id)).isValid(), 10000);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, QPoint(row.left() + 40, row.center().y()));
-}
-
 TEST(ShotPasteEndToEnd, LayersCopiedInOneShotArePastedOnTopOfAnotherAtItsPlayheadStillParentedAndUndoneInOneStep)
 {
     zdtest::TempFolder folder;

@@ -209,7 +209,7 @@ TEST_F(TextEndToEnd, TheViewerDrawsTextWhereItsLayoutSays)
                              30000);
     holdsInk(*box, kParagraphAt, "rewrapped");
 
-    undo->undo();
+    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(box->MaxX(), 60.f);
     QTRY_VERIFY_WITH_TIMEOUT(GreenInk(image = view->grabFramebuffer(), wrapped.adjusted(-10, -40, 200, 40)) == wrapped,
                              30000);
@@ -290,7 +290,7 @@ TEST(TextSequenceEndToEnd, TheTextToolMakesTextClipsInTheSequenceViewer)
     qvtl::QvID sequenceId = qvtl::QvID::Null();
     {
         Editor writer;
-        writer.window->NewProject();
+        EXPECT_TRUE(writer.NewProjectFromMenu()) << "File > New...";
         const auto project = writer.Project();
         const auto sequence = project->Sequence();
         auto& settings = sequence->Settings();
@@ -372,8 +372,8 @@ TEST(TextSequenceEndToEnd, TheTextToolMakesTextClipsInTheSequenceViewer)
     EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Insert Text Clip"));
 
     // Undo takes the clips back, one step each.
-    undo->undo();
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(clips().empty());
     EXPECT_EQ(view->DroppedInputErrors(), 0);
 }
@@ -528,9 +528,9 @@ TEST_F(TextEndToEnd, TheTextToolMakesTextThatIsTypedComposedAndUndone)
     EXPECT_TRUE(box->PreEdit().empty());
     // The commit joins the typing's merged step; undo takes it back, redo brings it again.
     EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Insert Text"));
-    undo->undo();
+    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(box->Text().find(L"你好"), std::wstring::npos) << "undo takes the committed text back";
-    undo->redo();
+    ASSERT_TRUE(editor->RedoFromMenu()) << "Edit > Redo";
     EXPECT_EQ(box->Text(), L"Hello你好");
 
     // A drag on empty canvas: paragraph text over the dragged rectangle.

@@ -80,7 +80,7 @@ QString WriteTrackProject(zdtest::TempFolder& folder, TrackIds& ids)
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
 
     Editor editor;
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     AudioVideoSettings settings;
     settings.SetFrameRate(25.0);
     settings.SetFrameCount(kFrames);
@@ -171,10 +171,8 @@ struct TrackingWindow {
     void Choose(const char* box, const QString& text) const
     {
         auto* combo = Child<QComboBox>(box);
-        const int index = combo->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
+        ASSERT_GE(combo->findText(text), 0) << text.toStdString();
+        ASSERT_TRUE(zdtest::ChooseInCombo(combo, text)) << text.toStdString();
     }
     /// The tracked feature position at shot frame n.
     Point2 TrackedAt(int n) const
@@ -395,7 +393,7 @@ TEST_F(TrackEndToEnd, ApplyTransformMovesThePlaneAndStabilizeHoldsTheSquare)
         EXPECT_NEAR(expected.y(), QRectF(red).center().y(), scale + 1.0) << n;
     }
     window.layer->SetVisible(true);
-    undo->undo();
+    ASSERT_TRUE(window.editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(positions.IsEmpty());
 
     // Stabilize: the layer's anchor point follows the square, which then stays in place.
@@ -417,6 +415,6 @@ TEST_F(TrackEndToEnd, ApplyTransformMovesThePlaneAndStabilizeHoldsTheSquare)
         EXPECT_NEAR(held.x(), at.x(), scale + 1.0) << n;
         EXPECT_NEAR(held.y(), at.y(), scale + 1.0) << n;
     }
-    undo->undo();
+    ASSERT_TRUE(window.editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(anchors.IsEmpty());
 }

@@ -155,7 +155,7 @@ TEST(TreeDropsEndToEnd, ABinItemDraggedOntoTheTreeBecomesALayerAndForeignDragsDr
     ASSERT_EQ(undo->count(), steps + 1);
     EXPECT_EQ(undo->text(steps), QStringLiteral("Insert Layer(s)"));
     EXPECT_FALSE(tree->IsDropIndicatorShown());
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(shot->Layers().size(), 1u);
     EXPECT_EQ(shot->Layers().At(0)->ID(), opened.ids.layer);
 }
@@ -200,7 +200,7 @@ TEST(TreeDropsEndToEnd, GaussianBlurDraggedFromTheBrowserOntoTheLayerGoesIntoItA
     ASSERT_EQ(layer->Dazezov().size(), 1u);
     EXPECT_EQ(layer->Dazezov().At(0)->PluginID(), kesp::zelk::BuiltInEffects::GaussianBlurID);
     ASSERT_EQ(undo->count(), steps + 1);
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(layer->Dazezov().IsEmpty());
 }
 
@@ -255,7 +255,7 @@ TEST(TreeDropsEndToEnd, ALayerRowDraggedWithTheCopyActionIsCopiedBelowItAsOneSte
     EXPECT_EQ(copy->AssetID(), original->AssetID());
     ASSERT_EQ(undo->count(), steps + 1);
     EXPECT_EQ(undo->text(steps), QStringLiteral("Copy Layer(s)"));
-    undo->undo();
+    ASSERT_TRUE(opened.editor.UndoFromMenu()) << "Edit > Undo";
     ASSERT_EQ(shot->Layers().size(), 1u);
     EXPECT_EQ(shot->Layers().At(0)->ID(), opened.ids.layer);
 }
@@ -374,7 +374,7 @@ TEST(TreeDropsEndToEnd, ALayerRowDraggedInTheTreeMovesAndWithCtrlHeldIsCopiedEac
     QTRY_COMPARE_WITH_TIMEOUT(undo->count(), steps + 1, 60000);
     EXPECT_EQ(undo->text(steps), QStringLiteral("Move Layer(s)"));
     EXPECT_EQ(order(), (QList<qvtl::QvID>{blue, red}));
-    undo->undo();
+    ASSERT_TRUE(opened.editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(order(), (QList<qvtl::QvID>{red, blue}));
 
     // With Ctrl held, the same drag copies the red layer there and leaves it where it was.
@@ -394,7 +394,7 @@ TEST(TreeDropsEndToEnd, ALayerRowDraggedInTheTreeMovesAndWithCtrlHeldIsCopiedEac
     EXPECT_EQ(shot->Layers().At(0)->ID(), red);
     EXPECT_EQ(shot->Layers().At(1)->ID(), blue);
     EXPECT_NE(shot->Layers().At(2)->ID(), red);
-    undo->undo();
+    ASSERT_TRUE(opened.editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(order(), (QList<qvtl::QvID>{red, blue}));
     // Dragged quickly, the pressed row moves all the same.
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, redRow());
@@ -471,7 +471,7 @@ TEST(TreeDropsEndToEnd, AnotherProcessesDragOfThisEditionInsertsAndTheSiblingEdi
     EXPECT_EQ(added->AssetID(), opened.ids.blue);
     ASSERT_EQ(undo->count(), steps + 1);
     EXPECT_EQ(undo->text(steps), QStringLiteral("Insert Layer(s)"));
-    undo->undo();
+    ASSERT_TRUE(opened.editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(shot->Layers().size(), 1u);
 }
 

@@ -132,7 +132,7 @@ TEST(TreeRowMovesEndToEnd, ALayerRowDraggedAboveTheTopRowMovesOrCopiesItAsOneSte
     // The viewer follows: the blue plane now covers the red one, and undoing brings the red back.
     QTRY_VERIFY_WITH_TIMEOUT(blueOnTop(), 60000);
 
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(shot->Layers().At(0)->ID(), ids.red);
     QTRY_VERIFY_WITH_TIMEOUT(redOnTop(), 60000);
 
@@ -146,7 +146,7 @@ TEST(TreeRowMovesEndToEnd, ALayerRowDraggedAboveTheTopRowMovesOrCopiesItAsOneSte
     ASSERT_EQ(undo->count(), steps + 1);
     EXPECT_EQ(undo->text(steps), QStringLiteral("Copy Layer(s)"));
     QTRY_VERIFY_WITH_TIMEOUT(blueOnTop(), 60000);
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(shot->Layers().size(), 2u);
     QTRY_VERIFY_WITH_TIMEOUT(redOnTop(), 60000);
 }
@@ -260,7 +260,7 @@ TEST(TreeRowMovesEndToEnd, AMaskRowDraggedOntoAnotherLayerMovesTheMaskThereAsOne
     EXPECT_EQ(model->Selection().value(common::TypeMask), QList<qvtl::QvID>{ids.mask});
     QTRY_VERIFY_WITH_TIMEOUT(maskOnBlue(), 60000);
 
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     ASSERT_EQ(red->Masks().size(), 1u);
     EXPECT_TRUE(blue->Masks().IsEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(maskOnRed(), 60000);

@@ -173,8 +173,8 @@ TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
     EXPECT_LT(rotation() - startRotation, 135.0f);
     EXPECT_EQ(undo->count(), before + 2);
 
-    undo->undo();
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(position(), startPosition);
     EXPECT_EQ(rotation(), startRotation);
 
@@ -313,7 +313,7 @@ TEST(ViewerEndToEnd, AnAltDragOrbitsTheActiveCameraAsOneUndoEntry)
     QTRY_VERIFY_WITH_TIMEOUT(view->grabFramebuffer() != before, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(view->grabFramebuffer().pixelColor(centre).red() > 200, 60000);
 
-    undo->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(boost::get<Point3>(camera->Properties()->StaticValue("position")), (Point3{0, 0, 800}));
 
     emit view->Overlay()->CameraButton()->ViewTypeChanged(PanelRenderState::ViewType_Front);

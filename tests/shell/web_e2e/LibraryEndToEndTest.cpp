@@ -68,7 +68,7 @@ TEST(LibraryEndToEnd, TheLibraryPagesCallImportsTheDownloadedMediaIntoTheProject
     zdtest::BoxAnswerer answers(QMessageBox::Ok); // developer mode: the inspector warning
 
     Editor editor;
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     const std::size_t before = editor.Project()->Assets().Count();
     common::LibraryWebView* view = common::LibraryWebView::Shared();
     ASSERT_TRUE(view);

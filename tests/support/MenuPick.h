@@ -1,0 +1,221 @@
+#pragma once
+
+// Menus and combo boxes picked as a user picks them: a menu opened by a click, each entry
+// highlighted and taken with the keyboard; a combo box's list opened by a click and its entry
+// clicked.
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace zdtest {
+
+/// Opens a menu by `open` (a click that shows it) and picks the entries of `path` from it with
+/// the keyboard, as a user would: each entry highlighted, then Right into its sub-menu or Return
+/// on the last. True when every entry was there and enabled and the menus have closed; otherwise
+/// the menus are closed and false returned. A menu that closes by itself before its key arrives
+/// (the window system's late answer to the menu closed just before, on a loaded machine) is opened
+/// again, twice at most, after a pause for that answer; so is one that closes before the poll has
+/// met it.
+inline bool PickFromMenus(const std::function<void()>& open, const QStringList& path)
+{
+    // Shared with the queued key presses, which may run after a menu that closed by itself has
+    // ended the wait.
+    struct Pick {
+        int depth = 0;
+        bool failed = false;
+        bool picked = false;
+        bool lost = false;
+        bool keyPending = false;
+        QMenu* current = nullptr;
+    };
+    const auto pick = std::make_shared<Pick>();
+    // Over all attempts, for the message of a failed pick.
+    struct Trace {
+        QStringList seen; // what each menu met offered
+        int closedUnmet = 0; // menus that closed by themselves before the poll met them
+    } trace;
+    // The menu met last, or the one opened before any was met, that hides while the pick has
+    // neither picked nor failed closed by itself: a menu run with exec() can open and close
+    // between two polls, and the click that opened it returns only then. A sub-menu that the
+    // pointer opened and the highlight of another entry closes is no loss.
+    struct MenuWatch : QObject {
+        std::shared_ptr<Pick> pick;
+        Trace* trace = nullptr;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::Hide || !qobject_cast<QMenu*>(watched) || pick->picked || pick->failed
+                || pick->lost)
+                return false;
+            if (!pick->current) {
+                pick->lost = true;
+                ++trace->closedUnmet;
+            } else if (watched == pick->current) {
+                pick->lost = true;
+            }
+            return false;
+        }
+    } watch;
+    watch.pick = pick;
+    watch.trace = &trace;
+    qApp->installEventFilter(&watch);
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&path, &trace, pick] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (pick->picked || pick->failed || pick->lost || pick->keyPending || !menu || !menu->isVisible()
+            || menu == pick->current)
+            return;
+        pick->current = menu;
+        QAction* entry = nullptr;
+        QStringList offered;
+        for (QAction* action : menu->actions()) {
+            if (action->isVisible() && !action->isSeparator())
+                offered << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (greyed)"));
+            if (action->isVisible() && action->text() == path[pick->depth])
+                entry = action;
+        }
+        trace.seen << QLatin1Char('[') + offered.join(QStringLiteral(", ")) + QLatin1Char(']');
+        if (!entry || !entry->isEnabled()) {
+            pick->failed = true;
+            QTimer::singleShot(0, [] {
+                while (QWidget* open = QApplication::activePopupWidget())
+                    open->close();
+            });
+            return;
+        }
+        menu->setActiveAction(entry);
+        const bool last = ++pick->depth == path.size();
+        pick->keyPending = true;
+        // After this poll has returned: the entry's work may open a modal box of its own.
+        QTimer::singleShot(0, [menu = QPointer<QMenu>(menu), entry = QPointer<QAction>(entry), last, pick] {
+            pick->keyPending = false;
+            if (!menu || !menu->isVisible() || !entry) {
+                pick->lost = true;
+                return;
+            }
+            // The pointer of the display may rest over the open menu, and its hover highlights
+            // the entry under it: the entry is highlighted again just before its key.
+            menu->setActiveAction(entry);
+            pick->picked = last;
+            QTest::keyClick(menu, last ? Qt::Key_Return : Qt::Key_Right);
+        });
+    });
+    poll.start();
+    bool closed = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0)
+            QTest::qWait(200);
+        *pick = Pick();
+        open();
+        closed = QTest::qWaitFor(
+            [&] {
+                return (pick->picked || pick->failed || pick->lost) && !pick->keyPending
+                    && !QApplication::activePopupWidget();
+            },
+            60000);
+        if (!pick->lost || pick->failed)
+            break;
+    }
+    qApp->removeEventFilter(&watch);
+    const bool done = pick->picked && !pick->failed && !pick->lost && closed;
+    if (!done) {
+        QWidget* popup = QApplication::activePopupWidget();
+        QWidget* modal = QApplication::activeModalWidget();
+        // Printed, not sent through Qt's messages: the tests fail on any Qt message they did
+        // not expect.
+        const QString what =
+            QStringLiteral("The pick of \"%1\" failed: %2; %9 menus closed unmet; picked %3, failed %4, "
+                           "lost %5, closed %6; open popup: %7; modal: %8\n")
+                .arg(path.join(QStringLiteral(" > ")),
+                     trace.seen.isEmpty() ? QStringLiteral("no menu was met")
+                                          : QStringLiteral("menus met ") + trace.seen.join(QLatin1Char(' ')))
+                .arg(pick->picked)
+                .arg(pick->failed)
+                .arg(pick->lost)
+                .arg(closed)
+                .arg(popup ? QString::fromLatin1(popup->metaObject()->className()) + QLatin1Char(' ')
+                             + popup->objectName() + QLatin1String(popup->isVisible() ? " shown" : " hidden")
+                           : QStringLiteral("none"),
+                     modal ? QString::fromLatin1(modal->metaObject()->className()) : QStringLiteral("none"))
+                .arg(trace.closedUnmet);
+        std::fputs(what.toLocal8Bit().constData(), stderr);
+    }
+    return done;
+}
+
+/// Right-clicks `widget` at `at` as the window system reports it (the press and release, then the
+/// context-menu request) and picks the entries of `path` from the menu that opens, as
+/// PickFromMenus does.
+inline bool PickFromContextMenu(QWidget* widget, const QPoint& at, const QStringList& path)
+{
+    return PickFromMenus(
+        [widget, at] {
+            QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, at);
+            QContextMenuEvent request(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+            QApplication::sendEvent(widget, &request);
+        },
+        path);
+}
+
+/// Clicks the entry of `menu` in the menu bar `bar` and picks the entries of `path` from the menus
+/// that open, as PickFromMenus does; false when the bar is not shown.
+inline bool PickFromMenuBar(QMenuBar* bar, QMenu* menu, const QStringList& path)
+{
+    if (!bar || !bar->isVisible() || !menu)
+        return false;
+    return PickFromMenus(
+        [bar, menu] {
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+        },
+        path);
+}
+
+/// Opens the list of `combo` with a click and clicks its entry in row `row`, as a user chooses
+/// it; false when there is no such row, the list did not open or the choice did not take.
+inline bool ChooseInCombo(QComboBox* combo, int row)
+{
+    if (!combo || row < 0 || row >= combo->count() || !combo->isVisible() || !combo->isEnabled())
+        return false;
+    QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, combo->rect().center());
+    QAbstractItemView* list = combo->view();
+    if (!QTest::qWaitFor([list] { return list->isVisible(); }, 5000))
+        return false;
+    // The list takes no release within a double click's time of its opening: the release of the
+    // click that opened it would otherwise choose what lies under the pointer.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QModelIndex entry = combo->model()->index(row, combo->modelColumn(), combo->rootModelIndex());
+    // A long list opens scrolled to the current entry: the wheel brings the entry into view.
+    for (int turn = 0; turn < 200 && !list->viewport()->rect().contains(list->visualRect(entry)); ++turn) {
+        const bool below = list->visualRect(entry).top() > list->viewport()->rect().bottom();
+        const QPoint at = list->viewport()->rect().center();
+        QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, below ? -120 : 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &wheel);
+    }
+    const QPoint at = list->visualRect(entry).center();
+    QTest::mouseMove(list->viewport(), at);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    return QTest::qWaitFor([list] { return !list->isVisible(); }, 5000) && combo->currentIndex() == row;
+}
+
+/// As ChooseInCombo, the entry that shows `text`.
+inline bool ChooseInCombo(QComboBox* combo, const QString& text)
+{
+    return combo && ChooseInCombo(combo, combo->findText(text));
+}
+
+} // namespace zdtest
