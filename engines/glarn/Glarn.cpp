@@ -1770,6 +1770,13 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
                     draw.lighting.emissive = {emissive.R(linear), emissive.G(linear), emissive.B(linear)};
                     draw.lighting.shininess = material->Shininess();
                     ShadeWith(*material, draw.shading, draw.maps);
+                    // Phong and Cook-Torrance materials give ambient light back in a colour of
+                    // their own; the others in their diffuse colour.
+                    const auto model = material->IlluminationModel();
+                    draw.shading.ownAmbient =
+                        model == ledra::IlluminationType_Phong || model == ledra::IlluminationType_CookTorrance;
+                    const ledra::KespColor& ambient = material->AmbientColor();
+                    draw.shading.ambient = {ambient.R(linear), ambient.G(linear), ambient.B(linear)};
                     if (environment) {
                         const auto share = [](float percent) { return std::clamp(percent / 100.0f, 0.0f, 1.0f); };
                         draw.shading.environment = environment->texture->Name();
@@ -2704,6 +2711,7 @@ void Glarn::ShadeWith(const ledra::Model3DMaterial& material, Model3DPainter::Sh
     shading.glossiness = share(material.GetSpecularGlossinessSettings().glossinessFactor);
     shading.glossinessInAlpha = !material.TextureMapFilename(Material::SG_Glossiness).empty()
         && material.TextureMapFilename(Material::SG_Glossiness) == material.TextureMapFilename(Material::SG_Specular);
+    shading.diffuseReflectivity = share(material.DiffuseReflectivity());
     shading.occlusionStrength = share(material.OcclusionStrength());
     shading.bumpDepth = std::max(0.0f, material.MaxBumpDepth());
     shading.alphaMode = material.GetAlphaMode();

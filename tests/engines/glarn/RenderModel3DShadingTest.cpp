@@ -487,3 +487,121 @@ TEST(GlarnModelShading, TheDefaultEnvironmentMapIsReflectedAndRefractedAsTheMate
         }
     }
 }
+
+// Ambient light comes back in a Phong or Cook-Torrance material's ambient colour and in the
+// diffuse colour of the other models; the diffuse reflectivity weighs the diffuse colour's share
+// of every light in every model. An ambient light of (0.5, 0.4, 0.3) at 80% stands beside the
+// point light; each probe against the model's formula with those terms worked out here.
+TEST(GlarnModelShading, AmbientColourAndDiffuseReflectivityAsTheMaterialSays)
+{
+    const Vec ambientLight = Vec{0.5, 0.4, 0.3} * 0.8;
+    const std::vector<Case> cases = {
+        {"Phong with an ambient colour and half the diffuse reflectivity",
+         [](Material& m, const zdtest::TempFolder&) {
+             m.SetDiffuseColor(ledra::KespColor(0.8f, 0.6f, 0.4f, 1, false));
+             m.SetAmbientColor(ledra::KespColor(0.2f, 0.5f, 0.9f, 1, false));
+             m.SetSpecularColor(ledra::KespColor(0.2f, 0.2f, 0.2f, 1, false));
+             m.SetShininess(16);
+             m.SetDiffuseReflectivity(50);
+         },
+         [ambientLight](double, double, const Vec&, const Vec& n, const Vec& l, const Vec& v) {
+             const Vec h = Unit(l + v);
+             return Expected{ambientLight * Vec{0.2, 0.5, 0.9} + Vec{0.8, 0.6, 0.4} * (0.5 * Dot(n, l))
+                             + Vec{0.2, 0.2, 0.2} * std::pow(Dot(n, h), 16.0)};
+         }},
+        {"Phong with a black ambient colour takes no ambient light",
+         [](Material& m, const zdtest::TempFolder&) {
+             m.SetDiffuseColor(ledra::KespColor(0.7f, 0.7f, 0.7f, 1, false));
+         },
+         [](double, double, const Vec&, const Vec& n, const Vec& l, const Vec&) {
+             return Expected{Vec{0.7, 0.7, 0.7} * Dot(n, l)};
+         }},
+        {"Phong with a diffuse map: the ambient colour is not the map's",
+         [](Material& m, const zdtest::TempFolder& folder) {
+             m.SetDiffuseColor(ledra::KespColor(1, 1, 1, 1, false));
+             m.SetAmbientColor(ledra::KespColor(0.3f, 0.3f, 0.3f, 1, false));
+             m.SetDiffuseReflectivity(75);
+             Map(m, folder, Material::Diffuse, Quadrants(kTl, kTr, kBl, kBr), "diffuse.png");
+         },
+         [ambientLight](double x, double y, const Vec&, const Vec& n, const Vec& l, const Vec&) {
+             return Expected{ambientLight * 0.3 + Diffuse(x, y) * (0.75 * Dot(n, l))};
+         }},
+        {"Cook-Torrance with an ambient colour and a quarter of the diffuse reflectivity",
+         [](Material& m, const zdtest::TempFolder&) {
+             m.SetIlluminationModel(ledra::IlluminationType_CookTorrance);
+             m.SetDiffuseColor(ledra::KespColor(0.6f, 0.4f, 0.3f, 1, false));
+             m.SetAmbientColor(ledra::KespColor(0.4f, 0.1f, 0.6f, 1, false));
+             m.SetDiffuseReflectivity(25);
+             m.SetCookTorranceSpecularReflectance(40);
+             m.SetCookTorranceRoughness(30);
+             m.SetCookTorranceFresnel({0.9f, 0.6f, 0.3f});
+         },
+         [ambientLight](double, double, const Vec&, const Vec& n, const Vec& l, const Vec& v) {
+             const Vec h = Unit(l + v);
+             const double nl = Dot(n, l), nv = Dot(n, v), nh = Dot(n, h), vh = Dot(v, h);
+             const double m2 = 0.3 * 0.3;
+             const double d = std::exp((nh * nh - 1) / (m2 * nh * nh)) / (kPi * m2 * std::pow(nh, 4));
+             const double g = std::min(1.0, std::min(2 * nh * nv / vh, 2 * nh * nl / vh));
+             const Vec f = Schlick(Vec{0.9, 0.6, 0.3}, vh);
+             return Expected{ambientLight * Vec{0.4, 0.1, 0.6} + Vec{0.6, 0.4, 0.3} * (0.6 * 0.25 * nl)
+                             + f * (0.4 * kPi * d * g / (4 * nv))};
+         }},
+        {"metallic-roughness: ambient light in the diffuse colour, both weighed by the reflectivity",
+         [](Material& m, const zdtest::TempFolder&) {
+             m.SetIlluminationModel(ledra::IlluminationType_MetallicRoughness);
+             m.SetDiffuseColor(ledra::KespColor(0.8f, 0.5f, 0.2f, 1, false));
+             m.SetAmbientColor(ledra::KespColor(1, 1, 1, 1, false)); // not this model's
+             m.SetMRMetallicFactor(0);
+             m.SetMRRoughnessFactor(60);
+             m.SetDiffuseReflectivity(40);
+         },
+         [ambientLight](double, double, const Vec&, const Vec& n, const Vec& l, const Vec& v) {
+             const Vec c{0.8, 0.5, 0.2};
+             const Vec h = Unit(l + v);
+             const double nl = Dot(n, l), nv = Dot(n, v), nh = Dot(n, h), vh = Dot(v, h);
+             const Vec f = Schlick(Vec{0.04, 0.04, 0.04}, vh);
+             const double a = 0.36;
+             return Expected{ambientLight * c * 0.4
+                             + ((white - f) * c * 0.4 + f * (kPi * Ggx(nh, a) * Smith(nl, nv, a))) * nl};
+         }},
+        {"specular-glossiness: the reflectivity weighs the diffuse colour",
+         [](Material& m, const zdtest::TempFolder&) {
+             m.SetIlluminationModel(ledra::IlluminationType_SpecularGlossiness);
+             m.SetDiffuseColor(ledra::KespColor(0.5f, 0.6f, 0.7f, 1, false));
+             m.SetAmbientColor(ledra::KespColor(0, 0, 0, 1, false)); // not this model's
+             m.SetSpecularColor(ledra::KespColor(0.3f, 0.2f, 0.1f, 1, false));
+             m.SetSGGlossinessFactor(50);
+             m.SetDiffuseReflectivity(60);
+         },
+         [ambientLight](double, double, const Vec&, const Vec& n, const Vec& l, const Vec& v) {
+             const Vec s{0.3, 0.2, 0.1};
+             const Vec c = Vec{0.5, 0.6, 0.7} * 0.6;
+             const double a = 0.25;
+             const Vec h = Unit(l + v);
+             const double nl = Dot(n, l), nv = Dot(n, v), nh = Dot(n, h), vh = Dot(v, h);
+             const Vec f = Schlick(s, vh);
+             return Expected{ambientLight * c + (c * (1 - Max3(s)) + f * (kPi * Ggx(nh, a) * Smith(nl, nv, a))) * nl};
+         }},
+    };
+    const auto addAmbientLight = [](RenderFixture& f, ledra::Model3DLayer&) {
+        auto light = ledra::LightLayer::Create(L"Fill", ledra::LightType_Ambient, 0, 100);
+        light->Properties()->SetStaticValue("color",
+                                            ledra::PropertyValue(ledra::KespColor(0.5f, 0.4f, 0.3f, 1, false)));
+        light->Properties()->SetStaticValue("intensity", ledra::PropertyValue(80.0f));
+        light->SetParentCompositionID(f.composition->ID());
+        f.composition->Layers().Insert(0, light);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zdtest::TempFolder folder;
+        std::vector<QuadProbe> probes;
+        const Picture picture = RenderLitQuad(folder, c.set, addAmbientLight, probes);
+        ASSERT_TRUE(picture.delivered);
+        for (const QuadProbe& probe : probes) {
+            const Expected e =
+                c.shade(probe.x, probe.y, probe.p, Vec{0, 0, 1}, Unit(kLight - probe.p), Unit(Eye() - probe.p));
+            EXPECT_TRUE(PixelNear(picture, probe.px, probe.py, Premultiplied(e), 3.0f / 255.0f))
+                << "probe (" << probe.x << ", " << probe.y << ")";
+        }
+    }
+}
