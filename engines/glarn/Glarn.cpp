@@ -1498,7 +1498,7 @@ bool Glarn::DrawLayerAt(const ledra::CompositionAsset& composition, const ledra:
     const double rate = composition.Settings().FrameRate();
     const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, rate);
     if (layer.Type() == ledra::LayerType_Model3D) {
-        DrawModel3DLayer(composition, layer, frame, target, offset);
+        DrawModel3DLayer(composition, layer, frame, target, depth, offset);
         return true;
     }
     if (layer.Type() == ledra::LayerType_Effect3D) {
@@ -1689,7 +1689,7 @@ Glarn::Placement Glarn::LayerPlacement(const ledra::AbstractLayer& layer, ledra:
 }
 
 void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
-                             ledra::FrameNumber frame, const Target& target, double offset)
+                             ledra::FrameNumber frame, const Target& target, int depth, double offset)
 {
     const auto* modelLayer = dynamic_cast<const ledra::Model3DLayer*>(&layer);
     const auto& canvasTexture = target.canvas->Texture();
@@ -1718,7 +1718,9 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
         bool unlitMapped = false; // unlit, through the lit program for its diffuse map
     };
     std::vector<MeshDraw> draws;
-    const auto environment = lighting ? EnvironmentOf(layer) : nullptr;
+    Environment environment;
+    if (lighting && !EnvironmentOf(composition, layer, frame, target, depth, offset, environment))
+        return;
     // In the model dialog the meshes of the selected groups and materials are outlined.
     const ledra::Model3DAsset* outlinedAsset = nullptr;
     const ledra::Model3DGeometry* outlinedGeometry = nullptr;
@@ -1777,9 +1779,11 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
                         model == ledra::IlluminationType_Phong || model == ledra::IlluminationType_CookTorrance;
                     const ledra::KespColor& ambient = material->AmbientColor();
                     draw.shading.ambient = {ambient.R(linear), ambient.G(linear), ambient.B(linear)};
-                    if (environment) {
+                    if (environment.texture) {
                         const auto share = [](float percent) { return std::clamp(percent / 100.0f, 0.0f, 1.0f); };
-                        draw.shading.environment = environment->texture->Name();
+                        draw.shading.environment = environment.texture->Name();
+                        draw.shading.environmentExtent = environment.extent;
+                        draw.shading.environmentTopDown = environment.topDown;
                         draw.shading.sphericalEnvironment = material->ReflectionMode() != ledra::ReflectionType_Planar;
                         draw.shading.reflectivity = share(material->SpecularReflectivity());
                         draw.shading.refraction = share(material->RefractionAmount());
@@ -2728,20 +2732,55 @@ void Glarn::ShadeWith(const ledra::Model3DMaterial& material, Model3DPainter::Sh
     }
 }
 
-std::shared_ptr<Glarn::PixelData> Glarn::EnvironmentOf(const ledra::AbstractLayer& layer)
+bool Glarn::EnvironmentOf(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                          ledra::FrameNumber frame, const Target& target, int depth, double offset,
+                          Environment& environment)
 {
-    // 1000 none, 1001 the shot and 1002 a layer are not drawn as environments; 1003 is the
-    // engine's default map.
+    // 1000 none, 1001 the shot (not drawn as an environment), 1002 a layer of the shot, 1003
+    // the engine's default map.
+    constexpr int kLayerEnvironment = 1002;
     constexpr int kDefaultEnvironmentMap = 1003;
+    environment = Environment();
     const auto& properties = *layer.Properties();
-    if (!m_reflectionsSwitch || m_environmentMap.empty() || !properties.HasProperty("environmentMapType"))
-        return nullptr;
+    if (!m_reflectionsSwitch || !properties.HasProperty("environmentMapType"))
+        return true;
     const int* type = boost::get<int>(&properties.StaticValue("environmentMapType"));
-    if (!type || *type != kDefaultEnvironmentMap)
-        return nullptr;
-    // A path without its folder (no environment maps installed) reads as no picture.
-    auto pixels = ImagePixels(m_environmentMap);
-    return pixels->texture ? pixels : nullptr;
+    if (type && *type == kDefaultEnvironmentMap) {
+        if (m_environmentMap.empty())
+            return true;
+        // A path without its folder (no environment maps installed) reads as no picture.
+        auto pixels = ImagePixels(m_environmentMap);
+        if (pixels->texture) {
+            environment.texture = pixels->texture;
+            environment.pixels = std::move(pixels);
+        }
+        return true;
+    }
+    if (!type || *type != kLayerEnvironment || !properties.HasProperty("environmentMapLayerID"))
+        return true;
+    const auto* id = boost::get<qvtl::QvID>(&properties.StaticValue("environmentMapLayerID"));
+    const auto source = id && !id->IsNull() ? composition.FindLayerByID(*id) : nullptr;
+    if (!source || source.get() == &layer
+        || (source->Type() != ledra::LayerType_Asset && source->Type() != ledra::LayerType_Text)
+        || frame < source->StartFrame() || frame >= source->EndFrame())
+        return true;
+    Content content;
+    Placement placement;
+    if (!LayerSurface(composition, *source, frame, target, depth, offset, content, placement))
+        return false;
+    if (content.width <= 0)
+        return true;
+    if (!content.source.texture) {
+        // A plane of one colour is reflected as that colour every way.
+        environment.texture =
+            CreateTextureFromLFUCache(1, 1, GL_RGBA32F, GL_RGBA, GL_FLOAT, 16, content.source.colour.data(), false);
+        return true;
+    }
+    environment.texture = content.source.texture;
+    environment.extent = content.source.extent;
+    environment.topDown = content.source.topDown;
+    environment.keep = content.keep;
+    return true;
 }
 
 std::shared_ptr<Glarn::PixelData> Glarn::ImagePixels(const std::wstring& path)

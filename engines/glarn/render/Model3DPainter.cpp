@@ -97,6 +97,8 @@ uniform sampler2D uEnvironment;
 uniform int uEnvironmentOn;
 uniform int uSphericalEnvironment;
 uniform vec3 uEnvironmentShares; // reflectivity, refraction share, index of refraction
+uniform vec2 uEnvironmentExtent; // the part of the texture the picture fills
+uniform int uEnvironmentTopDown; // whether the texture's first row is the picture's top
 out vec4 fragColour;
 
 const float kPi = 3.14159265358979;
@@ -133,7 +135,11 @@ vec3 Environment(vec3 d)
     vec2 at = uSphericalEnvironment != 0
         ? vec2(0.5 + atan(d.x, d.z) / (2.0 * kPi), acos(clamp(d.y, -1.0, 1.0)) / kPi)
         : vec2(0.5 + 0.5 * d.x, 0.5 - 0.5 * d.y);
-    return ColourMap(texture(uEnvironment, at));
+    // The picture may fill only part of its texture, whose rows may run up.
+    at.x = fract(at.x);
+    if (uEnvironmentTopDown == 0)
+        at.y = 1.0 - at.y;
+    return ColourMap(texture(uEnvironment, at * uEnvironmentExtent));
 }
 
 void main()
@@ -572,6 +578,8 @@ void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::mat
     glUniform1i(at("uEnvironmentOn"), environment ? 1 : 0);
     glUniform1i(at("uSphericalEnvironment"), shading.sphericalEnvironment ? 1 : 0);
     glUniform3f(at("uEnvironmentShares"), shading.reflectivity, shading.refraction, shading.refractionIndex);
+    glUniform2fv(at("uEnvironmentExtent"), 1, shading.environmentExtent.data());
+    glUniform1i(at("uEnvironmentTopDown"), shading.environmentTopDown ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glUniform1i(at("uMapsOn"), mapsOn);
     // Without normals every vertex takes +z, without texture coordinates (0, 0).

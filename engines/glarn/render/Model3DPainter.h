@@ -83,6 +83,10 @@ public:
         /// `sphericalEnvironment` a longitude-latitude picture, else a planar one.
         unsigned int environment = 0;
         bool sphericalEnvironment = true;
+        /// The part of the environment's texture its picture fills (texture coordinates of the
+        /// far corner), and whether the texture's first row is the picture's top.
+        std::array<float, 2> environmentExtent{1.0f, 1.0f};
+        bool environmentTopDown = true;
         float reflectivity = 0.0f; ///< the share of the environment mirrored in the surface
         float refraction = 0.0f; ///< the share of the colour seen through the surface
         float refractionIndex = 1.0f;

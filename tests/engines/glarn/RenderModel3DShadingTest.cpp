@@ -605,3 +605,76 @@ TEST(GlarnModelShading, AmbientColourAndDiffuseReflectivityAsTheMaterialSays)
         }
     }
 }
+
+// "Use Layer": the quad mirrors the picture of the layer its "environmentMapLayerID" names, an
+// asset or text layer of the shot, shown or not; each probe against the lit colour and that
+// picture read along the reflected ray worked out here. A layer of one colour is mirrored as that
+// colour every way; naming no layer, a layer of another kind or the model itself, or the
+// reflections switch off, leaves the quad only lit.
+TEST(GlarnModelShading, TheNamedLayersPictureIsReflectedAsTheMaterialSays)
+{
+    const QImage picture = EnvironmentPicture();
+    enum class Named { Image, Plane, Light, Itself, Nothing };
+    struct LayerCase {
+        const char* what;
+        Named named;
+        ledra::ReflectionType mode;
+        bool switchOn;
+    };
+    const LayerCase cases[] = {
+        {"a hidden picture, spherical", Named::Image, ledra::ReflectionType_Spherical, true},
+        {"a hidden picture, planar", Named::Image, ledra::ReflectionType_Planar, true},
+        {"a hidden plane of one colour", Named::Plane, ledra::ReflectionType_Spherical, true},
+        {"a light layer", Named::Light, ledra::ReflectionType_Spherical, true},
+        {"the model itself", Named::Itself, ledra::ReflectionType_Spherical, true},
+        {"no layer", Named::Nothing, ledra::ReflectionType_Spherical, true},
+        {"reflections switched off", Named::Image, ledra::ReflectionType_Spherical, false},
+    };
+    const Vec planeColour{0.2, 0.6, 0.4};
+    constexpr double kReflectivity = 0.6;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zdtest::TempFolder folder;
+        const QString path = folder.Path("room.png");
+        ASSERT_TRUE(picture.save(path, "PNG"));
+        const auto set = [&](Material& m, const zdtest::TempFolder& f) {
+            m.SetDiffuseColor(ledra::KespColor(0.3f, 0.3f, 0.3f, 1, false));
+            m.SetSpecularReflectivity(float(kReflectivity * 100));
+            m.SetReflectionMode(c.mode);
+            Map(m, f, Material::Normal, Quadrants(kNl, kNr, kNbl, kNbr), "normal.png");
+        };
+        const auto prepare = [&](RenderFixture& f, ledra::Model3DLayer& layer) {
+            f.reflectionsSwitch = c.switchOn;
+            qvtl::QvID named = qvtl::QvID::Generate();
+            if (c.named == Named::Image || c.named == Named::Plane) {
+                const auto shown = c.named == Named::Image
+                    ? f.AddLayer(ledra::ImageAsset::Create(path.toStdWString()))
+                    : f.AddPlane({float(planeColour.x), float(planeColour.y), float(planeColour.z), 1}, 40, 30);
+                shown->SetVisible(false);
+                named = shown->ID();
+            } else if (c.named == Named::Light) {
+                named = f.composition->Layers().At(0)->ID(); // the lamp
+            } else if (c.named == Named::Itself) {
+                named = layer.ID();
+            }
+            layer.Properties()->SetStaticValue("environmentMapType", ledra::PropertyValue(1002));
+            layer.Properties()->SetStaticValue("environmentMapLayerID", ledra::PropertyValue(named));
+        };
+        std::vector<QuadProbe> probes;
+        const Picture drawn = RenderLitQuad(folder, set, prepare, probes);
+        ASSERT_TRUE(drawn.delivered);
+        for (const QuadProbe& probe : probes) {
+            const Vec n = TiltedNormal(probe.x, probe.y);
+            const Vec v = Unit(Eye() - probe.p);
+            Vec colour = Vec{0.3, 0.3, 0.3} * std::max(0.0, Dot(n, Unit(kLight - probe.p)));
+            if (c.switchOn && c.named == Named::Image)
+                colour = colour
+                    + Environment(picture, Reflect(v * -1.0, n), c.mode == ledra::ReflectionType_Spherical)
+                        * kReflectivity;
+            else if (c.switchOn && c.named == Named::Plane)
+                colour = colour + planeColour * kReflectivity;
+            EXPECT_TRUE(PixelNear(drawn, probe.px, probe.py, Premultiplied(Expected{colour}), 3.0f / 255.0f))
+                << "probe (" << probe.x << ", " << probe.y << ")";
+        }
+    }
+}
