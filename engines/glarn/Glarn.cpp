@@ -762,7 +762,7 @@ bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameN
     const double rate = composition.Settings().FrameRate();
     for (std::size_t i = layers.Count(); i-- > 0;) {
         const ledra::LayerPtr& layer = layers.At(i);
-        if (!layer || !layer->IsVisible() || frame < layer->StartFrame() || frame >= layer->EndFrame())
+        if (!layer || !DrawnInShot(composition, *layer) || frame < layer->StartFrame() || frame >= layer->EndFrame())
             continue;
         DrawItem item;
         item.composition = &composition;
@@ -2732,12 +2732,71 @@ void Glarn::ShadeWith(const ledra::Model3DMaterial& material, Model3DPainter::Sh
     }
 }
 
+bool Glarn::DrawnInShot(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer) const
+{
+    if (m_reflectionShot != &composition)
+        return layer.IsVisible();
+    if (&layer == m_reflectingLayer)
+        return false;
+    const auto& properties = *layer.Properties();
+    const auto flag = [&properties](const char* key) {
+        if (!properties.HasProperty(key))
+            return false;
+        const bool* on = boost::get<bool>(&properties.StaticValue(key));
+        return on && *on;
+    };
+    // Layers without reflection switches (grade layers) take part as they take part in the shot.
+    if (!properties.HasProperty("castReflections"))
+        return layer.IsVisible();
+    return flag("castReflections") && (layer.IsVisible() || flag("castReflectionsIfLayerDisabled"));
+}
+
+bool Glarn::ShotEnvironment(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                            ledra::FrameNumber frame, const Target& target, int depth, double offset,
+                            Environment& environment)
+{
+    if (m_reflectionShot || depth + 1 > kMaxNesting || composition.Width() <= 0 || composition.Height() <= 0
+        || !target.canvas || !target.canvas->Texture())
+        return true;
+    const int mapSize = std::clamp(m_project ? m_project->Settings().ReflectionMapSize()
+                                             : ledra::ProjectSettings::DefaultReflectionMapSize,
+                                   16, 8192);
+    const int longer = std::max(composition.Width(), composition.Height());
+    const int downsample = std::max(target.canvas->Downsample(), (longer + mapSize - 1) / mapSize);
+    const int w =
+        std::min(std::max(1, composition.Width() / downsample), std::max(1, GlarnOpenGLInfo::MaxTextureWidth()));
+    const int h =
+        std::min(std::max(1, composition.Height() / downsample), std::max(1, GlarnOpenGLInfo::MaxTextureHeight()));
+    const auto& outer = target.canvas->Texture();
+    auto texture = CreateTextureFromLFUCache(w, h, outer->InternalFormat(), GL_RGBA, outer->Type(), 0, nullptr, true);
+    auto canvas = GlarnCanvas::Create(texture);
+    canvas->Update(composition.Width(), composition.Height(), downsample);
+    RenderOptions options;
+    options.motionBlur = false;
+    m_reflectionShot = &composition;
+    m_reflectingLayer = &layer;
+    const int result = RenderCompositionInto(composition, frame, canvas, options, nullptr, {0, 0, 0, 0}, depth + 1,
+                                             target.shift + offset);
+    m_reflectionShot = nullptr;
+    m_reflectingLayer = nullptr;
+    // The layer's own drawing goes on in the canvas it was drawn into.
+    m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
+    if (result != 0)
+        return false;
+    const auto filled = canvas->TopRight();
+    environment.texture = texture;
+    environment.topDown = false;
+    environment.extent = {float(filled[0]) / texture->Width(), float(filled[1]) / texture->Height()};
+    environment.keep = std::move(canvas);
+    return true;
+}
+
 bool Glarn::EnvironmentOf(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
                           ledra::FrameNumber frame, const Target& target, int depth, double offset,
                           Environment& environment)
 {
-    // 1000 none, 1001 the shot (not drawn as an environment), 1002 a layer of the shot, 1003
-    // the engine's default map.
+    // 1000 none, 1001 the shot, 1002 a layer of the shot, 1003 the engine's default map.
+    constexpr int kShotEnvironment = 1001;
     constexpr int kLayerEnvironment = 1002;
     constexpr int kDefaultEnvironmentMap = 1003;
     environment = Environment();
@@ -2756,6 +2815,8 @@ bool Glarn::EnvironmentOf(const ledra::CompositionAsset& composition, const ledr
         }
         return true;
     }
+    if (type && *type == kShotEnvironment)
+        return ShotEnvironment(composition, layer, frame, target, depth, offset, environment);
     if (!type || *type != kLayerEnvironment || !properties.HasProperty("environmentMapLayerID"))
         return true;
     const auto* id = boost::get<qvtl::QvID>(&properties.StaticValue("environmentMapLayerID"));

@@ -678,3 +678,81 @@ TEST(GlarnModelShading, TheNamedLayersPictureIsReflectedAsTheMaterialSays)
         }
     }
 }
+
+namespace {
+
+/// A picture of the shot's size whose colour changes smoothly everywhere: red across, green
+/// down, blue along the diagonal.
+QImage ShotPicture()
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGBA8888);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            image.setPixelColor(x, y,
+                                QColor(20 + x * 200 / kWidth, 30 + y * 200 / kHeight,
+                                       int(128 + 100 * std::sin(2 * kPi * (x + y) / double(kWidth + kHeight))), 255));
+    return image;
+}
+
+} // namespace
+
+// "Use Composite Shot": the quad mirrors the shot as the shot's camera sees it, drawn of the
+// layers that cast reflections and without the quad itself, at the shot's size (the reflection
+// map is larger); each probe against the lit colour and the shot's picture read along the
+// reflected ray worked out here. The picture is the bottom layer, hidden: it is mirrored only
+// while it casts reflections when hidden, and not when it casts none.
+TEST(GlarnModelShading, TheShotIsReflectedAsTheMaterialSays)
+{
+    const QImage picture = ShotPicture();
+    struct ShotCase {
+        const char* what;
+        bool castsReflections, castsWhenHidden;
+        ledra::ReflectionType mode;
+        bool reflected;
+    };
+    const ShotCase cases[] = {
+        {"a hidden picture casting, spherical", true, true, ledra::ReflectionType_Spherical, true},
+        {"a hidden picture casting, planar", true, true, ledra::ReflectionType_Planar, true},
+        {"a hidden picture not casting when hidden", true, false, ledra::ReflectionType_Spherical, false},
+        {"a hidden picture casting no reflections", false, true, ledra::ReflectionType_Spherical, false},
+    };
+    constexpr double kReflectivity = 0.6;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zdtest::TempFolder folder;
+        const QString path = folder.Path("shot.png");
+        ASSERT_TRUE(picture.save(path, "PNG"));
+        const auto set = [&](Material& m, const zdtest::TempFolder& f) {
+            m.SetDiffuseColor(ledra::KespColor(0.3f, 0.3f, 0.3f, 1, false));
+            m.SetSpecularReflectivity(float(kReflectivity * 100));
+            m.SetReflectionMode(c.mode);
+            Map(m, f, Material::Normal, Quadrants(kNl, kNr, kNbl, kNbr), "normal.png");
+        };
+        const auto prepare = [&](RenderFixture& f, ledra::Model3DLayer& layer) {
+            auto image = ledra::ImageAsset::Create(path.toStdWString());
+            f.project->Assets().All().PushBack(image);
+            auto below = ledra::AssetLayer::Create(image->ID(), L"Room", 0, 100, true, false);
+            below->SetParentCompositionID(f.composition->ID());
+            below->SetVisible(false);
+            below->Properties()->SetStaticValue("castReflections", ledra::PropertyValue(c.castsReflections));
+            below->Properties()->SetStaticValue("castReflectionsIfLayerDisabled",
+                                                ledra::PropertyValue(c.castsWhenHidden));
+            f.composition->Layers().PushBack(below);
+            layer.Properties()->SetStaticValue("environmentMapType", ledra::PropertyValue(1001));
+        };
+        std::vector<QuadProbe> probes;
+        const Picture drawn = RenderLitQuad(folder, set, prepare, probes);
+        ASSERT_TRUE(drawn.delivered);
+        for (const QuadProbe& probe : probes) {
+            const Vec n = TiltedNormal(probe.x, probe.y);
+            const Vec v = Unit(Eye() - probe.p);
+            Vec colour = Vec{0.3, 0.3, 0.3} * std::max(0.0, Dot(n, Unit(kLight - probe.p)));
+            if (c.reflected)
+                colour = colour
+                    + Environment(picture, Reflect(v * -1.0, n), c.mode == ledra::ReflectionType_Spherical)
+                        * kReflectivity;
+            EXPECT_TRUE(PixelNear(drawn, probe.px, probe.py, Premultiplied(Expected{colour}), 3.0f / 255.0f))
+                << "probe (" << probe.x << ", " << probe.y << ")";
+        }
+    }
+}
