@@ -30,6 +30,7 @@
 #include "engines/ledra/layers/LayerAlignment.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/layers/TransformMath.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
@@ -2003,31 +2004,59 @@ void Glarn::DrawEffect3DLayer(const ledra::CompositionAsset& composition, const 
     std::vector<Quad> quads;
     for (std::size_t b = 0; b < batches.size(); ++b) {
         for (const auto& sprite : batches[b].sprites) {
-            const double p[3] = {sprite.position[0], sprite.position[1], sprite.position[2]};
+            const double turn = sprite.angle * 3.14159265358979323846 / 180.0;
+            // The quad's frame: its turn in its own plane, and for a quad that is not billboarded
+            // its orientation in the layer's space.
+            Matrix4d frame;
+            frame(0, 0) = std::cos(turn);
+            frame(1, 0) = std::sin(turn);
+            frame(0, 1) = -std::sin(turn);
+            frame(1, 1) = std::cos(turn);
+            if (!sprite.billboard) {
+                const ledra::Matrix4 oriented =
+                    ledra::TransformMath::Turn(sprite.orientation[0], sprite.orientation[1], sprite.orientation[2]);
+                frame = ToDouble(oriented) * frame;
+            }
+            // The centre of mass stands at the sprite's place: the quad's centre lies away from it.
+            const double com[3] = {sprite.centreOfMass[0], sprite.centreOfMass[1], sprite.centreOfMass[2]};
+            const double scale = sprite.billboard && seen ? unit : 1.0;
+            double away[3];
+            for (int r = 0; r < 3; ++r)
+                away[r] = -(frame(r, 0) * com[0] + frame(r, 1) * com[1] + frame(r, 2) * com[2]) * scale;
+            double p[3] = {sprite.position[0], sprite.position[1], sprite.position[2]};
+            if (!sprite.billboard || !seen) {
+                for (int r = 0; r < 3; ++r)
+                    p[r] += away[r];
+            }
             double centre[3];
             for (int r = 0; r < 3; ++r)
                 centre[r] = eyeFromLayer(r, 0) * p[0] + eyeFromLayer(r, 1) * p[1] + eyeFromLayer(r, 2) * p[2]
                     + eyeFromLayer(r, 3);
+            if (sprite.billboard && seen) {
+                for (int r = 0; r < 3; ++r)
+                    centre[r] += away[r];
+            }
             // Behind the eye: not drawn.
             if (seen && centre[2] >= -1e-3)
                 continue;
-            const double side = sprite.size * (seen ? unit : 1.0);
-            const double turn = sprite.angle * 3.14159265358979323846 / 180.0;
+            const double side = sprite.size * (sprite.billboard && seen ? unit : 1.0);
             Matrix4d quad;
-            quad(0, 0) = std::cos(turn) * side;
-            quad(1, 0) = std::sin(turn) * side;
-            quad(0, 1) = -std::sin(turn) * side;
-            quad(1, 1) = std::cos(turn) * side;
-            quad(0, 3) = centre[0];
-            quad(1, 3) = centre[1];
-            quad(2, 3) = centre[2];
-            if (!seen) {
-                // Flat: the layer's own matrix places the sprite on the canvas.
-                Matrix4d local = quad;
-                local(0, 3) = p[0];
-                local(1, 3) = p[1];
-                local(2, 3) = p[2];
-                quad = eyeFromLayer * local;
+            for (int r = 0; r < 3; ++r) {
+                quad(r, 0) = frame(r, 0) * side;
+                quad(r, 1) = frame(r, 1) * side;
+                quad(r, 2) = frame(r, 2);
+            }
+            if (sprite.billboard && seen) {
+                quad(0, 3) = centre[0];
+                quad(1, 3) = centre[1];
+                quad(2, 3) = centre[2];
+            } else {
+                // In the layer's space: the layer's own matrix places the sprite (on the canvas
+                // when flat).
+                quad(0, 3) = p[0];
+                quad(1, 3) = p[1];
+                quad(2, 3) = p[2];
+                quad = eyeFromLayer * quad;
             }
             const float a = std::clamp(sprite.colour[3], 0.0f, 1.0f);
             quads.push_back({seen ? centre[2] : 0.0,
