@@ -2761,6 +2761,25 @@ void Glarn::ShadeWith(const ledra::Model3DMaterial& material, Model3DPainter::Sh
     }
 }
 
+bool Glarn::TakesEnvironment(const ledra::AbstractLayer& layer) const
+{
+    const auto* modelLayer = dynamic_cast<const ledra::Model3DLayer*>(&layer);
+    if (!modelLayer || !m_project)
+        return false;
+    for (const auto& instance : modelLayer->Model3DAssetInstances()) {
+        const auto asset = instance
+            ? std::dynamic_pointer_cast<ledra::Model3DAsset>(m_project->Assets().GetByID(instance->AssetID()))
+            : nullptr;
+        if (!asset)
+            continue;
+        for (const auto& material : asset->Materials()) {
+            if (material && (material->SpecularReflectivity() > 0.0f || material->RefractionAmount() > 0.0f))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool Glarn::DrawnInShot(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer) const
 {
     if (m_reflectionShot != &composition)
@@ -2844,6 +2863,9 @@ bool Glarn::EnvironmentOf(const ledra::CompositionAsset& composition, const ledr
         }
         return true;
     }
+    // The shot and a layer's picture are drawn only for a model that mirrors or refracts them.
+    if ((type && (*type == kShotEnvironment || *type == kLayerEnvironment)) && !TakesEnvironment(layer))
+        return true;
     if (type && *type == kShotEnvironment)
         return ShotEnvironment(composition, layer, frame, target, depth, offset, environment);
     if (!type || *type != kLayerEnvironment || !properties.HasProperty("environmentMapLayerID"))

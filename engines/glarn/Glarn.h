@@ -490,6 +490,8 @@ private:
     bool ShotEnvironment(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
                          ledra::FrameNumber frame, const Target& target, int depth, double offset,
                          Environment& environment);
+    /// Whether some material of the model layer's assets mirrors or refracts its environment.
+    bool TakesEnvironment(const ledra::AbstractLayer& layer) const;
     /// Whether DrawLayers draws `layer` of `composition`: shown, or while the shot is drawn as
     /// a reflection (`m_reflectionShot`), by its reflection switches.
     bool DrawnInShot(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer) const;
