@@ -2821,12 +2821,26 @@ bool Glarn::ShotEnvironment(const ledra::CompositionAsset& composition, const le
     canvas->Update(composition.Width(), composition.Height(), downsample);
     RenderOptions options;
     options.motionBlur = false;
-    m_reflectionShot = &composition;
-    m_reflectingLayer = &layer;
-    const int result = RenderCompositionInto(composition, frame, canvas, options, nullptr, {0, 0, 0, 0}, depth + 1,
-                                             target.shift + offset);
-    m_reflectionShot = nullptr;
-    m_reflectingLayer = nullptr;
+    int result = 1;
+    {
+        // Marks the shot as drawn for the reflection until the drawing ends, however it ends.
+        struct Marked {
+            Glarn& glarn;
+            Marked(Glarn& g, const ledra::CompositionAsset& shot, const ledra::AbstractLayer& reflecting)
+                : glarn(g)
+            {
+                glarn.m_reflectionShot = &shot;
+                glarn.m_reflectingLayer = &reflecting;
+            }
+            ~Marked()
+            {
+                glarn.m_reflectionShot = nullptr;
+                glarn.m_reflectingLayer = nullptr;
+            }
+        } marked(*this, composition, layer);
+        result = RenderCompositionInto(composition, frame, canvas, options, nullptr, {0, 0, 0, 0}, depth + 1,
+                                       target.shift + offset);
+    }
     // The layer's own drawing goes on in the canvas it was drawn into.
     m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
     if (result != 0)
