@@ -146,6 +146,11 @@ struct SpriteSource {
                 sprite.colour[k] = particle.colour[k];
             sprite.size = sides[std::size_t(particle.stream)] * particle.scale / 100.0f;
             sprite.angle = particle.angle;
+            sprite.billboard = frame.streams[std::size_t(particle.stream)].billboard;
+            for (int k = 0; k < 3; ++k) {
+                sprite.orientation[k] = particle.orientation[k];
+                sprite.centreOfMass[k] = particle.centreOfMass[k];
+            }
             batches[std::size_t(particle.stream)].sprites.push_back(sprite);
         }
         return batches;

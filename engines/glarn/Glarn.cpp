@@ -30,6 +30,7 @@
 #include "engines/ledra/layers/LayerAlignment.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/layers/TransformMath.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
@@ -762,7 +763,7 @@ bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameN
     const double rate = composition.Settings().FrameRate();
     for (std::size_t i = layers.Count(); i-- > 0;) {
         const ledra::LayerPtr& layer = layers.At(i);
-        if (!layer || !layer->IsVisible() || frame < layer->StartFrame() || frame >= layer->EndFrame())
+        if (!layer || !DrawnInShot(composition, *layer) || frame < layer->StartFrame() || frame >= layer->EndFrame())
             continue;
         DrawItem item;
         item.composition = &composition;
@@ -1498,7 +1499,7 @@ bool Glarn::DrawLayerAt(const ledra::CompositionAsset& composition, const ledra:
     const double rate = composition.Settings().FrameRate();
     const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, rate);
     if (layer.Type() == ledra::LayerType_Model3D) {
-        DrawModel3DLayer(composition, layer, frame, target, offset);
+        DrawModel3DLayer(composition, layer, frame, target, depth, offset);
         return true;
     }
     if (layer.Type() == ledra::LayerType_Effect3D) {
@@ -1689,7 +1690,7 @@ Glarn::Placement Glarn::LayerPlacement(const ledra::AbstractLayer& layer, ledra:
 }
 
 void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
-                             ledra::FrameNumber frame, const Target& target, double offset)
+                             ledra::FrameNumber frame, const Target& target, int depth, double offset)
 {
     const auto* modelLayer = dynamic_cast<const ledra::Model3DLayer*>(&layer);
     const auto& canvasTexture = target.canvas->Texture();
@@ -1718,7 +1719,9 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
         bool unlitMapped = false; // unlit, through the lit program for its diffuse map
     };
     std::vector<MeshDraw> draws;
-    const auto environment = lighting ? EnvironmentOf(layer) : nullptr;
+    Environment environment;
+    if (lighting && !EnvironmentOf(composition, layer, frame, target, depth, offset, environment))
+        return;
     // In the model dialog the meshes of the selected groups and materials are outlined.
     const ledra::Model3DAsset* outlinedAsset = nullptr;
     const ledra::Model3DGeometry* outlinedGeometry = nullptr;
@@ -1770,9 +1773,18 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
                     draw.lighting.emissive = {emissive.R(linear), emissive.G(linear), emissive.B(linear)};
                     draw.lighting.shininess = material->Shininess();
                     ShadeWith(*material, draw.shading, draw.maps);
-                    if (environment) {
+                    // Phong and Cook-Torrance materials give ambient light back in a colour of
+                    // their own; the others in their diffuse colour.
+                    const auto model = material->IlluminationModel();
+                    draw.shading.ownAmbient =
+                        model == ledra::IlluminationType_Phong || model == ledra::IlluminationType_CookTorrance;
+                    const ledra::KespColor& ambient = material->AmbientColor();
+                    draw.shading.ambient = {ambient.R(linear), ambient.G(linear), ambient.B(linear)};
+                    if (environment.texture) {
                         const auto share = [](float percent) { return std::clamp(percent / 100.0f, 0.0f, 1.0f); };
-                        draw.shading.environment = environment->texture->Name();
+                        draw.shading.environment = environment.texture->Name();
+                        draw.shading.environmentExtent = environment.extent;
+                        draw.shading.environmentTopDown = environment.topDown;
                         draw.shading.sphericalEnvironment = material->ReflectionMode() != ledra::ReflectionType_Planar;
                         draw.shading.reflectivity = share(material->SpecularReflectivity());
                         draw.shading.refraction = share(material->RefractionAmount());
@@ -1992,31 +2004,59 @@ void Glarn::DrawEffect3DLayer(const ledra::CompositionAsset& composition, const 
     std::vector<Quad> quads;
     for (std::size_t b = 0; b < batches.size(); ++b) {
         for (const auto& sprite : batches[b].sprites) {
-            const double p[3] = {sprite.position[0], sprite.position[1], sprite.position[2]};
+            const double turn = sprite.angle * 3.14159265358979323846 / 180.0;
+            // The quad's frame: its turn in its own plane, and for a quad that is not billboarded
+            // its orientation in the layer's space.
+            Matrix4d frame;
+            frame(0, 0) = std::cos(turn);
+            frame(1, 0) = std::sin(turn);
+            frame(0, 1) = -std::sin(turn);
+            frame(1, 1) = std::cos(turn);
+            if (!sprite.billboard) {
+                const ledra::Matrix4 oriented =
+                    ledra::TransformMath::Turn(sprite.orientation[0], sprite.orientation[1], sprite.orientation[2]);
+                frame = ToDouble(oriented) * frame;
+            }
+            // The centre of mass stands at the sprite's place: the quad's centre lies away from it.
+            const double com[3] = {sprite.centreOfMass[0], sprite.centreOfMass[1], sprite.centreOfMass[2]};
+            const double scale = sprite.billboard && seen ? unit : 1.0;
+            double away[3];
+            for (int r = 0; r < 3; ++r)
+                away[r] = -(frame(r, 0) * com[0] + frame(r, 1) * com[1] + frame(r, 2) * com[2]) * scale;
+            double p[3] = {sprite.position[0], sprite.position[1], sprite.position[2]};
+            if (!sprite.billboard || !seen) {
+                for (int r = 0; r < 3; ++r)
+                    p[r] += away[r];
+            }
             double centre[3];
             for (int r = 0; r < 3; ++r)
                 centre[r] = eyeFromLayer(r, 0) * p[0] + eyeFromLayer(r, 1) * p[1] + eyeFromLayer(r, 2) * p[2]
                     + eyeFromLayer(r, 3);
+            if (sprite.billboard && seen) {
+                for (int r = 0; r < 3; ++r)
+                    centre[r] += away[r];
+            }
             // Behind the eye: not drawn.
             if (seen && centre[2] >= -1e-3)
                 continue;
-            const double side = sprite.size * (seen ? unit : 1.0);
-            const double turn = sprite.angle * 3.14159265358979323846 / 180.0;
+            const double side = sprite.size * (sprite.billboard && seen ? unit : 1.0);
             Matrix4d quad;
-            quad(0, 0) = std::cos(turn) * side;
-            quad(1, 0) = std::sin(turn) * side;
-            quad(0, 1) = -std::sin(turn) * side;
-            quad(1, 1) = std::cos(turn) * side;
-            quad(0, 3) = centre[0];
-            quad(1, 3) = centre[1];
-            quad(2, 3) = centre[2];
-            if (!seen) {
-                // Flat: the layer's own matrix places the sprite on the canvas.
-                Matrix4d local = quad;
-                local(0, 3) = p[0];
-                local(1, 3) = p[1];
-                local(2, 3) = p[2];
-                quad = eyeFromLayer * local;
+            for (int r = 0; r < 3; ++r) {
+                quad(r, 0) = frame(r, 0) * side;
+                quad(r, 1) = frame(r, 1) * side;
+                quad(r, 2) = frame(r, 2);
+            }
+            if (sprite.billboard && seen) {
+                quad(0, 3) = centre[0];
+                quad(1, 3) = centre[1];
+                quad(2, 3) = centre[2];
+            } else {
+                // In the layer's space: the layer's own matrix places the sprite (on the canvas
+                // when flat).
+                quad(0, 3) = p[0];
+                quad(1, 3) = p[1];
+                quad(2, 3) = p[2];
+                quad = eyeFromLayer * quad;
             }
             const float a = std::clamp(sprite.colour[3], 0.0f, 1.0f);
             quads.push_back({seen ? centre[2] : 0.0,
@@ -2704,6 +2744,7 @@ void Glarn::ShadeWith(const ledra::Model3DMaterial& material, Model3DPainter::Sh
     shading.glossiness = share(material.GetSpecularGlossinessSettings().glossinessFactor);
     shading.glossinessInAlpha = !material.TextureMapFilename(Material::SG_Glossiness).empty()
         && material.TextureMapFilename(Material::SG_Glossiness) == material.TextureMapFilename(Material::SG_Specular);
+    shading.diffuseReflectivity = share(material.DiffuseReflectivity());
     shading.occlusionStrength = share(material.OcclusionStrength());
     shading.bumpDepth = std::max(0.0f, material.MaxBumpDepth());
     shading.alphaMode = material.GetAlphaMode();
@@ -2720,20 +2761,152 @@ void Glarn::ShadeWith(const ledra::Model3DMaterial& material, Model3DPainter::Sh
     }
 }
 
-std::shared_ptr<Glarn::PixelData> Glarn::EnvironmentOf(const ledra::AbstractLayer& layer)
+bool Glarn::TakesEnvironment(const ledra::AbstractLayer& layer) const
 {
-    // 1000 none, 1001 the shot and 1002 a layer are not drawn as environments; 1003 is the
-    // engine's default map.
-    constexpr int kDefaultEnvironmentMap = 1003;
+    const auto* modelLayer = dynamic_cast<const ledra::Model3DLayer*>(&layer);
+    if (!modelLayer || !m_project)
+        return false;
+    for (const auto& instance : modelLayer->Model3DAssetInstances()) {
+        const auto asset = instance
+            ? std::dynamic_pointer_cast<ledra::Model3DAsset>(m_project->Assets().GetByID(instance->AssetID()))
+            : nullptr;
+        if (!asset)
+            continue;
+        for (const auto& material : asset->Materials()) {
+            if (material && (material->SpecularReflectivity() > 0.0f || material->RefractionAmount() > 0.0f))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool Glarn::DrawnInShot(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer) const
+{
+    if (m_reflectionShot != &composition)
+        return layer.IsVisible();
+    if (&layer == m_reflectingLayer)
+        return false;
     const auto& properties = *layer.Properties();
-    if (!m_reflectionsSwitch || m_environmentMap.empty() || !properties.HasProperty("environmentMapType"))
-        return nullptr;
+    const auto flag = [&properties](const char* key) {
+        if (!properties.HasProperty(key))
+            return false;
+        const bool* on = boost::get<bool>(&properties.StaticValue(key));
+        return on && *on;
+    };
+    // Layers without reflection switches (grade layers) take part as they take part in the shot.
+    if (!properties.HasProperty("castReflections"))
+        return layer.IsVisible();
+    return flag("castReflections") && (layer.IsVisible() || flag("castReflectionsIfLayerDisabled"));
+}
+
+bool Glarn::ShotEnvironment(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                            ledra::FrameNumber frame, const Target& target, int depth, double offset,
+                            Environment& environment)
+{
+    if (m_reflectionShot || depth + 1 > kMaxNesting || composition.Width() <= 0 || composition.Height() <= 0
+        || !target.canvas || !target.canvas->Texture())
+        return true;
+    const int mapSize = std::clamp(m_project ? m_project->Settings().ReflectionMapSize()
+                                             : ledra::ProjectSettings::DefaultReflectionMapSize,
+                                   16, 8192);
+    const int longer = std::max(composition.Width(), composition.Height());
+    const int downsample = std::max(target.canvas->Downsample(), (longer + mapSize - 1) / mapSize);
+    const int w =
+        std::min(std::max(1, composition.Width() / downsample), std::max(1, GlarnOpenGLInfo::MaxTextureWidth()));
+    const int h =
+        std::min(std::max(1, composition.Height() / downsample), std::max(1, GlarnOpenGLInfo::MaxTextureHeight()));
+    const auto& outer = target.canvas->Texture();
+    auto texture = CreateTextureFromLFUCache(w, h, outer->InternalFormat(), GL_RGBA, outer->Type(), 0, nullptr, true);
+    auto canvas = GlarnCanvas::Create(texture);
+    canvas->Update(composition.Width(), composition.Height(), downsample);
+    RenderOptions options;
+    options.motionBlur = false;
+    int result = 1;
+    {
+        // Marks the shot as drawn for the reflection until the drawing ends, however it ends.
+        struct Marked {
+            Glarn& glarn;
+            Marked(Glarn& g, const ledra::CompositionAsset& shot, const ledra::AbstractLayer& reflecting)
+                : glarn(g)
+            {
+                glarn.m_reflectionShot = &shot;
+                glarn.m_reflectingLayer = &reflecting;
+            }
+            ~Marked()
+            {
+                glarn.m_reflectionShot = nullptr;
+                glarn.m_reflectingLayer = nullptr;
+            }
+        } marked(*this, composition, layer);
+        result = RenderCompositionInto(composition, frame, canvas, options, nullptr, {0, 0, 0, 0}, depth + 1,
+                                       target.shift + offset);
+    }
+    // The layer's own drawing goes on in the canvas it was drawn into.
+    m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
+    if (result != 0)
+        return false;
+    const auto filled = canvas->TopRight();
+    environment.texture = texture;
+    environment.topDown = false;
+    environment.extent = {float(filled[0]) / texture->Width(), float(filled[1]) / texture->Height()};
+    environment.keep = std::move(canvas);
+    return true;
+}
+
+bool Glarn::EnvironmentOf(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                          ledra::FrameNumber frame, const Target& target, int depth, double offset,
+                          Environment& environment)
+{
+    // 1000 none, 1001 the shot, 1002 a layer of the shot, 1003 the engine's default map.
+    constexpr int kShotEnvironment = 1001;
+    constexpr int kLayerEnvironment = 1002;
+    constexpr int kDefaultEnvironmentMap = 1003;
+    environment = Environment();
+    const auto& properties = *layer.Properties();
+    if (!m_reflectionsSwitch || !properties.HasProperty("environmentMapType"))
+        return true;
     const int* type = boost::get<int>(&properties.StaticValue("environmentMapType"));
-    if (!type || *type != kDefaultEnvironmentMap)
-        return nullptr;
-    // A path without its folder (no environment maps installed) reads as no picture.
-    auto pixels = ImagePixels(m_environmentMap);
-    return pixels->texture ? pixels : nullptr;
+    if (type && *type == kDefaultEnvironmentMap) {
+        if (m_environmentMap.empty())
+            return true;
+        // A path without its folder (no environment maps installed) reads as no picture.
+        auto pixels = ImagePixels(m_environmentMap);
+        if (pixels->texture) {
+            environment.texture = pixels->texture;
+            environment.pixels = std::move(pixels);
+        }
+        return true;
+    }
+    // The shot and a layer's picture are drawn only for a model that mirrors or refracts them.
+    if ((type && (*type == kShotEnvironment || *type == kLayerEnvironment)) && !TakesEnvironment(layer))
+        return true;
+    if (type && *type == kShotEnvironment)
+        return ShotEnvironment(composition, layer, frame, target, depth, offset, environment);
+    if (!type || *type != kLayerEnvironment || !properties.HasProperty("environmentMapLayerID"))
+        return true;
+    const auto* id = boost::get<qvtl::QvID>(&properties.StaticValue("environmentMapLayerID"));
+    const auto source = id && !id->IsNull() ? composition.FindLayerByID(*id) : nullptr;
+    if (!source || source.get() == &layer
+        || (source->Type() != ledra::LayerType_Asset && source->Type() != ledra::LayerType_Text)
+        || frame < source->StartFrame() || frame >= source->EndFrame())
+        return true;
+    Content content;
+    Placement placement;
+    if (!LayerSurface(composition, *source, frame, target, depth, offset, content, placement))
+        return false;
+    if (content.width <= 0)
+        return true;
+    if (!content.source.texture) {
+        // A plane of one colour is reflected as that colour every way.
+        environment.texture =
+            CreateTextureFromLFUCache(1, 1, GL_RGBA32F, GL_RGBA, GL_FLOAT, 16, content.source.colour.data(), false);
+        return true;
+    }
+    environment.texture = content.source.texture;
+    environment.extent = content.source.extent;
+    environment.topDown = content.source.topDown;
+    environment.keep = content.keep;
+    return true;
 }
 
 std::shared_ptr<Glarn::PixelData> Glarn::ImagePixels(const std::wstring& path)

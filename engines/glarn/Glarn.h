@@ -386,7 +386,7 @@ private:
     /// Draws the meshes of every instance of a 3D model layer unlit, depth-tested among
     /// themselves in a buffer of their own, and composites that over the canvas as the layer.
     void DrawModel3DLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
-                          ledra::FrameNumber frame, const Target& target, double offset);
+                          ledra::FrameNumber frame, const Target& target, int depth, double offset);
     /// Draws the content placed; with `lighting`, lit by it.
     bool DrawContent(const Placement& placement, const Content& content, const Target& target, ledra::FrameNumber frame,
                      std::unique_ptr<LayerCompositor::Lighting> lighting = nullptr);
@@ -466,10 +466,35 @@ private:
     /// put into `held`); a map whose file cannot be read is left out.
     void ShadeWith(const ledra::Model3DMaterial& material, Model3DPainter::Shading& shading,
                    std::vector<std::shared_ptr<PixelData>>& held);
-    /// The picture `layer` reflects and refracts: the default environment map when its
-    /// "environmentMapType" names it (1003) and the render's reflections switch is on; null
-    /// otherwise, or when the picture cannot be read.
-    std::shared_ptr<PixelData> EnvironmentOf(const ledra::AbstractLayer& layer);
+    /// The picture a layer reflects and refracts, held while it is drawn.
+    struct Environment {
+        std::shared_ptr<qvtl::gl::QvTexture> texture; ///< null: none
+        std::array<float, 2> extent{1.0f, 1.0f}; ///< the part of the texture the picture fills
+        bool topDown = true; ///< whether the texture's first row is the picture's top
+        std::shared_ptr<PixelData> pixels; ///< the default map's
+        std::shared_ptr<GlarnCanvas> keep; ///< a nested shot's canvas
+    };
+    /// What `layer` of `composition` reflects at `frame` while the render's reflections switch
+    /// is on, by its "environmentMapType": 1001 the shot itself (`ShotEnvironment`), 1002 the picture of the layer of
+    /// the shot that "environmentMapLayerID" names (an asset or text layer, shown or hidden, with its effects run,
+    /// while the frame is in its time), 1003 the default environment map; nothing for 1000 and any other value, or when
+    /// there is no such picture. False when the render was cancelled inside the named layer.
+    bool EnvironmentOf(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                       ledra::FrameNumber frame, const Target& target, int depth, double offset,
+                       Environment& environment);
+    /// The shot at `frame` as `layer` reflects it, through the shot's camera, into a picture whose
+    /// longer side is at most the project's reflection map size: the layers that cast
+    /// reflections ("castReflections"; hidden ones only with "castReflectionsIfLayerDisabled"),
+    /// `layer` itself left out, without motion blur. Layers drawn meanwhile reflect no shot
+    /// (nothing within a reflection of the shot reflects it again). False when cancelled.
+    bool ShotEnvironment(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                         ledra::FrameNumber frame, const Target& target, int depth, double offset,
+                         Environment& environment);
+    /// Whether some material of the model layer's assets mirrors or refracts its environment.
+    bool TakesEnvironment(const ledra::AbstractLayer& layer) const;
+    /// Whether DrawLayers draws `layer` of `composition`: shown, or while the shot is drawn as
+    /// a reflection (`m_reflectionShot`), by its reflection switches.
+    bool DrawnInShot(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer) const;
     std::shared_ptr<qvtl::gl::QvTexture> OfflineTexture();
     void BindTarget(const std::shared_ptr<qvtl::gl::QvTexture>& target);
     /// How `DrawTextureQuad` combines the source with the target.
@@ -524,6 +549,9 @@ private:
     std::vector<std::uint8_t> m_scopePixels;
     Model3DAnimationCache m_animationCache;
     std::wstring m_environmentMap;
+    /// While `ShotEnvironment` draws a shot: the shot and the layer reflecting it.
+    const ledra::CompositionAsset* m_reflectionShot = nullptr;
+    const ledra::AbstractLayer* m_reflectingLayer = nullptr;
     bool m_inModelDialog = false;
     mutable std::mutex m_offlineMutex;
     QImage m_offlineImage;

@@ -1,5 +1,6 @@
 #include "engines/qvmedia/QvMediaProbe.h"
 
+#include "engines/qvmedia/QvEncoderPVXVideo.h"
 #include "engines/qvmedia/QvVideoCodec.h"
 
 #include <QFile>
@@ -122,6 +123,9 @@ MediaStreamInfo DescribeStream(const AVStream* stream)
         info.type = StreamType::Video;
         info.width = codec->width;
         info.height = codec->height;
+        // An intermediate file of 32-bit floats keeps each picture in two halves of its frames.
+        if (QvEncoderPVXVideo::StoredFloatType(stream->metadata, codec->format) == QvChannelDataType_Float32)
+            info.height = codec->height / 2;
         const double aspect =
             ToDouble(stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio : codec->sample_aspect_ratio);
         info.pixelAspectRatio = aspect > 0.0 ? aspect : 1.0;

@@ -2,6 +2,7 @@
 
 #include "engines/ledra/media/NumberedFiles.h"
 #include "engines/qvmedia/QvEncoderPVXVideo.h"
+#include "engines/qvmedia/QvVideoCodec.h"
 #include "engines/qvmedia/QvYuvColour.h"
 
 #include <QDir>
@@ -39,16 +40,29 @@ QString FileOfRange(const QString& first, int offset) { return kesp::ledra::Numb
 
 /// A channel stored as a half float, as a byte of the engine's 8-bit pictures: 0 to 1 over 0 to
 /// 255, rounded; values outside that range are clamped, and NaN is 0.
-std::uint8_t ByteOfHalf(std::uint16_t bits)
+std::uint8_t ByteOfFloat(float value)
 {
-    qfloat16 half;
-    std::memcpy(static_cast<void*>(&half), &bits, sizeof bits);
-    const float value = float(half);
     if (!(value > 0.0f))
         return 0;
     if (value >= 1.0f)
         return 255;
     return std::uint8_t(value * 255.0f + 0.5f);
+}
+
+std::uint8_t ByteOfHalf(std::uint16_t bits)
+{
+    qfloat16 half;
+    std::memcpy(static_cast<void*>(&half), &bits, sizeof bits);
+    return ByteOfFloat(float(half));
+}
+
+/// A channel stored as a 32-bit float split into its upper and lower 16 bits, as a byte.
+std::uint8_t ByteOfSplitFloat(std::uint16_t upper, std::uint16_t lower)
+{
+    const std::uint32_t bits = std::uint32_t(upper) << 16 | lower;
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return ByteOfFloat(value);
 }
 
 } // namespace
@@ -72,7 +86,9 @@ struct QvMediaReader::FrameDecoder {
     int lastIndex = -1; // the index of the frame last returned; -1 after a seek or at the start
     bool endOfFile = false;
     bool atStart = true; // nothing decoded and no seek since the file was opened
-    bool halfFloats = false; // 16-bit planes that hold half floats' bit patterns, not integers
+    // What 16-bit planes hold: 0 integers, else the `QvChannelDataType` of the floats whose bit
+    // patterns they hold (32-bit floats in the upper and lower halves of each frame).
+    int storedFloats = 0;
 
     ~FrameDecoder()
     {
@@ -101,9 +117,7 @@ struct QvMediaReader::FrameDecoder {
         codec->thread_count = 0;
         if (avcodec_open2(codec, decoder, nullptr) < 0)
             return false;
-        const AVDictionaryEntry* pixelData = av_dict_get(video->metadata, QvEncoderPVXVideo::kPixelDataTag, nullptr, 0);
-        halfFloats = video->codecpar->format == AV_PIX_FMT_GBRAP16LE && pixelData
-            && std::strcmp(pixelData->value, QvEncoderPVXVideo::kHalfFloatPixels) == 0;
+        storedFloats = QvEncoderPVXVideo::StoredFloatType(video->metadata, video->codecpar->format);
         timeBase = video->time_base;
         frameRate = video->avg_frame_rate.num > 0 ? video->avg_frame_rate : video->r_frame_rate;
         if (frameRate.num <= 0 || frameRate.den <= 0)
@@ -184,8 +198,10 @@ struct QvMediaReader::FrameDecoder {
         const int h = frame->height;
         if (w <= 0 || h <= 0 || w > kMaxFrameSide || h > kMaxFrameSide || std::int64_t(w) * h * 4 > kMaxFrameBytes)
             return false;
-        if (halfFloats && frame->format == AV_PIX_FMT_GBRAP16LE)
+        if (storedFloats == QvChannelDataType_Float16 && frame->format == AV_PIX_FMT_GBRAP16LE)
             return ConvertHalfFloats(pixels);
+        if (storedFloats == QvChannelDataType_Float32)
+            return frame->format == AV_PIX_FMT_GBRAP16LE && h % 2 == 0 && ConvertSplitFloats(pixels);
         // YUV pictures convert with the matrix and range they were coded with.
         const bool yuv = QvIsYuvFormat(frame->format);
         const QvYuvColour colour = yuv ? QvYuvColourOf(frame, codec) : QvYuvColour{};
@@ -229,6 +245,35 @@ struct QvMediaReader::FrameDecoder {
             for (int x = 0; x < w; ++x)
                 for (int c = 0; c < 4; ++c)
                     out[x * 4 + c] = ByteOfHalf(rows[c][x]);
+        }
+        return true;
+    }
+
+    /// 32-bit float planes (green, blue, red, alpha; upper halves above, lower halves below)
+    /// into the engine's RGBA bytes.
+    bool ConvertSplitFloats(kesp::ledra::VideoFramePixels& pixels)
+    {
+        const int w = frame->width;
+        const int h = frame->height / 2;
+        pixels.width = w;
+        pixels.height = h;
+        pixels.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+        const int planeOf[4] = {2, 0, 1, 3}; // red, green, blue, alpha
+        const auto row = [this](int plane, int y) {
+            return reinterpret_cast<const std::uint16_t*>(frame->data[plane]
+                                                          + std::ptrdiff_t(y) * frame->linesize[plane]);
+        };
+        for (int y = 0; y < h; ++y) {
+            const std::uint16_t* upper[4];
+            const std::uint16_t* lower[4];
+            for (int c = 0; c < 4; ++c) {
+                upper[c] = row(planeOf[c], y);
+                lower[c] = row(planeOf[c], h + y);
+            }
+            std::uint8_t* out = pixels.rgba.data() + std::size_t(y) * w * 4;
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c)
+                    out[x * 4 + c] = ByteOfSplitFloat(upper[c][x], lower[c][x]);
         }
         return true;
     }

@@ -124,7 +124,7 @@ TEST(PVXExportDelegate, EightBitFramesReadBackEqualThroughTheMediaReader)
     }
 }
 
-TEST(PVXExportDelegate, FloatPicturesAreRefusedWithTheirText)
+TEST(PVXExportDelegate, HalfAndFullFloatPicturesAreTaken)
 {
     zdtest::TempFolder folder;
     PVXExportDelegate::VideoSettings settings;
@@ -134,11 +134,9 @@ TEST(PVXExportDelegate, FloatPicturesAreRefusedWithTheirText)
     PVXExportDelegate writer({folder.Path("float.pvx"), 0}, settings);
     std::vector<float> pixels(std::size_t(kWidth) * kHeight * 4, 0.5f);
     QString error;
-    EXPECT_FALSE(writer.WriteFrame(0, pixels.data(), kWidth * 16, nullptr, 0, &error));
-    EXPECT_EQ(error, "The PVX encoder does not support the specified pixel data type.");
+    EXPECT_TRUE(writer.WriteFrame(0, pixels.data(), kWidth * 16, nullptr, 0, &error)) << error.toStdString();
     EXPECT_EQ(writer.Finish(), 0);
 
-    // Half floats are kept as they are.
     settings.bitDepth = 1001;
     PVXExportDelegate half({folder.Path("half.pvx"), 0}, settings);
     std::vector<std::uint16_t> halves(std::size_t(kWidth) * kHeight * 4, 0x3800); // 0.5
@@ -172,54 +170,66 @@ TEST(PreRenderExportDelegate, WritesBothFilesAndRenamesThemInItsFolder)
     EXPECT_FALSE(QFile::exists(root.Path("video.pvx")));
 }
 
-// A float project's pre-render (half floats, BGRA) reads back through the editor's media reader
-// as the engine's bytes: each channel's share of full scale, brighter than full scale kept at full
-// scale.
+// A float project's pre-render (half or 32-bit floats, BGRA) reads back through the editor's
+// media reader at the shot's size as the engine's bytes: each channel's share of full scale,
+// brighter than full scale kept at full scale.
 TEST(PreRenderExportDelegate, AFloatProjectsFramesReadBackAtTheirValuesThroughTheMediaReader)
 {
-    zdtest::TempFolder root;
-    const QString folder = root.Path("shot");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    auto project = ProjectAt(BPC_16BitFloat);
-    auto shot = ShotOf(*project);
-    // Channel c (blue, green, red, alpha) of pixel i of frame n, and the byte it is to read as.
-    const auto value = [](int n, std::size_t i, int c) {
-        return float((i * 7 + std::size_t(c) * 3 + std::size_t(n) * 5) % 41) / 32.0f; // 0 to 1.25
-    };
-    const auto byteOf = [](float v) { return v >= 1.0f ? 255 : int(v * 255.0f + 0.5f); };
-    const std::size_t count = std::size_t(kWidth) * kHeight;
-    {
-        PreRenderExportDelegate writer(project, shot, folder, 0);
-        ASSERT_EQ(writer.PixelDataType(), tso::media::QvChannelDataType_Float16);
-        std::vector<std::int16_t> silence(std::size_t(48000 / 25) * 2, 0);
-        QString error;
+    for (const BPC depth : {BPC_16BitFloat, BPC_32BitFloat}) {
+        SCOPED_TRACE(int(depth));
+        zdtest::TempFolder root;
+        const QString folder = root.Path("shot");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        auto project = ProjectAt(depth);
+        auto shot = ShotOf(*project);
+        // Channel c (blue, green, red, alpha) of pixel i of frame n, and the byte it is to read as.
+        const auto value = [](int n, std::size_t i, int c) {
+            return float((i * 7 + std::size_t(c) * 3 + std::size_t(n) * 5) % 41) / 32.0f; // 0 to 1.25
+        };
+        const auto byteOf = [](float v) { return v >= 1.0f ? 255 : int(v * 255.0f + 0.5f); };
+        const std::size_t count = std::size_t(kWidth) * kHeight;
+        {
+            PreRenderExportDelegate writer(project, shot, folder, 0);
+            ASSERT_EQ(writer.PixelDataType(),
+                      depth == BPC_16BitFloat ? tso::media::QvChannelDataType_Float16
+                                              : tso::media::QvChannelDataType_Float32);
+            std::vector<std::int16_t> silence(std::size_t(48000 / 25) * 2, 0);
+            QString error;
+            for (int frame = 0; frame < 3; ++frame) {
+                std::vector<qfloat16> halves(count * 4);
+                std::vector<float> floats(count * 4);
+                for (std::size_t i = 0; i < count; ++i)
+                    for (int c = 0; c < 4; ++c) {
+                        halves[i * 4 + std::size_t(c)] = qfloat16(value(frame, i, c));
+                        floats[i * 4 + std::size_t(c)] = value(frame, i, c);
+                    }
+                const bool half = depth == BPC_16BitFloat;
+                ASSERT_TRUE(writer.WriteFrame(frame, half ? static_cast<const void*>(halves.data()) : floats.data(),
+                                              kWidth * (half ? 8 : 16), silence.data(), int(silence.size() * 2),
+                                              &error))
+                    << error.toStdString();
+            }
+            ASSERT_EQ(writer.Finish(), 0);
+        }
+        auto media = MediaAsset::Create((folder + "/video.pvx").toStdWString());
+        media->Open(std::make_shared<tso::media::QvMediaBackend>());
+        ASSERT_FALSE(media->IsOffline());
+        EXPECT_EQ(media->Width(), kWidth);
+        EXPECT_EQ(media->Height(), kHeight);
+        ASSERT_TRUE(media->GetReader());
         for (int frame = 0; frame < 3; ++frame) {
-            std::vector<qfloat16> bgra(count * 4);
-            for (std::size_t i = 0; i < count; ++i)
+            VideoFramePixels pixels;
+            ASSERT_TRUE(media->GetReader()->ReadVideoFrame(frame, pixels)) << frame;
+            ASSERT_EQ(pixels.rgba.size(), count * 4);
+            int differing = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                const int expected[4] = {byteOf(value(frame, i, 2)), byteOf(value(frame, i, 1)),
+                                         byteOf(value(frame, i, 0)), byteOf(value(frame, i, 3))};
                 for (int c = 0; c < 4; ++c)
-                    bgra[i * 4 + std::size_t(c)] = qfloat16(value(frame, i, c));
-            ASSERT_TRUE(
-                writer.WriteFrame(frame, bgra.data(), kWidth * 8, silence.data(), int(silence.size() * 2), &error))
-                << error.toStdString();
+                    differing += int(pixels.rgba[i * 4 + std::size_t(c)]) != expected[c];
+            }
+            EXPECT_EQ(differing, 0) << frame;
         }
-        ASSERT_EQ(writer.Finish(), 0);
-    }
-    auto media = MediaAsset::Create((folder + "/video.pvx").toStdWString());
-    media->Open(std::make_shared<tso::media::QvMediaBackend>());
-    ASSERT_FALSE(media->IsOffline());
-    ASSERT_TRUE(media->GetReader());
-    for (int frame = 0; frame < 3; ++frame) {
-        VideoFramePixels pixels;
-        ASSERT_TRUE(media->GetReader()->ReadVideoFrame(frame, pixels)) << frame;
-        ASSERT_EQ(pixels.rgba.size(), count * 4);
-        int differing = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const int expected[4] = {byteOf(value(frame, i, 2)), byteOf(value(frame, i, 1)), byteOf(value(frame, i, 0)),
-                                     byteOf(value(frame, i, 3))};
-            for (int c = 0; c < 4; ++c)
-                differing += int(pixels.rgba[i * 4 + std::size_t(c)]) != expected[c];
-        }
-        EXPECT_EQ(differing, 0) << frame;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/ledra/assets/PreRenders.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -52,6 +53,8 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <sys/stat.h>
 
@@ -439,6 +442,75 @@ TEST_F(RenderClientTest, PreRendersAShotIntoItsTwoFiles)
     QTRY_COMPARE_WITH_TIMEOUT(received.Errors().size(), 1, 30000);
     EXPECT_EQ(received.Errors().front(),
               QString("The pre-render directory does not exist '%1'.").arg(folder.Path("nowhere")));
+}
+
+// A shot of a 32-bit float project is pre-rendered by the client at that depth: every channel of
+// the intermediate file, decoded by FFmpeg alone and put together from the two halves of its
+// frames, holds the float the renderer drew (the planes' colours), finer than any 16-bit value
+// could, and the editor's media reader
+// shows the shot's picture at its own size.
+TEST_F(RenderClientTest, PreRendersAFloatShotKeepingItsFloats)
+{
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    ShotProject made(3);
+    made.project->Settings().SetColorBitDepth(BPC_32BitFloat);
+    shot = made.shot;
+    const QString snapshot = folder.Path("shot_float.cvxs");
+    made.WriteSnapshot(snapshot);
+    const QString target = folder.Path("prerender/float");
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(manager->Send(Start(snapshot, "PreRenderPreset", target)));
+    ASSERT_TRUE(WaitForState(4)) << received.Errors().join("\n").toStdString();
+    EXPECT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
+    const QString video = target + "/video.pvx";
+    ASSERT_TRUE(QFile::exists(video));
+
+    // gbrap16le planes of kWidth x 2 kHeight words: the upper halves above the lower ones.
+    const QByteArray planes =
+        RunTool("ffmpeg", {"-v", "error", "-i", video, "-f", "rawvideo", "-pix_fmt", "gbrap16le", "-"});
+    const int planeBytes = kWidth * kHeight * 2 * 2;
+    ASSERT_EQ(planes.size(), planeBytes * 4 * 3);
+    const auto channel = [&](int frame, int plane, int x, int y) {
+        const char* base =
+            planes.constData() + std::ptrdiff_t(frame) * planeBytes * 4 + std::ptrdiff_t(plane) * planeBytes;
+        std::uint16_t upper = 0, lower = 0;
+        std::memcpy(&upper, base + (std::ptrdiff_t(y) * kWidth + x) * 2, 2);
+        std::memcpy(&lower, base + (std::ptrdiff_t(y + kHeight) * kWidth + x) * 2, 2);
+        const std::uint32_t bits = std::uint32_t(upper) << 16 | lower;
+        float value = 0;
+        std::memcpy(&value, &bits, 4);
+        return value;
+    };
+    const float backdrop[3] = {0.2f, 0.4f, 0.6f}, red[3] = {0.9f, 0.1f, 0.1f};
+    for (int frame = 0; frame < 3; ++frame) {
+        int differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const bool inRed = x >= 60 && x < 100 && y >= 30 && y < 60;
+                const float* rgb = inRed ? red : backdrop;
+                // Planes: green, blue, red, alpha.
+                const float got[4] = {channel(frame, 2, x, y), channel(frame, 0, x, y), channel(frame, 1, x, y),
+                                      channel(frame, 3, x, y)};
+                // Within the renderer's own rounding at the red plane's edges, far finer than a
+                // half float's step (about 2.4e-4 here).
+                for (int c = 0; c < 3; ++c)
+                    differing += std::abs(got[c] - rgb[c]) > 2e-5f;
+                differing += got[3] != 1.0f;
+            }
+        EXPECT_EQ(differing, 0) << frame;
+    }
+
+    auto media = MediaAsset::Create(video.toStdWString());
+    media->Open(std::make_shared<tso::media::QvMediaBackend>());
+    ASSERT_FALSE(media->IsOffline());
+    EXPECT_EQ(media->Width(), kWidth);
+    EXPECT_EQ(media->Height(), kHeight);
+    kesp::ledra::VideoFramePixels pixels;
+    ASSERT_TRUE(media->GetReader() && media->GetReader()->ReadVideoFrame(1, pixels));
+    QByteArray rgb;
+    for (std::size_t i = 0; i < pixels.rgba.size(); i += 4)
+        rgb.append(reinterpret_cast<const char*>(&pixels.rgba[i]), 3);
+    EXPECT_GE(LumaPsnr(rgb, ExpectedFrame(kWidth, kHeight)), 45.0);
 }
 
 TEST_F(RenderClientTest, SetUpIsolatesALayerConformsTheRateAndWarnsOfOfflineMedia)

@@ -14,13 +14,19 @@ class Effect3DLayer;
 
 namespace kesp::glarn {
 
-/// One textured quad of a 3D effect layer, facing the eye: its centre in the layer's space, its
-/// side in the layer's units, its turn about the line of sight in degrees and its straight colour.
+/// One textured quad of a 3D effect layer: its place in the layer's space, its side in the
+/// layer's units, its turn in its own plane in degrees and its straight colour. A billboarded
+/// quad faces the eye; any other lies in the layer's x-y plane turned by `orientation` (degrees
+/// about x, y and z, as a layer's rotations turn it). `centreOfMass` is the point of the turned
+/// quad, in its own frame (layer units), that stands at `position`, so that the quad turns about it.
 struct Effect3DSprite {
     float position[3] = {0, 0, 0};
     float size = 1.0f;
     float angle = 0.0f;
     float colour[4] = {1, 1, 1, 1};
+    bool billboard = true;
+    float orientation[3] = {0, 0, 0};
+    float centreOfMass[3] = {0, 0, 0};
 };
 
 /// Sprites that share an image (null: flat quads of their colour) and a blend mode.

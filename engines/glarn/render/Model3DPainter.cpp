@@ -54,16 +54,18 @@ void main()
 // shares the specular picture. Normal maps are tangent space (+x along u, +y along v); a bump
 // map's height rises Max Bump Depth over the whole picture's width at full white.
 //
-// Per light of colour R reaching p along l (n.l > 0), with h the half vector and v the eye:
-//   Phong          R (n.l C + S (n.h)^shininess)
-//   Cook-Torrance  R n.l ((1 - s) C + s pi F D G / (4 n.l n.v)), Beckmann D of roughness m,
+// Per light of colour R reaching p along l (n.l > 0), with h the half vector, v the eye and k
+// the diffuse reflectivity:
+//   Phong          R (n.l k C + S (n.h)^shininess)
+//   Cook-Torrance  R n.l ((1 - s) k C + s pi F D G / (4 n.l n.v)), Beckmann D of roughness m,
 //                  Schlick F from "Fresnel", G = min(1, 2 n.h n.v / v.h, 2 n.h n.l / v.h)
 //   metallic-roughness and specular-glossiness
-//                  R n.l (Cd + pi F D V), GGX D of a = roughness^2, Smith's V, Schlick F from
+//                  R n.l (k Cd + pi F D V), GGX D of a = roughness^2, Smith's V, Schlick F from
 //                  F0 = mix(0.04, C, metallic) (Cd = (1 - F)(1 - metallic) C), or from the
 //                  specular colour (Cd = (1 - max(S)) C, roughness = 1 - glossiness); a clear
 //                  coat adds a lobe of F0 0.04 weighing c, the base lit under (1 - c Fc).
-// Then E + ambient x C x occlusion is added. With an environment, for the view ray -v, its
+// Then E + ambient x Ca x occlusion is added, Ca the material's ambient colour for Phong and
+// Cook-Torrance, k C for the others. With an environment, for the view ray -v, its
 // mirror r = reflect(-v, n) and its refraction t = refract(-v, n, 1 / index) (none past the
 // critical angle), the result is (1 - a) lit + a env(t) + s env(r), s the reflectivity and a the
 // refraction share. A spherical environment is read at u = 0.5 + atan(d.x, d.z) / 2 pi and
@@ -81,6 +83,9 @@ uniform vec3 uFresnel;
 uniform vec4 uMetallicRoughness; // metallic, roughness, clear coat, clear-coat roughness
 uniform float uGlossiness;
 uniform int uGlossinessInAlpha;
+uniform float uDiffuseReflectivity;
+uniform int uOwnAmbient;
+uniform vec3 uAmbientColour;
 uniform float uOcclusionStrength;
 uniform float uBumpDepth;
 uniform int uAlphaMode;
@@ -92,6 +97,8 @@ uniform sampler2D uEnvironment;
 uniform int uEnvironmentOn;
 uniform int uSphericalEnvironment;
 uniform vec3 uEnvironmentShares; // reflectivity, refraction share, index of refraction
+uniform vec2 uEnvironmentExtent; // the part of the texture the picture fills
+uniform int uEnvironmentTopDown; // whether the texture's first row is the picture's top
 out vec4 fragColour;
 
 const float kPi = 3.14159265358979;
@@ -128,7 +135,11 @@ vec3 Environment(vec3 d)
     vec2 at = uSphericalEnvironment != 0
         ? vec2(0.5 + atan(d.x, d.z) / (2.0 * kPi), acos(clamp(d.y, -1.0, 1.0)) / kPi)
         : vec2(0.5 + 0.5 * d.x, 0.5 - 0.5 * d.y);
-    return ColourMap(texture(uEnvironment, at));
+    // The picture may fill only part of its texture, whose rows may run up.
+    at.x = fract(at.x);
+    if (uEnvironmentTopDown == 0)
+        at.y = 1.0 - at.y;
+    return ColourMap(texture(uEnvironment, at * uEnvironmentExtent));
 }
 
 void main()
@@ -218,7 +229,9 @@ void main()
     vec3 emissive = uEmissive;
     if (MapOn(4))
         emissive *= ColourMap(texture(uMaps[4], uv));
-    vec3 lit = emissive + AmbientLight() * uAmbientDiffuseShininess.x * c * occlusion;
+    float k = uDiffuseReflectivity;
+    vec3 ambientColour = uOwnAmbient != 0 ? uAmbientColour : k * c;
+    vec3 lit = emissive + AmbientLight() * uAmbientDiffuseShininess.x * ambientColour * occlusion;
     for (int i = 0; i < uLightCount; ++i) {
         if (uLightKind[i].x == 1)
             continue;
@@ -230,7 +243,7 @@ void main()
         float nh = max(dot(n, h), 0.0);
         float vh = max(dot(v, h), 1e-4);
         if (uModel == 0) {
-            lit += radiance * (nl * c + specular * pow(nh, uAmbientDiffuseShininess.z));
+            lit += radiance * (nl * k * c + specular * pow(nh, uAmbientDiffuseShininess.z));
         } else if (uModel == 1) {
             float s = uCookTorrance.x;
             float m = max(uCookTorrance.y, 0.01);
@@ -239,10 +252,10 @@ void main()
             float d = exp((nh2 - 1.0) / (m2 * nh2)) / (kPi * m2 * nh2 * nh2);
             float g = min(1.0, min(2.0 * nh * nv / vh, 2.0 * nh * nl / vh));
             vec3 f = Schlick(uFresnel, vh);
-            lit += radiance * nl * ((1.0 - s) * c + s * kPi * f * d * g / (4.0 * nl * nv));
+            lit += radiance * nl * ((1.0 - s) * k * c + s * kPi * f * d * g / (4.0 * nl * nv));
         } else {
             vec3 f = Schlick(f0, vh);
-            vec3 diffuse = uModel == 2 ? (vec3(1.0) - f) * (1.0 - metallic) * c : diffuseColour;
+            vec3 diffuse = k * (uModel == 2 ? (vec3(1.0) - f) * (1.0 - metallic) * c : diffuseColour);
             vec3 layer = nl * (diffuse + kPi * f * Ggx(nh, a) * SmithVisibility(nl, nv, a));
             if (coat > 0.0) {
                 float cnl = max(dot(coatNormal, l), 0.0);
@@ -538,6 +551,9 @@ void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::mat
                 shading.clearCoatRoughness);
     glUniform1f(at("uGlossiness"), shading.glossiness);
     glUniform1i(at("uGlossinessInAlpha"), shading.glossinessInAlpha ? 1 : 0);
+    glUniform1f(at("uDiffuseReflectivity"), shading.diffuseReflectivity);
+    glUniform1i(at("uOwnAmbient"), shading.ownAmbient ? 1 : 0);
+    glUniform3fv(at("uAmbientColour"), 1, shading.ambient.data());
     glUniform1f(at("uOcclusionStrength"), shading.occlusionStrength);
     glUniform1f(at("uBumpDepth"), shading.bumpDepth);
     glUniform1i(at("uAlphaMode"), shading.alphaMode);
@@ -562,6 +578,8 @@ void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::mat
     glUniform1i(at("uEnvironmentOn"), environment ? 1 : 0);
     glUniform1i(at("uSphericalEnvironment"), shading.sphericalEnvironment ? 1 : 0);
     glUniform3f(at("uEnvironmentShares"), shading.reflectivity, shading.refraction, shading.refractionIndex);
+    glUniform2fv(at("uEnvironmentExtent"), 1, shading.environmentExtent.data());
+    glUniform1i(at("uEnvironmentTopDown"), shading.environmentTopDown ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glUniform1i(at("uMapsOn"), mapsOn);
     // Without normals every vertex takes +z, without texture coordinates (0, 0).

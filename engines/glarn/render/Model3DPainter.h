@@ -63,6 +63,14 @@ public:
         float glossiness = 1.0f; ///< specular-glossiness
         /// The glossiness map's value is its alpha (it shares the specular map's picture), else red.
         bool glossinessInAlpha = false;
+        /// The share of the light reaching the surface that its diffuse colour gives back,
+        /// in every illumination model.
+        float diffuseReflectivity = 1.0f;
+        /// With `ownAmbient` (the Phong and Cook-Torrance materials) ambient light comes back
+        /// in `ambient`, the material's ambient colour (in the compositing colour space);
+        /// otherwise in the diffuse colour, weighed by the diffuse reflectivity.
+        bool ownAmbient = false;
+        std::array<float, 3> ambient{0, 0, 0};
         float occlusionStrength = 1.0f;
         float bumpDepth = 1.0f;
         int alphaMode = 0; ///< 0 guess, 1 opaque, 2 blend, 3 mask
@@ -75,6 +83,10 @@ public:
         /// `sphericalEnvironment` a longitude-latitude picture, else a planar one.
         unsigned int environment = 0;
         bool sphericalEnvironment = true;
+        /// The part of the environment's texture its picture fills (texture coordinates of the
+        /// far corner), and whether the texture's first row is the picture's top.
+        std::array<float, 2> environmentExtent{1.0f, 1.0f};
+        bool environmentTopDown = true;
         float reflectivity = 0.0f; ///< the share of the environment mirrored in the surface
         float refraction = 0.0f; ///< the share of the colour seen through the surface
         float refractionIndex = 1.0f;

@@ -126,6 +126,11 @@ OverlifeSet::OverlifeSet(const PropertyManager& p, const ColorSettings& settings
     , angle(p, "angleOverlife")
     , spin(p, "spinOverlife")
     , acceleration{{p, "accelerationOverlifeX"}, {p, "accelerationOverlifeY"}, {p, "accelerationOverlifeZ"}}
+    , centreOfMass{{p, "centerOfMassOverlifeX"}, {p, "centerOfMassOverlifeY"}, {p, "centerOfMassOverlifeZ"}}
+    , orientation{{p, "orientationOverlifeX"}, {p, "orientationOverlifeY"}, {p, "orientationOverlifeZ"}}
+    , orientationSpeed{{p, "orientationSpeedOverlifeX"},
+                       {p, "orientationSpeedOverlifeY"},
+                       {p, "orientationSpeedOverlifeZ"}}
     , colour(p, settings, OverlifeChannel::Colour)
     , alpha(p, settings, OverlifeChannel::Alpha)
 {

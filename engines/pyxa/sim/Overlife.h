@@ -66,6 +66,11 @@ struct OverlifeSet {
 
     OverlifeCurve scale, speed, angle, spin;
     OverlifeCurve acceleration[3];
+    /// Added to the particle's centre of mass (pixels), its rotation (degrees) and its
+    /// rotation per second (degrees a second), about x, y and z.
+    OverlifeCurve centreOfMass[3];
+    OverlifeCurve orientation[3];
+    OverlifeCurve orientationSpeed[3];
     OverlifeChannel colour, alpha;
 };
 

@@ -332,6 +332,10 @@ struct ParticleSimulation::State {
         float scale, angle, spin;
         /// Degrees turned so far by the spin over life.
         float turn;
+        /// About x, y and z: the rotation at birth and the rotation per second (degrees), the
+        /// degrees turned so far by the rotation per second over life, and the centre of mass at
+        /// birth (pixels).
+        float orientation[3], orientationSpeed[3], orientationTurn[3], centreOfMass[3];
         float colour[4];
         /// Draws for a random colour and alpha over life.
         float picks[2];
@@ -383,6 +387,23 @@ void Spawn(State& state, const Plan& plan, int stream, const EmitterSystem& emit
     particle.turn = 0.0f;
     particle.picks[0] = draws.Unit();
     particle.picks[1] = draws.Unit();
+    // The turn and the centre of mass come from draws of their own, so that they move none of
+    // the other values.
+    Draws turning(std::uint64_t(particle.body.key) * 0x9e3779b97f4a7c15ULL + 2);
+    const char* const axes[3][4] = {
+        {"orientationX", "orientationVariationX", "orientationSpeedX", "orientationSpeedVariationX"},
+        {"orientationY", "orientationVariationY", "orientationSpeedY", "orientationSpeedVariationY"},
+        {"orientationZ", "orientationVariationZ", "orientationSpeedZ", "orientationSpeedVariationZ"}};
+    const Point3 centre = Pt(s, "centerOfMass", t);
+    const Point3 centreVariation = Pt(s, "centerOfMassVariation", t);
+    const float centres[3][2] = {
+        {centre.x, centreVariation.x}, {centre.y, centreVariation.y}, {centre.z, centreVariation.z}};
+    for (int i = 0; i < 3; ++i) {
+        particle.orientation[i] = Varied(Float(s, axes[i][0], t), Float(s, axes[i][1], t), turning);
+        particle.orientationSpeed[i] = Varied(Float(s, axes[i][2], t), Float(s, axes[i][3], t), turning);
+        particle.orientationTurn[i] = 0.0f;
+        particle.centreOfMass[i] = Varied(centres[i][0], centres[i][1], turning);
+    }
     particle.stream = stream;
     state.particles.push_back(particle);
     ++state.live[stream];
@@ -414,6 +435,8 @@ void Step(State& state, const Plan& plan)
         const OverlifeSet& overlife = plan.overlife[std::size_t(particle.stream)];
         const float fraction = particle.body.life > 0 ? particle.body.age / particle.body.life : 1.0f;
         particle.turn += overlife.spin.At(std::min(fraction, 1.0f)) * dt;
+        for (int i = 0; i < 3; ++i)
+            particle.orientationTurn[i] += overlife.orientationSpeed[i].At(std::min(fraction, 1.0f)) * dt;
         const std::size_t stream = std::size_t(particle.stream);
         const auto outcome =
             Move(particle.body, dt, overlife, fields, plan.forced[stream], plan.deflected[stream], false);
@@ -593,6 +616,10 @@ ParticleFrame ParticleSimulation::FrameOf(const QString& fingerprint, const Part
         const OverlifeSet& overlife = plan.overlife[stream];
         const float before = body.life > 0 ? body.age / body.life : 1.0f;
         const float turn = particle.turn + overlife.spin.At(std::min(before, 1.0f)) * float(remainder);
+        float orientationTurn[3];
+        for (int i = 0; i < 3; ++i)
+            orientationTurn[i] = particle.orientationTurn[i]
+                + overlife.orientationSpeed[i].At(std::min(before, 1.0f)) * float(remainder);
         const auto outcome =
             Move(body, float(remainder), overlife, fields, plan.forced[stream], plan.deflected[stream], false);
         if (body.age >= body.life || outcome.killed)
@@ -605,6 +632,11 @@ ParticleFrame ParticleSimulation::FrameOf(const QString& fingerprint, const Part
         }
         sprite.scale = particle.scale * overlife.scale.At(fraction);
         sprite.angle = particle.angle + particle.spin * body.age + turn + overlife.angle.At(fraction);
+        for (int i = 0; i < 3; ++i) {
+            sprite.orientation[i] = particle.orientation[i] + particle.orientationSpeed[i] * body.age
+                + orientationTurn[i] + overlife.orientation[i].At(fraction);
+            sprite.centreOfMass[i] = particle.centreOfMass[i] + overlife.centreOfMass[i].At(fraction);
+        }
         std::copy(particle.colour, particle.colour + 4, sprite.colour);
         overlife.colour.Apply(fraction, particle.picks[0], sprite.colour);
         overlife.alpha.Apply(fraction, particle.picks[1], sprite.colour);

@@ -39,6 +39,15 @@ struct ParticleSprite {
     /// Turn in degrees about the line of sight: the angle, the spin and the spin over life turned
     /// so far, and the angle over life.
     float angle = 0.0f;
+    /// The sprite's turn about the layer's x, y and z in degrees (a sprite that is not
+    /// billboarded lies in the layer's x-y plane turned so): the rotation it was born with, the
+    /// rotation per second and the rotation per second over life turned so far, and the
+    /// rotation over life.
+    float orientation[3] = {0, 0, 0};
+    /// The point of the sprite, in its own turned frame (pixels of the layer's space), that
+    /// stands at `position` and that the sprite turns about: the centre of mass it was born
+    /// with and the centre of mass over life.
+    float centreOfMass[3] = {0, 0, 0};
     /// Straight colour and alpha, with the colour and alpha over life as the system's colour
     /// settings apply them (`OverlifeChannel`).
     float colour[4] = {1, 1, 1, 1};

@@ -208,3 +208,78 @@ TEST(RenderEffect3DSpritesTest, OverlappingSpritesOfInterleavedBatchesCompositeF
 }
 
 } // namespace
+
+// A quad that is not billboarded lies in the layer's plane turned by its orientation as a layer's
+// rotations turn it (a positive turn about z goes clockwise on screen); its centre of mass, in the
+// quad's turned frame, stands at its place, so the quad lies away from that point. The quad is 40
+// pixels a side, its left half red and its right half blue; probes well inside and outside:
+// a centre of mass 10 pixels to the right puts the quad's centre 10 pixels to the left of its place.
+TEST(RenderEffect3DSpritesTest, OrientationAndCentreOfMassPlaceTheQuad)
+{
+    QImage image(16, 16, QImage::Format_RGBA8888);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            image.setPixelColor(x, y, x < 8 ? QColor(255, 0, 0) : QColor(0, 0, 255));
+    const std::array<float, 4> red{1, 0, 0, 1}, blue{0, 0, 1, 1}, none{0, 0, 0, 1};
+    struct Probe {
+        double x, y;
+        std::array<float, 4> colour;
+    };
+    struct Case {
+        const char* what;
+        bool billboard;
+        std::array<float, 3> orientation, centreOfMass;
+        float angle;
+        std::vector<Probe> probes;
+    };
+    const std::vector<Case> cases = {
+        // Turned 60 degrees about y it shows half as wide: within 10 pixels of its centre.
+        {"turned about y",
+         false,
+         {0, 60, 0},
+         {0, 0, 0},
+         0,
+         {{-6, 0, red}, {6, 0, blue}, {-15, 0, none}, {15, 0, none}, {-5, 15, red}}},
+        // Turned clockwise a quarter about z its left half is on top.
+        {"turned about z", false, {0, 0, 90}, {0, 0, 0}, 0, {{0, 10, red}, {0, -10, blue}, {-25, 0, none}}},
+        {"billboarded, its centre of mass to the right",
+         true,
+         {0, 0, 0},
+         {10, 0, 0},
+         0,
+         {{-25, 0, red}, {5, 0, blue}, {15, 0, none}, {-35, 0, none}}},
+        // The angle turns the centre of mass with the quad.
+        {"billboarded and turned half round",
+         true,
+         {0, 0, 0},
+         {10, 0, 0},
+         180,
+         {{25, 0, red}, {5, 0, blue}, {-15, 0, none}, {35, 0, none}}},
+        // Turned clockwise a quarter, the centre of mass to its right turns below its centre: the
+        // quad lies above its place.
+        {"turned about z, its centre of mass to the right",
+         false,
+         {0, 0, 90},
+         {10, 0, 0},
+         0,
+         {{0, 20, red}, {0, 2, blue}, {0, -15, none}, {-25, 10, none}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpriteScene scene;
+        auto sprite = Sprite(0, 0, 0, 40, {1, 1, 1, 1}, c.angle);
+        sprite.billboard = c.billboard;
+        for (int k = 0; k < 3; ++k) {
+            sprite.orientation[k] = c.orientation[k];
+            sprite.centreOfMass[k] = c.centreOfMass[k];
+        }
+        scene.batches.push_back({image, 0, {sprite}});
+        const Picture picture = scene.f.Render(0);
+        ASSERT_TRUE(picture.delivered);
+        for (const Probe& probe : c.probes) {
+            const auto at = Projected(probe.x, probe.y, 0);
+            EXPECT_TRUE(PixelNear(picture, int(at[0]), int(at[1]), probe.colour, 0.03f))
+                << "probe (" << probe.x << ", " << probe.y << ")";
+        }
+    }
+}

@@ -487,3 +487,272 @@ TEST(GlarnModelShading, TheDefaultEnvironmentMapIsReflectedAndRefractedAsTheMate
         }
     }
 }
+
+// Ambient light comes back in a Phong or Cook-Torrance material's ambient colour and in the
+// diffuse colour of the other models; the diffuse reflectivity weighs the diffuse colour's share
+// of every light in every model. An ambient light of (0.5, 0.4, 0.3) at 80% stands beside the
+// point light; each probe against the model's formula with those terms worked out here.
+TEST(GlarnModelShading, AmbientColourAndDiffuseReflectivityAsTheMaterialSays)
+{
+    const Vec ambientLight = Vec{0.5, 0.4, 0.3} * 0.8;
+    const std::vector<Case> cases = {
+        {"Phong with an ambient colour and half the diffuse reflectivity",
+         [](Material& m, const zdtest::TempFolder&) {
+             m.SetDiffuseColor(ledra::KespColor(0.8f, 0.6f, 0.4f, 1, false));
+             m.SetAmbientColor(ledra::KespColor(0.2f, 0.5f, 0.9f, 1, false));
+             m.SetSpecularColor(ledra::KespColor(0.2f, 0.2f, 0.2f, 1, false));
+             m.SetShininess(16);
+             m.SetDiffuseReflectivity(50);
+         },
+         [ambientLight](double, double, const Vec&, const Vec& n, const Vec& l, const Vec& v) {
+             const Vec h = Unit(l + v);
+             return Expected{ambientLight * Vec{0.2, 0.5, 0.9} + Vec{0.8, 0.6, 0.4} * (0.5 * Dot(n, l))
+                             + Vec{0.2, 0.2, 0.2} * std::pow(Dot(n, h), 16.0)};
+         }},
+        {"Phong with a black ambient colour takes no ambient light",
+         [](Material& m, const zdtest::TempFolder&) {
+             m.SetDiffuseColor(ledra::KespColor(0.7f, 0.7f, 0.7f, 1, false));
+         },
+         [](double, double, const Vec&, const Vec& n, const Vec& l, const Vec&) {
+             return Expected{Vec{0.7, 0.7, 0.7} * Dot(n, l)};
+         }},
+        {"Phong with a diffuse map: the ambient colour is not the map's",
+         [](Material& m, const zdtest::TempFolder& folder) {
+             m.SetDiffuseColor(ledra::KespColor(1, 1, 1, 1, false));
+             m.SetAmbientColor(ledra::KespColor(0.3f, 0.3f, 0.3f, 1, false));
+             m.SetDiffuseReflectivity(75);
+             Map(m, folder, Material::Diffuse, Quadrants(kTl, kTr, kBl, kBr), "diffuse.png");
+         },
+         [ambientLight](double x, double y, const Vec&, const Vec& n, const Vec& l, const Vec&) {
+             return Expected{ambientLight * 0.3 + Diffuse(x, y) * (0.75 * Dot(n, l))};
+         }},
+        {"Cook-Torrance with an ambient colour and a quarter of the diffuse reflectivity",
+         [](Material& m, const zdtest::TempFolder&) {
+             m.SetIlluminationModel(ledra::IlluminationType_CookTorrance);
+             m.SetDiffuseColor(ledra::KespColor(0.6f, 0.4f, 0.3f, 1, false));
+             m.SetAmbientColor(ledra::KespColor(0.4f, 0.1f, 0.6f, 1, false));
+             m.SetDiffuseReflectivity(25);
+             m.SetCookTorranceSpecularReflectance(40);
+             m.SetCookTorranceRoughness(30);
+             m.SetCookTorranceFresnel({0.9f, 0.6f, 0.3f});
+         },
+         [ambientLight](double, double, const Vec&, const Vec& n, const Vec& l, const Vec& v) {
+             const Vec h = Unit(l + v);
+             const double nl = Dot(n, l), nv = Dot(n, v), nh = Dot(n, h), vh = Dot(v, h);
+             const double m2 = 0.3 * 0.3;
+             const double d = std::exp((nh * nh - 1) / (m2 * nh * nh)) / (kPi * m2 * std::pow(nh, 4));
+             const double g = std::min(1.0, std::min(2 * nh * nv / vh, 2 * nh * nl / vh));
+             const Vec f = Schlick(Vec{0.9, 0.6, 0.3}, vh);
+             return Expected{ambientLight * Vec{0.4, 0.1, 0.6} + Vec{0.6, 0.4, 0.3} * (0.6 * 0.25 * nl)
+                             + f * (0.4 * kPi * d * g / (4 * nv))};
+         }},
+        {"metallic-roughness: ambient light in the diffuse colour, both weighed by the reflectivity",
+         [](Material& m, const zdtest::TempFolder&) {
+             m.SetIlluminationModel(ledra::IlluminationType_MetallicRoughness);
+             m.SetDiffuseColor(ledra::KespColor(0.8f, 0.5f, 0.2f, 1, false));
+             m.SetAmbientColor(ledra::KespColor(1, 1, 1, 1, false)); // not this model's
+             m.SetMRMetallicFactor(0);
+             m.SetMRRoughnessFactor(60);
+             m.SetDiffuseReflectivity(40);
+         },
+         [ambientLight](double, double, const Vec&, const Vec& n, const Vec& l, const Vec& v) {
+             const Vec c{0.8, 0.5, 0.2};
+             const Vec h = Unit(l + v);
+             const double nl = Dot(n, l), nv = Dot(n, v), nh = Dot(n, h), vh = Dot(v, h);
+             const Vec f = Schlick(Vec{0.04, 0.04, 0.04}, vh);
+             const double a = 0.36;
+             return Expected{ambientLight * c * 0.4
+                             + ((white - f) * c * 0.4 + f * (kPi * Ggx(nh, a) * Smith(nl, nv, a))) * nl};
+         }},
+        {"specular-glossiness: the reflectivity weighs the diffuse colour",
+         [](Material& m, const zdtest::TempFolder&) {
+             m.SetIlluminationModel(ledra::IlluminationType_SpecularGlossiness);
+             m.SetDiffuseColor(ledra::KespColor(0.5f, 0.6f, 0.7f, 1, false));
+             m.SetAmbientColor(ledra::KespColor(0, 0, 0, 1, false)); // not this model's
+             m.SetSpecularColor(ledra::KespColor(0.3f, 0.2f, 0.1f, 1, false));
+             m.SetSGGlossinessFactor(50);
+             m.SetDiffuseReflectivity(60);
+         },
+         [ambientLight](double, double, const Vec&, const Vec& n, const Vec& l, const Vec& v) {
+             const Vec s{0.3, 0.2, 0.1};
+             const Vec c = Vec{0.5, 0.6, 0.7} * 0.6;
+             const double a = 0.25;
+             const Vec h = Unit(l + v);
+             const double nl = Dot(n, l), nv = Dot(n, v), nh = Dot(n, h), vh = Dot(v, h);
+             const Vec f = Schlick(s, vh);
+             return Expected{ambientLight * c + (c * (1 - Max3(s)) + f * (kPi * Ggx(nh, a) * Smith(nl, nv, a))) * nl};
+         }},
+    };
+    const auto addAmbientLight = [](RenderFixture& f, ledra::Model3DLayer&) {
+        auto light = ledra::LightLayer::Create(L"Fill", ledra::LightType_Ambient, 0, 100);
+        light->Properties()->SetStaticValue("color",
+                                            ledra::PropertyValue(ledra::KespColor(0.5f, 0.4f, 0.3f, 1, false)));
+        light->Properties()->SetStaticValue("intensity", ledra::PropertyValue(80.0f));
+        light->SetParentCompositionID(f.composition->ID());
+        f.composition->Layers().Insert(0, light);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zdtest::TempFolder folder;
+        std::vector<QuadProbe> probes;
+        const Picture picture = RenderLitQuad(folder, c.set, addAmbientLight, probes);
+        ASSERT_TRUE(picture.delivered);
+        for (const QuadProbe& probe : probes) {
+            const Expected e =
+                c.shade(probe.x, probe.y, probe.p, Vec{0, 0, 1}, Unit(kLight - probe.p), Unit(Eye() - probe.p));
+            EXPECT_TRUE(PixelNear(picture, probe.px, probe.py, Premultiplied(e), 3.0f / 255.0f))
+                << "probe (" << probe.x << ", " << probe.y << ")";
+        }
+    }
+}
+
+// "Use Layer": the quad mirrors the picture of the layer its "environmentMapLayerID" names, an
+// asset or text layer of the shot, shown or not; each probe against the lit colour and that
+// picture read along the reflected ray worked out here. A layer of one colour is mirrored as that
+// colour every way; naming no layer, a layer of another kind or the model itself, or the
+// reflections switch off, leaves the quad only lit.
+TEST(GlarnModelShading, TheNamedLayersPictureIsReflectedAsTheMaterialSays)
+{
+    const QImage picture = EnvironmentPicture();
+    enum class Named { Image, Plane, Light, Itself, Nothing };
+    struct LayerCase {
+        const char* what;
+        Named named;
+        ledra::ReflectionType mode;
+        bool switchOn;
+    };
+    const LayerCase cases[] = {
+        {"a hidden picture, spherical", Named::Image, ledra::ReflectionType_Spherical, true},
+        {"a hidden picture, planar", Named::Image, ledra::ReflectionType_Planar, true},
+        {"a hidden plane of one colour", Named::Plane, ledra::ReflectionType_Spherical, true},
+        {"a light layer", Named::Light, ledra::ReflectionType_Spherical, true},
+        {"the model itself", Named::Itself, ledra::ReflectionType_Spherical, true},
+        {"no layer", Named::Nothing, ledra::ReflectionType_Spherical, true},
+        {"reflections switched off", Named::Image, ledra::ReflectionType_Spherical, false},
+    };
+    const Vec planeColour{0.2, 0.6, 0.4};
+    constexpr double kReflectivity = 0.6;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zdtest::TempFolder folder;
+        const QString path = folder.Path("room.png");
+        ASSERT_TRUE(picture.save(path, "PNG"));
+        const auto set = [&](Material& m, const zdtest::TempFolder& f) {
+            m.SetDiffuseColor(ledra::KespColor(0.3f, 0.3f, 0.3f, 1, false));
+            m.SetSpecularReflectivity(float(kReflectivity * 100));
+            m.SetReflectionMode(c.mode);
+            Map(m, f, Material::Normal, Quadrants(kNl, kNr, kNbl, kNbr), "normal.png");
+        };
+        const auto prepare = [&](RenderFixture& f, ledra::Model3DLayer& layer) {
+            f.reflectionsSwitch = c.switchOn;
+            qvtl::QvID named = qvtl::QvID::Generate();
+            if (c.named == Named::Image || c.named == Named::Plane) {
+                const auto shown = c.named == Named::Image
+                    ? f.AddLayer(ledra::ImageAsset::Create(path.toStdWString()))
+                    : f.AddPlane({float(planeColour.x), float(planeColour.y), float(planeColour.z), 1}, 40, 30);
+                shown->SetVisible(false);
+                named = shown->ID();
+            } else if (c.named == Named::Light) {
+                named = f.composition->Layers().At(0)->ID(); // the lamp
+            } else if (c.named == Named::Itself) {
+                named = layer.ID();
+            }
+            layer.Properties()->SetStaticValue("environmentMapType", ledra::PropertyValue(1002));
+            layer.Properties()->SetStaticValue("environmentMapLayerID", ledra::PropertyValue(named));
+        };
+        std::vector<QuadProbe> probes;
+        const Picture drawn = RenderLitQuad(folder, set, prepare, probes);
+        ASSERT_TRUE(drawn.delivered);
+        for (const QuadProbe& probe : probes) {
+            const Vec n = TiltedNormal(probe.x, probe.y);
+            const Vec v = Unit(Eye() - probe.p);
+            Vec colour = Vec{0.3, 0.3, 0.3} * std::max(0.0, Dot(n, Unit(kLight - probe.p)));
+            if (c.switchOn && c.named == Named::Image)
+                colour = colour
+                    + Environment(picture, Reflect(v * -1.0, n), c.mode == ledra::ReflectionType_Spherical)
+                        * kReflectivity;
+            else if (c.switchOn && c.named == Named::Plane)
+                colour = colour + planeColour * kReflectivity;
+            EXPECT_TRUE(PixelNear(drawn, probe.px, probe.py, Premultiplied(Expected{colour}), 3.0f / 255.0f))
+                << "probe (" << probe.x << ", " << probe.y << ")";
+        }
+    }
+}
+
+namespace {
+
+/// A picture of the shot's size whose colour changes smoothly everywhere: red across, green
+/// down, blue along the diagonal.
+QImage ShotPicture()
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGBA8888);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            image.setPixelColor(x, y,
+                                QColor(20 + x * 200 / kWidth, 30 + y * 200 / kHeight,
+                                       int(128 + 100 * std::sin(2 * kPi * (x + y) / double(kWidth + kHeight))), 255));
+    return image;
+}
+
+} // namespace
+
+// "Use Composite Shot": the quad mirrors the shot as the shot's camera sees it, drawn of the
+// layers that cast reflections and without the quad itself, at the shot's size (the reflection
+// map is larger); each probe against the lit colour and the shot's picture read along the
+// reflected ray worked out here. The picture is the bottom layer, hidden: it is mirrored only
+// while it casts reflections when hidden, and not when it casts none.
+TEST(GlarnModelShading, TheShotIsReflectedAsTheMaterialSays)
+{
+    const QImage picture = ShotPicture();
+    struct ShotCase {
+        const char* what;
+        bool castsReflections, castsWhenHidden;
+        ledra::ReflectionType mode;
+        bool reflected;
+    };
+    const ShotCase cases[] = {
+        {"a hidden picture casting, spherical", true, true, ledra::ReflectionType_Spherical, true},
+        {"a hidden picture casting, planar", true, true, ledra::ReflectionType_Planar, true},
+        {"a hidden picture not casting when hidden", true, false, ledra::ReflectionType_Spherical, false},
+        {"a hidden picture casting no reflections", false, true, ledra::ReflectionType_Spherical, false},
+    };
+    constexpr double kReflectivity = 0.6;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zdtest::TempFolder folder;
+        const QString path = folder.Path("shot.png");
+        ASSERT_TRUE(picture.save(path, "PNG"));
+        const auto set = [&](Material& m, const zdtest::TempFolder& f) {
+            m.SetDiffuseColor(ledra::KespColor(0.3f, 0.3f, 0.3f, 1, false));
+            m.SetSpecularReflectivity(float(kReflectivity * 100));
+            m.SetReflectionMode(c.mode);
+            Map(m, f, Material::Normal, Quadrants(kNl, kNr, kNbl, kNbr), "normal.png");
+        };
+        const auto prepare = [&](RenderFixture& f, ledra::Model3DLayer& layer) {
+            auto image = ledra::ImageAsset::Create(path.toStdWString());
+            f.project->Assets().All().PushBack(image);
+            auto below = ledra::AssetLayer::Create(image->ID(), L"Room", 0, 100, true, false);
+            below->SetParentCompositionID(f.composition->ID());
+            below->SetVisible(false);
+            below->Properties()->SetStaticValue("castReflections", ledra::PropertyValue(c.castsReflections));
+            below->Properties()->SetStaticValue("castReflectionsIfLayerDisabled",
+                                                ledra::PropertyValue(c.castsWhenHidden));
+            f.composition->Layers().PushBack(below);
+            layer.Properties()->SetStaticValue("environmentMapType", ledra::PropertyValue(1001));
+        };
+        std::vector<QuadProbe> probes;
+        const Picture drawn = RenderLitQuad(folder, set, prepare, probes);
+        ASSERT_TRUE(drawn.delivered);
+        for (const QuadProbe& probe : probes) {
+            const Vec n = TiltedNormal(probe.x, probe.y);
+            const Vec v = Unit(Eye() - probe.p);
+            Vec colour = Vec{0.3, 0.3, 0.3} * std::max(0.0, Dot(n, Unit(kLight - probe.p)));
+            if (c.reflected)
+                colour = colour
+                    + Environment(picture, Reflect(v * -1.0, n), c.mode == ledra::ReflectionType_Spherical)
+                        * kReflectivity;
+            EXPECT_TRUE(PixelNear(drawn, probe.px, probe.py, Premultiplied(Expected{colour}), 3.0f / 255.0f))
+                << "probe (" << probe.x << ", " << probe.y << ")";
+        }
+    }
+}

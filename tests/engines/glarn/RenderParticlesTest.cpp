@@ -311,3 +311,53 @@ TEST(RenderParticlesTest, EachBuiltInKindDrawsMovingPixelsAndItsAmountChangesThe
 }
 
 } // namespace
+
+// The particles' rotation and centre of mass reach the picture: particles born at the layer's
+// centre and standing still are drawn about it; turned edge-on about y when not billboarded they
+// show nothing, and a centre of mass 30 pixels to the right draws them 30 pixels to the left.
+TEST(RenderParticlesTest, RotationAndCentreOfMassPlaceTheSprites)
+{
+    struct Case {
+        const char* what;
+        bool billboard;
+        float orientationY, centreOfMassX;
+        bool shown;
+        double shift; // of the lit pixels' centre, in pixels to the right
+    };
+    const Case cases[] = {
+        {"billboarded", true, 90, 0, true, 0},
+        {"lying in the layer's plane", false, 0, 0, true, 0},
+        {"edge-on", false, 90, 0, false, 0},
+        {"a centre of mass to the right", true, 0, 30, true, -30},
+        {"lying in the plane, a centre of mass to the right", false, 0, 30, true, -30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParticleScene scene;
+        auto& effect = static_cast<Particle3DEffect&>(*scene.layer->Effect());
+        effect.RootEmitterSystems().Front()->SetShape(EmitterShapePoint);
+        auto& p = *scene.system->Properties();
+        p.SetStaticValue("speed", 0.0f);
+        p.SetStaticValue("billboard", c.billboard);
+        p.SetStaticValue("orientationY", c.orientationY);
+        p.SetStaticValue("centerOfMass",
+                         kesp::ledra::PropertyValue(qvtl::matl::QvPoint<3, float>{c.centreOfMassX, 0.0f, 0.0f}));
+        const Picture picture = scene.f.Render(20);
+        ASSERT_TRUE(picture.delivered);
+        int lit = 0;
+        double sumX = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                if (picture.At(x, y)[0] > 0.1f) {
+                    ++lit;
+                    sumX += x + 0.5;
+                }
+        if (!c.shown) {
+            EXPECT_EQ(lit, 0);
+            continue;
+        }
+        ASSERT_GT(lit, 20);
+        // At the layer's plane the default camera shows a pixel a unit.
+        EXPECT_NEAR(sumX / lit, kWidth / 2.0 + c.shift, 1.5);
+    }
+}

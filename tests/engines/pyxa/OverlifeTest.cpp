@@ -183,6 +183,77 @@ TEST(OverlifeCurves, SpinAndAccelerationOverLifeAddToTheParticlesMotion)
     }
 }
 
+// Each particle's rotation about x, y and z: the rotation it is born with, turned on by its
+// rotation per second and the rotation per second over life, plus the rotation over life; its
+// centre of mass: the one it is born with plus the centre of mass over life. Variations spread the
+// birth values within their bounds, each particle keeping its own.
+TEST(OverlifeCurves, RotationAndCentreOfMassOverLife)
+{
+    auto effect = Effect(kOwn);
+    auto& p = *System(*effect)->Properties();
+    p.SetStaticValue("orientationX", 10.0f);
+    p.SetStaticValue("orientationY", -20.0f);
+    p.SetStaticValue("orientationZ", 30.0f);
+    p.SetStaticValue("orientationSpeedX", 40.0f);
+    p.SetStaticValue("orientationSpeedZ", -15.0f);
+    p.SetStaticValue("orientationSpeedOverlifeY", 6.0f);
+    p.SetStaticValue("centerOfMass", kesp::ledra::PropertyValue(qvtl::matl::QvPoint<3, float>{5.0f, -3.0f, 2.0f}));
+    // The rotation over life of z rises from 0 at birth to 8 degrees at death, the centre of mass
+    // over life of x from 0 to -4 pixels.
+    p.KeyFrames("orientationOverlifeZ").Add(KeyFrame::Create(0, 0.0f, 1));
+    p.KeyFrames("orientationOverlifeZ").Add(KeyFrame::Create(1000, 8.0f, 1));
+    p.KeyFrames("centerOfMassOverlifeX").Add(KeyFrame::Create(0, 0.0f, 1));
+    p.KeyFrames("centerOfMassOverlifeX").Add(KeyFrame::Create(1000, -4.0f, 1));
+    p.SetStaticValue("centerOfMassOverlifeY", 1.5f);
+    ParticleSimulation simulation;
+    const auto frame = simulation.FrameAt(*effect, 2000);
+    ASSERT_GT(frame.sprites.size(), 90u);
+    for (const auto& s : frame.sprites) {
+        const float age = s.lifeFraction; // a life of one second
+        EXPECT_NEAR(s.orientation[0], 10.0f + 40.0f * age, 0.05f);
+        EXPECT_NEAR(s.orientation[1], -20.0f + 6.0f * age, 0.05f);
+        EXPECT_NEAR(s.orientation[2], 30.0f - 15.0f * age + 8.0f * age, 0.05f);
+        EXPECT_NEAR(s.centreOfMass[0], 5.0f - 4.0f * age, 1e-3f);
+        EXPECT_NEAR(s.centreOfMass[1], -3.0f + 1.5f, 1e-4f);
+        EXPECT_NEAR(s.centreOfMass[2], 2.0f, 1e-4f);
+    }
+
+    // With variations each particle is born within them, the same on every run, and the other
+    // values drawn at birth stay as they were without them.
+    auto plain = Effect(kOwn);
+    System(*plain)->Properties()->SetStaticValue("colorVariation", 30.0f);
+    auto varied = Effect(kOwn);
+    auto& v = *System(*varied)->Properties();
+    v.SetStaticValue("colorVariation", 30.0f);
+    v.SetStaticValue("orientationVariationX", 25.0f);
+    v.SetStaticValue("orientationSpeedVariationY", 12.0f);
+    v.SetStaticValue("centerOfMassVariation",
+                     kesp::ledra::PropertyValue(qvtl::matl::QvPoint<3, float>{3.0f, 0.0f, 1.0f}));
+    ParticleSimulation plainRun, first, second;
+    const auto before = plainRun.FrameAt(*plain, 2000);
+    const auto a = first.FrameAt(*varied, 2000);
+    const auto b = second.FrameAt(*varied, 2000);
+    ASSERT_EQ(a.sprites.size(), b.sprites.size());
+    ASSERT_EQ(a.sprites.size(), before.sprites.size());
+    float spread = 0;
+    for (std::size_t i = 0; i < a.sprites.size(); ++i) {
+        const auto& s = a.sprites[i];
+        EXPECT_LE(std::abs(s.orientation[0]), 25.0f + 1e-3f);
+        EXPECT_LE(std::abs(s.orientation[1] - 0.0f), 12.0f * s.lifeFraction + 1e-3f);
+        EXPECT_LE(std::abs(s.centreOfMass[0]), 3.0f + 1e-4f);
+        EXPECT_EQ(s.centreOfMass[1], 0.0f);
+        EXPECT_LE(std::abs(s.centreOfMass[2]), 1.0f + 1e-4f);
+        spread = std::max(spread, std::abs(s.orientation[0]));
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(s.orientation[k], b.sprites[i].orientation[k]);
+            EXPECT_EQ(s.centreOfMass[k], b.sprites[i].centreOfMass[k]);
+            EXPECT_EQ(s.colour[k], before.sprites[i].colour[k]);
+            EXPECT_EQ(s.position[k], before.sprites[i].position[k]);
+        }
+    }
+    EXPECT_GT(spread, 10.0f);
+}
+
 TEST(OverlifeCurves, ManualBezierHandlesShapeTheScaleCurve)
 {
     // Scale from 1 to 2 with a flat start and end: slow at both ends, half way at mid-life.

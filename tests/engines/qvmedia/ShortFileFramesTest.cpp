@@ -29,7 +29,7 @@ constexpr int kHeight = 6;
 /// to ten differs from every other at every pixel.
 int Value(int n, int x, int y, int c) { return (40 * n + 3 * x + 7 * y + 50 * c + 1) % 256; }
 
-enum class Kind { Intermediate8, Intermediate16, IntermediateHalf, NoDurations };
+enum class Kind { Intermediate8, Intermediate16, IntermediateHalf, IntermediateFloat, NoDurations };
 
 /// Writes `frames` frames of `kind` to `path`; the pixels the reader is to give back, straight
 /// RGBA bytes frame after frame, go to `expected`.
@@ -65,8 +65,8 @@ void Write(Kind kind, const QString& path, int frames, std::vector<std::vector<s
         return;
     }
     // 16-bit integers whose two bytes are the same: the reader's bytes are their top bytes.
-    // Half floats hold the byte's share of full scale; at pixel (0, 0) red is 1, green 0.5,
-    // blue 2 (brighter than full scale reads as full scale) and alpha 0.25, in every frame.
+    // Half and 32-bit floats hold the byte's share of full scale; at pixel (0, 0) red is 1, green
+    // 0.5, blue 2 (brighter than full scale reads as full scale) and alpha 0.25, in every frame.
     const auto half = [](float value) {
         const qfloat16 h(value);
         std::uint16_t bits = 0;
@@ -77,8 +77,9 @@ void Write(Kind kind, const QString& path, int frames, std::vector<std::vector<s
     const std::uint8_t cornerBytes[4] = {255, 128, 255, 64};
     const int type = kind == Kind::Intermediate8 ? QvChannelDataType_UInt8
         : kind == Kind::Intermediate16           ? QvChannelDataType_UInt16LE
-                                                 : QvChannelDataType_Float16;
-    const std::size_t channelBytes = type == QvChannelDataType_UInt8 ? 1 : 2;
+        : kind == Kind::IntermediateHalf         ? QvChannelDataType_Float16
+                                                 : QvChannelDataType_Float32;
+    const std::size_t channelBytes = type == QvChannelDataType_UInt8 ? 1 : type == QvChannelDataType_Float32 ? 4 : 2;
     QvMediaFileWriterPVX writer;
     QvEncoderPVXVideo encoder;
     ASSERT_EQ(writer.Initialize(path.toStdWString(), 0, 0), 0);
@@ -94,6 +95,14 @@ void Write(Kind kind, const QString& path, int frames, std::vector<std::vector<s
                     bytes[i] = cornerBytes[i];
                 const std::uint16_t bits = half(i < 4 ? corner[i] : bytes[i] / 255.0f);
                 std::memcpy(&pixels[i * 2], &bits, 2);
+            }
+        } else if (type == QvChannelDataType_Float32) {
+            std::vector<std::uint8_t>& bytes = expected[std::size_t(n)];
+            for (std::size_t i = 0; i < bytes.size(); ++i) {
+                if (i < 4)
+                    bytes[i] = cornerBytes[i];
+                const float value = i < 4 ? corner[i] : bytes[i] / 255.0f;
+                std::memcpy(&pixels[i * 4], &value, 4);
             }
         } else {
             for (std::size_t i = 0; i < expected[std::size_t(n)].size(); ++i)
@@ -117,6 +126,7 @@ TEST(ShortFileFrames, EveryFrameReadsBackAsWrittenInOrderAndBySeeking)
         {"intermediate, 8 bits", Kind::Intermediate8, "eight.pvx"},
         {"intermediate, 16 bits", Kind::Intermediate16, "sixteen.pvx"},
         {"intermediate, half floats", Kind::IntermediateHalf, "half.pvx"},
+        {"intermediate, 32-bit floats", Kind::IntermediateFloat, "float.pvx"},
         {"footage with no frame durations", Kind::NoDurations, "footage.mkv"},
     };
     for (const auto& kind : kinds) {
@@ -132,8 +142,12 @@ TEST(ShortFileFrames, EveryFrameReadsBackAsWrittenInOrderAndBySeeking)
             ASSERT_TRUE(reader);
             ASSERT_EQ(reader->Info().frameCount, frames);
             // 16-bit words come back as bytes within one of their top bytes, half floats within
-            // one of their rounded share; the frames differ by far more.
-            const int tolerance = kind.kind == Kind::Intermediate8 || kind.kind == Kind::NoDurations ? 0 : 1;
+            // one of their rounded share, 32-bit floats as their rounded share; the frames differ
+            // by far more.
+            const int tolerance = kind.kind == Kind::Intermediate8 || kind.kind == Kind::NoDurations
+                    || kind.kind == Kind::IntermediateFloat
+                ? 0
+                : 1;
             const auto expectFrame = [&](int n, const char* how) {
                 kesp::ledra::VideoFramePixels pixels;
                 ASSERT_TRUE(reader->ReadVideoFrame(n, pixels)) << how << " frame " << n;
