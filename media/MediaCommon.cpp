@@ -387,6 +387,9 @@ std::vector<qvtl::QvID> InsertCompositeShotFile(const std::shared_ptr<MediaModel
     if (editable)
         if (const auto& controller = document->SignalSlotController())
             emit controller->SignalOpenComposition(composite->ID(), -100.0);
+    // The shot stays whatever the card says; without a current context nothing is asked.
+    if (widget && !common::AssetEditing::BufferFits(model, composite->Width(), composite->Height()))
+        QMessageBox::warning(widget->window(), QString(), common::AssetEditing::VideoMemoryWarning(), QMessageBox::Ok);
     return result;
 }
 
