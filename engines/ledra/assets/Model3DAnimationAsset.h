@@ -20,6 +20,8 @@ public:
 
     AssetType Type() const override { return AssetType_Model3DAnimation; }
     QString ElementName() const override;
+    /// An animation has content to show once its file gave it frames; it never has sound.
+    bool HasVideo() const override { return m_data->frameCount > 0; }
 
     const std::wstring& Filename() const { return m_data->filename; }
     void SetFilename(const std::wstring& path) { m_data.Mutable().filename = path; }
