@@ -176,9 +176,8 @@ EditAnimationAssetCmd::EditAnimationAssetCmd(const std::shared_ptr<CommonModel>&
     const auto& animation = static_cast<const ledra::Model3DAnimationAsset&>(*asset);
     if (animation.Name() != info.name)
         AddField(FieldAssetName, info.name);
-    // The data model's animation answers no video query of its own: an animation reports
-    // picture content when its file gave it frames.
-    if (animation.FrameCount() <= 0)
+    // Without content to show only the name is compared.
+    if (!animation.HasVideo())
         return;
     if (animation.IsFrameRateOverridden() != info.frameRateOverridden)
         AddField(FieldModel3DAnimationFrameRateOverridden, info.frameRateOverridden);

@@ -66,9 +66,8 @@ double AssetUtilities::AssetFrameRate(const std::shared_ptr<ledra::AbstractAsset
     case ledra::AssetType_Composition:
         return static_cast<const ledra::CompositionAsset&>(*asset).Settings().FrameRate();
     case ledra::AssetType_Model3DAnimation: {
-        // An animation has frames to show when its file gave it any.
         const auto& animation = static_cast<const ledra::Model3DAnimationAsset&>(*asset);
-        return animation.FrameCount() > 0 ? animation.FrameRate() : 0.0;
+        return animation.HasVideo() ? animation.FrameRate() : 0.0;
     }
     case ledra::AssetType_Media: {
         const auto& media = static_cast<const ledra::MediaAsset&>(*asset);

@@ -1489,9 +1489,9 @@ void MediaActions::AddCameraTrackingData(const CameraTrackingFactory::FileInfo& 
         if (const auto& controller = document->SignalSlotController())
             emit controller->SignalOpenComposition(shot->ID(), -100.0);
     busy.reset();
-    if (!common::AssetEditing::BufferFits(model, shot->Width(), shot->Height()))
-        QMessageBox::warning(d->Parent(), QString(), common::AssetEditing::ImportedVideoMemoryWarning(),
-                             QMessageBox::Ok);
+    // One new shot of the tracking file's own size: the text of a single shot.
+    if (d->tree && !common::AssetEditing::BufferFits(model, shot->Width(), shot->Height()))
+        QMessageBox::warning(d->Parent(), QString(), common::AssetEditing::VideoMemoryWarning(), QMessageBox::Ok);
 }
 
 bool MediaActions::ImportFbxCameraData()

@@ -269,17 +269,13 @@ std::vector<qvtl::QvID> InsertModelAnimationAssets(const std::shared_ptr<MediaMo
         return ids;
     common::CommandTransaction transaction(model, QCoreApplication::translate("MediaCommon", "Insert Assets"));
     for (const QString& path : paths) {
-        const std::wstring file = path.toStdWString();
-        auto animation = ledra::Model3DAnimationAsset::Create(file, 0);
-        const int count = animation->AnimationCount();
-        for (int index = 0;;) {
+        // Read once for all its animations: a file of many takes is not parsed once a take.
+        for (const auto& animation :
+             ledra::Model3DAnimationAsset::CreateAll(QDir::toNativeSeparators(path).toStdWString())) {
             if (keepEmpty || animation->FrameCount() > 0) {
                 common::AssetUtilities::RegisterAsset(model, folder, animation, 0, 1);
                 ids.push_back(animation->ID());
             }
-            if (++index >= count)
-                break;
-            animation = ledra::Model3DAnimationAsset::Create(file, index);
         }
     }
     return ids;
@@ -387,6 +383,9 @@ std::vector<qvtl::QvID> InsertCompositeShotFile(const std::shared_ptr<MediaModel
     if (editable)
         if (const auto& controller = document->SignalSlotController())
             emit controller->SignalOpenComposition(composite->ID(), -100.0);
+    // The shot stays whatever the card says; without a current context nothing is asked.
+    if (widget && !common::AssetEditing::BufferFits(model, composite->Width(), composite->Height()))
+        QMessageBox::warning(widget->window(), QString(), common::AssetEditing::VideoMemoryWarning(), QMessageBox::Ok);
     return result;
 }
 

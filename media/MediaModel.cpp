@@ -13,6 +13,7 @@
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/PreRenders.h"
 #include "engines/ledra/project/Project.h"
 #include "projectio/MediaHandler.h"
 
@@ -160,9 +161,12 @@ void MediaModel::ConformSequenceAudio()
         return;
     const auto& handler = document->MediaHandler();
     for (const auto& asset : project->Assets().All()) {
+        std::shared_ptr<ledra::AssetProxy> record;
         if (asset->Type() == ledra::AssetType_Media) {
+            const auto media = std::static_pointer_cast<ledra::MediaAsset>(asset);
             if (handler)
-                handler->ConformAudio(std::static_pointer_cast<ledra::MediaAsset>(asset));
+                handler->ConformAudio(media);
+            record = media->Proxy();
         } else if (asset->Type() == ledra::AssetType_Composition) {
             const auto shot = std::static_pointer_cast<ledra::CompositionAsset>(asset);
             FieldChangeMsg change;
@@ -172,6 +176,15 @@ void MediaModel::ConformSequenceAudio()
             change.field = FieldCompositeShotAudioSampleRate;
             change.marker = 1;
             Notify(change);
+            record = ledra::PreRenderOf(*shot);
+        }
+        // A proxy or pre-render is played in place of its asset: its sound follows the new rate
+        // as the asset's own does.
+        if (record && handler) {
+            if (record->HasVideo())
+                handler->ConformAudio(record->VideoAsset());
+            if (record->HasAudio())
+                handler->ConformAudio(record->AudioAsset());
         }
     }
 }

@@ -1084,7 +1084,7 @@ bool ExportClient::LoadMedia(bool attachMediaProxies, QString* error, QStringLis
                                      if (const auto& record = media->Proxy()) {
                                          if (record->VideoAsset() && record->HasVideo())
                                              handler->ConformAudio(record->VideoAsset());
-                                         if (record->AudioAsset())
+                                         if (record->HasAudio())
                                              handler->ConformAudio(record->AudioAsset());
                                      }
                                      return 1;

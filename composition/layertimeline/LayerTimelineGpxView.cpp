@@ -471,7 +471,7 @@ void LayerTimelineGpxView::RefreshWaveform(const std::shared_ptr<ledra::Abstract
     if (!asset || asset->Type() != ledra::AssetType_Media)
         return;
     auto media = std::static_pointer_cast<ledra::MediaAsset>(asset);
-    if (const auto& proxy = media->Proxy(); proxy && proxy->AudioAsset() && proxy->AudioAsset()->HasAudio())
+    if (const auto& proxy = media->Proxy(); proxy && proxy->HasAudio())
         media = proxy->AudioAsset();
     if (!media->AudioStream() || !media->AudioStream()->WaveformPreviewAvailable())
         return;
@@ -542,7 +542,7 @@ void LayerTimelineGpxView::OnWaveformPreviewAvailable(const std::shared_ptr<ledr
     // The sound of a proxy: the media it stands for.
     for (const auto& candidate : assets.GetByType(ledra::AssetType_Media)) {
         const auto& proxy = std::static_pointer_cast<ledra::MediaAsset>(candidate)->Proxy();
-        if (proxy && proxy->AudioAsset() && proxy->AudioAsset()->HasAudio() && proxy->AudioAsset() == asset) {
+        if (proxy && proxy->HasAudio() && proxy->AudioAsset() == asset) {
             RefreshWaveformsOfAsset(candidate, false);
             return;
         }

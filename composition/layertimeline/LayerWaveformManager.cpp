@@ -54,7 +54,7 @@ struct NativeAudio {
 std::shared_ptr<ledra::MediaAsset> SoundOf(const std::shared_ptr<ledra::MediaAsset>& media)
 {
     const std::shared_ptr<ledra::AssetProxy>& proxy = media->Proxy();
-    if (proxy && proxy->AudioAsset() && proxy->AudioAsset()->HasAudio())
+    if (proxy && proxy->HasAudio())
         return proxy->AudioAsset();
     return media;
 }

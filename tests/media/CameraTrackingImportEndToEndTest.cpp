@@ -14,6 +14,7 @@
 #include "support/WriteFile.h"
 
 #include "app/KespUserPref.h"
+#include "common/AssetEditing.h"
 #include "common/SignalSlotController.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
@@ -31,6 +32,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QOpenGLContext>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -212,6 +215,45 @@ TEST(CameraTrackingImportEndToEnd, AFileThatIsNotASceneWarnsAndAddsNothing)
     EXPECT_EQ(editor.Undo()->count(), steps);
     EXPECT_EQ(zdtest::ShotsOf(project).size(), shotsBefore);
     EXPECT_EQ(common::KespUserPref::Value("RecentFolders", "AddCameraTracking").toString(), folder.Path());
+}
+
+// A card too small for the new shot only warns, once the shot is in and open, with the text of
+// one shot; the shot stays.
+TEST(CameraTrackingImportEndToEnd, TooLittleVideoMemoryForTheNewShotWarnsOfItsResolution)
+{
+    zdtest::TempFolder folder;
+    const QString path = folder.Path("big.ma");
+    zdtest::WriteFile(path,
+                      FilmCameraScene(
+                          QStringLiteral("cam"), 3, [](int f) { return double(f); }, [](int) { return 10.0; })
+                          .Write());
+    Editor editor;
+    const zdtest::BinProject bin = zdtest::NewBinProject(editor);
+    ASSERT_TRUE(bin);
+    const auto project = bin.project;
+    const std::size_t shotsBefore = zdtest::ShotsOf(project).size();
+    QSignalSpy opened(editor.document->SignalSlotController().get(),
+                      &common::SignalSlotController::SignalOpenComposition);
+    std::vector<std::pair<int, int>> asked;
+    int openedWhenAsked = -1;
+    common::AssetEditing::SetBufferCheck([&](int, int width, int height, int) {
+        asked.emplace_back(width, height);
+        openedWhenAsked = opened.size();
+        return false;
+    });
+    const auto reset = qScopeGuard([] { common::AssetEditing::SetBufferCheck(nullptr); });
+    // The card is asked only while a context is current, as it is after the viewers drew: the
+    // shot's opening (the editor's own receivers first) leaves one current.
+    QObject::connect(editor.document->SignalSlotController().get(),
+                     &common::SignalSlotController::SignalOpenComposition, bin.content,
+                     [] { ASSERT_TRUE(zdtest::SharedGLContext()); });
+    zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+    ASSERT_TRUE(ImportScene(bin.content, path));
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.texts[0].toStdString(), common::AssetEditing::VideoMemoryWarning().toStdString());
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{320, 180}}));
+    EXPECT_EQ(openedWhenAsked, 1) << "asked after the shot was opened";
+    EXPECT_EQ(zdtest::ShotsOf(project).size(), shotsBefore + 1) << "the shot stays";
 }
 
 // The footage the scene names: a film becomes a bin asset and the shot's bottom 2D layer for its

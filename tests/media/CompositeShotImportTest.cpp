@@ -5,12 +5,14 @@
 #include "support/BoxAnswerer.h"
 #include "support/ContextMenuPick.h"
 #include "support/FileDialogAnswer.h"
+#include "support/GLTestContext.h"
 #include "support/ModalDialogAnswer.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
+#include "common/AssetEditing.h"
 #include "common/CommandProcessor.h"
 #include "common/PanelType.h"
 #include "common/SignalSlotController.h"
@@ -42,6 +44,8 @@
 #include <QImage>
 #include <QListView>
 #include <QListWidget>
+#include <QOpenGLContext>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -320,6 +324,90 @@ TEST_F(CompositeShotImportTest, SeveralShotsGoThroughTheChoiceDialogAndNoneOfThe
     EXPECT_EQ(names, (std::vector<std::wstring>{L"A first", L"c third"}));
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(Undo()->count(), 1);
+}
+
+// A card too small for an imported shot only warns, once the shot is in (and open when it
+// opens): a composite-shot file names the one shot, a project file the shots imported.
+TEST_F(CompositeShotImportTest, TooLittleVideoMemoryForAnImportedShotWarnsAfterItIsFiledWithTheTextOfTheImport)
+{
+    auto plane = Plane(L"plane");
+    project->Assets().All().PushBack(plane);
+    project->Bin()->AppendAsset(plane);
+    auto shot = ShotOn(L"Wide", plane, 96);
+    project->Assets().All().PushBack(shot);
+    project->Bin()->AppendAsset(shot);
+    Rebuild();
+    QObject::connect(document->SignalSlotController().get(), &SignalSlotController::SignalOpenComposition, panel.get(),
+                     [this](qvtl::QvID id, double) { opened.push_back(id); });
+    const QString shotFile = temp.Path("Wide.zavpxcs");
+    ASSERT_TRUE(ProjectIO::WriteCompositeShot(Edition(), shotFile, project, shot));
+    const QString projectFile = WriteProject("one.zavpx", {{L"Tall", 80}});
+
+    struct Asked {
+        int width;
+        int height;
+        std::size_t shots; // composite shots in the project when the card was asked
+        std::size_t opened;
+        bool operator==(const Asked& o) const
+        {
+            return width == o.width && height == o.height && shots == o.shots && opened == o.opened;
+        }
+    };
+    std::vector<Asked> asked;
+    bool fits = false;
+    AssetEditing::SetBufferCheck([&](int, int width, int height, int) {
+        asked.push_back({width, height, project->Assets().GetByType(AssetType_Composition).size(), opened.size()});
+        return fits;
+    });
+    const auto reset = qScopeGuard([] { AssetEditing::SetBufferCheck(nullptr); });
+
+    struct Case {
+        const char* name;
+        QString path;
+        bool current; // an OpenGL context is current
+        bool fits;
+        int width;
+        std::size_t openedFirst; // shots opened by the time the card is asked
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        // A shot file's shot opens before the card is asked; a project file's after.
+        {"shot file, too large", shotFile, true, false, 96, 1, {AssetEditing::VideoMemoryWarning()}},
+        {"shot file, fits", shotFile, true, true, 96, 1, {}},
+        {"shot file, no context", shotFile, false, false, 0, 0, {}},
+        {"project file, too large", projectFile, true, false, 80, 0, {AssetEditing::ImportedVideoMemoryWarning()}},
+        {"project file, no context", projectFile, false, false, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.current)
+            ASSERT_TRUE(zdtest::SharedGLContext());
+        else if (QOpenGLContext::currentContext())
+            QOpenGLContext::currentContext()->doneCurrent();
+        ASSERT_EQ(QOpenGLContext::currentContext() != nullptr, c.current);
+        asked.clear();
+        opened.clear();
+        fits = c.fits;
+        const std::size_t before = project->Assets().GetByType(AssetType_Composition).size();
+        zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+        ImportThroughAction(c.path);
+        EXPECT_EQ(boxes.texts, c.boxes);
+        ASSERT_EQ(project->Assets().GetByType(AssetType_Composition).size(), before + 1) << "the shot stays";
+        ASSERT_EQ(opened.size(), 1u);
+        if (c.current)
+            EXPECT_EQ(asked, (std::vector<Asked>{{c.width, 32, before + 1, c.openedFirst}}))
+                << "asked once of the shot's size, after it was filed";
+        else
+            EXPECT_TRUE(asked.empty());
+    }
+
+    // Without a widget to tell, nothing is said.
+    ASSERT_TRUE(zdtest::SharedGLContext());
+    fits = false;
+    zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+    EXPECT_EQ(MediaCommon::InsertCompositeShotFile(model, shotFile, temp.Path("content"), nullptr, true).size(), 1u);
+    QTest::qWait(50);
+    EXPECT_TRUE(boxes.texts.isEmpty());
 }
 
 TEST_F(CompositeShotImportTest, ScansFindCompositeShotFilesAtAnyDepthAndListInstalledTemplates)

@@ -5,13 +5,17 @@
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/RemoveMsg.h"
+#include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/PreRenders.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "projectio/MediaHandler.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -351,6 +355,60 @@ TEST_F(MediaModelTest, ASequenceSampleRateChangeConformsMediaInListOrderAndTells
     EXPECT_EQ(recorder.seen[0].id, shot->ID());
     EXPECT_EQ(recorder.seen[0].indexOrField, uint64_t(FieldCompositeShotAudioSampleRate));
     EXPECT_EQ(recorder.seen[1].kind, TypeSequence);
+    document->SetMediaHandler(nullptr);
+}
+
+// The media a proxy or a pre-render plays in place of its asset are conformed to the new rate
+// too, each after its asset: the proxy's picture media (whose sound stands in for the source's
+// while the proxy plays) and a pre-render's sound; media without the stream are left alone.
+TEST_F(MediaModelTest, ASequenceSampleRateChangeConformsTheMediaOfProxiesAndPreRendersAfterTheirAssets)
+{
+    auto Media = [](const wchar_t* path, bool video, bool audio) {
+        auto media = MediaAsset::Create(path);
+        media->SetMediaInfo(video, audio, video ? 64 : 0, video ? 32 : 0, 25.0, 50);
+        return media;
+    };
+    const auto source = Media(L"/nowhere/film.mov", true, true);
+    const auto proxyVideo = Media(L"/nowhere/proxy/video.mp4", true, true);
+    auto proxy = AssetProxy::Create();
+    proxy->SetState(AssetProxy::ProxyState_Ready);
+    proxy->SetVideoAsset(proxyVideo, source);
+    source->SetProxy(proxy);
+
+    const auto silent = Media(L"/nowhere/silent.mov", true, false);
+    const auto silentProxy = Media(L"/nowhere/proxy/silent.mp4", false, false);
+    auto pictureless = AssetProxy::Create();
+    pictureless->SetVideoAsset(silentProxy, silent);
+    silent->SetProxy(pictureless);
+
+    const auto shot = CompositionAsset::Create(L"Shot", AudioVideoSettings());
+    const auto preVideo = Media(L"/nowhere/pre/video.pvx", true, false);
+    const auto preAudio = Media(L"/nowhere/pre/audio.mp4", false, true);
+    auto preRender = AssetProxy::Create();
+    preRender->SetState(AssetProxy::ProxyState_Ready);
+    preRender->SetVideoAsset(preVideo, nullptr);
+    preRender->SetAudioAsset(preAudio);
+    SetPreRender(*shot, preRender);
+    const auto cleanup = qScopeGuard([&] { SetPreRender(*shot, nullptr); });
+
+    for (const std::shared_ptr<AbstractAsset>& asset :
+         {std::static_pointer_cast<AbstractAsset>(source), std::static_pointer_cast<AbstractAsset>(silent),
+          std::static_pointer_cast<AbstractAsset>(shot)}) {
+        project->Bin()->AppendAsset(asset);
+        project->Assets().All().PushBack(asset);
+    }
+    auto log = std::make_shared<ConformLog>();
+    document->SetMediaHandler(log);
+    model->Reset();
+    log->conformed.clear();
+    FieldChangeMsg rate;
+    rate.type = TypeSequence;
+    rate.field = FieldSequenceAudioSampleRate;
+    model->Notify(rate);
+    // The pre-render's picture media hold a picture and are conformed as well (the handler
+    // passes over media without sound); the proxy without a picture gives nothing.
+    EXPECT_EQ(log->conformed,
+              (std::vector<qvtl::QvID>{source->ID(), proxyVideo->ID(), silent->ID(), preVideo->ID(), preAudio->ID()}));
     document->SetMediaHandler(nullptr);
 }
 

@@ -678,6 +678,14 @@ TEST_F(MediaPanelTest, ListModeShowsTheAssetIconsAndPreviewModeNone)
 {
     auto clip = MediaAsset::Create(Fixture("clip.mp4").toStdWString());
     File(nullptr, clip);
+    // An animation shows as 3D content once its file gave it frames, else as offline.
+    auto walk = Model3DAnimationAsset::Create(L"/models/walk.fbx");
+    walk->SetTiming(24.0, 48);
+    File(nullptr, walk);
+    auto still = Model3DAnimationAsset::Create(L"/models/still.fbx");
+    File(nullptr, still);
+    auto robot = Model3DAsset::Create(L"/models/robot.fbx");
+    File(nullptr, robot);
     Build();
     const auto image = [](const QIcon& icon, QIcon::Mode mode = QIcon::Normal, QIcon::State state = QIcon::Off) {
         return icon.pixmap(QSize(16, 16), mode, state).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -699,7 +707,10 @@ TEST_F(MediaPanelTest, ListModeShowsTheAssetIconsAndPreviewModeNone)
         const char* selected;
     };
     for (const Case& c :
-         {Case{bPlane->ID(), "blank", "blank-hover"}, Case{shot->ID(), "composite-shot", "composite-shot-hover"}}) {
+         {Case{bPlane->ID(), "blank", "blank-hover"}, Case{shot->ID(), "composite-shot", "composite-shot-hover"},
+          Case{walk->ID(), "three-d-unrolled", "three-d-unrolled-hover"},
+          Case{still->ID(), "file-offline", "file-offline-hover"},
+          Case{robot->ID(), "three-d-unrolled", "three-d-unrolled-hover"}}) {
         const QIcon icon = Tree()->ItemForID(c.id)->icon(0);
         EXPECT_EQ(image(icon), resource(c.normal)) << c.normal;
         EXPECT_EQ(image(icon, QIcon::Disabled), resource(c.normal)) << c.normal;

@@ -924,6 +924,25 @@ TEST(Model3DAnimationImport, TheBinsImportTakesPickedFilesInOneStepAndAGltfModel
     }
     EXPECT_EQ(common::KespUserPref::Value("RecentFolders", "AddModel3D").toString(),
               QFileInfo(animated).absolutePath());
+    // In the list the two animations with frames show as 3D content, the still one as offline.
+    auto* list = content->findChild<QToolButton*>(QStringLiteral("toolButtonFileListSmall"));
+    ASSERT_TRUE(list);
+    QTest::mouseClick(list, Qt::LeftButton);
+    const auto shown = [&](const std::shared_ptr<Model3DAnimationAsset>& animation) {
+        return tree->ItemForID(animation->ID())
+            ->icon(0)
+            .pixmap(QSize(16, 16))
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto picture = [](const char* name) {
+        return QImage(QStringLiteral(":/images/images/%1.png").arg(QLatin1String(name)))
+            .convertToFormat(QImage::Format_ARGB32);
+    };
+    for (const auto& animation : animations) {
+        SCOPED_TRACE(QString::fromStdWString(animation->Name()).toStdString());
+        EXPECT_EQ(shown(animation), picture(animation->FrameCount() > 0 ? "three-d-unrolled" : "file-offline"));
+    }
     ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     ASSERT_TRUE(Animations(project).empty());
 

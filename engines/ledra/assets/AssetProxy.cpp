@@ -23,6 +23,8 @@ void AssetProxy::SetAudioAsset(const std::shared_ptr<MediaAsset>& audio)
 
 bool AssetProxy::HasVideo() const { return m_video && m_video->HasVideo(); }
 
+bool AssetProxy::HasAudio() const { return m_audio && m_audio->HasAudio(); }
+
 void AssetProxy::SourceChanged() const
 {
     // A copy: the callback may drop the record, and this function with it.

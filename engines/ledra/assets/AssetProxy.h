@@ -58,6 +58,8 @@ public:
     void SetAudioAssetPath(const std::wstring& path) { m_audioPath = path; }
     /// True when the attached video media hold a picture.
     bool HasVideo() const;
+    /// True when the attached audio media hold sound.
+    bool HasAudio() const;
 
     bool SaveWithProject() const { return m_saveWithProject; }
     void SetSaveWithProject(bool save) { m_saveWithProject = save; }

@@ -28,29 +28,47 @@ double AnimationFrameRate(double ticksPerSecond)
 
 std::shared_ptr<Model3DAnimationAsset> Model3DAnimationAsset::Create(const std::wstring& path, int index)
 {
+    // The file's animations, when it is there and the importer reads it; otherwise the record
+    // keeps its defaults and the file is read again when it is relinked or drawn.
+    const QString file = QString::fromStdWString(path);
+    if (index < 0 || !QFileInfo(file).isFile())
+        return FromScene(path, nullptr, index);
+    Assimp::Importer importer;
+    return FromScene(path, importer.ReadFile(QFile::encodeName(file).constData(), 0), index);
+}
+
+std::vector<std::shared_ptr<Model3DAnimationAsset>> Model3DAnimationAsset::CreateAll(const std::wstring& path)
+{
+    const QString file = QString::fromStdWString(path);
+    if (!QFileInfo(file).isFile())
+        return {FromScene(path, nullptr, 0)};
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(QFile::encodeName(file).constData(), 0);
+    std::vector<std::shared_ptr<Model3DAnimationAsset>> animations{FromScene(path, scene, 0)};
+    for (int index = 1; index < animations.front()->AnimationCount(); ++index)
+        animations.push_back(FromScene(path, scene, index));
+    return animations;
+}
+
+std::shared_ptr<Model3DAnimationAsset> Model3DAnimationAsset::FromScene(const std::wstring& path, const aiScene* scene,
+                                                                        int index)
+{
     std::shared_ptr<Model3DAnimationAsset> asset(new Model3DAnimationAsset());
     asset->AssignNewID();
     asset->m_data.Mutable().filename = path;
-    const QString file = QString::fromStdWString(path);
-    QString name = QFileInfo(file).fileName();
-    // The file's animations, when it is there and the importer reads it; otherwise the record
-    // keeps its defaults and the file is read again when it is relinked or drawn.
-    if (index >= 0 && QFileInfo(file).isFile()) {
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFile(QFile::encodeName(file).constData(), 0);
-        if (scene && scene->mNumAnimations > 0) {
-            asset->m_animationCount = int(scene->mNumAnimations);
-            if (unsigned(index) < scene->mNumAnimations) {
-                const aiAnimation* animation = scene->mAnimations[index];
-                const double ticks = animation->mTicksPerSecond > 0.0 ? animation->mTicksPerSecond : 25.0;
-                const double rate = AnimationFrameRate(animation->mTicksPerSecond);
-                const double seconds = std::max(0.0, animation->mDuration / ticks);
-                const double frames = std::round(seconds * rate);
-                asset->SetTiming(rate, frames < 1.0e9 ? int(frames) : 0);
-                if (scene->mNumAnimations > 1) {
-                    const QString label = QString::fromUtf8(animation->mName.C_Str());
-                    name += QStringLiteral(" (%1)").arg(label.isEmpty() ? QString::number(index + 1) : label);
-                }
+    QString name = QFileInfo(QString::fromStdWString(path)).fileName();
+    if (index >= 0 && scene && scene->mNumAnimations > 0) {
+        asset->m_animationCount = int(scene->mNumAnimations);
+        if (unsigned(index) < scene->mNumAnimations) {
+            const aiAnimation* animation = scene->mAnimations[index];
+            const double ticks = animation->mTicksPerSecond > 0.0 ? animation->mTicksPerSecond : 25.0;
+            const double rate = AnimationFrameRate(animation->mTicksPerSecond);
+            const double seconds = std::max(0.0, animation->mDuration / ticks);
+            const double frames = std::round(seconds * rate);
+            asset->SetTiming(rate, frames < 1.0e9 ? int(frames) : 0);
+            if (scene->mNumAnimations > 1) {
+                const QString label = QString::fromUtf8(animation->mName.C_Str());
+                name += QStringLiteral(" (%1)").arg(label.isEmpty() ? QString::number(index + 1) : label);
             }
         }
     }

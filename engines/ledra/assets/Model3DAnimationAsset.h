@@ -2,6 +2,10 @@
 
 #include "engines/ledra/assets/AbstractAsset.h"
 
+#include <vector>
+
+struct aiScene;
+
 namespace kesp::ledra {
 
 /// An animation file for 3D models.
@@ -15,11 +19,17 @@ public:
     /// length read from the file. A file that is not there or cannot be read leaves the defaults
     /// (30 fps, no frames) and an animation count of 0.
     static std::shared_ptr<Model3DAnimationAsset> Create(const std::wstring& path, int index = 0);
+    /// Every animation of the file, in the file's order, each as `Create(path, index)` makes it,
+    /// from one reading of the file; one asset with the defaults when it holds none or cannot be
+    /// read.
+    static std::vector<std::shared_ptr<Model3DAnimationAsset>> CreateAll(const std::wstring& path);
     /// How many animations the file held when this asset was made from it; 0 when unread.
     int AnimationCount() const { return m_animationCount; }
 
     AssetType Type() const override { return AssetType_Model3DAnimation; }
     QString ElementName() const override;
+    /// An animation has content to show once its file gave it frames; it never has sound.
+    bool HasVideo() const override { return m_data->frameCount > 0; }
 
     const std::wstring& Filename() const { return m_data->filename; }
     void SetFilename(const std::wstring& path) { m_data.Mutable().filename = path; }
@@ -56,6 +66,8 @@ protected:
 
 private:
     friend class AbstractAsset;
+    /// The animation at `index` of `scene` (null: the file was not read) of the file at `path`.
+    static std::shared_ptr<Model3DAnimationAsset> FromScene(const std::wstring& path, const aiScene* scene, int index);
     Model3DAnimationAsset() = default;
     Model3DAnimationAsset(const Model3DAnimationAsset& source, unsigned options);
 

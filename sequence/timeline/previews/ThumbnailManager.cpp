@@ -123,7 +123,7 @@ std::shared_ptr<ledra::AbstractAsset> ThumbnailManager::ClipAsset(const ledra::A
         *yPercent = media->Height() > 0 ? 100.0 * small->Height() / media->Height() : 100.0;
         return small;
     }
-    if (!video && proxy->AudioAsset() && proxy->AudioAsset()->HasAudio())
+    if (!video && proxy->HasAudio())
         return proxy->AudioAsset();
     return asset;
 }
