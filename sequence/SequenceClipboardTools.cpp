@@ -303,6 +303,11 @@ int WriteSequenceObject(const SequenceModel& model, const SequenceObjectPtr& cli
     return 10;
 }
 
+void SerializeAssets(const SequenceModel& model, const SequenceObjectPtr& object, QDataStream& stream, int mode)
+{
+    WriteSequenceObject(model, object, stream, mode);
+}
+
 std::vector<SequenceObjectPtr> OrderByTrack(const SequenceModel& model, const std::set<SequenceObjectPtr>& clips,
                                             bool reverse)
 {
