@@ -475,7 +475,11 @@ TEST_F(SequenceEditingActionsTest, CopyAndPasteAtThePlayheadThenHereWithTheConfl
 // A clip whose fade-out was written without its plug-in's parameters (as files of older builds
 // hold it) is copied and pasted with the panel's keys: the pasted fade has the wipe's direction
 // and softness at their defaults, and the clip it was copied from keeps its own as it was.
-TEST_F(SequenceEditingActionsTest, APastedFadeTakesTheParametersOfItsInstalledPlugin)
+/// The panel's actions reached by their keys: the panel's window keeps the keyboard focus, on an X
+/// server of its own (whose clipboard is its own as well).
+class SequencePanelKeysTest : public SequenceEditingActionsTest { };
+
+TEST_F(SequencePanelKeysTest, APastedFadeTakesTheParametersOfItsInstalledPlugin)
 {
     namespace BuiltInEffects = kesp::zelk::BuiltInEffects;
     auto plugins = std::make_shared<ledra::testkit::TestPluginManager>();
