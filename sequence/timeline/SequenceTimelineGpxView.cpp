@@ -2633,7 +2633,7 @@ void SequenceTimelineGpxView::StartTrackSelectDrag(const std::shared_ptr<Sequenc
             indexOf.reserve(tracks.size());
             for (std::size_t i = 0; i < tracks.size(); ++i)
                 indexOf.emplace(tracks[i]->ID(), static_cast<int>(i));
-            // The first object's track among the other kind's tracks: the offset stays 0.
+            // A first object whose track is not among these tracks leaves the offset at 0.
             try {
                 m_dragTrackOffset = common::AtID(indexOf, firstTrack) - p;
             } catch (const std::invalid_argument&) {
