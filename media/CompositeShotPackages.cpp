@@ -295,6 +295,9 @@ CompressResult SaveCompositeShotTemplate(const TemplateSaveInfo& info, int editi
     QWidget* window = parent ? parent->window() : nullptr;
     std::optional<kivo::CursorUtilities::AutoRevertCursor> busy;
     busy.emplace(Qt::BusyCursor);
+    // The names given in the dialog are the ones the shot's published properties show from now on,
+    // in the package too.
+    composite->Template().SetTemplatePropertyUI(info.publishedProperties);
     const QFileInfo target(info.filePath);
     const auto fail = [&](const char* text) {
         busy.reset();

@@ -77,7 +77,9 @@ QVariant CompositionTemplatePropertiesModel::data(const QModelIndex& index, int 
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: return QString::fromStdWString(node->Name());
+    // The name a published property shows on the clips is its control's label: the control's
+    // own name keys the clip's property and stays.
+    case Qt::EditRole: return QString::fromStdWString(node->Label());
     case Qt::DecorationRole:
         return common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/publish.png"),
                                                    m_dialog ? m_dialog->devicePixelRatioF() : 1.0);
@@ -93,9 +95,9 @@ bool CompositionTemplatePropertiesModel::setData(const QModelIndex& index, const
     QString text = value.toString();
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    if (text.isEmpty() || text == QString::fromStdWString(node->Name()))
+    if (text.isEmpty() || text == QString::fromStdWString(node->Label()))
         return false;
-    node->SetName(text.toStdWString());
+    node->SetLabel(text.toStdWString());
     emit dataChanged(index, index);
     return true;
 }

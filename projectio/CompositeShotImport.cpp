@@ -454,6 +454,8 @@ bool ImportCompositeShot(const QString& path, const std::shared_ptr<KespDocument
             built->Layers().Insert(at, layer);
             layer->SetParentComposition(built->ID(), std::static_pointer_cast<ledra::LayerContainer>(built));
         }
+        // The published controls take the ranges the layers give their properties.
+        built->Template().SetTemplatePropertyUIRanges(*built);
         result = std::static_pointer_cast<ledra::CompositionAsset>(built->Copy(services.media, 0));
         result->Settings().SetAudioSampleRate(ProjectSampleRate(services, result->Settings().AudioSampleRate()));
         FinishImportedAssets(imported, result);

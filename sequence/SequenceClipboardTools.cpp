@@ -27,6 +27,7 @@
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
@@ -302,6 +303,11 @@ int WriteSequenceObject(const SequenceModel& model, const SequenceObjectPtr& cli
     return 10;
 }
 
+void SerializeAssets(const SequenceModel& model, const SequenceObjectPtr& object, QDataStream& stream, int mode)
+{
+    WriteSequenceObject(model, object, stream, mode);
+}
+
 std::vector<SequenceObjectPtr> OrderByTrack(const SequenceModel& model, const std::set<SequenceObjectPtr>& clips,
                                             bool reverse)
 {
@@ -403,16 +409,26 @@ int ReadSequenceObject(const SequenceModel& model, QDataStream& stream, quint64*
             ledra::AbstractSequenceObject::CreateFromXml(objectRoot, document ? document->PluginManager() : nullptr);
         std::shared_ptr<ledra::Transition> incoming;
         std::shared_ptr<ledra::Transition> outgoing;
-        for (auto [text, transition] :
-             {std::pair<const QByteArray*, std::shared_ptr<ledra::Transition>*>{&incomingXml, &incoming},
-              {&outgoingXml, &outgoing}}) {
-            if (text->isEmpty())
+        const auto plugins = document ? document->PluginManager() : nullptr;
+        struct Side {
+            const QByteArray* xml;
+            const QString* plugin;
+            std::shared_ptr<ledra::Transition>* transition;
+        };
+        for (const Side& side :
+             {Side{&incomingXml, &incomingPlugin, &incoming}, Side{&outgoingXml, &outgoingPlugin, &outgoing}}) {
+            if (side.xml->isEmpty())
                 continue;
-            ledra::XmlDocument document;
-            const ledra::XmlNode root = RootOf(document, *text);
+            ledra::XmlDocument transitionDocument;
+            const ledra::XmlNode root = RootOf(transitionDocument, *side.xml);
             if (root.IsNull())
                 return ReadDamaged;
-            *transition = ledra::Transition::CreateFromXml(root);
+            // The transition takes the parameters of its installed plug-in that the copy lacks.
+            qvtl::QvID pluginId = qvtl::QvID::Null();
+            const auto plugin = plugins && ParseId(*side.plugin, pluginId) && !pluginId.IsNull()
+                ? plugins->FindPlugin(pluginId)
+                : nullptr;
+            *side.transition = ledra::Transition::CreateFromXml(plugins, plugin, root);
         }
         QList<AssetPtr> assets;
         if (!assetsXml.isEmpty()) {

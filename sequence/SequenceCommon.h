@@ -368,6 +368,10 @@ void CollectTemplateAssets(const ledra::AssetList& assets, const std::shared_ptr
 /// document), kind 11 its identifier only. Returns 10. std::out_of_range when the clip's track
 /// is not cached.
 int WriteSequenceObject(const SequenceModel& model, const SequenceObjectPtr& clip, QDataStream& stream, int kind);
+/// Writes one object of a drag or a copy: qint32 `mode`, then for mode 11 the text of the
+/// object's identifier, for mode 10 the whole record of `WriteSequenceObject` with the assets a
+/// template clip uses; any other mode writes the qint32 alone. `ReadSequenceObject` reads both.
+void SerializeAssets(const SequenceModel& model, const SequenceObjectPtr& object, QDataStream& stream, int mode);
 /// The clips by the index of their track within its kind (the highest first with `reverse`),
 /// video before audio at the same index, clips of one track by start frame.
 std::vector<SequenceObjectPtr> OrderByTrack(const SequenceModel& model, const std::set<SequenceObjectPtr>& clips,

@@ -402,14 +402,19 @@ void DropManager::Drop(QWidget* watched, QDropEvent* event)
             objects = layers;
         } else if (format == MimeFormat::EffectsResource("visualtransition")
                    || format == MimeFormat::EffectsResource("audiotransition")) {
-            // A new transition of the plug-in, as long as the validator placed it.
+            // A new transition of the installed plug-in, with its parameters, as long as the
+            // validator placed it.
             QString text;
             if (model->ModelKind() != kSequenceModel || !MimeFormat::ReadSingleString(mime->data(format), text)
-                || MimeFormat::IdentifierOf(text).IsNull() || !AnyInstalled(model, {text}))
+                || MimeFormat::IdentifierOf(text).IsNull())
                 continue;
+            const auto document = model->Document();
+            const auto plugins = document ? document->PluginManager() : nullptr;
+            const auto plugin = plugins ? plugins->FindPlugin(MimeFormat::IdentifierOf(text)) : nullptr;
             const int pluginType = format == MimeFormat::EffectsResource("visualtransition") ? 2 : 3;
-            objects[DataType(1205)].append(ledra::Transition::Create(MimeFormat::IdentifierOf(text), pluginType,
-                                                                     std::max(1, m_data.dropLength), 0));
+            if (!plugin || static_cast<int>(plugin->Type()) != pluginType)
+                continue;
+            objects[DataType(1205)].append(ledra::Transition::Create(plugin, std::max(1, m_data.dropLength), 0));
         } else if (effectFormats.contains(format)) {
             AddEffects(watched, mime, format, objects, readPaths);
         } else if (MimeFormat::IdentifierDragListFormats().contains(format)) {

@@ -4,6 +4,7 @@
 #include "app/KespDocument.h"
 #include "commands/KeyFrameActions.h"
 #include "commands/TrackCommands.h"
+#include "common/AtID.h"
 #include "common/ColorLabel.h"
 #include "common/ColorLabelManager.h"
 #include "common/DataField.h"
@@ -74,6 +75,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDropEvent>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -93,6 +95,8 @@
 #include <cstdint>
 #include <exception>
 #include <iterator>
+#include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace kesp::ui::sequence {
@@ -2625,11 +2629,14 @@ void SequenceTimelineGpxView::StartTrackSelectDrag(const std::shared_ptr<Sequenc
             objects.prepend(objects.takeLast());
         const qvtl::QvID firstTrack = objects.front()->ParentTrackID();
         const auto find = [&](const auto& tracks) {
-            for (std::size_t i = 0; i < tracks.size(); ++i) {
-                if (tracks[i]->ID() == firstTrack) {
-                    m_dragTrackOffset = static_cast<int>(i) - p;
-                    return;
-                }
+            std::unordered_map<qvtl::QvID, int> indexOf;
+            indexOf.reserve(tracks.size());
+            for (std::size_t i = 0; i < tracks.size(); ++i)
+                indexOf.emplace(tracks[i]->ID(), static_cast<int>(i));
+            // A first object whose track is not among these tracks leaves the offset at 0.
+            try {
+                m_dragTrackOffset = common::AtID(indexOf, firstTrack) - p;
+            } catch (const std::invalid_argument&) {
             }
         };
         if (video)
@@ -2645,11 +2652,16 @@ void SequenceTimelineGpxView::RunObjectDrag(const std::shared_ptr<SequenceModel>
                                             bool trackSelect)
 {
     const int grab = FrameAtViewPoint(m_pressPosition) - SequenceCommon::EarliestStart(objects);
-    QStringList ids;
-    for (const auto& clip : objects)
-        ids.append(QString::fromStdString(clip->ID().ToStdString()));
+    QByteArray payload;
+    {
+        QDataStream stream(&payload, QIODevice::WriteOnly);
+        stream << qint32(objects.size()) << qint32(grab);
+        // Each object by its identifier: the drop takes the clips from the model.
+        for (const auto& clip : objects)
+            SequenceCommon::SerializeAssets(*model, clip, stream, 11);
+    }
     auto* mime = new QMimeData;
-    mime->setData(common::MimeFormat::SequenceObject(), common::MimeFormat::WriteSequenceDragList(grab, ids));
+    mime->setData(common::MimeFormat::SequenceObject(), payload);
     auto* drag = new common::Drag(this);
     drag->setMimeData(mime);
     m_clipDragRunning = true;

@@ -21,6 +21,7 @@
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
@@ -32,8 +33,11 @@
 #include "media/SaveCompTemplateDialog.h"
 #include "shell/WindowHeaderWidget.h"
 
+#include <QLineEdit>
 #include <QProcess>
+#include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
@@ -66,10 +70,30 @@ QStringList ZipEntries(const QString& path)
 /// name that an earlier test made within the same second would stand in for this test's own.
 void ForgetUnpackedPackages() { QDir(media::MediaCommon::PackageContentFolder()).removeRecursively(); }
 
+/// Double-clicks the first published property of the template dialog and types `name` over it.
+void RenameFirstProperty(media::SaveCompTemplateDialog* dialog, const QString& name)
+{
+    auto* tree = dialog->findChild<QTreeView*>("treeViewCompTemplateProperties");
+    ASSERT_TRUE(tree);
+    QApplication::setActiveWindow(dialog);
+    const QPoint at = tree->visualRect(tree->model()->index(0, 0)).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QLineEdit* editor = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) != nullptr; }, 5000));
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWait(0);
+}
+
 /// The bin's "Save As..." of the shot answered in the template dialog with `package` and its Save
-/// button; the archive's entries.
+/// button, after typing `rename` over the first published property's name when it is given; the
+/// archive's entries.
 QStringList SaveAsPackage(media::MediaPanelWidget* content, const std::shared_ptr<CompositionAsset>& shot,
-                          const QString& package)
+                          const QString& package, const QString& rename = QString())
 {
     content->Tree()->SelectItems(QList<qvtl::QvID>{shot->ID()});
     const auto actions = content->Actions();
@@ -81,7 +105,9 @@ QStringList SaveAsPackage(media::MediaPanelWidget* content, const std::shared_pt
             return;
         answer.stop();
         dialog->SetSavePath(package);
-        dialog->findChild<QToolButton*>("toolButtonSave")->click();
+        if (!rename.isEmpty())
+            RenameFirstProperty(dialog, rename);
+        QTest::mouseClick(dialog->findChild<QToolButton*>("toolButtonSave"), Qt::LeftButton);
     });
     answer.start(20);
     actions->SaveAsAction()->trigger();
@@ -110,12 +136,16 @@ TEST(CompositeShotPackageEndToEnd, ATemplateShotSavedAsAPackageImportsBackWithIt
     settings.SetHeight(36);
     auto shot = CompositionAsset::Create(L"Name", settings);
     shot->Layers().PushBack(AssetLayer::Create(still->ID(), still->Name(), 0, 10, true, false));
-    shot->Template().PublishProperty(CompositionTemplateProperty::ForLayer(*shot->Layers()[0], "opacity"));
+    // Its opacity published with a slider wider than the layer's own range.
+    shot->Template().PublishProperty(CompositionTemplateProperty::ForLayer(*shot->Layers()[0], "opacity"),
+                                     std::make_shared<PluginUISliderFloat>(nullptr, L"Opacity", L"%", L"opacity", 0x40,
+                                                                           0.0f, 1000.0f, 0.0f, 50.0f, 1));
     common::AssetUtilities::RegisterAsset(model, nullptr, shot, 0, 1);
 
-    // "Save As..." of the template shot: the template dialog, its Save button, the zip.
+    // "Save As..." of the template shot: the template dialog, the published property renamed
+    // there, its Save button, the zip.
     const QString package = editor.folder.Path("Name.zavpxcs");
-    const QStringList entries = SaveAsPackage(content, shot, package);
+    const QStringList entries = SaveAsPackage(content, shot, package, QStringLiteral("Fade"));
     ASSERT_FALSE(entries.isEmpty());
     EXPECT_EQ(entries.first(), QString("Name.zavpxcs/"));
     EXPECT_TRUE(entries.contains("Name.zavpxcs/Name.zavpxcs"));
@@ -136,6 +166,20 @@ TEST(CompositeShotPackageEndToEnd, ATemplateShotSavedAsAPackageImportsBackWithIt
     ASSERT_TRUE(back);
     EXPECT_EQ(back->Name(), std::wstring(L"Name"));
     EXPECT_TRUE(back->Template().HasPublishedProperties());
+    // The name typed in the dialog is the shot's and the package's; the control the package
+    // brings keeps its key and takes the layer's range.
+    const auto ownUI = shot->Template().TemplatePropertyUI();
+    ASSERT_EQ(ownUI->ChildNodes().size(), 1u);
+    EXPECT_EQ(ownUI->ChildNodes()[0]->Label(), L"Fade");
+    const auto backUI = back->Template().TemplatePropertyUI();
+    ASSERT_EQ(backUI->ChildNodes().size(), 1u);
+    EXPECT_EQ(backUI->ChildNodes()[0]->Label(), L"Fade");
+    const auto control = std::dynamic_pointer_cast<const PluginUISliderFloat>(
+        back->Template().GetPropertyUINode(back->Template().PublishedProperties()[0]));
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->Name(), L"opacity");
+    EXPECT_FLOAT_EQ(control->Maximum(), 100.0f);
+    EXPECT_FLOAT_EQ(control->SoftMaximum(), 50.0f);
     EXPECT_TRUE(tree->ItemForID(back->ID())->isSelected());
     const auto& layer = static_cast<const AssetLayer&>(*back->Layers()[0]);
     const auto picture = std::dynamic_pointer_cast<ImageAsset>(project->Assets().GetByID(layer.AssetID()));

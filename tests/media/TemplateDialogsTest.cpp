@@ -173,8 +173,9 @@ TEST_F(SaveCompTemplateDialogTest, FormShowsTheFileNameAndListsOnlyShownProperti
     const auto root = shot->Template().TemplatePropertyUI();
     EXPECT_EQ(model->rowCount(), 2);
     EXPECT_EQ(ShownNames(model),
-              (QStringList{QString::fromStdWString(root->ChildNodes()[0]->Name()),
-                           QString::fromStdWString(root->ChildNodes()[2]->Name())}));
+              (QStringList{QString::fromStdWString(root->ChildNodes()[0]->Label()),
+                           QString::fromStdWString(root->ChildNodes()[2]->Label())}));
+    EXPECT_EQ(ShownNames(model), (QStringList{"Opacity", "Scale"}));
     EXPECT_FALSE(model->index(2, 0).isValid());
     EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Published Properties"));
     EXPECT_FALSE(model->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
@@ -201,12 +202,14 @@ TEST_F(SaveCompTemplateDialogTest, TypedNamesRenameTheCopyAndEmptyOrUnchangedOne
     const auto& saved = emitted[0].publishedProperties;
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->ChildNodes().size(), 3u);
-    EXPECT_EQ(saved->ChildNodes()[0]->Name(), L"Fade");
-    EXPECT_EQ(saved->ChildNodes()[2]->Name(), L"Big scale  now");
-    EXPECT_EQ(emitted[0].filePath, temp.Path("Proposed.zavpxcs"));
-    // The shot's own controls keep their names.
+    EXPECT_EQ(saved->ChildNodes()[0]->Label(), L"Fade");
+    EXPECT_EQ(saved->ChildNodes()[2]->Label(), L"Big scale  now");
+    // The controls keep the names that key the clips' properties.
     const auto own = shot->Template().TemplatePropertyUI();
-    EXPECT_EQ(QString::fromStdWString(own->ChildNodes()[0]->Name()), first);
+    EXPECT_EQ(saved->ChildNodes()[0]->Name(), own->ChildNodes()[0]->Name());
+    EXPECT_EQ(emitted[0].filePath, temp.Path("Proposed.zavpxcs"));
+    // The shot's own controls keep their labels.
+    EXPECT_EQ(QString::fromStdWString(own->ChildNodes()[0]->Label()), first);
     EXPECT_EQ(Recent("SaveCompTemplate"), temp.Path());
 }
 

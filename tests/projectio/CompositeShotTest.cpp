@@ -1,5 +1,7 @@
 #include "CompositeShotFixture.h"
 #include "engines/ledra/assets/BinFolder.h"
+#include "engines/ledra/assets/CompositionTemplateProperty.h"
+#include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
 #include "platform/FontFiles.h"
@@ -164,6 +166,43 @@ TEST_F(CompositeShotTest, AnExportedShotImportsBackAsAnEqualComposition)
             found = found || FileOf(asset) == FileOf(original);
         EXPECT_TRUE(found) << QString::fromStdWString(FileOf(original)).toStdString();
     }
+}
+
+// The published controls of an imported shot take the ranges its layers give their properties,
+// whatever ranges the file's controls carry; the text layer is read after the others.
+TEST_F(CompositeShotTest, AnImportedTemplatesSlidersTakeTheRangesOfItsLayers)
+{
+    const auto clip = shot->Layers()[0];
+    const auto title = shot->Layers()[shot->Layers().Count() - 1];
+    ASSERT_EQ(title->Type(), ledra::LayerType_Text);
+    for (const auto& layer : {clip, title})
+        shot->Template().PublishProperty(ledra::CompositionTemplateProperty::ForLayer(*layer, "opacity"),
+                                         std::make_shared<ledra::PluginUISliderFloat>(nullptr, L"Opacity", L"%",
+                                                                                      L"opacity", 0x40, -20.0f, 1000.0f,
+                                                                                      10.0f, 400.0f, 1));
+    const QString path = File("out/template.zavpxcs");
+    QDir().mkpath(File("out"));
+    ASSERT_TRUE(ProjectIO::WriteCompositeShot(kEdition, path, project, shot));
+    const Imported imported = Import(path, document);
+    ASSERT_TRUE(imported.ok) << imported.error.toStdString();
+
+    const auto& back = imported.composition->Template();
+    const auto published = back.PublishedProperties();
+    ASSERT_EQ(published.size(), 2u);
+    for (const auto& property : published) {
+        const auto slider =
+            std::dynamic_pointer_cast<const ledra::PluginUISliderFloat>(back.GetPropertyUINode(property));
+        ASSERT_TRUE(slider);
+        EXPECT_FLOAT_EQ(slider->Minimum(), 0.0f);
+        EXPECT_FLOAT_EQ(slider->Maximum(), 100.0f);
+        EXPECT_FLOAT_EQ(slider->SoftMinimum(), 10.0f);
+        EXPECT_FLOAT_EQ(slider->SoftMaximum(), 100.0f);
+        EXPECT_TRUE(imported.composition->FindLayerByID(property.LayerID()));
+    }
+    // The shot it was written from keeps its own controls.
+    const auto own = std::dynamic_pointer_cast<const ledra::PluginUISliderFloat>(
+        shot->Template().GetPropertyUINode(shot->Template().PublishedProperties()[0]));
+    EXPECT_FLOAT_EQ(own->Maximum(), 1000.0f);
 }
 
 TEST_F(CompositeShotTest, EachImportGetsFreshIdentifiersAndItsOwnReferences)

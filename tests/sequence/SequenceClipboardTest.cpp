@@ -435,6 +435,49 @@ TEST_F(SequenceClipboardTest, DamagedRecordsStopTheReadingWithoutThrowing)
     }
 }
 
+// An object written by its identifier (as the timeline's drags write them) reads back as the
+// sequence's own clip; written whole, as a clip of its own with its fade, which pastes.
+TEST_F(SequenceClipboardTest, ObjectsSerializedByIdentifierOrWholeReadBackAsTheirKindTells)
+{
+    const Clip a = Add(Video(0), 0, 10);
+    const Clip b = Add(Video(1), 20, 40);
+    Video(1)->AddTransition(ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 6, 0),
+                            b, nullptr);
+    model->Reset();
+    QByteArray bytes;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << qint32(2) << qint32(7);
+        SequenceCommon::SerializeAssets(*model, a, stream, 11);
+        SequenceCommon::SerializeAssets(*model, b, stream, 10);
+    }
+    {
+        // By identifier: the kind and the identifier's text, nothing more.
+        QDataStream stream(bytes);
+        qint32 count = 0, grab = 0, kind = 0;
+        QString id;
+        stream >> count >> grab >> kind >> id;
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(grab, 7);
+        EXPECT_EQ(kind, 11);
+        EXPECT_EQ(id, Text(a->ID()));
+        EXPECT_EQ(id.size(), 36);
+    }
+    QDataStream stream(bytes);
+    SequenceCommon::SequenceClipboardRead read;
+    ASSERT_EQ(SequenceCommon::ReadSequenceObjects(*model, stream, read), 10);
+    EXPECT_TRUE(stream.atEnd());
+    ASSERT_EQ(read.clips.size(), 2);
+    EXPECT_EQ(read.header, 7);
+    EXPECT_EQ(read.clips[0], a);
+    EXPECT_NE(read.clips[1], b);
+    EXPECT_EQ(read.clips[1]->ID(), b->ID());
+    EXPECT_EQ(read.trackIndexes[1], 1u);
+    ASSERT_TRUE(read.clips[1]->OutgoingTransition());
+    EXPECT_EQ(read.clips[1]->OutgoingTransition()->Length(), 6);
+    EXPECT_EQ(zdtest::SerializedText(*read.clips[1]), zdtest::SerializedText(*b));
+}
+
 TEST_F(SequenceClipboardTest, AClipWhoseAssetIsGoneIsLeftOutAndTheOthersPaste)
 {
     const Clip a = Add(Video(0), 0, 10);

@@ -147,6 +147,45 @@ std::string CompositionTemplate::TemplatePropertyName(const CompositionTemplateP
     return name + "_" + property.Name();
 }
 
+void CompositionTemplate::SetTemplatePropertyUIRanges(const CompositionAsset& composition)
+{
+    for (Entry& entry : m_published) {
+        if (!entry.node || entry.property.LayerAttribute() != CompositionTemplateProperty::AttributeNone)
+            continue;
+        const PropertyManager* owner = OwnerProperties(entry.property, composition);
+        const std::string& key = entry.property.Name();
+        if (!owner || !owner->HasProperty(key) || !owner->HasRange(key))
+            continue;
+        const PropertyValueRange range = owner->Range(key);
+        if (dynamic_cast<const PluginUISliderFloat*>(entry.node.get())) {
+            const auto bound = [](const PropertyValue& value, float& out) {
+                if (const float* f = boost::get<float>(&value))
+                    out = *f;
+                else if (const double* d = boost::get<double>(&value))
+                    out = static_cast<float>(*d);
+                else
+                    return false;
+                return true;
+            };
+            float low = 0.0f;
+            float high = 0.0f;
+            if (!bound(range.minimum, low) || !bound(range.maximum, high))
+                continue;
+            auto copy = std::static_pointer_cast<PluginUISliderFloat>(entry.node->Clone());
+            copy->SetRange(low, high);
+            entry.node = copy;
+        } else if (dynamic_cast<const PluginUISliderInt*>(entry.node.get())) {
+            const int* low = boost::get<int>(&range.minimum);
+            const int* high = boost::get<int>(&range.maximum);
+            if (!low || !high)
+                continue;
+            auto copy = std::static_pointer_cast<PluginUISliderInt>(entry.node->Clone());
+            copy->SetRange(*low, *high);
+            entry.node = copy;
+        }
+    }
+}
+
 PluginUITreeNodePtr CompositionTemplate::TemplatePropertyUI() const
 {
     auto root = std::make_shared<PluginUIRootContainer>(nullptr, L"", L"", 0);
@@ -158,6 +197,26 @@ PluginUITreeNodePtr CompositionTemplate::TemplatePropertyUI() const
         root->AppendChildNode(control);
     }
     return root;
+}
+
+void CompositionTemplate::SetTemplatePropertyUI(const std::shared_ptr<const AbstractPluginUITreeNode>& root)
+{
+    if (!root)
+        return;
+    std::unordered_map<std::string, const AbstractPluginUITreeNode*> byName;
+    for (const PluginUITreeNodePtr& control : root->ChildNodes())
+        if (control)
+            byName.emplace(control->PropertyManagerName(), control.get());
+    for (Entry& entry : m_published) {
+        if (!entry.node)
+            continue;
+        const auto found = byName.find(TemplatePropertyName(entry.property));
+        if (found == byName.end())
+            continue;
+        PluginUITreeNodePtr control = found->second->Clone();
+        control->SetName(entry.node->Name());
+        entry.node = control;
+    }
 }
 
 const CompositionTemplate::Entry* CompositionTemplate::FindByTemplateName(const std::string& name) const

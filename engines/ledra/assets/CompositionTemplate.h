@@ -68,6 +68,12 @@ public:
     /// root container holding a copy of each published property's control, in publishing order
     /// (properties without a control are left out), each named by its template property name.
     PluginUITreeNodePtr TemplatePropertyUI() const;
+    /// Takes the controls of a tree laid out like `TemplatePropertyUI` (a root holding controls
+    /// named by template property name, their labels as the clips are to show them): each
+    /// published property that the tree names gets a copy of its control there, which keeps the
+    /// key of the property's own control. Controls the tree does not name stay; a null tree
+    /// changes nothing.
+    void SetTemplatePropertyUI(const std::shared_ptr<const AbstractPluginUITreeNode>& root);
     /// Whether the name is the template property name of a published property.
     bool IsTemplatePropertyName(const std::string& name) const;
     /// Carries the value of the clip's property `name` into the published property of that
@@ -92,6 +98,12 @@ public:
     /// masks and effects have identifiers of their own); identifiers the maps lack stay.
     void RemapIdentifiers(const std::unordered_map<qvtl::QvID, qvtl::QvID>& layers,
                           const std::unordered_map<qvtl::QvID, qvtl::QvID>& subObjects);
+
+    /// Gives the float and integer slider controls of the published properties the range that
+    /// the property has in the shot (a file's controls may carry any); the soft range is kept
+    /// within it. The controls are replaced by copies, so templates that share them keep theirs.
+    /// Properties without a range, of another value type, or no longer in the shot stay as they are.
+    void SetTemplatePropertyUIRanges(const CompositionAsset& composition);
 
     /// Appends the "Template" element to `parent` when something is published.
     void Serialize(XmlNode& parent) const;

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <utility>
+
 namespace kesp::ledra {
 
 namespace {
@@ -369,6 +372,37 @@ PluginUISliderInt::PluginUISliderInt(const PluginUITreeNodePtr& parent, std::wst
     , m_softMin(softMinimum)
     , m_softMax(softMaximum)
 {
+}
+
+namespace {
+
+/// The range `minimum` .. `maximum` (in either order), with the soft range clamped into it; a
+/// soft range that falls outside it entirely becomes the whole range.
+template <typename T>
+void FitRange(T minimum, T maximum, T& hardMin, T& hardMax, T& softMin, T& softMax)
+{
+    if (maximum < minimum)
+        std::swap(minimum, maximum);
+    hardMin = minimum;
+    hardMax = maximum;
+    softMin = std::clamp(softMin, minimum, maximum);
+    softMax = std::clamp(softMax, minimum, maximum);
+    if (!(softMin < softMax)) {
+        softMin = minimum;
+        softMax = maximum;
+    }
+}
+
+} // namespace
+
+void PluginUISliderFloat::SetRange(float minimum, float maximum)
+{
+    FitRange(minimum, maximum, m_min, m_max, m_softMin, m_softMax);
+}
+
+void PluginUISliderInt::SetRange(int minimum, int maximum)
+{
+    FitRange(minimum, maximum, m_min, m_max, m_softMin, m_softMax);
 }
 
 void PluginUISliderInt::WriteValues(XmlNode& element) const

@@ -120,7 +120,9 @@ public:
     std::vector<PluginUITreeNodePtr> Descendants() const;
     /// The node this one sits under; null for a top-level control.
     PluginUITreeNodePtr Parent() const { return m_parent.lock(); }
+    /// The text the control's row shows.
     const std::wstring& Label() const { return m_label; }
+    void SetLabel(std::wstring label) { m_label = std::move(label); }
     /// The key of the property the control edits (empty for a control that edits none).
     const std::wstring& Name() const { return m_name; }
     void SetName(std::wstring name) { m_name = std::move(name); }
@@ -301,6 +303,8 @@ public:
     float DisplayMaximum() const { return m_softMax; }
     /// The decimal places the editor shows (the display setting).
     int DecimalPlaces() const { return m_setting; }
+    /// A new hard range (the bounds in either order); the soft range is kept within it.
+    void SetRange(float minimum, float maximum);
 
 protected:
     void WriteValues(XmlNode& element) const override;
@@ -346,6 +350,8 @@ public:
     int SoftMaximum() const { return m_softMax; }
     int DisplayMinimum() const { return m_softMin; }
     int DisplayMaximum() const { return m_softMax; }
+    /// A new hard range (the bounds in either order); the soft range is kept within it.
+    void SetRange(int minimum, int maximum);
 
 protected:
     void WriteValues(XmlNode& element) const override;

@@ -172,7 +172,7 @@ void AbstractSequenceTrack::ReadCommon(const XmlNode& element, const std::shared
     if (const XmlNode transitions = element.ChildNode(QStringLiteral("Transitions")); !transitions.IsNull()) {
         for (XmlNode node = transitions.ChildNode(QStringLiteral("Transition")); !node.IsNull();
              node = node.NextSiblingNode(QStringLiteral("Transition"))) {
-            const TransitionPtr transition = Transition::CreateFromXml(node);
+            const TransitionPtr transition = Transition::CreateFromXml(plugins, nullptr, node);
             const SequenceObjectPtr from =
                 transition->FromObjectID().IsNull() ? nullptr : m_objects.GetByID(transition->FromObjectID());
             const SequenceObjectPtr to =

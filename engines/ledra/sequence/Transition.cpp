@@ -1,5 +1,7 @@
 #include "engines/ledra/sequence/Transition.h"
 
+#include "engines/ledra/plugin/AbstractPlugin.h"
+#include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/SequenceXml.h"
@@ -27,6 +29,34 @@ std::shared_ptr<Transition> Transition::Create(const qvtl::QvID& pluginId, int p
     transition->SetLength(length);
     transition->m_relativeStart = relativeStartFrame;
     return transition;
+}
+
+std::shared_ptr<Transition> Transition::Create(const std::shared_ptr<AbstractPlugin>& plugin, FrameCount_t length,
+                                               FrameNumber relativeStartFrame)
+{
+    if (!plugin)
+        return nullptr;
+    auto transition = Create(plugin->ID(), static_cast<int>(plugin->Type()), length, relativeStartFrame);
+    transition->AttachPlugin(*plugin);
+    return transition;
+}
+
+void Transition::AttachPlugin(const AbstractPlugin& plugin)
+{
+    PropertyManager defined;
+    plugin.DefineProperties(defined);
+    for (const std::string& key : defined.PropertyNames()) {
+        if (m_properties->HasProperty(key)) {
+            const int own = m_properties->Flags(key);
+            const int flags = (own & ~PropertyManager::RenderOptionsMask) | defined.RenderOptionsFlags(key);
+            if (flags != own)
+                m_properties->SetFlags(key, flags);
+            continue;
+        }
+        m_properties->CreateProperty(key, defined.DefaultValue(key), defined.Flags(key));
+        if (defined.HasRange(key))
+            m_properties->SetRange(key, defined.Range(key));
+    }
 }
 
 FrameNumber Transition::CutFrame() const
@@ -82,6 +112,20 @@ std::shared_ptr<Transition> Transition::CreateFromXml(const XmlNode& element)
     transition->m_fromId = XmlHelper::ReadQvID(element, QStringLiteral("FromObjectID"));
     transition->m_toId = XmlHelper::ReadQvID(element, QStringLiteral("ToObjectID"));
     transition->m_properties = SequenceXml::ReadProperties(element);
+    return transition;
+}
+
+std::shared_ptr<Transition> Transition::CreateFromXml(const std::shared_ptr<AbstractPluginManager>& plugins,
+                                                      const std::shared_ptr<AbstractPlugin>& plugin,
+                                                      const XmlNode& element)
+{
+    auto transition = CreateFromXml(element);
+    std::shared_ptr<AbstractPlugin> own = plugin && plugin->ID() == transition->m_pluginId ? plugin : nullptr;
+    if (!own && plugins && !transition->m_pluginId.IsNull())
+        own = plugins->FindPlugin(transition->m_pluginId);
+    // A plug-in of another kind (an effect, or a transition of the other medium) lends nothing.
+    if (own && static_cast<int>(own->Type()) == transition->m_pluginType)
+        transition->AttachPlugin(*own);
     return transition;
 }
 

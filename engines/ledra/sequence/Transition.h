@@ -12,6 +12,8 @@ namespace kesp::ledra {
 
 class XmlSink;
 
+class AbstractPlugin;
+class AbstractPluginManager;
 class AbstractSequenceObject;
 
 /// A transition between two clips of a track, or a fade at one clip's start or end (one side
@@ -29,8 +31,20 @@ public:
     /// "Unknown plugin type".
     static std::shared_ptr<Transition> Create(const qvtl::QvID& pluginId, int pluginType, FrameCount_t length,
                                               FrameNumber relativeStartFrame);
+    /// A new transition of an installed plug-in: the plug-in's type, and its parameters at their
+    /// defaults. Null for a null plug-in; a plug-in that is no transition throws like the other
+    /// `Create`.
+    static std::shared_ptr<Transition> Create(const std::shared_ptr<AbstractPlugin>& plugin, FrameCount_t length,
+                                              FrameNumber relativeStartFrame);
     /// Throws `XmlParseException` code 5/7 for missing or bad parts.
     static std::shared_ptr<Transition> CreateFromXml(const XmlNode& element);
+    /// The same, then the transition takes the parameters of its plug-in that the element lacks
+    /// (`AttachPlugin`): `plugin` when it is the transition's own, else the one `plugins` finds
+    /// under the transition's plug-in identifier. A plug-in that is not installed leaves the
+    /// transition as read, so that writing it again loses nothing.
+    static std::shared_ptr<Transition> CreateFromXml(const std::shared_ptr<AbstractPluginManager>& plugins,
+                                                     const std::shared_ptr<AbstractPlugin>& plugin,
+                                                     const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
     /// The same element written to `sink`.
     void Write(XmlSink& sink) const;
@@ -66,6 +80,9 @@ public:
                     const std::shared_ptr<AbstractSequenceObject>& to);
 
     const PropertyManagerPtr& Properties() const { return m_properties; }
+    /// Creates the parameters of `plugin` that the transition lacks, at their defaults, and takes
+    /// the plug-in's word on whether a change renders; values already held stay.
+    void AttachPlugin(const AbstractPlugin& plugin);
 
     Transition(const qvtl::QvID& pluginId, int pluginType);
 

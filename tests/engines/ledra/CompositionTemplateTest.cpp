@@ -222,6 +222,82 @@ TEST(CompositionTemplate, ClipsGetOneControlPerPublishedPropertyAndCarryTheirVal
     EXPECT_FALSE(shot->Template().NotifyPropertyChanged(aName, *clip, *shot));
 }
 
+// The sliders of published properties take the range their property has in the shot, whatever
+// range the controls came with; the soft range stays inside. Templates that shared the controls
+// keep theirs.
+TEST(CompositionTemplate, PublishedSlidersTakeTheRangesOfTheirPropertiesInTheShot)
+{
+    const auto shot = Shot();
+    const auto solid = SolidAsset::Create(L"Plane", KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
+    auto layer = AssetLayer::Create(solid->ID(), L"A", 0, 50, true, true);
+    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().PushBack(layer);
+    const auto mask = Mask::Create(layer->ID(), L"Mask");
+    layer->Masks().PushBack(mask);
+    auto& own = *layer->Properties();
+    own.SetRange("opacity", PropertyValue(0.0f), PropertyValue(100.0f));
+    own.CreateProperty("steps", PropertyValue(3), 0);
+    own.SetRange("steps", PropertyValue(1), PropertyValue(8));
+    own.CreateProperty("gain", PropertyValue(1.0), 0);
+    own.SetRange("gain", PropertyValue(0.5), PropertyValue(2.0));
+    own.CreateProperty("free", PropertyValue(1.0f), 0);
+    mask->Properties()->SetRange("opacity", PropertyValue(0.0f), PropertyValue(100.0f));
+
+    const auto floatSlider = [](float lo, float hi, float softLo, float softHi) {
+        return std::make_shared<PluginUISliderFloat>(nullptr, L"F", L"", L"f", 0, lo, hi, softLo, softHi, 1);
+    };
+    const auto intSlider = [](int lo, int hi, int softLo, int softHi) {
+        return std::make_shared<PluginUISliderInt>(nullptr, L"I", L"", L"i", 0, lo, hi, softLo, softHi);
+    };
+    struct Row {
+        const char* name;
+        CompositionTemplateProperty property;
+        PluginUITreeNodePtr control;
+        double min, max, softMin, softMax;
+    };
+    const Row rows[] = {
+        {"wider than the property", CompositionTemplateProperty::ForLayer(*layer, "opacity"),
+         floatSlider(0, 1000, 0, 500), 0, 100, 0, 100},
+        {"a mask's, partly outside", CompositionTemplateProperty::ForMask(*mask, "opacity"),
+         floatSlider(-50, 50, -10, 10), 0, 100, 0, 10},
+        {"an integer one", CompositionTemplateProperty::ForLayer(*layer, "steps"), intSlider(0, 100, 2, 4), 1, 8, 2, 4},
+        {"a double range on a float slider", CompositionTemplateProperty::ForLayer(*layer, "gain"),
+         floatSlider(0, 10, 0, 10), 0.5, 2, 0.5, 2},
+        {"a property without a range", CompositionTemplateProperty::ForLayer(*layer, "free"), floatSlider(0, 5, 1, 2),
+         0, 5, 1, 2},
+        {"a property the shot lacks", CompositionTemplateProperty(layer->ID(), qvtl::QvID::Null(), L"gone"),
+         floatSlider(3, 4, 3, 4), 3, 4, 3, 4},
+    };
+    std::vector<CompositionTemplateProperty> published;
+    for (const Row& row : rows) {
+        shot->Template().PublishProperty(row.property, row.control);
+        published.push_back(row.property);
+    }
+    const auto before = shot->Template();
+    shot->Template().SetTemplatePropertyUIRanges(*shot);
+    std::size_t i = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto control = shot->Template().GetPropertyUINode(published[i++]);
+        ASSERT_TRUE(control);
+        double min = 0, max = 0, softMin = 0, softMax = 0;
+        if (const auto* f = dynamic_cast<const PluginUISliderFloat*>(control.get())) {
+            min = f->Minimum(), max = f->Maximum(), softMin = f->SoftMinimum(), softMax = f->SoftMaximum();
+        } else if (const auto* n = dynamic_cast<const PluginUISliderInt*>(control.get())) {
+            min = n->Minimum(), max = n->Maximum(), softMin = n->SoftMinimum(), softMax = n->SoftMaximum();
+        }
+        EXPECT_DOUBLE_EQ(min, row.min);
+        EXPECT_DOUBLE_EQ(max, row.max);
+        EXPECT_DOUBLE_EQ(softMin, row.softMin);
+        EXPECT_DOUBLE_EQ(softMax, row.softMax);
+    }
+    // The control the template was given, and the copy of the template made before, are as they were.
+    EXPECT_FLOAT_EQ(std::static_pointer_cast<PluginUISliderFloat>(rows[0].control)->Maximum(), 1000.0f);
+    EXPECT_FLOAT_EQ(
+        std::static_pointer_cast<const PluginUISliderFloat>(before.GetPropertyUINode(published[0]))->Maximum(),
+        1000.0f);
+}
+
 TEST(CompositionTemplate, ACopysPublishedPropertiesNameItsOwnLayersAndAClipGetsThemWithTheirValues)
 {
     const auto shot = Shot();

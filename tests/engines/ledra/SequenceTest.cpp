@@ -15,6 +15,8 @@
 #include "engines/ledra/sequence/GradeVisualObject.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/sequence/Transition.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/ledra/testing/TestPluginManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlParseException.h"
 #include "engines/ledra/xml/XmlWriter.h"
@@ -23,6 +25,8 @@
 #include "support/XmlText.h"
 
 #include <gtest/gtest.h>
+
+#include <boost/variant/get.hpp>
 
 #include <algorithm>
 #include <climits>
@@ -283,6 +287,112 @@ TEST(SequenceRead, ATransitionOfAnUnknownClipIsDropped)
     EXPECT_EQ(warning.Count(), 1);
     EXPECT_EQ(track->Objects().Count(), source->Objects().Count());
     EXPECT_EQ(track->Transitions().size(), source->Transitions().size() - 1);
+}
+
+namespace {
+
+/// A wipe-like transition plug-in: an edge direction 0 .. 3 and a softness.
+class EdgeTransitionPlugin : public AbstractPlugin {
+public:
+    EdgeTransitionPlugin(const qvtl::QvID& id, PluginType type)
+        : m_id(id)
+        , m_type(type)
+    {
+    }
+    qvtl::QvID ID() const override { return m_id; }
+    std::wstring Name() const override { return L"Edge"; }
+    PluginType Type() const override { return m_type; }
+    unsigned Version() const override { return 1; }
+    void DefineProperties(PropertyManager& properties) const override
+    {
+        properties.CreateProperty("direction", PropertyValue(2), PropertyManager::Flag_AffectsOutput);
+        properties.SetRange("direction", PropertyValue(0), PropertyValue(3));
+        properties.CreateProperty("softness", PropertyValue(4.0f), PropertyManager::Flag_AffectsOutput);
+    }
+
+private:
+    qvtl::QvID m_id;
+    PluginType m_type;
+};
+
+} // namespace
+
+// A transition read with its plug-in at hand takes the plug-in's parameters it lacks, and keeps
+// the values it holds; without its plug-in it reads as written.
+TEST(SequenceRead, ATransitionTakesTheParametersOfItsInstalledPlugin)
+{
+    const qvtl::QvID edgeId("7a3e0c52-91d4-4f6b-8e20-3c5d7f9a1b64");
+    const auto edge = std::make_shared<EdgeTransitionPlugin>(edgeId, AbstractPlugin::VisualTransition);
+    const auto audioEdge = std::make_shared<EdgeTransitionPlugin>(edgeId, AbstractPlugin::AudioTransition);
+    const auto installed = std::make_shared<testkit::TestPluginManager>();
+    installed->AddPlugin(edge);
+    const auto elsewhere = std::make_shared<testkit::TestPluginManager>();
+    elsewhere->AddPlugin(audioEdge);
+
+    // As written by a build whose transitions carried no parameters, with one value set.
+    auto written = Transition::Create(edgeId, Transition::VideoTransition, 12, -6);
+    written->Properties()->CreateProperty("softness", PropertyValue(9.0f), 0);
+    XmlDocument document = ParseXml(SerializedText(*written));
+    const XmlNode element = document.RootElementNode();
+
+    struct Case {
+        const char* name;
+        std::shared_ptr<AbstractPluginManager> plugins;
+        std::shared_ptr<AbstractPlugin> plugin;
+        bool takes;
+    };
+    const Case cases[] = {
+        {"the plug-in given", nullptr, edge, true},
+        {"found by the manager", installed, nullptr, true},
+        {"another plug-in given, the own one found", installed,
+         std::make_shared<EdgeTransitionPlugin>(qvtl::QvID::Generate(), AbstractPlugin::VisualTransition), true},
+        {"not installed", std::make_shared<testkit::TestPluginManager>(), nullptr, false},
+        {"a plug-in of the other medium", elsewhere, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto read = Transition::CreateFromXml(c.plugins, c.plugin, element);
+        EXPECT_EQ(read->ID(), written->ID());
+        EXPECT_EQ(read->Length(), 12);
+        EXPECT_EQ(read->RelativeStartFrame(), -6);
+        const auto& properties = *read->Properties();
+        EXPECT_EQ(properties.HasProperty("direction"), c.takes);
+        if (c.takes) {
+            EXPECT_EQ(boost::get<int>(properties.StaticValue("direction")), 2);
+            ASSERT_TRUE(properties.HasRange("direction"));
+            EXPECT_EQ(boost::get<int>(properties.Range("direction").maximum), 3);
+        }
+        // The value the transition holds stays; whether it renders is the plug-in's word.
+        EXPECT_FLOAT_EQ(boost::get<float>(properties.StaticValue("softness")), 9.0f);
+        EXPECT_EQ(properties.Flags("softness") & PropertyManager::Flag_AffectsOutput,
+                  c.takes ? PropertyManager::Flag_AffectsOutput : 0);
+    }
+
+    // A project's track reads its transitions the same way.
+    const auto a = VisualClip(0, 40);
+    auto track = VideoTrack::Create(L"V1");
+    track->InsertObject(a);
+    track->AddTransition(Transition::Create(edgeId, Transition::VideoTransition, 10, 0), a, nullptr);
+    XmlDocument trackDocument = ParseXml(SerializedText(*track));
+    const auto readTrack = AbstractSequenceTrack::CreateFromXml(trackDocument.RootElementNode(), installed);
+    ASSERT_EQ(readTrack->Transitions().size(), 1u);
+    EXPECT_TRUE(readTrack->Transitions()[0]->Properties()->HasProperty("direction"));
+    EXPECT_TRUE(readTrack->Transitions()[0]->Properties()->HasProperty("softness"));
+}
+
+// A transition made for an installed plug-in has the plug-in's type and parameters.
+TEST(SequenceCreate, ATransitionOfAPluginHasItsTypeAndParameters)
+{
+    const auto edge = std::make_shared<EdgeTransitionPlugin>(qvtl::QvID::Generate(), AbstractPlugin::AudioTransition);
+    const auto made = Transition::Create(edge, 8, 0);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->PluginID(), edge->ID());
+    EXPECT_EQ(made->PluginType(), Transition::AudioTransition);
+    EXPECT_EQ(made->Length(), 8);
+    EXPECT_EQ(boost::get<int>(made->Properties()->StaticValue("direction")), 2);
+    EXPECT_EQ(Transition::Create(std::shared_ptr<AbstractPlugin>(), 8, 0), nullptr);
+    const auto effect = std::make_shared<EdgeTransitionPlugin>(qvtl::QvID::Generate(), AbstractPlugin::VisualEffect);
+    EXPECT_THROW(Transition::Create(effect, 8, 0), std::invalid_argument);
 }
 
 struct BadClipCase {

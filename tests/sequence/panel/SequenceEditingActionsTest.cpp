@@ -19,8 +19,11 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VisualObject.h"
+#include "engines/ledra/testing/TestPluginManager.h"
 #include "engines/ledra/text/TextBox.h"
+#include "engines/zelk/BuiltInEffects.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceCommon.h"
 #include "support/FileDialogAnswer.h"
@@ -43,6 +46,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <boost/variant/get.hpp>
 
 using kesp::ui::sequence::SequenceActions;
 namespace common = kesp::ui::common;
@@ -465,6 +470,58 @@ TEST_F(SequenceEditingActionsTest, CopyAndPasteAtThePlayheadThenHereWithTheConfl
         Stack().undo();
         EXPECT_EQ(Video(0)->Objects().Count(), 2u);
     }
+}
+
+// A clip whose fade-out was written without its plug-in's parameters (as files of older builds
+// hold it) is copied and pasted with the panel's keys: the pasted fade has the wipe's direction
+// and softness at their defaults, and the clip it was copied from keeps its own as it was.
+/// The panel's actions reached by their keys: the panel's window keeps the keyboard focus, on an X
+/// server of its own (whose clipboard is its own as well).
+class SequencePanelKeysTest : public SequenceEditingActionsTest { };
+
+TEST_F(SequencePanelKeysTest, APastedFadeTakesTheParametersOfItsInstalledPlugin)
+{
+    namespace BuiltInEffects = kesp::zelk::BuiltInEffects;
+    auto plugins = std::make_shared<ledra::testkit::TestPluginManager>();
+    for (const auto& plugin : BuiltInEffects::Create())
+        plugins->AddPlugin(plugin);
+    document->SetPluginManager(plugins);
+    const ClipPtr clip = Add(Video(0), 0, 40);
+    Video(0)->AddTransition(
+        ledra::Transition::Create(BuiltInEffects::WipeID, ledra::Transition::VideoTransition, 10, 0), clip, nullptr);
+    ASSERT_EQ(clip->OutgoingTransition()->Properties()->Count(), 0u);
+    Pick({clip});
+    model->SetPlayheadFrame(50, false);
+
+    panel->setFocusPolicy(Qt::StrongFocus);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Without a window manager the window is not active by itself.
+    QApplication::setActiveWindow(&window);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &window, 15000);
+    panel->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(panel->hasFocus());
+    QTest::keyClick(panel, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(common::MimeFormat::SequenceObject()));
+    const int steps = Stack().index();
+    QTest::keyClick(panel, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Stack().index(), steps + 1);
+    window.hide();
+
+    ASSERT_EQ(Video(0)->Objects().Count(), 2u);
+    const ClipPtr pasted = Video(0)->Objects().LastByTime();
+    EXPECT_EQ(pasted->StartFrame(), 50);
+    const auto fade = pasted->OutgoingTransition();
+    ASSERT_TRUE(fade);
+    EXPECT_EQ(fade->PluginID(), BuiltInEffects::WipeID);
+    EXPECT_EQ(fade->Length(), 10);
+    const auto& properties = *fade->Properties();
+    ASSERT_TRUE(properties.HasProperty("direction"));
+    ASSERT_TRUE(properties.HasProperty("softness"));
+    EXPECT_EQ(boost::get<int>(properties.StaticValue("direction")), BuiltInEffects::WipeLeft);
+    EXPECT_FLOAT_EQ(boost::get<float>(properties.StaticValue("softness")), 0.0f);
+    EXPECT_EQ(clip->OutgoingTransition()->Properties()->Count(), 0u);
+    EXPECT_TRUE(warnings.isEmpty());
 }
 
 TEST_F(SequenceEditingActionsTest, ACopiedMaskIsPastedOntoTheSelectedClip)
