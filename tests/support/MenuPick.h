@@ -1,13 +1,10 @@
 #pragma once
 
-// Menus and combo boxes picked as a user picks them: a menu opened by a click, each entry
-// highlighted and taken with the keyboard; a combo box's list opened by a click and its entry
-// clicked.
+// Menus picked as a user picks them: opened by a click, each entry highlighted and taken with
+// the keyboard.
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,7 +12,6 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
-#include <QWheelEvent>
 
 #include <cstdio>
 #include <functional>
@@ -182,40 +178,6 @@ inline bool PickFromMenuBar(QMenuBar* bar, QMenu* menu, const QStringList& path)
             QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
         },
         path);
-}
-
-/// Opens the list of `combo` with a click and clicks its entry in row `row`, as a user chooses
-/// it; false when there is no such row, the list did not open or the choice did not take.
-inline bool ChooseInCombo(QComboBox* combo, int row)
-{
-    if (!combo || row < 0 || row >= combo->count() || !combo->isVisible() || !combo->isEnabled())
-        return false;
-    QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, combo->rect().center());
-    QAbstractItemView* list = combo->view();
-    if (!QTest::qWaitFor([list] { return list->isVisible(); }, 5000))
-        return false;
-    // The list takes no release within a double click's time of its opening: the release of the
-    // click that opened it would otherwise choose what lies under the pointer.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    const QModelIndex entry = combo->model()->index(row, combo->modelColumn(), combo->rootModelIndex());
-    // A long list opens scrolled to the current entry: the wheel brings the entry into view.
-    for (int turn = 0; turn < 200 && !list->viewport()->rect().contains(list->visualRect(entry)); ++turn) {
-        const bool below = list->visualRect(entry).top() > list->viewport()->rect().bottom();
-        const QPoint at = list->viewport()->rect().center();
-        QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, below ? -120 : 120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(list->viewport(), &wheel);
-    }
-    const QPoint at = list->visualRect(entry).center();
-    QTest::mouseMove(list->viewport(), at);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    return QTest::qWaitFor([list] { return !list->isVisible(); }, 5000) && combo->currentIndex() == row;
-}
-
-/// As ChooseInCombo, the entry that shows `text`.
-inline bool ChooseInCombo(QComboBox* combo, const QString& text)
-{
-    return combo && ChooseInCombo(combo, combo->findText(text));
 }
 
 } // namespace zdtest

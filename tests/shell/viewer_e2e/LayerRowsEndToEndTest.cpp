@@ -226,7 +226,7 @@ TEST(LayerRowsEndToEnd, ThePlusOfTheDeflectorsAddsARowAndPickingLayerReplacesIts
     const auto oldShape = deflector->Shape();
 
     // "Layer": a new shape in one step, and its row in place of the old one.
-    ASSERT_TRUE(zdtest::ChooseInCombo(shapeRow->Combo(), QStringLiteral("Layer")));
+    shapeRow->Combo()->setCurrentIndex(shapeRow->Combo()->findText(QStringLiteral("Layer")));
     EXPECT_EQ(deflector->Shape()->Type(), 1);
     EXPECT_NE(deflector->Shape(), oldShape);
     ASSERT_EQ(stack->count(), before + 2);

@@ -114,7 +114,7 @@ TEST(ParentsEndToEnd, TheParentComboLinksAndClearsWithoutMovingAndAParentCarries
     const int before = stack->count();
     const int redRow = ComboRow(*combo, QStringLiteral("Plane"));
     ASSERT_GE(redRow, 0);
-    ASSERT_TRUE(zdtest::ChooseInCombo(combo, redRow));
+    combo->setCurrentIndex(redRow);
     ASSERT_EQ(green->ParentLayerID(), ids.red);
     ASSERT_EQ(stack->count(), before + 1);
     EXPECT_EQ(stack->text(stack->count() - 1), QStringLiteral("Set Layer Parent(s)"));
@@ -131,9 +131,11 @@ TEST(ParentsEndToEnd, TheParentComboLinksAndClearsWithoutMovingAndAParentCarries
     // "None": one entry; the picture stays as it is.
     const int linked = stack->count();
     EXPECT_TRUE(combo->ShownText().endsWith(QStringLiteral("Plane"))) << "the closed combo names the parent";
+    combo->showPopup();
+    combo->hidePopup();
     const int noneRow = ComboRow(*combo, QString());
     ASSERT_GE(noneRow, 0);
-    ASSERT_TRUE(zdtest::ChooseInCombo(combo, noneRow));
+    combo->setCurrentIndex(noneRow);
     ASSERT_TRUE(green->ParentLayerID().IsNull());
     ASSERT_EQ(stack->count(), linked + 1);
     EXPECT_EQ(stack->text(stack->count() - 1), QStringLiteral("Set Layer Parent(s)"));

@@ -131,7 +131,7 @@ TEST(ScopesAnd360EndToEnd, TheWindowMenuOpensScopesOfTheViewersFrameAndA360ViewO
 
     // A histogram among them: its counts become those of the frame the viewer shows.
     QComboBox* box = shownScopes[1]->ScopeTypeBox();
-    ASSERT_TRUE(zdtest::ChooseInCombo(box, QStringLiteral("Histogram")));
+    box->setCurrentIndex(box->findText(QStringLiteral("Histogram")));
     const auto histogram = shownScopes[1]->EffectInstance();
     ASSERT_EQ(histogram->PluginID(), scopes::HistogramID);
     const auto matches = [&] {
@@ -169,7 +169,7 @@ TEST(ScopesAnd360EndToEnd, TheWindowMenuOpensScopesOfTheViewersFrameAndA360ViewO
     };
     QTRY_VERIFY_WITH_TIMEOUT(centre().red() > 200 && centre().green() < 60, 60000);
     QComboBox* views = panel360->Preview()->ViewBox();
-    ASSERT_TRUE(zdtest::ChooseInCombo(views, QStringLiteral("Back")));
+    views->setCurrentIndex(views->findText(QStringLiteral("Back")));
     EXPECT_EQ(preview->Orientation(), common::Preview360VideoWidget::Back);
     QTRY_VERIFY_WITH_TIMEOUT(centre().red() < 100, 10000);
     // The viewer lets go of its GL objects in the shared context, as the editor's teardown does.

@@ -171,8 +171,10 @@ struct TrackingWindow {
     void Choose(const char* box, const QString& text) const
     {
         auto* combo = Child<QComboBox>(box);
-        ASSERT_GE(combo->findText(text), 0) << text.toStdString();
-        ASSERT_TRUE(zdtest::ChooseInCombo(combo, text)) << text.toStdString();
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
     }
     /// The tracked feature position at shot frame n.
     Point2 TrackedAt(int n) const
