@@ -4,11 +4,9 @@
 // FFmpeg found; a rate picked from the rate box's list, or typed into it, and OK make one undoable
 // step that the movie's row shows, and undo from the window brings the row back.
 
+#include "BinMenus.h"
 #include "MediaEndToEnd.h"
-#include "shell/viewer_e2e/ViewerE2EFixture.h"
-#include "support/FileDialogAnswer.h"
 
-#include "app/KespUserPref.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/ledra/core/TimeCode.h"
@@ -19,8 +17,6 @@
 #include "media/MediaSettingsDialog.h"
 #include "media/MediaTreeWidget.h"
 #include "shell/WindowHeaderWidget.h"
-#include "widgets/KespMenuBar.h"
-#include "widgets/MenuEventFilter.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -44,19 +40,6 @@ using namespace kesp::ledra;
 
 namespace {
 
-/// Clicks the menu bar's entry of `menu` and picks the entries of `path` from the menus that open.
-bool PickFromMenuBar(Editor& editor, QMenu* menu, const QStringList& path)
-{
-    QMenuBar* bar = editor.window->Header()->menuBar;
-    if (!bar || !bar->isVisible() || !menu)
-        return false;
-    return PickFromMenus(
-        [bar, menu] {
-            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
-        },
-        path);
-}
-
 /// The bin with one movie in it, as the user makes it: File > New..., then File > Import > Media
 /// with the movie's name typed into the file dialog's name field and Return (the dialog opens in
 /// the folder the user last imported from, here the movie's); the movie loaded and its row
@@ -69,31 +52,10 @@ struct ImportedMovie {
 
 void ImportMovie(Editor& editor, const QString& path, ImportedMovie& made)
 {
-    const QFileInfo file(path);
-    common::KespUserPref::SetValue("RecentFolders", "AddMedia", file.absolutePath());
-    editor.window->show();
-    QApplication::setActiveWindow(editor.window.get());
-    ASSERT_TRUE(PickFromMenuBar(editor, editor.window->Header()->menuFile, {QStringLiteral("New...")}));
-    made.content = zdtest::MediaContent(editor);
+    made.content = zdtest::NewProjectFromMenu(editor);
     ASSERT_TRUE(made.content) << "File > New... opened no project";
-    QApplication::setActiveWindow(editor.window.get());
-    bool picked = false;
-    bool typed = false;
-    zdtest::AnswerFileDialog(
-        [&](QFileDialog* dialog) {
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_TRUE(name);
-            QTest::mouseClick(name, Qt::LeftButton);
-            name->setFocus();
-            QTest::keyClicks(name, file.fileName());
-            typed = true;
-            QTest::keyClick(name, Qt::Key_Return);
-        },
-        [&] {
-            picked = PickFromMenuBar(editor, editor.window->Header()->menuFile,
-                                     {QStringLiteral("Import"), QStringLiteral("Media")});
-        });
-    ASSERT_TRUE(picked && typed) << "File > Import > Media and its file dialog";
+    const QFileInfo file(path);
+    ASSERT_NO_FATAL_FAILURE(zdtest::ImportFromMenu(editor, file.absolutePath(), {file.fileName()}));
     const auto project = made.content->Tree()->Model()->CurrentProject();
     ASSERT_TRUE(project);
     QTRY_VERIFY_WITH_TIMEOUT(project->Assets().Count() == 1, 10000);
@@ -285,7 +247,7 @@ TEST(MediaPropertiesEndToEnd, ARateTypedInPropertiesFromTheBinsMenuShowsInTheMov
 
     // Edit > Undo from the menu bar: the file's rate again.
     auto* header = editor.window->Header();
-    ASSERT_TRUE(PickFromMenuBar(editor, header->menuEdit, {header->actionUndo->text()})) << "Edit > Undo";
+    ASSERT_TRUE(zdtest::PickFromMenuBar(editor, header->menuEdit, {header->actionUndo->text()})) << "Edit > Undo";
     EXPECT_FALSE(movie.clip->Override().FrameRate().first);
     QTRY_COMPARE(movie.row->Description()->text(), before);
 }
