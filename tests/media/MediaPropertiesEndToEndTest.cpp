@@ -6,6 +6,7 @@
 
 #include "BinMenus.h"
 #include "MediaEndToEnd.h"
+#include "support/ComboBoxPick.h"
 
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
@@ -18,7 +19,6 @@
 #include "media/MediaTreeWidget.h"
 #include "shell/WindowHeaderWidget.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,8 +27,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
@@ -134,34 +132,6 @@ void UntickFileRate(media::MediaSettingsDialog* dialog)
     ASSERT_TRUE(rate->isEnabled());
 }
 
-/// The rate box's list opened with a click on its arrow and `entry` clicked in it.
-void PickRate(QComboBox* rate, const QString& entry)
-{
-    QStyleOptionComboBox option;
-    option.initFrom(rate);
-    option.editable = rate->isEditable();
-    option.subControls = QStyle::SC_All;
-    const QRect arrow = rate->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, rate);
-    ASSERT_FALSE(arrow.isEmpty());
-    QTest::mouseClick(rate, Qt::LeftButton, Qt::NoModifier, arrow.center());
-    QAbstractItemView* list = rate->view();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && list->viewport()->height() > 0; }, 5000))
-        << "the rate box's list did not open";
-    QModelIndex index;
-    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
-        const QModelIndex at = list->model()->index(row, rate->modelColumn(), list->rootIndex());
-        if (at.data().toString() == entry)
-            index = at;
-    }
-    ASSERT_TRUE(index.isValid()) << entry.toStdString();
-    list->scrollTo(index);
-    const QPoint point = list->visualRect(index).center();
-    QTest::mouseMove(list->viewport(), point);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, point);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 5000)) << "the list closed with the click";
-    ASSERT_EQ(rate->currentText(), entry);
-}
-
 } // namespace
 
 TEST(MediaPropertiesEndToEnd, PropertiesFromTheRowsMenuShowTheFactsAndARatePickedFromTheListIsOneStepTheRowShows)
@@ -186,7 +156,9 @@ TEST(MediaPropertiesEndToEnd, PropertiesFromTheRowsMenuShowTheFactsAndARatePicke
                 shown << (value ? value->text() : QStringLiteral("(no %1)").arg(label));
             }
             ASSERT_NO_FATAL_FAILURE(UntickFileRate(dialog));
-            ASSERT_NO_FATAL_FAILURE(PickRate(dialog->findChild<QComboBox*>("comboBoxFrameRate"), QStringLiteral("30")));
+            ASSERT_TRUE(
+                zdtest::PickFromComboBox(dialog->findChild<QComboBox*>("comboBoxFrameRate"), QStringLiteral("30")))
+                << "30 picked from the rate box's list";
             auto* ok = dialog->findChild<QToolButton*>("toolButtonOK");
             ASSERT_TRUE(ok);
             QTest::mouseClick(ok, Qt::LeftButton);

@@ -559,6 +559,19 @@ TEST_F(SequencePanelEndToEnd, TheTrackMenuInsertsATrackAndAHeaderDraggedOntoAnot
         EXPECT_TRUE(QTest::qWaitFor([&] { return !headers->IsLayoutPending(); }, 5000));
     };
     const int base = Stack().count();
+    // Edit > Undo from the menu bar.
+    const auto undoFromMenu = [&] {
+        auto* header = editor->window->Header();
+        QMenuBar* bar = header->menuBar;
+        ASSERT_TRUE(bar && bar->isVisible());
+        ASSERT_TRUE(PickFromMenus(
+            [&] {
+                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                                  bar->actionGeometry(header->menuEdit->menuAction()).center());
+            },
+            {header->actionUndo->text()}))
+            << "Edit > Undo";
+    };
 
     // "Insert Track" from the upper header's menu: a new track above it.
     ASSERT_TRUE(PickFromContextMenu(headers->viewport(), headerPoint(upper), {QStringLiteral("Insert Track")}));
@@ -570,16 +583,31 @@ TEST_F(SequencePanelEndToEnd, TheTrackMenuInsertsATrackAndAHeaderDraggedOntoAnot
     settle();
     EXPECT_TRUE(headers->HeaderWidget(inserted));
     EXPECT_TRUE(Shows(75, blue, "an empty track changes nothing"));
-    Stack().undo();
+    ASSERT_NO_FATAL_FAILURE(undoFromMenu());
     settle();
     ASSERT_EQ(edited->VideoTracks().size(), 2u);
     EXPECT_FALSE(headers->HeaderWidget(inserted));
 
     // The lower header dragged onto the upper one: the video's track goes on top and the third
-    // clip shows over the plane.
+    // clip shows over the plane. The column shows about one header; the wheel over it scrolls
+    // it up until both show in part, and the drag goes from the middle of what shows of one to
+    // the middle of what shows of the other.
     QWidget* column = headers->viewport();
-    const QPoint from = headerPoint(lower);
-    const QPoint onto = headerPoint(upper);
+    const auto shownPart = [&](const std::shared_ptr<AbstractSequenceTrack>& track) {
+        QGraphicsItem* row = headers->RowItem(track);
+        return row ? headers->mapFromScene(row->sceneBoundingRect()).boundingRect() & column->rect() : QRect();
+    };
+    for (int turn = 0; turn < 4 && (shownPart(upper).height() < 10 || shownPart(lower).height() < 10); ++turn) {
+        const QPoint local = column->rect().center();
+        QWheelEvent event(QPointF(local), QPointF(column->mapToGlobal(local)), QPoint(), QPoint(0, 60), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(column, &event);
+        settle();
+    }
+    ASSERT_GE(shownPart(upper).height(), 10) << "the wheel brings the upper header into the column";
+    ASSERT_GE(shownPart(lower).height(), 10) << "and leaves part of the lower one";
+    const QPoint from(150, shownPart(lower).center().y());
+    const QPoint onto(150, shownPart(upper).center().y());
     // The drop line over the video area shows while the header is over a row it may go to.
     const auto dropLineShown = [&] {
         for (QWidget* line : content->findChildren<QWidget*>())
@@ -587,26 +615,32 @@ TEST_F(SequencePanelEndToEnd, TheTrackMenuInsertsATrackAndAHeaderDraggedOntoAnot
                 return true;
         return false;
     };
-    // The drag's enter, move and drop reach the column at the upper header, as the window
-    // system delivers them there.
+    // The lower header pressed, moved past the drag distance and carried onto the upper one by
+    // the real pointer, the button let go there: the column's own drag through the window
+    // system. While it runs, a poll notes the drag and the drop line.
     bool dragging = false;
     bool lineSeen = false;
-    sequence::TrackListGpxView::SetDragRunner([&](QDrag* drag) {
-        dragging = headers->IsDragging();
-        const QMimeData* mime = drag->mimeData();
-        QDragEnterEvent enter(onto, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(column, &enter);
-        QDragMoveEvent move(onto, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(column, &move);
-        lineSeen = dropLineShown();
-        QDropEvent drop(onto, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(column, &drop);
-        return drop.isAccepted() ? Qt::MoveAction : Qt::IgnoreAction;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        dragging = dragging || headers->IsDragging();
+        lineSeen = lineSeen || dropLineShown();
     });
-    const std::shared_ptr<void> restoreDrags(nullptr, [](void*) { sequence::TrackListGpxView::SetDragRunner({}); });
-    zdtest::SendMouse(column, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    zdtest::SendMouse(column, QEvent::MouseMove, from - QPoint(0, QApplication::startDragDistance()), Qt::NoButton,
-                      Qt::LeftButton);
+    watch.start();
+    QWindow* columnWindow = column->window()->windowHandle();
+    const auto inWindow = [&](const QPoint& at) { return columnWindow->mapFromGlobal(column->mapToGlobal(at)); };
+    QCursor::setPos(column->mapToGlobal(from));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == column->mapToGlobal(from); }, 5000));
+    {
+        zdtest::DragSteer steer(column, onto);
+        steer.Start();
+        QTest::mousePress(columnWindow, Qt::LeftButton, Qt::NoModifier, inWindow(from));
+        for (int step = 1; step <= 3; ++step)
+            QTest::mouseMove(columnWindow, inWindow(from - QPoint(0, step * (QApplication::startDragDistance() + 2))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !headers->IsDragging() && Stack().index() > base; }, 20000))
+            << "the header's drag ended with a drop";
+    }
+    watch.stop();
     EXPECT_TRUE(dragging);
     EXPECT_FALSE(headers->IsDragging());
     EXPECT_TRUE(lineSeen) << "the drop line showed during the drag";
@@ -620,7 +654,7 @@ TEST_F(SequencePanelEndToEnd, TheTrackMenuInsertsATrackAndAHeaderDraggedOntoAnot
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1], headers->RowItem(lower)) << "the headers follow the tracks' order";
 
-    Stack().undo();
+    ASSERT_NO_FATAL_FAILURE(undoFromMenu());
     ASSERT_EQ(edited->VideoTracks().at(0), lower);
     EXPECT_TRUE(Shows(75, blue, "the move undone"));
 }
