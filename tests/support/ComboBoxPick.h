@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QStyle>
 #include <QStyleOptionComboBox>
-#include <QApplication>
 #include <QTest>
 
 namespace zdtest {
