@@ -1050,3 +1050,69 @@ TEST_F(SequenceTimelinesEndToEnd, TheBarsStandAtTheirFramesAnEdgeDragIsOneResize
     EXPECT_FALSE(lowerTrack->IsLocked());
     EXPECT_TRUE(video->ClipItem(mixed.shown)->isEnabled());
 }
+
+TEST_F(SequencePanelEndToEnd, AnEdgeDragOfAClipCarryingAnEffectIsOneResizeAndTheViewerKeepsItsEffect)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_TRUE(ShowsSource(10, 0, false, "as saved, first clip"));
+    const qvtl::QvID lowerTrack = edited->VideoTracks().at(0)->ID();
+    // A clip carrying an effect, its edge dragged in the window: one resize, the effect kept and
+    // drawn. The first clip clicked: selected, and the panel takes the keyboard.
+    QApplication::setActiveWindow(editor->window.get());
+    const QPoint onClip = OnRow(video, lowerTrack, 10.5);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, video->viewport()->mapTo(editor->window.get(), onClip));
+    QTRY_VERIFY_WITH_TIMEOUT(model->Selection().value(common::TypeVisualClip) == QList<qvtl::QvID>{ids.clips[0].video},
+                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == content, 10000);
+    // "Invert" from the header's effect menu.
+    QMenu* effects = editor->window->Header()->menuDazezov;
+    const QStringList pathToInvert = PathTo(effects, QStringLiteral("Invert"));
+    ASSERT_FALSE(pathToInvert.isEmpty()) << "the effect runtime's menu lists Invert";
+    QMenuBar* bar = editor->window->Header()->menuBar;
+    ASSERT_TRUE(bar && bar->isVisible());
+    const int base = Stack().count();
+    ASSERT_TRUE(PickFromMenus(
+        [&] {
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(effects->menuAction()).center());
+        },
+        pathToInvert));
+    QTRY_COMPARE_WITH_TIMEOUT(Stack().count(), base + 1, 15000);
+    const auto clip = edited->FindSequenceObjectByID(ids.clips[0].video);
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(clip->Dazezov().size(), 1u);
+    ASSERT_TRUE(ShowsSource(10, 0, true, "first clip inverted"));
+
+    // The new effect is what is selected now: the clip clicked again (no double click), then its
+    // end edge, just inside it, dragged five frames left: pressed, moved in steps and let go.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, video->viewport()->mapTo(editor->window.get(), onClip));
+    QTRY_VERIFY_WITH_TIMEOUT(model->Selection().value(common::TypeVisualClip) == QList<qvtl::QvID>{ids.clips[0].video},
+                             10000);
+    QWidget* port = video->viewport();
+    const QPoint from(int(std::lround(video->ViewXOfFrame(20))) - 3, onClip.y());
+    const QPoint to(int(std::lround(video->ViewXOfFrame(15))) - 3, onClip.y());
+    zdtest::SendMouse(port, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        zdtest::SendMouse(port, QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton, Qt::LeftButton);
+    zdtest::SendMouse(port, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(Stack().index(), base + 2) << "one undo step";
+    EXPECT_TRUE(Stack().text(base + 1).startsWith("Resize Clip")) << Stack().text(base + 1).toStdString();
+    EXPECT_EQ(clip->EndFrame(), 15);
+    ASSERT_EQ(clip->Dazezov().size(), 1u);
+    EXPECT_TRUE(ShowsSource(10, 0, true, "the shortened clip still inverted"));
+    ASSERT_TRUE(ShowsSource(65, 2, false, "the third clip as it was")) << "the viewer still renders after the drag";
+
+    // Edit > Undo from the menu bar: the clip's end back, still inverted.
+    auto* header = editor->window->Header();
+    ASSERT_TRUE(PickFromMenus(
+        [&] {
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                              bar->actionGeometry(header->menuEdit->menuAction()).center());
+        },
+        {header->actionUndo->text()}))
+        << "Edit > Undo";
+    EXPECT_EQ(Stack().index(), base + 1);
+    EXPECT_EQ(clip->EndFrame(), 20);
+    ASSERT_EQ(clip->Dazezov().size(), 1u);
+    EXPECT_TRUE(ShowsSource(18, 0, true, "the clip's frames back, inverted"));
+}
