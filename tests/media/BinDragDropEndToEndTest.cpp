@@ -6,6 +6,7 @@
 #include "shell/MainAppWindowFixture.h"
 
 #include "MediaEndToEnd.h"
+#include "support/ComboBoxPick.h"
 
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -204,12 +205,12 @@ TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindo
     // Grouped by media type from the panel's list: the group of the clips shows, closed.
     auto* groupBy = content->findChild<QComboBox*>(QStringLiteral("comboBoxGroupBy"));
     ASSERT_TRUE(groupBy);
-    ASSERT_TRUE(zdtest::ChooseInCombo(groupBy, 0)) << "the first grouping";
+    ASSERT_TRUE(zdtest::PickFromComboBox(groupBy, groupBy->itemText(0))) << "the first grouping";
     ASSERT_TRUE(tree->IsFlatLayout());
     ASSERT_TRUE(tree->GroupFolder(1401));
     EXPECT_FALSE(tree->GroupFolder(1401)->isHidden());
     EXPECT_FALSE(tree->GroupFolder(1401)->isExpanded()) << "a regroup opens no group folder";
-    ASSERT_TRUE(zdtest::ChooseInCombo(groupBy, 1)) << "the second grouping";
+    ASSERT_TRUE(zdtest::PickFromComboBox(groupBy, groupBy->itemText(1))) << "the second grouping";
 
     while (editor.Undo()->index() > secondSteps)
         ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";

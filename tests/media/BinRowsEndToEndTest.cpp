@@ -4,6 +4,7 @@
 // mode and shrinks to a name line in list mode; ten movies loading their thumbnails leave the
 // interface thread running its timers.
 
+#include "BinMenus.h"
 #include "MediaEndToEnd.h"
 
 #include "commands/AssetUtilities.h"
@@ -91,12 +92,13 @@ bool Settled(const AbstractMediaWidget* row)
     return row && !row->IsLoadingPreview() && !row->Thumbnail()->IsAnimated() && !Shown(row).isNull();
 }
 
-/// The bin's display mode, switched by its tool button as the user does.
+/// The bin's display mode, switched by a click on its tool button as the user does.
 void ClickMode(ui::media::MediaPanelWidget* content, const char* button)
 {
     auto* mode = content->findChild<QToolButton*>(button);
-    ASSERT_TRUE(mode) << button;
-    mode->click();
+    ASSERT_TRUE(mode && mode->isVisible()) << button;
+    QTest::mouseClick(mode, Qt::LeftButton, Qt::NoModifier, mode->rect().center());
+    ASSERT_TRUE(mode->isChecked()) << button;
 }
 
 } // namespace
@@ -106,7 +108,7 @@ TEST(BinRowsEndToEnd, EachKindOfAssetShowsItsPictureAndFactsAndListModeShowsName
     zdtest::TempFolder files;
     Editor editor;
     zdtest::MediaServices services(editor);
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
+    editor.window->NewProject();
     ui::media::MediaPanelWidget* content = zdtest::MediaContent(editor);
     ASSERT_TRUE(content);
     ui::media::MediaTreeWidget* tree = content->Tree();
@@ -266,28 +268,26 @@ TEST(BinRowsEndToEnd, EachKindOfAssetShowsItsPictureAndFactsAndListModeShowsName
 }
 
 // The thumbnails are decoded off the interface thread: while ten movies load theirs, a 20 ms
-// timer there keeps firing. The movies are opened first, in list mode, which asks for no
-// pictures; the switch to preview mode asks for all ten at once. The widest gap between two
-// ticks is recorded with the result; how wide it may be is no matter for a test on a shared
-// machine.
+// timer there keeps firing, never more than 100 ms after its last tick. The movies are imported
+// first from the menu bar, in list mode, which asks for no pictures; the click on preview mode
+// asks for all ten at once.
 TEST(BinRowsEndToEnd, TenMoviesLoadingTheirThumbnailsKeepTheInterfaceTimerRunning)
 {
     zdtest::TempFolder files;
     QStringList movies;
     for (int i = 0; i < 10; ++i) {
-        const QString path = files.Path(QStringLiteral("movie%1.mp4").arg(i));
-        ASSERT_TRUE(QFile::copy(Fixture("clip1080.mp4"), path));
-        movies << path;
+        const QString name = QStringLiteral("movie%1.mp4").arg(i);
+        ASSERT_TRUE(QFile::copy(Fixture("clip1080.mp4"), files.Path(name)));
+        movies << name;
     }
     Editor editor;
     zdtest::MediaServices services(editor);
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
-    ui::media::MediaPanelWidget* content = zdtest::MediaContent(editor);
-    ASSERT_TRUE(content);
+    ui::media::MediaPanelWidget* content = zdtest::NewProjectFromMenu(editor);
+    ASSERT_TRUE(content) << "File > New... opened no project";
     ui::media::MediaTreeWidget* tree = content->Tree();
     ClickMode(content, "toolButtonFileListSmall");
 
-    content->Actions()->ImportFiles(movies);
+    ASSERT_NO_FATAL_FAILURE(zdtest::ImportFromMenu(editor, files.Path(), movies));
     ASSERT_EQ(tree->AssetRowCount(), 10);
     const auto rowOf = [&](int i) { return RowNamed(tree, QStringLiteral("movie%1.mp4").arg(i)); };
     const auto mediaOf = [&](int i) {
@@ -331,6 +331,7 @@ TEST(BinRowsEndToEnd, TenMoviesLoadingTheirThumbnailsKeepTheInterfaceTimerRunnin
     EXPECT_GT(ticks, 0);
     ::testing::Test::RecordProperty("widest_timer_gap_ms", int(widest));
     std::printf("ten thumbnails in %lld ms; %d ticks of 20 ms, widest gap %lld ms\n", clock.elapsed(), ticks, widest);
+    EXPECT_LE(widest, 100) << "the interface thread stalled while the thumbnails loaded";
     // Each row shows its movie's frame 0 fitted into the box.
     const QImage frame = zdtest::FirstFrameOf(Fixture("clip1080.mp4"));
     const double ratio = rowOf(0)->devicePixelRatioF();

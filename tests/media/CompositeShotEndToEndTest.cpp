@@ -4,6 +4,7 @@
 #include "shell/viewer_e2e/ViewerE2EFixture.h"
 
 #include "TestAudioSource.h"
+#include "support/ComboBoxPick.h"
 
 #include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
@@ -282,7 +283,7 @@ TEST(BinOrganising, NewFolderRenameAndDeleteInTheMainWindowEachUndo)
     const auto project = tree->Model()->CurrentProject();
     QApplication::setActiveWindow(editor.window.get());
     auto* groupBy = content->findChild<QComboBox*>(QStringLiteral("comboBoxGroupBy"));
-    ASSERT_TRUE(zdtest::ChooseInCombo(groupBy, 1)) << "the second grouping";
+    ASSERT_TRUE(zdtest::PickFromComboBox(groupBy, groupBy->itemText(1))) << "the second grouping";
     ASSERT_EQ(project->Metadata().IntegerValue(project->ID(), 4602), 1001);
     const int steps = editor.Undo()->count();
 

@@ -6,6 +6,7 @@
 
 #include "ParticleShotFixture.h"
 #include "ViewerE2EFixture.h"
+#include "support/ComboBoxPick.h"
 
 #include "common/CommandProcessor.h"
 #include "composition/CompositionModel.h"
@@ -27,12 +28,19 @@
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
+#include "shell/WindowHeaderWidget.h"
 #include "widgets/ColorGradient.h"
 #include "widgets/ColorGradientWidget.h"
+#include "widgets/KespMenuBar.h"
+#include "widgets/MenuEventFilter.h"
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QListView>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTest>
 #include <QTimer>
@@ -154,12 +162,22 @@ TEST(LifetimeEndToEnd, ThePanelEditsTheSystemChosenInTheShotTreeAndUndoTakesItBa
     auto* tree = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
     ASSERT_TRUE(tree);
 
-    // The Lifetime panel, opened as its Window menu entry does.
-    if (!screen->PanelManager().Contains(common::PanelTypeLifetime))
-        editor.window->TogglePanel(common::PanelTypeLifetime);
+    // The Lifetime panel, opened from its Window menu entry.
+    if (!screen->PanelManager().Contains(common::PanelTypeLifetime)) {
+        QMenuBar* bar = editor.window->Header()->menuBar;
+        QMenu* windows = editor.window->Header()->menuWindow;
+        ASSERT_TRUE(bar && windows);
+        ASSERT_TRUE(PickFromMenus(
+            [&] {
+                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                                  bar->actionGeometry(windows->menuAction()).center());
+            },
+            {QStringLiteral("Lifetime")}))
+            << "Window > Lifetime";
+    }
     ASSERT_TRUE(screen->PanelManager().Contains(common::PanelTypeLifetime));
 
-    // Choose the particle system's row in the shot panel's tree, as a click does.
+    // The particle system's row clicked in the shot panel's tree, its parents' rows open.
     const auto row = shown.model->TreeItemForID(ids.system);
     ASSERT_TRUE(row);
     for (auto up = row->Parent(); up; up = up->Parent()) {
@@ -170,7 +188,10 @@ TEST(LifetimeEndToEnd, ThePanelEditsTheSystemChosenInTheShotTreeAndUndoTakesItBa
     const QModelIndex source = shown.model->PropertyTreeModel().IndexFromItem(row);
     const QModelIndex index = tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
     ASSERT_TRUE(index.isValid());
-    tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tree->scrollTo(index);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(index).center());
+    ASSERT_TRUE(tree->selectionModel()->isSelected(index)) << "the click selects the system's row";
 
     // The untouched stream: sprites of one size all along, white. Its white pixels place it.
     QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
@@ -205,10 +226,13 @@ TEST(LifetimeEndToEnd, ThePanelEditsTheSystemChosenInTheShotTreeAndUndoTakesItBa
     ASSERT_TRUE(sparks);
 
     auto* list = lifetime->findChild<QListView*>("listView");
+    // A property chosen with a click on its row in the panel's list.
     const auto choose = [&](const QString& label) {
         const auto rows = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, label);
         ASSERT_EQ(rows.size(), 1);
-        list->selectionModel()->select(rows[0], QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current);
+        list->scrollTo(rows[0]);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(rows[0]).center());
+        ASSERT_TRUE(list->selectionModel()->isSelected(rows[0])) << label.toStdString();
     };
     QUndoStack* stack = editor.document->CommandProcessor().UndoStack();
     const int before = stack->count();
@@ -229,17 +253,21 @@ TEST(LifetimeEndToEnd, ThePanelEditsTheSystemChosenInTheShotTreeAndUndoTakesItBa
     EXPECT_NEAR(ratio, 3.0f, 0.6f);
     EXPECT_TRUE(IsWhite(picture.farColour)) << picture.farColour.name().toStdString();
 
-    // "Color": type "Gradient", then a red stop at the end of life.
+    // "Color": type "Gradient" picked from the type box's opened list, then a red stop at the end
+    // of life.
     choose("Color");
     auto* color = lifetime->findChild<composition::LifeTimeColor*>();
     ASSERT_TRUE(color && color->isVisible());
     auto* type = static_cast<QComboBox*>(color->TypeBox());
     const auto typeBefore = sparks->Color().ColorType();
     ASSERT_NE(typeBefore, kesp::pyxa::ColorSettings::Gradient);
-    type->setCurrentIndex(1);
+    ASSERT_TRUE(zdtest::PickFromComboBox(type, QStringLiteral("Gradient"))) << "Gradient from the type box's list";
+    ASSERT_EQ(stack->count(), before + 2);
+    EXPECT_EQ(stack->text(before + 1), "Set Particle System Color Type");
     EXPECT_EQ(sparks->Color().ColorType(), kesp::pyxa::ColorSettings::Gradient);
     // A click under the bar at its right end puts a stop at 100, one "Add Keyframe"; the
-    // swatch's colour dialog makes it red, one "Set Particle System Color Keyframe".
+    // swatch's colour dialog, red typed into its HTML field and OK clicked, makes it red, one
+    // "Set Particle System Color Keyframe".
     common::ColorGradient* strip = color->ColorGradient()->Gradient();
     ASSERT_TRUE(strip && strip->isVisible());
     QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(strip->width() - 13, 18));
@@ -252,10 +280,25 @@ TEST(LifetimeEndToEnd, ThePanelEditsTheSystemChosenInTheShotTreeAndUndoTakesItBa
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+            if (!dialog->isVisible())
+                return;
             answer.stop();
-            dialog->setCurrentColor(Qt::red);
-            dialog->accept();
-            answered = true;
+            QLineEdit* html = nullptr;
+            for (auto* field : dialog->findChildren<QLineEdit*>())
+                if (field->isVisible() && field->text().startsWith(QLatin1Char('#')))
+                    html = field;
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+            if (!html || !ok) {
+                dialog->reject();
+                return;
+            }
+            QTest::mouseClick(html, Qt::LeftButton);
+            QTest::keyClick(html, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(html, QStringLiteral("#ff0000"));
+            QTest::keyClick(html, Qt::Key_Tab);
+            answered = dialog->currentColor() == QColor(Qt::red);
+            QTest::mouseClick(ok, Qt::LeftButton);
         }
     });
     answer.start(50);

@@ -513,7 +513,7 @@ TEST_F(SequencePanelEndToEnd, ABandOverBothTimelinesSelectsItsClipsAndInvertLand
     EXPECT_TRUE(ShowsSource(65, 2, false, "the third clip, outside the band, as it was"));
 
     // One undo takes both off: the pictures as they were.
-    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
+    Stack().undo();
     EXPECT_EQ(edited->FindObjectByID(ids.clips[0].video)->Dazezov().size(), 0u);
     EXPECT_EQ(edited->FindObjectByID(ids.clips[1].video)->Dazezov().size(), 0u);
     ASSERT_TRUE(ShowsSource(10, 0, false, "first clip undone"));
@@ -559,6 +559,7 @@ TEST_F(SequencePanelEndToEnd, TheTrackMenuInsertsATrackAndAHeaderDraggedOntoAnot
         EXPECT_TRUE(QTest::qWaitFor([&] { return !headers->IsLayoutPending(); }, 5000));
     };
     const int base = Stack().count();
+    // Edit > Undo from the menu bar.
 
     // "Insert Track" from the upper header's menu: a new track above it.
     ASSERT_TRUE(PickFromContextMenu(headers->viewport(), headerPoint(upper), {QStringLiteral("Insert Track")}));
@@ -576,10 +577,25 @@ TEST_F(SequencePanelEndToEnd, TheTrackMenuInsertsATrackAndAHeaderDraggedOntoAnot
     EXPECT_FALSE(headers->HeaderWidget(inserted));
 
     // The lower header dragged onto the upper one: the video's track goes on top and the third
-    // clip shows over the plane.
+    // clip shows over the plane. The column shows about one header; the wheel over it scrolls
+    // it up until both show in part, and the drag goes from the middle of what shows of one to
+    // the middle of what shows of the other.
     QWidget* column = headers->viewport();
-    const QPoint from = headerPoint(lower);
-    const QPoint onto = headerPoint(upper);
+    const auto shownPart = [&](const std::shared_ptr<AbstractSequenceTrack>& track) {
+        QGraphicsItem* row = headers->RowItem(track);
+        return row ? headers->mapFromScene(row->sceneBoundingRect()).boundingRect() & column->rect() : QRect();
+    };
+    for (int turn = 0; turn < 4 && (shownPart(upper).height() < 10 || shownPart(lower).height() < 10); ++turn) {
+        const QPoint local = column->rect().center();
+        QWheelEvent event(QPointF(local), QPointF(column->mapToGlobal(local)), QPoint(), QPoint(0, 60), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(column, &event);
+        settle();
+    }
+    ASSERT_GE(shownPart(upper).height(), 10) << "the wheel brings the upper header into the column";
+    ASSERT_GE(shownPart(lower).height(), 10) << "and leaves part of the lower one";
+    const QPoint from(150, shownPart(lower).center().y());
+    const QPoint onto(150, shownPart(upper).center().y());
     // The drop line over the video area shows while the header is over a row it may go to.
     const auto dropLineShown = [&] {
         for (QWidget* line : content->findChildren<QWidget*>())
@@ -587,26 +603,32 @@ TEST_F(SequencePanelEndToEnd, TheTrackMenuInsertsATrackAndAHeaderDraggedOntoAnot
                 return true;
         return false;
     };
-    // The drag's enter, move and drop reach the column at the upper header, as the window
-    // system delivers them there.
+    // The lower header pressed, moved past the drag distance and carried onto the upper one by
+    // the real pointer, the button let go there: the column's own drag through the window
+    // system. While it runs, a poll notes the drag and the drop line.
     bool dragging = false;
     bool lineSeen = false;
-    sequence::TrackListGpxView::SetDragRunner([&](QDrag* drag) {
-        dragging = headers->IsDragging();
-        const QMimeData* mime = drag->mimeData();
-        QDragEnterEvent enter(onto, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(column, &enter);
-        QDragMoveEvent move(onto, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(column, &move);
-        lineSeen = dropLineShown();
-        QDropEvent drop(onto, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(column, &drop);
-        return drop.isAccepted() ? Qt::MoveAction : Qt::IgnoreAction;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        dragging = dragging || headers->IsDragging();
+        lineSeen = lineSeen || dropLineShown();
     });
-    const std::shared_ptr<void> restoreDrags(nullptr, [](void*) { sequence::TrackListGpxView::SetDragRunner({}); });
-    zdtest::SendMouse(column, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    zdtest::SendMouse(column, QEvent::MouseMove, from - QPoint(0, QApplication::startDragDistance()), Qt::NoButton,
-                      Qt::LeftButton);
+    watch.start();
+    QWindow* columnWindow = column->window()->windowHandle();
+    const auto inWindow = [&](const QPoint& at) { return columnWindow->mapFromGlobal(column->mapToGlobal(at)); };
+    QCursor::setPos(column->mapToGlobal(from));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == column->mapToGlobal(from); }, 5000));
+    {
+        zdtest::DragSteer steer(column, onto);
+        steer.Start();
+        QTest::mousePress(columnWindow, Qt::LeftButton, Qt::NoModifier, inWindow(from));
+        for (int step = 1; step <= 3; ++step)
+            QTest::mouseMove(columnWindow, inWindow(from - QPoint(0, step * (QApplication::startDragDistance() + 2))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !headers->IsDragging() && Stack().index() > base; }, 20000))
+            << "the header's drag ended with a drop";
+    }
+    watch.stop();
     EXPECT_TRUE(dragging);
     EXPECT_FALSE(headers->IsDragging());
     EXPECT_TRUE(lineSeen) << "the drop line showed during the drag";
@@ -727,12 +749,12 @@ TEST_F(SequencePanelEndToEnd, AnEffectRowDraggedOntoAnotherClipInTheControlsTree
     EXPECT_EQ(Stack().text(base + 2), QStringLiteral("Set Effect(s) Enabled"));
     ASSERT_TRUE(ShowsSource(30, 1, false, "second clip with the effect unticked"));
     EXPECT_TRUE(ShowsSource(10, 0, false, "first clip still without it"));
-    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
+    Stack().undo();
     EXPECT_TRUE(invert->Enabled());
     ASSERT_TRUE(ShowsSource(30, 1, true, "second clip inverted again"));
 
     // One undo: the effect back on the first clip, and the pictures with it.
-    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
+    Stack().undo();
     EXPECT_EQ(first->Dazezov().size(), 1u);
     EXPECT_EQ(second->Dazezov().size(), 0u);
     ASSERT_TRUE(ShowsSource(10, 0, true, "first clip inverted again"));
@@ -967,7 +989,7 @@ TEST_F(SequenceTimelinesEndToEnd, TheBarsStandAtTheirFramesAnEdgeDragIsOneResize
     QTRY_VERIFY(std::abs(Bar(video, mixed.shown).right() + 1 - video->ViewXOfFrame(40)) <= 1.5);
     QTRY_VERIFY(NearRgb(Shown(video).pixel(int(video->ViewXOfFrame(38)), videoBar.top() + 4), body)
                 && !NearRgb(Shown(video).pixel(int(video->ViewXOfFrame(45)), videoBar.top() + 4), body));
-    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
+    Stack().undo();
     EXPECT_EQ(clip->EndFrame(), 50);
     model->Notify(none);
     QTRY_VERIFY(std::abs(Bar(video, mixed.shown).right() + 1 - video->ViewXOfFrame(50)) <= 1.5);
@@ -1012,7 +1034,73 @@ TEST_F(SequenceTimelinesEndToEnd, TheBarsStandAtTheirFramesAnEdgeDragIsOneResize
         EXPECT_GT(plain, lines) << "between the lines the bar keeps its colour";
     }
     EXPECT_EQ(hatchedIn(image, planeBar, 55, 59).first, 0) << "V2 is not locked";
-    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
+    Stack().undo();
     EXPECT_FALSE(lowerTrack->IsLocked());
     EXPECT_TRUE(video->ClipItem(mixed.shown)->isEnabled());
+}
+
+TEST_F(SequencePanelEndToEnd, AnEdgeDragOfAClipCarryingAnEffectIsOneResizeAndTheViewerKeepsItsEffect)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_TRUE(ShowsSource(10, 0, false, "as saved, first clip"));
+    const qvtl::QvID lowerTrack = edited->VideoTracks().at(0)->ID();
+    // A clip carrying an effect, its edge dragged in the window: one resize, the effect kept and
+    // drawn. The first clip clicked: selected, and the panel takes the keyboard.
+    QApplication::setActiveWindow(editor->window.get());
+    const QPoint onClip = OnRow(video, lowerTrack, 10.5);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, video->viewport()->mapTo(editor->window.get(), onClip));
+    QTRY_VERIFY_WITH_TIMEOUT(model->Selection().value(common::TypeVisualClip) == QList<qvtl::QvID>{ids.clips[0].video},
+                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == content, 10000);
+    // "Invert" from the header's effect menu.
+    QMenu* effects = editor->window->Header()->menuDazezov;
+    const QStringList pathToInvert = PathTo(effects, QStringLiteral("Invert"));
+    ASSERT_FALSE(pathToInvert.isEmpty()) << "the effect runtime's menu lists Invert";
+    QMenuBar* bar = editor->window->Header()->menuBar;
+    ASSERT_TRUE(bar && bar->isVisible());
+    const int base = Stack().count();
+    ASSERT_TRUE(PickFromMenus(
+        [&] {
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(effects->menuAction()).center());
+        },
+        pathToInvert));
+    QTRY_COMPARE_WITH_TIMEOUT(Stack().count(), base + 1, 15000);
+    const auto clip = edited->FindSequenceObjectByID(ids.clips[0].video);
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(clip->Dazezov().size(), 1u);
+    ASSERT_TRUE(ShowsSource(10, 0, true, "first clip inverted"));
+
+    // The new effect is what is selected now: the clip clicked again (no double click), then its
+    // end edge, just inside it, dragged five frames left: pressed, moved in steps and let go.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, video->viewport()->mapTo(editor->window.get(), onClip));
+    QTRY_VERIFY_WITH_TIMEOUT(model->Selection().value(common::TypeVisualClip) == QList<qvtl::QvID>{ids.clips[0].video},
+                             10000);
+    QWidget* port = video->viewport();
+    const QPoint from(int(std::lround(video->ViewXOfFrame(20))) - 3, onClip.y());
+    const QPoint to(int(std::lround(video->ViewXOfFrame(15))) - 3, onClip.y());
+    zdtest::SendMouse(port, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        zdtest::SendMouse(port, QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton, Qt::LeftButton);
+    zdtest::SendMouse(port, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(Stack().index(), base + 2) << "one undo step";
+    EXPECT_TRUE(Stack().text(base + 1).startsWith("Resize Clip")) << Stack().text(base + 1).toStdString();
+    EXPECT_EQ(clip->EndFrame(), 15);
+    ASSERT_EQ(clip->Dazezov().size(), 1u);
+    EXPECT_TRUE(ShowsSource(10, 0, true, "the shortened clip still inverted"));
+    ASSERT_TRUE(ShowsSource(65, 2, false, "the third clip as it was")) << "the viewer still renders after the drag";
+
+    // Edit > Undo from the menu bar: the clip's end back, still inverted.
+    auto* header = editor->window->Header();
+    ASSERT_TRUE(PickFromMenus(
+        [&] {
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                              bar->actionGeometry(header->menuEdit->menuAction()).center());
+        },
+        {header->actionUndo->text()}))
+        << "Edit > Undo";
+    EXPECT_EQ(Stack().index(), base + 1);
+    EXPECT_EQ(clip->EndFrame(), 20);
+    ASSERT_EQ(clip->Dazezov().size(), 1u);
+    EXPECT_TRUE(ShowsSource(18, 0, true, "the clip's frames back, inverted"));
 }

@@ -1,0 +1,102 @@
+#pragma once
+
+// The bin's window cases open their project and bring their files in as the user does: through
+// the menu bar and the real file dialog.
+
+#include "MediaEndToEnd.h"
+#include "shell/viewer_e2e/ViewerE2EFixture.h"
+#include "support/FileDialogAnswer.h"
+
+#include "app/KespUserPref.h"
+#include "shell/WindowHeaderWidget.h"
+#include "widgets/KespMenuBar.h"
+#include "widgets/MenuEventFilter.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zdtest {
+
+/// File > New... from the menu bar: the new project's bin, or null.
+inline kesp::ui::media::MediaPanelWidget* NewProjectFromMenu(Editor& editor)
+{
+    editor.window->show();
+    if (!editor.NewProjectFromMenu())
+        return nullptr;
+    QApplication::setActiveWindow(editor.window.get());
+    return MediaContent(editor);
+}
+
+/// File > Import > Media from the menu bar: in the file dialog, which opens in the folder the
+/// user last imported from (here `folder`), one file's name typed into the name field, or several
+/// files clicked in the list (the second on with Ctrl held); then the dialog's Open button.
+inline void ImportFromMenu(Editor& editor, const QString& folder, const QStringList& names)
+{
+    kesp::ui::common::KespUserPref::SetValue("RecentFolders", "AddMedia", folder);
+    bool picked = false;
+    bool answered = false;
+    AnswerFileDialog(
+        [&](QFileDialog* dialog) {
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+            ASSERT_TRUE(open);
+            if (names.size() == 1) {
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_TRUE(name);
+                QTest::mouseClick(name, Qt::LeftButton);
+                name->setFocus();
+                QTest::keyClicks(name, names[0]);
+                // The name field's completer may have opened its list over the dialog: Escape
+                // closes that list alone.
+                if (QWidget* list = QApplication::activePopupWidget())
+                    QTest::keyClick(list, Qt::Key_Escape);
+            } else {
+                auto* files = dialog->findChild<QListView*>(QStringLiteral("listView"));
+                ASSERT_TRUE(files);
+                const auto rowOf = [files](const QString& name) {
+                    QAbstractItemModel* model = files->model();
+                    for (int row = 0; row < model->rowCount(files->rootIndex()); ++row) {
+                        const QModelIndex index = model->index(row, 0, files->rootIndex());
+                        if (index.data().toString() == name)
+                            return index;
+                    }
+                    return QModelIndex();
+                };
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        for (const QString& name : names)
+                            if (!rowOf(name).isValid())
+                                return false;
+                        return true;
+                    },
+                    10000))
+                    << "the dialog lists the files of " << dialog->directory().path().toStdString();
+                Qt::KeyboardModifiers held = Qt::NoModifier;
+                for (const QString& name : names) {
+                    const QModelIndex index = rowOf(name);
+                    files->scrollTo(index);
+                    QTest::mouseClick(files->viewport(), Qt::LeftButton, held, files->visualRect(index).center());
+                    held = Qt::ControlModifier;
+                }
+            }
+            ASSERT_TRUE(open->isEnabled());
+            answered = true;
+            QTest::mouseClick(open, Qt::LeftButton);
+        },
+        [&] {
+            picked = editor.PickFromMenuBar(editor.window->Header()->menuFile,
+                                            {QStringLiteral("Import"), QStringLiteral("Media")});
+        });
+    ASSERT_TRUE(picked && answered) << "File > Import > Media and its file dialog";
+}
+
+} // namespace zdtest
