@@ -16,6 +16,12 @@ class EffectInstance;
 /// Returns the number of picks cleared.
 int ClearInvalidLayerPickerValues(AbstractLayer& layer, const std::unordered_set<qvtl::QvID>& valid);
 
+/// Sets to null every layer pick of the layer that takes no "3D Unrolled" layer and names one of
+/// `unrolled` (the pickers of a 3D effect layer's effect, see
+/// `Abstract3DEffect::ClearInvalid3DUnrolledLayerPickerValues`); the layer's other picks take
+/// layers of every dimension and stay. Returns the number of picks cleared.
+int ClearInvalid3DUnrolledLayerPickerValues(AbstractLayer& layer, const std::unordered_set<qvtl::QvID>& unrolled);
+
 /// Points every mask picker of the effect that names a mask of `map` at its counterpart; other
 /// picks stay. Returns the number of picks changed.
 int ChangeMaskPickerValues(EffectInstance& effect, const std::unordered_map<qvtl::QvID, qvtl::QvID>& map);

@@ -22,6 +22,7 @@ public:
 
     void ClearInvalidLayerPickerValues(const LayerIDSet& valid);
     void RemapLayerPickers(const std::unordered_map<qvtl::QvID, qvtl::QvID>& map) override;
+    int ClearInvalid3DUnrolledLayerPickerValues(const std::unordered_set<qvtl::QvID>& unrolled) override;
 
 protected:
     void CopyContent(const ledra::Abstract3DEffect& source, unsigned options) override;
