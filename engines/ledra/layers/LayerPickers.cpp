@@ -63,6 +63,10 @@ int ClearInvalidLayerPickerValues(AbstractLayer& layer, const std::unordered_set
         for (const auto& instance : static_cast<Model3DLayer&>(layer).Model3DAssetInstances())
             cleared += ClearNodes(*instance->TransformNode(), valid);
     }
+    if (layer.Type() == LayerType_Effect3D) {
+        if (const auto& effect = static_cast<Effect3DLayer&>(layer).Effect())
+            effect->ClearInvalidLayerPickerValues(valid);
+    }
     return cleared;
 }
 

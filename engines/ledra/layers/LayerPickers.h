@@ -11,9 +11,10 @@ class AbstractLayer;
 class EffectInstance;
 
 /// Sets to null every layer pick of the layer that names a layer outside `valid`: the
-/// layer-picker properties of its effects (all three lists) and, for a 3D model layer, the
-/// "parentLayerID" of every transform node of its instances. Null picks stay as they are.
-/// Returns the number of picks cleared.
+/// layer-picker properties of its effects (all three lists), for a 3D model layer the
+/// "parentLayerID" of every transform node of its instances, and for a 3D effect layer the
+/// pickers of its effect's own objects. Null picks stay as they are. Returns the number of picks
+/// cleared, those of a 3D effect's objects left out of the count.
 int ClearInvalidLayerPickerValues(AbstractLayer& layer, const std::unordered_set<qvtl::QvID>& valid);
 
 /// Sets to null every layer pick of the layer that takes no "3D Unrolled" layer and names one of

@@ -22,6 +22,11 @@ void Builtin3DEffect::DefineProperties(ledra::PropertyManager& properties)
     PropertySets::Define(properties, PropertyTables::Builtin3DEffect(TypeID()));
 }
 
+void Builtin3DEffect::ClearInvalidLayerPickerValues(const std::unordered_set<qvtl::QvID>& valid)
+{
+    EffectTypes::ClearInvalidLayerPickerValues(*this, valid);
+}
+
 int Builtin3DEffect::ClearInvalid3DUnrolledLayerPickerValues(const std::unordered_set<qvtl::QvID>& unrolled)
 {
     return EffectTypes::ClearInvalid3DUnrolledLayerPickerValues(*this, unrolled);

@@ -13,6 +13,7 @@ public:
 
     Builtin3DEffect() = default;
 
+    void ClearInvalidLayerPickerValues(const std::unordered_set<qvtl::QvID>& valid) override;
     int ClearInvalid3DUnrolledLayerPickerValues(const std::unordered_set<qvtl::QvID>& unrolled) override;
 
 protected:

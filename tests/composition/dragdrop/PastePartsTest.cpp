@@ -315,4 +315,31 @@ TEST_F(PastePartsTest, PastedPartsDropPicksOfUnrolledLayersWherePickersTakeNone)
     }
 }
 
+TEST_F(PastePartsTest, APastedParticleLayerKeepsOnlyPicksOfTheShotsLayers)
+{
+    // Each of the particle layer's pickers names a layer of another shot, then the text layer of
+    // this one.
+    deflector->SetShape(pyxa::DeflectorShape::Create(pyxa::DeflectorShapeLayer));
+    const auto& original = static_cast<const Effect3DLayer&>(*particleLayer);
+    const auto pick = [](const PropertyManagerPtr& properties) {
+        return boost::get<qvtl::QvID>(properties->StaticValue("layerID"));
+    };
+    for (const zdtest::ParticleLayerPicker& picker : zdtest::ParticleLayerPickers()) {
+        SCOPED_TRACE(picker.holder);
+        const PropertyManagerPtr source = picker.properties(original);
+        ASSERT_TRUE(source && source->HasProperty("layerID"));
+        const qvtl::QvID elsewhere = qvtl::QvID::Generate();
+        for (const qvtl::QvID& picked : {elsewhere, text->ID()}) {
+            source->SetStaticValue("layerID", PropertyValue(picked));
+            // With a camera, so that no question is asked.
+            PasteUtilities::PasteLayers(model, {particleLayer, CameraLayer::Create(L"Cam", 0, 40)}, pasted);
+            const auto& copy = static_cast<const Effect3DLayer&>(*shot->Layers()[0]);
+            ASSERT_NE(&copy, &original);
+            EXPECT_EQ(pick(picker.properties(copy)), picked == elsewhere ? qvtl::QvID::Null() : picked);
+            EXPECT_EQ(pick(source), picked);
+            Stack().undo();
+        }
+    }
+}
+
 } // namespace
