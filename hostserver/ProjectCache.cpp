@@ -152,12 +152,11 @@ bool OpenProjectFile(ServerState& state, const std::wstring& path, ProjectEntry&
     const ledra::XmlNode refNode = root.ChildNode("ProjectRef");
     std::shared_ptr<ledra::Project> project;
     try {
-        // The engine registers the particle effects' kinds: a project read before it would hold
-        // effects that draw nothing.
-        GetEffectEngine(state);
         if (!projectNode.IsNull()) {
             ProjectIO::RewriteProjectAssetPaths(ProjectIO::PathRewriteMode::Resolve, filePath, document, projectNode);
-            project = ledra::Project::CreateFromXml(projectNode, state.pluginManager, nullptr, 0);
+            // The engine exists before the project is read: it registers the particle effects'
+            // kinds, without which the project would hold effects that draw nothing.
+            project = ledra::Project::CreateFromXml(projectNode, state.pluginManager, GetEffectEngine(state), 0);
         } else if (!refNode.IsNull()) {
             ProjectIO::RelinkProjectRefMedia(filePath, document, refNode);
             project = ledra::ProjectRef(refNode).CreateProject(0, 0);

@@ -47,6 +47,7 @@ std::shared_ptr<glarn::Glarn>& PrepareRenderer(ServerState& state, const std::ws
         if (state.pluginManager && (!held || held->Filename() != state.currentRenderKey)) {
             GetOpenProject(state, path, project);
             state.pluginManager->SetProject(project);
+            state.pluginManager->UpdateProject(project, true);
         }
         return state.renderer;
     }
@@ -70,6 +71,7 @@ std::shared_ptr<glarn::Glarn>& PrepareRenderer(ServerState& state, const std::ws
     state.currentRenderKey = key;
     if (state.pluginManager) {
         state.pluginManager->SetProject(project);
+        state.pluginManager->UpdateProject(project, true);
         state.pluginManager->SetRenderer(state.renderer->Renderer());
     }
     return state.renderer;

@@ -7,11 +7,14 @@
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/GlarnVideoMemory.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/media/VFRCacheFileHelper.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/text/FontCache.h"
 #include "engines/pyxa/Pyxa.h"
 #include "engines/qvmedia/QvMediaStartup.h"
+#include "engines/tovel/ConformedAudioFileHelper.h"
 #include "engines/tovel/Tovel.h"
 #include "engines/zelk/PluginManager.h"
 #include "hostserver/WorkLoop.h"
@@ -358,6 +361,10 @@ void PrepareProjectMedia(const std::shared_ptr<ledra::Project>& project, const s
     const std::wstring folder = playback->MediaCacheFolderPath();
     const auto errorLog = playback->MediaCacheErrorLog();
     auto database = playback->OpenMediaDatabaseConnection();
+    // Sound is conformed to the rate the timeline mixes at.
+    const int sampleRate = project->Sequence()
+        ? ledra::AudioVideoSettings::AudioSampleRateValue(project->Sequence()->Settings().AudioSampleRate())
+        : 0;
     for (const auto& asset : project->Assets().All()) {
         if (!asset || asset->Type() != ledra::AssetType_Media)
             continue;
@@ -369,6 +376,12 @@ void PrepareProjectMedia(const std::shared_ptr<ledra::Project>& project, const s
             media->Reload(ledra::MediaAsset::ReloadOption_Reopen);
         if (media->VFRCacheFileStatus() == ledra::MediaAsset::VFRCacheFileStatus_Needed)
             ledra::VFRCacheFileHelper::SetVFRCacheFile(media, folder, errorLog, database, L".cvvfr");
+        // A sound found in the cache at this rate is used as it is; any other is made now.
+        if (media->AudioStream())
+            tovel::ConformedAudioFileHelper::SetAudioSamplesAvailable(
+                media, sampleRate,
+                tovel::ConformedAudioFileHelper::CreateConformedAudioFile(media, sampleRate, folder, errorLog, database,
+                                                                          L".cvmc"));
     }
     database.reset();
 }

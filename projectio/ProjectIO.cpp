@@ -14,6 +14,7 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
 #include "engines/ledra/xml/XmlParseException.h"
+#include "engines/pyxa/Pyxa.h"
 #include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
 #include "projectio/ProjectPaths.h"
@@ -257,8 +258,9 @@ void WaitForPluginLoading(const std::shared_ptr<ledra::AbstractPluginManager>& p
 
 ProjectLoadResult OpenProject(const QString& path, const std::shared_ptr<KespDocument>& document, QWidget* caller)
 {
-    return OpenProject(path, kZavoraEdition, document ? document->PluginManager() : nullptr, nullptr,
-                       document ? document->MediaHandler() : nullptr, caller);
+    return OpenProject(path, kZavoraEdition, document ? document->PluginManager() : nullptr,
+                       document ? document->ParticleEngine() : nullptr, document ? document->MediaHandler() : nullptr,
+                       caller);
 }
 
 ProjectLoadResult OpenProject(const QString& path, int edition,

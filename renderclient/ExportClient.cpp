@@ -780,7 +780,7 @@ bool ExportClient::LoadProject(const QString& path, QString* error)
         return false;
     }
     try {
-        d->project = ledra::Project::CreateFromXml(projectNode, d->pluginManager, nullptr, 1);
+        d->project = ledra::Project::CreateFromXml(projectNode, d->pluginManager, d->particles, 1);
     } catch (const ledra::InvalidProjectVersionException&) {
         *error = Translate("The project from which this export was queued is from a newer version of %1")
                      .arg(QCoreApplication::applicationName());

@@ -18,6 +18,7 @@
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/layers/LayerPickers.h"
 #include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/layers/TransformationHelper.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
@@ -111,6 +112,13 @@ void ClearInstancePicksOf(const ledra::Model3DAssetInstance& instance, const qvt
         for (const auto& child : node->ChildNodes())
             nodes.push_back(child.get());
     }
+}
+
+/// The "3D Unrolled" layers of the model's shot: pasted particle parts may not name them where
+/// their pickers take no such layer.
+common::DataUtilities::LayerIdSet UnrolledLayersOf(const CompositionModel& model)
+{
+    return common::DataUtilities::CompositionLayerSets(model.Composition()).second;
 }
 
 /// The particle effect of a 3D effect layer; null for other layers and other effects.
@@ -211,18 +219,39 @@ void PasteLayers(const std::shared_ptr<CompositionModel>& model,
     ledra::FrameNumber earliest = copies.front()->StartFrame();
     for (const auto& copy : copies)
         earliest = std::min(earliest, copy->StartFrame());
-    common::DataUtilities::LayerIdSet known = common::DataUtilities::CompositionLayerSets(shot).first;
-    for (const auto& copy : copies)
+    auto [known, unrolled] = common::DataUtilities::CompositionLayerSets(shot);
+    for (const auto& copy : copies) {
         known.insert(copy->ID());
+        if (copy->Dimension() == ledra::LayerDimensions_3DUnrolled)
+            unrolled.insert(copy->ID());
+    }
+    // A parent is the first copy of its identifier, else the shot's layer.
+    const auto findPasted = [&copies, &shot](const qvtl::QvID& id) -> std::shared_ptr<ledra::AbstractLayer> {
+        if (id.IsNull())
+            return nullptr;
+        for (const auto& copy : copies)
+            if (copy->ID() == id)
+                return copy;
+        return shot->FindLayerByID(id);
+    };
 
     std::size_t index = addCamera ? 1 : 0;
     const auto playhead = static_cast<ledra::FrameNumber>(model->PlayheadFrame());
     const CompositionModel::ExpansionChoiceHold expansion(*model);
-    for (const auto& copy : copies) {
+    // Every copy names the other copies before any is checked: a camera's chain of parents runs
+    // through copies that come after it.
+    for (const auto& copy : copies)
         copy->RemapLayerReferences(copied);
+    for (const auto& copy : copies) {
         ledra::ClearInvalidLayerPickerValues(*copy, known);
+        ledra::ClearInvalid3DUnrolledLayerPickerValues(*copy, unrolled);
         // A parent that is neither pasted nor in the shot would be a dangling reference.
         if (!copy->ParentLayerID().IsNull() && !known.count(copy->ParentLayerID()))
+            copy->SetParentLayerID(qvtl::QvID::Null());
+        // A camera below a parent placed from the camera's own view would follow itself.
+        std::vector<qvtl::QvID> visited;
+        if (copy->Type() == ledra::LayerType_Camera
+            && ledra::TransformationHelper::LayerParentChainUsesCameraProjection(visited, findPasted, copy, nullptr))
             copy->SetParentLayerID(qvtl::QvID::Null());
         copy->MoveLayer(playhead - earliest);
         common::CommonModel::Push(model, new common::InsertLayerCmd(model, copy, shot, index++));
@@ -383,9 +412,11 @@ void PasteDeflectors(const std::shared_ptr<CompositionModel>& model,
 {
     using namespace common;
     const CommandTransaction step(model, PasteTr("Paste Deflector(s)"));
+    const auto unrolled = UnrolledLayersOf(*model);
     for (const auto& [layer, effect] : SelectedParticleEffects(model, ParticleLayerKinds(TypeDeflector))) {
         for (const auto& deflector : deflectors) {
             const auto copy = pyxa::Deflector::Copy(deflector, 0);
+            copy->ClearInvalid3DUnrolledLayerPickerValues(unrolled);
             CommonModel::Push(model, new InsertDeflectorCmd(model, copy, effect, effect->Deflectors().Count()));
             pasted[TypeDeflector].append(copy->ID());
         }
@@ -398,9 +429,11 @@ void PasteEmitterSystems(const std::shared_ptr<CompositionModel>& model,
 {
     using namespace common;
     const CommandTransaction step(model, PasteTr("Paste Emitter System(s)"));
+    const auto unrolled = UnrolledLayersOf(*model);
     for (const auto& [layer, effect] : SelectedParticleEffects(model, ParticleLayerKinds(TypeEmitter))) {
         for (const auto& emitter : emitters) {
             const auto copy = pyxa::RootEmitterSystem::Copy(emitter, 0);
+            copy->ClearInvalid3DUnrolledLayerPickerValues(unrolled);
             ClearRootEmitterPicksOf(*copy, layer->ID());
             CommonModel::Push(
                 model, new InsertRootEmitterSystemCmd(model, copy, effect, effect->RootEmitterSystems().Count()));
@@ -415,6 +448,7 @@ void PasteMobileEmitterSystems(const std::shared_ptr<CompositionModel>& model,
 {
     using namespace common;
     const CommandTransaction step(model, PasteTr("Paste Mobile Emitter System(s)"));
+    const auto unrolled = UnrolledLayersOf(*model);
     static const QSet<int> kinds{TypeMobileEmitter, TypeEmitter, TypeMobileEmittersGroup};
     const QList<qvtl::QvID> ids = TimelineSelection::ItemsOfTypes(model->Selection(), kinds);
     QList<std::shared_ptr<pyxa::RootEmitterSystem>> targets;
@@ -436,6 +470,7 @@ void PasteMobileEmitterSystems(const std::shared_ptr<CompositionModel>& model,
         const qvtl::QvID host = top ? top->ID() : qvtl::QvID::Null();
         for (const auto& emitter : emitters) {
             const auto copy = pyxa::FreeEmitterSystem::Copy(emitter, 0);
+            copy->ClearInvalid3DUnrolledLayerPickerValues(unrolled);
             ClearEmitterPicksOf(*copy, host);
             CommonModel::Push(model,
                               new InsertFreeEmitterSystemCmd(model, copy, root, root->FreeEmitterSystems().Count()));
@@ -450,6 +485,7 @@ void PasteParticleSystems(const std::shared_ptr<CompositionModel>& model,
 {
     using namespace common;
     const CommandTransaction step(model, PasteTr("Paste Particle System(s)"));
+    const auto unrolled = UnrolledLayersOf(*model);
     static const QSet<int> kinds{TypeEmitter, TypeMobileEmitter, TypeParticleSystem, TypeParticleSystemsGroup};
     const QList<qvtl::QvID> ids = TimelineSelection::ItemsOfTypes(model->Selection(), kinds);
     QList<std::shared_ptr<pyxa::RootEmitterSystem>> roots;
@@ -478,6 +514,7 @@ void PasteParticleSystems(const std::shared_ptr<CompositionModel>& model,
         const auto held = EmitterOf(emitter);
         for (const auto& system : systems) {
             const auto copy = pyxa::ParticleSystem::Copy(system, 0);
+            copy->ClearInvalid3DUnrolledLayerPickerValues(unrolled);
             CommonModel::Push(model,
                               new InsertParticleSystemCmd(model, copy, emitter, held->ParticleSystems().Count()));
             pasted[TypeParticleSystem].append(copy->ID());

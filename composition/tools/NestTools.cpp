@@ -90,15 +90,6 @@ void SetLength(ledra::CompositionAsset& asset, int frames)
     asset.SetOutPoint(frames);
 }
 
-/// Clears the layer pickers of a copied particle layer's emitters, textures and deflectors that
-/// name a layer the new shot does not hold (the data model's clear does not reach them; the
-/// layer's remap has already pointed picks of other moved layers at their copies).
-void ClearParticlePickers(const ledra::Effect3DLayer& copy, const std::unordered_set<qvtl::QvID>& valid)
-{
-    if (const ledra::Abstract3DEffectPtr& effect = copy.Effect())
-        pyxa::EffectTypes::ClearInvalidLayerPickerValues(*effect, valid);
-}
-
 } // namespace
 
 ledra::ObjectPropertyNameList LayerPickerReferences(const std::shared_ptr<CompositionModel>& model,
@@ -431,8 +422,6 @@ std::shared_ptr<ledra::CompositionAsset> MakeCompositeShot(const std::shared_ptr
         if (!copy->ParentLayerID().IsNull() && !copyIds.count(copy->ParentLayerID()))
             copy->SetParentLayerID(qvtl::QvID::Null());
         ledra::ClearInvalidLayerPickerValues(*copy, copyIds);
-        if (copy->Type() == ledra::LayerType_Effect3D)
-            ClearParticlePickers(static_cast<const ledra::Effect3DLayer&>(*copy), copyIds);
         common::InsertLayerCmd::InsertLayer(copy, asset, next++, project, 0, nullptr);
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/ledra/plugin/AbstractEffect3DEngine.h"
 #include "qvtl/QvID.h"
 #include "qvtl/QvList.h"
 
@@ -8,7 +9,6 @@
 #include <vector>
 
 namespace kesp::ledra {
-class AbstractEffect3DEngine;
 class Effect3DLayer;
 } // namespace kesp::ledra
 
@@ -30,8 +30,9 @@ private:
 
 /// The particle engine of a run: the textures installed with it, read once from the textures
 /// folder. Particle sprites are the image files of its "Particles" folder, muzzle flashes those
-/// of its "MuzzleFlash" folder; each list is sorted by name.
-class Pyxa {
+/// of its "MuzzleFlash" folder; each list is sorted by name. It is the engine that the data
+/// model's readers are handed for the 3D effect layers of what they read.
+class Pyxa : public ledra::AbstractEffect3DEngine {
 public:
     /// The name the effects browser shows for a built-in 3D effect (its type identifier,
     /// `EffectGUID`); empty for any other identifier.

@@ -484,14 +484,19 @@ void PluginManager::SetProject(const std::shared_ptr<ledra::Project>& project)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_project = project;
-    m_calls.push_back({Call::Project, project != nullptr, false});
+    RecordLocked({Call::Project, project != nullptr, false});
 }
 
 void PluginManager::SetProject(const std::shared_ptr<ledra::Project>& project, bool flag)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_project = project;
-    m_calls.push_back({Call::Project, project != nullptr, flag});
+    RecordLocked({Call::Project, project != nullptr, flag});
+}
+
+void PluginManager::UpdateProject(const std::shared_ptr<ledra::Project>& project, bool flag)
+{
+    Record({Call::UpdateProject, project != nullptr, flag});
 }
 
 void PluginManager::BeginBlockingRender() { Record({Call::BeginBlockingRender}); }
@@ -509,7 +514,7 @@ void PluginManager::SetRenderer(const std::weak_ptr<ledra::AbstractPluginRendere
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_renderer = renderer;
-    m_calls.push_back({Call::Renderer, !renderer.expired(), false});
+    RecordLocked({Call::Renderer, !renderer.expired(), false});
 }
 
 std::shared_ptr<ledra::AbstractPluginRenderer> PluginManager::Renderer() const
@@ -533,7 +538,23 @@ void PluginManager::ClearCalls()
 void PluginManager::Record(Call call)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    RecordLocked(call);
+}
+
+void PluginManager::RecordLocked(Call call)
+{
     m_calls.push_back(call);
+    static const QString record = qEnvironmentVariable("ZD_ZELK_CALL_RECORD");
+    if (record.isEmpty())
+        return;
+    static const char* const kinds[] = {"project", "renderer", "begin", "end", "update"};
+    QFile file(record);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(QStringLiteral("%1 %2 %3\n")
+                       .arg(QLatin1String(kinds[call.kind]))
+                       .arg(int(call.given))
+                       .arg(int(call.flag))
+                       .toUtf8());
 }
 
 } // namespace kesp::zelk

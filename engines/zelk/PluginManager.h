@@ -28,11 +28,12 @@ class PluginManager : public ledra::AbstractPluginManager, public ledra::EffectM
 public:
     /// One call the manager was told about.
     struct Call {
-        enum Kind { Project, Renderer, BeginBlockingRender, EndBlockingRender };
+        enum Kind { Project, Renderer, BeginBlockingRender, EndBlockingRender, UpdateProject };
         Kind kind;
-        /// Project: a project was given (not empty); Renderer: a live renderer was given.
+        /// Project, UpdateProject: a project was given (not empty); Renderer: a live renderer
+        /// was given.
         bool given = false;
-        /// Project: the flag passed with it (false for the one-argument setter).
+        /// Project, UpdateProject: the flag passed with it (false for the one-argument setter).
         bool flag = false;
         bool operator==(const Call& other) const
         {
@@ -80,7 +81,9 @@ public:
     /// For tests the environment may steer it: "ZD_ZELK_CREATE_RECORD" names a file to which
     /// every call appends the line "<hostEdition> <flags> <applicationName>";
     /// "ZD_ZELK_CREATE_ANSWER" "empty" returns an empty pointer, "cancelled" a manager whose
-    /// loading ends cancelled, "throw" throws std::runtime_error.
+    /// loading ends cancelled, "throw" throws std::runtime_error; "ZD_ZELK_CALL_RECORD" names a
+    /// file to which every call of `Calls` is appended as it comes, one line each:
+    /// "<kind> <given> <flag>", kind being "project", "renderer", "begin", "end" or "update".
     static std::shared_ptr<PluginManager> Create(
         std::vector<qvtl::QvID> ids = {}, std::shared_ptr<tovel::Tovel> playback = {}, std::wstring pluginFolder = {},
         std::wstring presetFolder = {}, std::wstring applicationName = {}, int hostEdition = 2500,
@@ -174,6 +177,7 @@ public:
     std::shared_ptr<ledra::Project> CurrentProject() const override;
     void SetProject(const std::shared_ptr<ledra::Project>& project) override;
     void SetProject(const std::shared_ptr<ledra::Project>& project, bool flag) override;
+    void UpdateProject(const std::shared_ptr<ledra::Project>& project, bool flag) override;
     void BeginBlockingRender() override;
     void EndBlockingRender() noexcept override;
     void SetRenderer(const std::weak_ptr<ledra::AbstractPluginRenderer>& renderer) override;
@@ -209,6 +213,8 @@ private:
     void StartOfferingBundles(bool runSandbox, bool asynchronous);
     void OfferBundles(bool runSandbox);
     void Record(Call call);
+    /// `Record` with the lock held.
+    void RecordLocked(Call call);
     template <typename Fn>
     void Guarded(const char* what, const Fn& call) const;
 

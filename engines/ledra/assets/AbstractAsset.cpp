@@ -145,6 +145,14 @@ std::shared_ptr<AbstractAsset> AbstractAsset::CreateFromXml(const XmlNode& eleme
     }
     asset->ReadCommon(element);
     asset->ReadContent(element, media, plugins, effects, creationOption);
+    // A shot's layers know the shot they were read into, as those inserted into it do: the edits
+    // that look at a layer's neighbours find them from the layer.
+    if (const auto composition = std::dynamic_pointer_cast<CompositionAsset>(asset)) {
+        const std::weak_ptr<LayerContainer> container = std::static_pointer_cast<LayerContainer>(composition);
+        for (const auto& layer : composition->Layers())
+            if (layer)
+                layer->SetParentComposition(composition->ID(), container);
+    }
     return asset;
 }
 

@@ -79,6 +79,10 @@ void Abstract3DEffect::DefineProperties(PropertyManager&) { }
 
 void Abstract3DEffect::RemapLayerPickers(const std::unordered_map<qvtl::QvID, qvtl::QvID>&) { }
 
+void Abstract3DEffect::ClearInvalidLayerPickerValues(const std::unordered_set<qvtl::QvID>&) { }
+
+int Abstract3DEffect::ClearInvalid3DUnrolledLayerPickerValues(const std::unordered_set<qvtl::QvID>&) { return 0; }
+
 XmlNode Abstract3DEffect::Serialize(XmlNode& parent) const
 {
     XmlNode element = parent.AppendElementNode(QStringLiteral("Effect3D"));

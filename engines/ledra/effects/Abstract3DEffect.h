@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kesp::ledra {
 
@@ -60,6 +61,15 @@ public:
     /// other layers by `map` (old layer identifier to new), as its layer's copy does; picks of a
     /// layer outside the map are left alone. The effect's own properties are its layer's part.
     virtual void RemapLayerPickers(const std::unordered_map<qvtl::QvID, qvtl::QvID>& map);
+    /// Clears the layer pickers of the kind's own objects (emitters, textures, deflectors) that
+    /// name a layer outside `valid`; an empty set checks nothing. A kind without such objects
+    /// clears nothing.
+    virtual void ClearInvalidLayerPickerValues(const std::unordered_set<qvtl::QvID>& valid);
+    /// Clears the layer pickers of the kind's own objects that take no "3D Unrolled" layer (a
+    /// layer-shaped emitter's or deflector's source, a texture's layer) where they name a layer of
+    /// `unrolled`, the shot's "3D Unrolled" layers. Returns the number of picks cleared; a kind
+    /// without such pickers clears nothing.
+    virtual int ClearInvalid3DUnrolledLayerPickerValues(const std::unordered_set<qvtl::QvID>& unrolled);
 
 protected:
     Abstract3DEffect();

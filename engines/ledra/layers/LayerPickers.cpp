@@ -1,7 +1,9 @@
 #include "engines/ledra/layers/LayerPickers.h"
 
+#include "engines/ledra/effects/Abstract3DEffect.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/model3d/Model3DTransformNode.h"
@@ -61,7 +63,19 @@ int ClearInvalidLayerPickerValues(AbstractLayer& layer, const std::unordered_set
         for (const auto& instance : static_cast<Model3DLayer&>(layer).Model3DAssetInstances())
             cleared += ClearNodes(*instance->TransformNode(), valid);
     }
+    if (layer.Type() == LayerType_Effect3D) {
+        if (const auto& effect = static_cast<Effect3DLayer&>(layer).Effect())
+            effect->ClearInvalidLayerPickerValues(valid);
+    }
     return cleared;
+}
+
+int ClearInvalid3DUnrolledLayerPickerValues(AbstractLayer& layer, const std::unordered_set<qvtl::QvID>& unrolled)
+{
+    if (unrolled.empty() || layer.Type() != LayerType_Effect3D)
+        return 0;
+    const auto& effect = static_cast<Effect3DLayer&>(layer).Effect();
+    return effect ? effect->ClearInvalid3DUnrolledLayerPickerValues(unrolled) : 0;
 }
 
 int ChangeMaskPickerValues(EffectInstance& effect, const std::unordered_map<qvtl::QvID, qvtl::QvID>& map)

@@ -8,6 +8,7 @@
 #include "engines/ledra/project/Project.h"
 
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace kesp::ledra::TransformationHelper {
@@ -65,6 +66,38 @@ bool CanSetDimension(const std::shared_ptr<Project>& project, const std::shared_
         }
     }
     return true;
+}
+
+bool UsesCameraProjection(const AbstractLayer& layer)
+{
+    return layer.AutoOrientation() == AutoOrient_TowardsActiveCamera && layer.Dimension() != LayerDimensions_2D
+        && layer.Type() != LayerType_Camera && layer.Type() != LayerType_Light;
+}
+
+bool LayerParentChainUsesCameraProjection(
+    std::vector<qvtl::QvID>& visited, const std::function<std::shared_ptr<AbstractLayer>(const qvtl::QvID&)>& lookup,
+    const std::shared_ptr<AbstractLayer>& layer, const std::shared_ptr<AbstractLayer>& other)
+{
+    if (!layer)
+        return false;
+    std::unordered_set<qvtl::QvID> met(visited.begin(), visited.end());
+    met.insert(layer->ID());
+    std::shared_ptr<AbstractLayer> at = layer;
+    while (!at->ParentLayerID().IsNull()) {
+        const qvtl::QvID id = at->ParentLayerID();
+        if (!met.insert(id).second)
+            return false;
+        visited.push_back(id);
+        std::shared_ptr<AbstractLayer> parent = other && other->ID() == id ? other : lookup ? lookup(id) : nullptr;
+        if (!parent)
+            return false;
+        if (UsesCameraProjection(*parent)
+            || (parent->AutoOrientation() == AutoOrient_TowardsLayer
+                && parent->AutoOrientationLayerID() == layer->ID()))
+            return true;
+        at = std::move(parent);
+    }
+    return false;
 }
 
 } // namespace kesp::ledra::TransformationHelper

@@ -156,6 +156,10 @@ public:
     /// The render thread's form: the project it renders (its private copy), or empty after the
     /// render; `flag` is passed on as given. By default the same as `SetProject(project)`.
     virtual void SetProject(const std::shared_ptr<Project>& project, bool flag) { SetProject(project); }
+    /// Told after `SetProject` when the project it was given was loaded anew (a host that serves
+    /// project files): the runtime brings what it keeps of that project up to date; `flag` is
+    /// passed on as given. By default nothing happens.
+    virtual void UpdateProject(const std::shared_ptr<Project>& /*project*/, bool /*flag*/) { }
     /// Told before and after a render that a caller waits for (a texture or snapshot render);
     /// the end notification must not throw.
     virtual void BeginBlockingRender() { }

@@ -3,6 +3,9 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "qvtl/QvID.h"
 
+#include <boost/variant/get.hpp>
+
+#include <unordered_set>
 #include <vector>
 
 namespace kesp::pyxa {
@@ -22,5 +25,25 @@ enum LayerPickerSelector : int {
     /// Only the pickers that refuse "3D Unrolled" layers: the layer is becoming one.
     PickersRefusingUnrolled = 1
 };
+
+/// Sets to null every pick of the entries that names a layer of `layers`; returns how many.
+inline int ClearPicksNaming(const std::vector<LayerPickerEntry>& entries, const std::unordered_set<qvtl::QvID>& layers)
+{
+    int cleared = 0;
+    for (const LayerPickerEntry& entry : entries) {
+        if (!entry.properties)
+            continue;
+        for (const char* key : entry.names) {
+            if (!entry.properties->HasProperty(key))
+                continue;
+            const auto* picked = boost::get<qvtl::QvID>(&entry.properties->StaticValue(key));
+            if (!picked || picked->IsNull() || !layers.count(*picked))
+                continue;
+            entry.properties->SetStaticValue(key, ledra::PropertyValue(qvtl::QvID::Null()));
+            ++cleared;
+        }
+    }
+    return cleared;
+}
 
 } // namespace kesp::pyxa

@@ -1,4 +1,5 @@
 #include "engines/pyxa/effects/Builtin3DEffect.h"
+#include "engines/pyxa/effects/EffectTypes.h"
 
 #include "engines/pyxa/core/PropertySets.h"
 #include "engines/pyxa/core/PropertyTables.h"
@@ -19,6 +20,16 @@ void Builtin3DEffect::CopyContent(const ledra::Abstract3DEffect&, unsigned) { }
 void Builtin3DEffect::DefineProperties(ledra::PropertyManager& properties)
 {
     PropertySets::Define(properties, PropertyTables::Builtin3DEffect(TypeID()));
+}
+
+void Builtin3DEffect::ClearInvalidLayerPickerValues(const std::unordered_set<qvtl::QvID>& valid)
+{
+    EffectTypes::ClearInvalidLayerPickerValues(*this, valid);
+}
+
+int Builtin3DEffect::ClearInvalid3DUnrolledLayerPickerValues(const std::unordered_set<qvtl::QvID>& unrolled)
+{
+    return EffectTypes::ClearInvalid3DUnrolledLayerPickerValues(*this, unrolled);
 }
 
 } // namespace kesp::pyxa

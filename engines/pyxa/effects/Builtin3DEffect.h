@@ -13,6 +13,9 @@ public:
 
     Builtin3DEffect() = default;
 
+    void ClearInvalidLayerPickerValues(const std::unordered_set<qvtl::QvID>& valid) override;
+    int ClearInvalid3DUnrolledLayerPickerValues(const std::unordered_set<qvtl::QvID>& unrolled) override;
+
 protected:
     void WriteContent(ledra::XmlNode& content) const override;
     void ReadContent(const ledra::XmlNode& content) override;

@@ -75,6 +75,16 @@ void EffectTypes::LayerPickerPropertyNames(const ledra::Abstract3DEffect& effect
         list.push_back({effect.ID(), {"layerID"}, effect.Properties()});
 }
 
+int EffectTypes::ClearInvalid3DUnrolledLayerPickerValues(const ledra::Abstract3DEffect& effect,
+                                                         const LayerIDSet& unrolled)
+{
+    if (unrolled.empty())
+        return 0;
+    std::vector<LayerPickerEntry> entries;
+    LayerPickerPropertyNames(effect, PickersRefusingUnrolled, entries);
+    return ClearPicksNaming(entries, unrolled);
+}
+
 void EffectTypes::RemapLayerPickers(const ledra::Abstract3DEffect& effect,
                                     const std::unordered_map<qvtl::QvID, qvtl::QvID>& map)
 {

@@ -26,6 +26,10 @@ public:
     /// Clears the layer pickers of an effect of this library (and of its particle objects) that
     /// name a layer outside `valid`; an empty set checks nothing, another kind is left alone.
     static void ClearInvalidLayerPickerValues(ledra::Abstract3DEffect& effect, const LayerIDSet& valid);
+    /// Clears the pickers of an effect of this library that take no "3D Unrolled" layer where
+    /// they name one of `unrolled`; returns how many.
+    static int ClearInvalid3DUnrolledLayerPickerValues(const ledra::Abstract3DEffect& effect,
+                                                       const LayerIDSet& unrolled);
     /// Appends the layer pickers of an effect of this library by the selector (`LayerPickerSelector`).
     static void LayerPickerPropertyNames(const ledra::Abstract3DEffect& effect, int selector,
                                          std::vector<LayerPickerEntry>& list);

@@ -53,4 +53,9 @@ void MuzzleFlash3DEffect::RemapLayerPickers(const std::unordered_map<qvtl::QvID,
     EffectTypes::RemapLayerPickers(*this, map);
 }
 
+int MuzzleFlash3DEffect::ClearInvalid3DUnrolledLayerPickerValues(const std::unordered_set<qvtl::QvID>& unrolled)
+{
+    return EffectTypes::ClearInvalid3DUnrolledLayerPickerValues(*this, unrolled);
+}
+
 } // namespace kesp::pyxa

@@ -20,8 +20,9 @@ public:
     /// The object the editor shows as the holder of the texture's rows: the effect's layer.
     const qvtl::QvID& TextureOwnerID() const { return ParentLayerID(); }
 
-    void ClearInvalidLayerPickerValues(const LayerIDSet& valid);
+    void ClearInvalidLayerPickerValues(const LayerIDSet& valid) override;
     void RemapLayerPickers(const std::unordered_map<qvtl::QvID, qvtl::QvID>& map) override;
+    int ClearInvalid3DUnrolledLayerPickerValues(const std::unordered_set<qvtl::QvID>& unrolled) override;
 
 protected:
     void CopyContent(const ledra::Abstract3DEffect& source, unsigned options) override;

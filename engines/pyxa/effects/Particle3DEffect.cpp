@@ -111,4 +111,9 @@ void Particle3DEffect::RemapLayerPickers(const std::unordered_map<qvtl::QvID, qv
     EffectTypes::RemapLayerPickers(*this, map);
 }
 
+int Particle3DEffect::ClearInvalid3DUnrolledLayerPickerValues(const std::unordered_set<qvtl::QvID>& unrolled)
+{
+    return EffectTypes::ClearInvalid3DUnrolledLayerPickerValues(*this, unrolled);
+}
+
 } // namespace kesp::pyxa

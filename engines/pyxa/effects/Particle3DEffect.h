@@ -34,8 +34,9 @@ public:
     const std::shared_ptr<ledra::ChangeObserver>& Observer() const { return m_observer; }
 
     void LayerPickerPropertyNames(int selector, std::vector<LayerPickerEntry>& list) const;
-    void ClearInvalidLayerPickerValues(const LayerIDSet& valid);
+    void ClearInvalidLayerPickerValues(const LayerIDSet& valid) override;
     void RemapLayerPickers(const std::unordered_map<qvtl::QvID, qvtl::QvID>& map) override;
+    int ClearInvalid3DUnrolledLayerPickerValues(const std::unordered_set<qvtl::QvID>& unrolled) override;
 
 protected:
     void CopyContent(const ledra::Abstract3DEffect& source, unsigned options) override;

@@ -70,6 +70,13 @@ void Deflector::LayerPickerPropertyNames(int /*selector*/, std::vector<LayerPick
         list.push_back({m_shape->ID(), keys, m_shape->Properties()});
 }
 
+int Deflector::ClearInvalid3DUnrolledLayerPickerValues(const LayerIDSet& unrolled)
+{
+    std::vector<LayerPickerEntry> entries;
+    LayerPickerPropertyNames(PickersRefusingUnrolled, entries);
+    return ClearPicksNaming(entries, unrolled);
+}
+
 void Deflector::ClearInvalidLayerPickerValues(const LayerIDSet& valid)
 {
     m_shape->ClearInvalidLayerPickerValues(valid);

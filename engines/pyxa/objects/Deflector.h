@@ -36,6 +36,8 @@ public:
     }
     void LayerPickerPropertyNames(int selector, std::vector<LayerPickerEntry>& list) const;
     void ClearInvalidLayerPickerValues(const LayerIDSet& valid);
+    /// Clears the layer shape's pick when it names one of `unrolled`; returns how many.
+    int ClearInvalid3DUnrolledLayerPickerValues(const LayerIDSet& unrolled);
 
 private:
     std::shared_ptr<DeflectorShape> m_shape;

@@ -74,6 +74,15 @@ void EmitterSystem::LayerPickerPropertyNames(int selector, std::vector<LayerPick
             {system->Texture()->ID(), system->Texture()->LayerPickerKeys(), system->Texture()->Properties()});
 }
 
+int EmitterSystem::ClearInvalid3DUnrolledLayerPickerValues(const LayerIDSet& unrolled)
+{
+    if (unrolled.empty())
+        return 0;
+    std::vector<LayerPickerEntry> entries;
+    LayerPickerPropertyNames(PickersRefusingUnrolled, entries);
+    return ClearPicksNaming(entries, unrolled);
+}
+
 void EmitterSystem::ClearInvalidLayerPickerValues(const LayerIDSet& valid)
 {
     m_shape->ClearInvalidLayerPickerValues(valid);

@@ -31,6 +31,9 @@ public:
     /// Appends an entry for each object of this emitter (and below it) that has layer pickers of the selector.
     virtual void LayerPickerPropertyNames(int selector, std::vector<LayerPickerEntry>& list) const;
     virtual void ClearInvalidLayerPickerValues(const LayerIDSet& valid);
+    /// Clears the pickers of this emitter (and below it) that take no "3D Unrolled" layer where
+    /// they name one of `unrolled`; returns how many.
+    int ClearInvalid3DUnrolledLayerPickerValues(const LayerIDSet& unrolled);
 
 protected:
     EmitterSystem(const std::wstring& name, const PropertyTable& table);

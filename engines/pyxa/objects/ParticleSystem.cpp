@@ -1,4 +1,5 @@
 #include "engines/pyxa/objects/ParticleSystem.h"
+#include "engines/pyxa/core/LayerPickerEntry.h"
 
 #include "engines/pyxa/core/PropertyTables.h"
 
@@ -70,6 +71,11 @@ ledra::XmlNode ParticleSystem::Serialize(ledra::XmlNode parent) const
     m_color.Serialize(element);
     m_texture->Serialize(element);
     return element;
+}
+
+int ParticleSystem::ClearInvalid3DUnrolledLayerPickerValues(const LayerIDSet& unrolled)
+{
+    return ClearPicksNaming({{m_texture->ID(), m_texture->LayerPickerKeys(), m_texture->Properties()}}, unrolled);
 }
 
 void ParticleSystem::ClearInvalidLayerPickerValues(const LayerIDSet& valid)

@@ -44,6 +44,9 @@ public:
         return Serialize(parent);
     }
     void ClearInvalidLayerPickerValues(const LayerIDSet& valid);
+    /// Clears the texture's layer pick when it names one of `unrolled` (a texture takes no "3D
+    /// Unrolled" layer); returns how many picks were cleared.
+    int ClearInvalid3DUnrolledLayerPickerValues(const LayerIDSet& unrolled);
 
 private:
     std::shared_ptr<ParticleTexture> m_texture;

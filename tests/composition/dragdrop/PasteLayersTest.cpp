@@ -184,4 +184,58 @@ TEST_F(PasteLayersTest, ACameraAmongThePastedLayersAsksNothingAndAnEmptyListDoes
     EXPECT_EQ(Names(), QStringLiteral("Cam D Layer"));
 }
 
+TEST_F(PasteLayersTest, APastedCameraLeavesAParentWhosePlacementFollowsTheCamera)
+{
+    // Each case: the chain above the camera, nearest parent first, built from the detached
+    // layers or the shot's own layer; and whether the pasted camera keeps its parent.
+    enum Align { Plain, FacingTheCamera, TowardsTheCameraItself, FacingTheCameraButFlat };
+    struct Case {
+        const char* name;
+        std::vector<Align> chain;
+        bool inShot; // the farthest parent is the shot's layer, not pasted
+        bool keepsParent;
+    };
+    const Case cases[] = {
+        {"a plain 3D parent", {Plain}, false, true},
+        {"a parent facing the active camera", {FacingTheCamera}, false, false},
+        {"a parent of the shot facing the active camera", {FacingTheCamera}, true, false},
+        {"a plain parent below one facing the active camera", {Plain, FacingTheCamera}, false, false},
+        {"a parent aimed at the camera itself", {TowardsTheCameraItself}, false, false},
+        {"a flat parent, which does not turn, facing the camera", {FacingTheCameraButFlat}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer->SetAutoOrientation(AutoOrient_None);
+        pasted.clear();
+        const auto camera = CameraLayer::Create(L"Cam", 0, 40);
+        QList<std::shared_ptr<AbstractLayer>> layers{camera};
+        std::shared_ptr<AbstractLayer> below = camera;
+        for (std::size_t i = 0; i < c.chain.size(); ++i) {
+            const bool last = i + 1 == c.chain.size();
+            const std::shared_ptr<AbstractLayer> parent = last && c.inShot ? layer : Detached(L"P", 0);
+            parent->SetDimension(c.chain[i] == FacingTheCameraButFlat ? LayerDimensions_2D : LayerDimensions_3DPlane);
+            if (c.chain[i] == FacingTheCamera || c.chain[i] == FacingTheCameraButFlat)
+                parent->SetAutoOrientation(AutoOrient_TowardsActiveCamera);
+            if (c.chain[i] == TowardsTheCameraItself) {
+                parent->SetAutoOrientation(AutoOrient_TowardsLayer);
+                parent->SetAutoOrientationLayerID(camera->ID());
+            }
+            below->SetParentLayerID(parent->ID());
+            if (parent != layer)
+                layers.append(parent);
+            below = parent;
+        }
+        Paste(layers);
+        const auto copy = shot->Layers()[0];
+        ASSERT_EQ(copy->Type(), LayerType_Camera);
+        EXPECT_EQ(!copy->ParentLayerID().IsNull(), c.keepsParent);
+        if (c.keepsParent)
+            EXPECT_EQ(copy->ParentLayerID(), shot->Layers()[1]->ID());
+        // The camera the copies were made from keeps its own parent.
+        EXPECT_FALSE(camera->ParentLayerID().IsNull());
+        Stack().undo();
+        ASSERT_EQ(Names(), QStringLiteral("Layer"));
+    }
+}
+
 } // namespace

@@ -6,8 +6,11 @@
 
 #include "composition/dragdrop/PasteUtilities.h"
 #include "dazezov/PropertyIndex.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
 #include "engines/pyxa/effects/MuzzleFlash3DEffect.h"
+#include "engines/pyxa/parts/EmitterShape.h"
 #include "inspector/TreeItem.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +216,130 @@ TEST_F(PastePartsTest, AModelInstanceCopyLosesItsPickOfItsNewLayerOnly)
     EXPECT_EQ(boost::get<qvtl::QvID>(
                   modelLayer->Model3DAssetInstances()[2]->TransformNode()->Properties()->StaticValue("parentLayerID")),
               text->ID());
+}
+
+TEST_F(PastePartsTest, PastedPartsDropPicksOfUnrolledLayersWherePickersTakeNone)
+{
+    // A nested shot's layer unrolled into this one, and the flat text layer beside it.
+    const auto inner = CompositionAsset::Create(L"Inner", shot->Settings());
+    project->Assets().All().PushBack(inner);
+    const auto unrolled = AddLayer(AssetLayer::Create(inner->ID(), L"Unrolled", 0, 100, true, true));
+    unrolled->SetDimension(LayerDimensions_3DUnrolled);
+    const auto pick = [](const PropertyManagerPtr& properties) {
+        return boost::get<qvtl::QvID>(properties->StaticValue("layerID"));
+    };
+    // Layer-shaped emitters and deflectors, and textures, take no unrolled layer; an emitter of
+    // another shape attached to a layer takes any.
+    struct Case {
+        const char* name;
+        std::function<PropertyManagerPtr()> source; // the picker of the object to copy
+        std::function<void()> paste;
+        std::function<PropertyManagerPtr()> copy; // the same picker of the pasted copy
+        bool unrolledKept;
+    };
+    const auto pasteEmitter = [this] {
+        SelectLayers({particleLayer});
+        PasteUtilities::PasteEmitterSystems(model, {emitter}, pasted);
+    };
+    const auto lastEmitterShape = [this] { return particles->RootEmitterSystems().Back()->Shape()->Properties(); };
+    const std::vector<Case> cases = {
+        {"a layer-shaped emitter",
+         [this] {
+             emitter->SetShape(pyxa::EmitterShape::Create(pyxa::EmitterShapeLayer));
+             return emitter->Shape()->Properties();
+         },
+         pasteEmitter, lastEmitterShape, false},
+        {"a point emitter attached to a layer",
+         [this] {
+             emitter->SetShape(pyxa::EmitterShape::Create(pyxa::EmitterShapePoint));
+             return emitter->Shape()->Properties();
+         },
+         pasteEmitter, lastEmitterShape, true},
+        {"a particle texture taken from a layer", [this] { return system->Texture()->Properties(); },
+         [this] {
+             Select({{TypeEmitter, {emitter->ID()}}});
+             PasteUtilities::PasteParticleSystems(model, {system}, pasted);
+         },
+         [this] { return emitter->ParticleSystems().Back()->Texture()->Properties(); }, false},
+        {"a layer-shaped mobile emitter",
+         [this] {
+             mobile->SetShape(pyxa::EmitterShape::Create(pyxa::EmitterShapeLayer));
+             return mobile->Shape()->Properties();
+         },
+         [this] {
+             Select({{TypeMobileEmitter, {mobile->ID()}}});
+             PasteUtilities::PasteMobileEmitterSystems(model, {mobile}, pasted);
+         },
+         [this] { return emitter->FreeEmitterSystems().Back()->Shape()->Properties(); }, false},
+        {"a layer deflector",
+         [this] {
+             deflector->SetShape(pyxa::DeflectorShape::Create(pyxa::DeflectorShapeLayer));
+             return deflector->Shape()->Properties();
+         },
+         [this] {
+             SelectLayers({particleLayer});
+             PasteUtilities::PasteDeflectors(model, {deflector}, pasted);
+         },
+         [this] { return particles->Deflectors().Back()->Shape()->Properties(); }, false},
+        {"a layer-shaped emitter of a pasted particle layer",
+         [this] {
+             emitter->SetShape(pyxa::EmitterShape::Create(pyxa::EmitterShapeLayer));
+             return emitter->Shape()->Properties();
+         },
+         // With a camera, so that no question is asked.
+         [this] {
+             PasteUtilities::PasteLayers(model, {particleLayer, CameraLayer::Create(L"Cam", 0, 40)}, pasted);
+         },
+         [this] {
+             const auto& copy = static_cast<const Effect3DLayer&>(*shot->Layers()[0]);
+             const auto& effect = static_cast<const pyxa::Particle3DEffect&>(*copy.Effect());
+             return effect.RootEmitterSystems().Front()->Shape()->Properties();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PropertyManagerPtr source = c.source();
+        ASSERT_TRUE(source && source->HasProperty("layerID"));
+        for (const LayerPtr& picked : {LayerPtr(unrolled), LayerPtr(text)}) {
+            SCOPED_TRACE(QString::fromStdWString(picked->Name()).toStdString());
+            source->SetStaticValue("layerID", PropertyValue(picked->ID()));
+            c.paste();
+            const PropertyManagerPtr copied = c.copy();
+            ASSERT_NE(copied, source);
+            const bool kept = picked == text || c.unrolledKept;
+            EXPECT_EQ(pick(copied), kept ? picked->ID() : qvtl::QvID::Null());
+            // The object the copy was made from keeps its pick.
+            EXPECT_EQ(pick(source), picked->ID());
+        }
+    }
+}
+
+TEST_F(PastePartsTest, APastedParticleLayerKeepsOnlyPicksOfTheShotsLayers)
+{
+    // Each of the particle layer's pickers names a layer of another shot, then the text layer of
+    // this one.
+    deflector->SetShape(pyxa::DeflectorShape::Create(pyxa::DeflectorShapeLayer));
+    const auto& original = static_cast<const Effect3DLayer&>(*particleLayer);
+    const auto pick = [](const PropertyManagerPtr& properties) {
+        return boost::get<qvtl::QvID>(properties->StaticValue("layerID"));
+    };
+    for (const zdtest::ParticleLayerPicker& picker : zdtest::ParticleLayerPickers()) {
+        SCOPED_TRACE(picker.holder);
+        const PropertyManagerPtr source = picker.properties(original);
+        ASSERT_TRUE(source && source->HasProperty("layerID"));
+        const qvtl::QvID elsewhere = qvtl::QvID::Generate();
+        for (const qvtl::QvID& picked : {elsewhere, text->ID()}) {
+            source->SetStaticValue("layerID", PropertyValue(picked));
+            // With a camera, so that no question is asked.
+            PasteUtilities::PasteLayers(model, {particleLayer, CameraLayer::Create(L"Cam", 0, 40)}, pasted);
+            const auto& copy = static_cast<const Effect3DLayer&>(*shot->Layers()[0]);
+            ASSERT_NE(&copy, &original);
+            EXPECT_EQ(pick(picker.properties(copy)), picked == elsewhere ? qvtl::QvID::Null() : picked);
+            EXPECT_EQ(pick(source), picked);
+            Stack().undo();
+        }
+    }
 }
 
 } // namespace
