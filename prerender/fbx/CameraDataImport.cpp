@@ -116,7 +116,7 @@ struct FileScene {
 };
 
 /// Whether the links (child, parent) between models close a ring, by peeling off the models no
-/// other model hangs from until none is left; what stays is on a ring or hangs from one.
+/// other model hangs from until none is left; what stays is on a ring or above one.
 bool LinksCloseARing(const std::vector<std::pair<std::int64_t, std::int64_t>>& links)
 {
     std::map<std::int64_t, int> children; // model -> models linked to it as their parent
