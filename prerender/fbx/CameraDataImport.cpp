@@ -236,7 +236,8 @@ bool ReadFileScene(const std::string& path, FileScene& scene)
         const fbx::FbxNode& node = doc.Node(child);
         if (node.values.empty())
             continue;
-        byId[node.values[0].Id()] = {child, node.name};
+        // Ids as assimp reads them, so that the models' links below are the ones it follows.
+        byId[node.values[0].WordId()] = {child, node.name};
         if (node.name == "AnimationStack" && firstStack < 0)
             firstStack = child;
     }
@@ -265,7 +266,7 @@ bool ReadFileScene(const std::string& path, FileScene& scene)
             const fbx::FbxNode& link = doc.Node(c);
             if (link.name != "C" || link.values.size() < 3 || link.values[0].kind != fbx::FbxValue::Text)
                 continue;
-            const std::int64_t from = link.values[1].Id(), to = link.values[2].Id();
+            const std::int64_t from = link.values[1].WordId(), to = link.values[2].WordId();
             const auto source = byId.find(from);
             if (source == byId.end())
                 continue;
