@@ -11,8 +11,10 @@ namespace kesp::hostserver {
 struct ServerState;
 
 /// Serves items until a Shutdown item has been read and the pipe is empty, or the host process
-/// (`processFd`, a pidfd) has ended. Waits on the work event 200 ms at a time. Throws
-/// std::runtime_error "Cannot read from pipe" when the inbound pipe fails.
+/// (`processFd`, a pidfd) has ended. Waits on the work event 200 ms at a time. A thread of its
+/// own watches the host meanwhile: a host that ends while an item's work runs (a long project
+/// read, a render) ends the process at once with 0. Throws std::runtime_error "Cannot read from
+/// pipe" when the inbound pipe fails.
 void RunWorkLoop(platform::HostEvent& workEvent, int inbound, int outbound, int processFd, ServerState& state,
                  WorkItem& item);
 

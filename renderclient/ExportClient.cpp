@@ -62,6 +62,7 @@
 #include <QSurfaceFormat>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -89,6 +90,10 @@ public:
     std::atomic<bool> incomingAvailable{false};
     std::deque<MsgPtr> incoming;
     std::mutex incomingMutex;
+    // Under the incoming mutex: the run loop is setting a task up (reading its project, opening
+    // its media), and the connection thread has answered a Cancel that came meanwhile.
+    bool settingUp = false;
+    bool cancelledDuringSetUp = false;
     std::deque<MsgPtr> outgoing;
     std::mutex outgoingMutex;
     MsgReader reader; // the connection thread's only
@@ -235,16 +240,35 @@ void ExportClient::SetIdle(bool idle) { d->connection.idle.exchange(idle); }
 
 bool ExportClient::ReadFrames(QIODevice& socket)
 {
+    Connection& c = d->connection;
     std::vector<MsgPtr> messages;
-    const bool intact = d->connection.reader.ReadAvailable(socket, messages);
+    const bool intact = c.reader.ReadAvailable(socket, messages);
     if (!messages.empty()) {
+        bool answered = false;
         {
-            std::lock_guard<std::mutex> lock(d->connection.incomingMutex);
-            for (MsgPtr& msg : messages)
-                d->connection.incoming.push_back(std::move(msg));
-            d->connection.incomingAvailable = true;
+            std::lock_guard<std::mutex> lock(c.incomingMutex);
+            for (MsgPtr& msg : messages) {
+                if (msg->Type() == CancelMsg::TypeId && c.settingUp && !c.cancelledDuringSetUp) {
+                    // A set-up takes as long as its project and media take to read: the Cancel
+                    // is answered now, and the run loop drops the set-up when it ends. A Suspend
+                    // or Resume that came during the set-up is for the task the Cancel ends.
+                    c.cancelledDuringSetUp = true;
+                    answered = true;
+                    c.incoming.erase(std::remove_if(c.incoming.begin(), c.incoming.end(),
+                                                    [](const MsgPtr& queued) {
+                                                        return queued->Type() == SuspendMsg::TypeId
+                                                            || queued->Type() == ResumeMsg::TypeId;
+                                                    }),
+                                     c.incoming.end());
+                    continue;
+                }
+                c.incoming.push_back(std::move(msg));
+            }
+            c.incomingAvailable = !c.incoming.empty();
         }
-        d->connection.incomingCondition.notify_all();
+        if (answered)
+            PostState(4);
+        c.incomingCondition.notify_all();
     }
     return intact;
 }
@@ -475,8 +499,28 @@ bool ExportClient::HandleMessage(const MsgPtr& msg)
     }
 }
 
+bool ExportClient::EndSetUp()
+{
+    bool cancelled = false;
+    {
+        std::lock_guard<std::mutex> lock(d->connection.incomingMutex);
+        cancelled = d->connection.cancelledDuringSetUp;
+        d->connection.settingUp = false;
+        d->connection.cancelledDuringSetUp = false;
+    }
+    if (cancelled) {
+        // Answered already: nothing of the set-up is reported, and nothing of it is kept.
+        ReleaseTask();
+        d->rendering = false;
+        SetIdle(true);
+    }
+    return cancelled;
+}
+
 void ExportClient::FailStart(const QString& text, bool endsATask)
 {
+    if (EndSetUp())
+        return;
     // The set-up has replaced the project, the preset or the frame exporter of whatever ran
     // before: nothing of a task is left to step, and a task that was running has ended.
     ReleaseTask();
@@ -498,6 +542,11 @@ void ExportClient::StartTask(const Msg& message)
         return;
     }
     const bool hadTask = d->rendering || d->exporter;
+    {
+        std::lock_guard<std::mutex> lock(d->connection.incomingMutex);
+        d->connection.settingUp = true;
+        d->connection.cancelledDuringSetUp = false;
+    }
     d->renderer->SetHardwareVideoDecodingEnabled(common::KespUserPref::HardwareVideoDecodingEnabled());
     if (!OpenProject(msg.projectPath, ToQvID(msg.timelineId), &error)) {
         FailStart(error, hadTask);
@@ -515,6 +564,8 @@ void ExportClient::StartTask(const Msg& message)
         FailStart(error, hadTask);
         return;
     }
+    if (EndSetUp())
+        return;
     for (const QString& text : preRender ? QStringList() : warnings) {
         WarningMsg warning;
         warning.text = text;

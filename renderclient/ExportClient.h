@@ -51,7 +51,9 @@ class Exporter;
 /// own and then, on the calling (main) thread, handles the editor's messages in arrival order:
 /// Initialize starts the engines, Start sets a task up from its project snapshot and preset,
 /// and the task is rendered frame by frame through a frame exporter while Suspend, Resume and
-/// Cancel are taken between frames. What the client reports, for one task:
+/// Cancel are taken between frames. A Cancel that comes while a Start is set up (its project
+/// read, its media opened) is answered at once by the connection thread, and the set-up is
+/// dropped when it ends. What the client reports, for one task:
 ///
 ///   StateChanged 2, Progress (the share already done)    at set-up, after its warnings
 ///   VideoInfo, AudioInfo                                 before the first frame of a run
@@ -141,6 +143,9 @@ private:
     /// False when the run must end (a failed initialisation).
     bool HandleMessage(const MsgPtr& msg);
     void StartTask(const Msg& msg);
+    /// Ends the set-up of a Start, during which the connection thread answers a Cancel itself;
+    /// true when it did: the set-up is then dropped without a word.
+    bool EndSetUp();
     /// Ends a Start whose set-up failed: no task is left, the error is posted, and a task that
     /// ran before the Start (`endsATask`) is told to have ended.
     void FailStart(const QString& text, bool endsATask);

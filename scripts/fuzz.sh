@@ -11,7 +11,7 @@ build="$root/build-fuzz"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(ClientMessages ExportPreset ExportQueue FbxCameras)
+[ ${#targets[@]} -eq 0 ] && targets=(ClientMessages ExportPreset ExportQueue FbxCameras HostWorkItems)
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 if ! command -v clang++ >/dev/null 2>&1; then
   sudo=""
@@ -32,8 +32,10 @@ runtime="$(dirname "$(clang -print-file-name=libclang_rt.asan-x86_64.so)")"
 export LD_LIBRARY_PATH="$runtime${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 cmake --build "$build" --parallel "${ZD_BUILD_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
 # The shared runtime is loaded with the libraries, not first: the order check would stop the run.
-export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:verify_asan_link_order=0"
-export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+options="detect_leaks=1:allocator_may_return_null=1:verify_asan_link_order=0"
+# The suite's leak suppressions, and those of third-party code only fuzzing reaches.
+cat "$root/scripts/lsan.supp" "$root/scripts/lsan-fuzz.supp" >"$build/lsan.supp"
+export LSAN_OPTIONS="suppressions=$build/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 status=0
 for target in "${targets[@]}"; do
@@ -42,7 +44,19 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$crashes"
   cp -n "$root/tests/fuzz/corpus/$target/"* "$corpus/" 2>/dev/null || true
   echo "== $target: $seconds s"
-  if ! "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+  # The FBX target's allocations are traced by the full unwinder: the system's libraries have no
+  # frame pointers, so the fast one stops at operator new, above the assimp function its
+  # suppression names. That costs the target nine tenths of its speed, and an input of many
+  # allocations its seconds: it has a longer time per input. The others need no suppression
+  # that names a function.
+  unwind=""
+  timeout=10
+  if [ "$target" = FbxCameras ]; then
+    unwind=":fast_unwind_on_malloc=0"
+    timeout=60
+  fi
+  export ASAN_OPTIONS="$options$unwind"
+  if ! "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout="$timeout" \
     -artifact_prefix="$crashes/" "$corpus"; then
     echo "$target found a fault: the input is in $crashes" >&2
     status=1

@@ -47,8 +47,9 @@ struct CameraSceneData {
 /// Reads every camera of the FBX file at the UTF-8 `path` into `cameras` (cleared first), the
 /// file's default camera first, sampling its animation at `frameRate` frames a second (0: the
 /// file's own rate); the zoom is for a picture `width` pixels wide of pixel aspect
-/// `pixelAspect` (width 0: the file's picture). False only when the file cannot be opened or is
-/// not a scene; a scene without cameras, or a broken file, leaves `cameras` empty.
+/// `pixelAspect` (width 0: the file's picture). False when the file cannot be opened, is not a
+/// scene, its nodes cannot be read or a model is its own ancestor; a scene without cameras
+/// leaves `cameras` empty.
 bool ImportFbxCameras(const std::string& path, double frameRate, int width, double pixelAspect,
                       std::vector<std::shared_ptr<CameraSceneData>>& cameras);
 

@@ -112,7 +112,35 @@ struct FileScene {
     std::int64_t spanStart = 0, spanStop = 0;
     std::map<std::string, FileCamera> cameras; // by node name
     std::set<std::string> heldNodes; // nodes whose moves hold each key
+    bool modelRing = false; // a model is its own ancestor: a model parented to itself, or a ring
 };
+
+/// Whether the links (child, parent) between models close a ring, by peeling off the models no
+/// other model hangs from until none is left; what stays is on a ring or above one.
+bool LinksCloseARing(const std::vector<std::pair<std::int64_t, std::int64_t>>& links)
+{
+    std::map<std::int64_t, int> children; // model -> models linked to it as their parent
+    std::map<std::int64_t, std::vector<std::int64_t>> parents;
+    for (const auto& [child, parent] : links) {
+        ++children[parent];
+        children.emplace(child, 0);
+        parents[child].push_back(parent);
+    }
+    std::vector<std::int64_t> leaves;
+    for (const auto& [model, count] : children)
+        if (count == 0)
+            leaves.push_back(model);
+    std::size_t peeled = 0;
+    while (!leaves.empty()) {
+        const std::int64_t model = leaves.back();
+        leaves.pop_back();
+        ++peeled;
+        for (const std::int64_t parent : parents[model])
+            if (--children[parent] == 0)
+                leaves.push_back(parent);
+    }
+    return peeled != children.size();
+}
 
 /// The object's own name: "Model::Name" in text files, "Name\x00\x01Model" in binary ones.
 std::string ObjectName(const std::string& text)
@@ -208,7 +236,8 @@ bool ReadFileScene(const std::string& path, FileScene& scene)
         const fbx::FbxNode& node = doc.Node(child);
         if (node.values.empty())
             continue;
-        byId[node.values[0].Id()] = {child, node.name};
+        // Ids as assimp reads them, so that the models' links below are the ones it follows.
+        byId[node.values[0].WordId()] = {child, node.name};
         if (node.name == "AnimationStack" && firstStack < 0)
             firstStack = child;
     }
@@ -230,18 +259,22 @@ bool ReadFileScene(const std::string& path, FileScene& scene)
     std::map<std::int64_t, std::int64_t> modelOf; // attribute -> model
     std::map<std::int64_t, std::pair<std::int64_t, std::string>> curveNodeOwner; // -> (owner, property)
     std::vector<std::pair<std::int64_t, std::int64_t>> curveOf; // (curve, curve node)
+    std::vector<std::pair<std::int64_t, std::int64_t>> modelLinks; // (model, parent model)
     const int connections = doc.Child(0, "Connections");
     if (connections >= 0) {
         for (int c : doc.Node(connections).children) {
             const fbx::FbxNode& link = doc.Node(c);
             if (link.name != "C" || link.values.size() < 3 || link.values[0].kind != fbx::FbxValue::Text)
                 continue;
-            const std::int64_t from = link.values[1].Id(), to = link.values[2].Id();
+            const std::int64_t from = link.values[1].WordId(), to = link.values[2].WordId();
             const auto source = byId.find(from);
             if (source == byId.end())
                 continue;
             if (source->second.kind == "NodeAttribute" && link.values[0].text == "OO")
                 modelOf[from] = to;
+            else if (source->second.kind == "Model" && link.values[0].text == "OO" && byId.count(to)
+                     && byId[to].kind == "Model")
+                modelLinks.emplace_back(from, to);
             else if (source->second.kind == "AnimationCurveNode" && link.values[0].text == "OP"
                      && link.values.size() >= 4)
                 curveNodeOwner[from] = {to, link.values[3].text};
@@ -249,6 +282,7 @@ bool ReadFileScene(const std::string& path, FileScene& scene)
                 curveOf.emplace_back(from, to);
         }
     }
+    scene.modelRing = LinksCloseARing(modelLinks);
     const auto nameOf = [&](std::int64_t id) {
         const auto it = byId.find(id);
         const fbx::FbxNode& node = doc.Node(it->second.node);
@@ -474,16 +508,17 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
                       std::vector<std::shared_ptr<CameraSceneData>>& cameras)
 {
     cameras.clear();
+    // What assimp leaves out comes from the file's own nodes, read first: assimp follows a model
+    // that is its own ancestor without end, until the stack overflows, so only a file whose
+    // nodes are read and hold no such model is given to it.
+    FileScene file;
+    if (!ReadFileScene(path, file) || file.modelRing)
+        return false;
     Assimp::Importer importer;
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
     const aiScene* scene = importer.ReadFile(path, 0);
     if (!scene || !scene->mRootNode)
         return false;
-    // What assimp leaves out comes from the file's own nodes; a file they cannot be read from
-    // is broken and gives no camera.
-    FileScene file;
-    if (!ReadFileScene(path, file))
-        return true;
 
     // File lengths to pixels: the file's unit in centimetres, to inches, to millimetres.
     double unitCm = 1.0;

@@ -192,6 +192,22 @@ FbxValue WordValue(const QByteArray& word)
 
 } // namespace
 
+std::int64_t FbxValue::WordId() const
+{
+    if (text.empty())
+        return Id();
+    std::uint64_t id = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        const std::uint64_t next = id * 10 + std::uint64_t(c - '0');
+        if (next / 10 != id)
+            return 0; // past 64 bits
+        id = next;
+    }
+    return std::int64_t(id);
+}
+
 double FbxValue::Number() const
 {
     switch (kind) {
@@ -417,6 +433,9 @@ bool FbxDocument::ReadText(const QByteArray& bytes, QString& error)
                 FbxValue value = c == '*' ? FbxValue() : WordValue(word);
                 if (c == '*') {
                     value.kind = FbxValue::Text;
+                    value.text = word.toStdString();
+                } else if (m_nodes[std::size_t(node)].values.empty() || m_nodes[std::size_t(node)].name == "C") {
+                    // An object's id and a link's ends keep their word, for `WordId`.
                     value.text = word.toStdString();
                 }
                 m_nodes[std::size_t(node)].values.push_back(std::move(value));

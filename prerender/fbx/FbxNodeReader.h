@@ -22,6 +22,9 @@ struct FbxValue {
     /// The value as a number (0 for a text or an array).
     double Number() const;
     std::int64_t Id() const { return kind == Real ? std::int64_t(real) : integer; }
+    /// The id as assimp reads it from a text file's word: the digits it starts with, 0 past 64
+    /// bits ("102CoordAxis" is 102); `Id` for a value of a binary file.
+    std::int64_t WordId() const;
     /// The elements of an array, or the number itself as one element.
     std::vector<double> Numbers() const;
 };

@@ -1,10 +1,13 @@
 #include "TestHost.h"
 
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "projectio/ProjectIO.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace zdtest;
@@ -58,6 +61,82 @@ QString WriteProject(const QString& path, int width, int height, int frames)
     EXPECT_TRUE(kesp::ui::common::ProjectIO::SaveProject(5000, path, project, 0, QString(), QString(), false));
     return path;
 }
+
+/// A short 16-bit stereo WAV file of silence, written byte by byte.
+QString WriteSilence(const QString& path)
+{
+    constexpr int kFrames = 4800;
+    QByteArray bytes;
+    const auto put32 = [&bytes](quint32 value) { bytes.append(reinterpret_cast<const char*>(&value), 4); };
+    const auto put16 = [&bytes](quint16 value) { bytes.append(reinterpret_cast<const char*>(&value), 2); };
+    bytes.append("RIFF");
+    put32(36 + kFrames * 4);
+    bytes.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(2);
+    put32(48000);
+    put32(48000 * 4);
+    put16(4);
+    put16(16);
+    bytes.append("data");
+    put32(kFrames * 4);
+    bytes.append(QByteArray(kFrames * 4, '\0'));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+/// A project file of this edition whose many sounds take the server seconds to read: it opens
+/// each one's file.
+QString WriteLargeProject(const QString& path, int sounds)
+{
+    const QString wav = WriteSilence(QFileInfo(path).absolutePath() + QStringLiteral("/silence.wav"));
+    kesp::ledra::AudioVideoSettings settings;
+    settings.SetWidth(640);
+    settings.SetHeight(360);
+    settings.SetFrameCount(100);
+    settings.SetFrameRate(25.0);
+    auto project = kesp::ledra::Project::Create(settings);
+    for (int i = 0; i < sounds; ++i) {
+        auto sound = kesp::ledra::MediaAsset::Create(wav.toStdWString());
+        sound->SetMediaInfo(false, true, 0, 0, 25.0, 2);
+        project->Assets().All().PushBack(sound);
+    }
+    EXPECT_TRUE(kesp::ui::common::ProjectIO::SaveProject(5000, path, project, 0, QString(), QString(), false));
+    return path;
+}
+
+/// A process that only waits to be killed: a host of its own for the server to watch.
+struct OtherHost {
+    pid_t pid = -1;
+    int fd = -1;
+    OtherHost()
+    {
+        pid = fork();
+        if (pid == 0) {
+            pause();
+            _exit(0);
+        }
+        fd = OpenPidfd(pid);
+    }
+    ~OtherHost()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (fd > 0)
+            close(fd);
+    }
+    void Kill()
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+};
 
 } // namespace
 
@@ -156,6 +235,40 @@ TEST(WorkLoop, EndsWithZeroSoonAfterTheHostIsKilledWhileIdle)
         EXPECT_EQ(server.host.ExitStatus(), 0);
     }
     close(otherHostFd);
+}
+
+TEST(WorkLoop, EndsWithZeroAtOnceWhenTheHostIsKilledWhileAProjectIsRead)
+{
+    OtherHost other;
+    ASSERT_GT(other.pid, 0);
+    ASSERT_GT(other.fd, 0);
+    ReadyServer server(false, other.fd);
+    const QString path = WriteLargeProject(server.installation.Path(QStringLiteral("Large.zavpx")), 2000);
+    server.host.Send(PathItemBytes(WorkItemType::OpenProject, path));
+    // The item's line is written once the item is whole, before its work begins.
+    QElapsedTimer timer;
+    timer.start();
+    while (!server.ItemLines().contains(QStringLiteral("OpenProject")) && timer.elapsed() < 60000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(server.ItemLines().contains(QStringLiteral("OpenProject")));
+    other.Kill();
+    ASSERT_TRUE(server.host.Exited(60000));
+    EXPECT_EQ(server.host.ExitStatus(), 0);
+    // It ended inside the read: the project's reply never came.
+    EXPECT_EQ(server.host.PendingReplyBytes(0), 0);
+}
+
+TEST(WorkLoop, AProjectReadWhileTheHostLivesIsAnswered)
+{
+    OtherHost other;
+    ASSERT_GT(other.fd, 0);
+    ReadyServer server(false, other.fd);
+    const QString path = WriteLargeProject(server.installation.Path(QStringLiteral("Large.zavpx")), 2000);
+    server.host.Send(PathItemBytes(WorkItemType::OpenProject, path));
+    const QByteArray reply = server.host.Receive(8, 120000);
+    ASSERT_EQ(reply.size(), 8);
+    EXPECT_EQ(Field(reply, 0), 11);
+    EXPECT_EQ(server.ShutDown(), 0);
 }
 
 TEST(WorkLoop, AnInboundPipeClosedInTheMiddleOfAnItemEndsTheServerWithOne)

@@ -346,6 +346,31 @@ TEST(CameraDataImportTest, FilesThatHoldNoCameraOrCannotBeRead)
          "Objects:  {\n\tModel: 10, \"Model::Empty\", \"Null\" {\n\t\tVersion: 232\n\t}\n}\n"
          "Connections:  {\n\tC: \"OO\",10,0\n}\n",
          true},
+        // A model that is its own ancestor is a broken file, not one without end.
+        {"parented_to_itself.fbx",
+         "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n"
+         "Objects:  {\n\tModel: 10, \"Model::Loop\", \"Null\" {\n\t\tVersion: 232\n\t}\n}\n"
+         "Connections:  {\n\tC: \"OO\",10,0\n\tC: \"OO\",10,10\n}\n",
+         false},
+        {"ring_of_three.fbx",
+         "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n"
+         "Objects:  {\n\tModel: 10, \"Model::A\", \"Null\" {\n\t}\n\tModel: 11, \"Model::B\", \"Null\" {\n\t}\n"
+         "\tModel: 12, \"Model::C\", \"Null\" {\n\t}\n}\n"
+         "Connections:  {\n\tC: \"OO\",10,0\n\tC: \"OO\",11,10\n\tC: \"OO\",12,11\n\tC: \"OO\",10,12\n}\n",
+         false},
+        // assimp reads an id by the digits it starts with.
+        {"parented_to_itself_by_a_word.fbx",
+         "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n"
+         "Objects:  {\n\tModel: 10, \"Model::Loop\", \"Null\" {\n\t\tVersion: 232\n\t}\n}\n"
+         "Connections:  {\n\tC: \"OO\",10,0\n\tC: \"OO\",10,10Loop\n}\n",
+         false},
+        // Two parents of one model make no ring.
+        {"two_parents.fbx",
+         "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n"
+         "Objects:  {\n\tModel: 10, \"Model::A\", \"Null\" {\n\t}\n\tModel: 11, \"Model::B\", \"Null\" {\n\t}\n"
+         "\tModel: 12, \"Model::C\", \"Null\" {\n\t}\n}\n"
+         "Connections:  {\n\tC: \"OO\",10,0\n\tC: \"OO\",11,0\n\tC: \"OO\",12,10\n\tC: \"OO\",12,11\n}\n",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

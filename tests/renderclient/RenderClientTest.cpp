@@ -42,6 +42,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocalSocket>
@@ -57,6 +58,7 @@
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
+#include <utility>
 
 using namespace kesp::ui::exporter;
 using namespace kesp::ledra;
@@ -357,6 +359,77 @@ TEST_F(RenderClientTest, RangesResumeSuspendAndCancel)
     ASSERT_TRUE(manager->Send(CancelMsg()));
     ASSERT_TRUE(WaitForState(4));
     EXPECT_EQ(received.States(), (std::vector<int>{2, 3, 4}));
+}
+
+// A Cancel that comes while the client sets a task up, the set-up reading a large project and
+// opening its many sounds, is answered at once: the set-up is dropped without a word, and the
+// next Start is met as a ready client meets it.
+TEST_F(RenderClientTest, ACancelDuringALongSetUpIsAnsweredAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    const QString wav = folder.Path("silence.wav");
+    {
+        // 0.1 s of 16-bit stereo silence at 48 kHz.
+        constexpr quint32 kBytes = 4800 * 4;
+        QByteArray bytes("RIFF");
+        const auto put = [&bytes](quint32 value, int size) {
+            bytes.append(reinterpret_cast<const char*>(&value), size);
+        };
+        put(36 + kBytes, 4);
+        bytes.append("WAVEfmt ");
+        const std::pair<quint32, int> format[] = {{16, 4}, {1, 2}, {2, 2}, {48000, 4}, {48000 * 4, 4}, {4, 2}, {16, 2}};
+        for (const auto& [value, size] : format)
+            put(value, size);
+        bytes.append("data");
+        put(kBytes, 4);
+        bytes.append(QByteArray(int(kBytes), '\0'));
+        QFile file(wav);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    ShotProject large(kFrames);
+    shot = large.shot;
+    for (int i = 0; i < 3000; ++i) {
+        auto sound = MediaAsset::Create(wav.toStdWString());
+        sound->SetMediaInfo(false, true, 0, 0, 25.0, 2);
+        large.Add(sound);
+    }
+    const QString snapshot = folder.Path("large.cvxs");
+    large.WriteSnapshot(snapshot);
+    WAVExportPreset wavPreset;
+    const QString preset = WritePreset(wavPreset, folder.Path("sound.cvxp"));
+
+    // The set-up has begun once the client holds the sound's file open.
+    const qint64 pid = delegate->Process()->ProcessId();
+    ASSERT_GT(pid, 0);
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    const QString sound = QFileInfo(wav).canonicalFilePath();
+    const auto holdsTheSound = [&] {
+        for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+            if (fd.symLinkTarget() == sound)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(manager->Send(Start(snapshot, preset, folder.Path("large.wav"))));
+    QElapsedTimer clock;
+    clock.start();
+    while (!holdsTheSound() && received.messages.empty() && clock.elapsed() < 60000)
+        QTest::qWait(1);
+    ASSERT_TRUE(received.messages.empty()) << received.Errors().join('\n').toStdString();
+    ASSERT_TRUE(holdsTheSound());
+    ASSERT_TRUE(manager->Send(CancelMsg()));
+    ASSERT_TRUE(WaitForState(4));
+    EXPECT_EQ(received.States(), std::vector<int>{4});
+    EXPECT_TRUE(received.Errors().isEmpty()) << received.Errors().join('\n').toStdString();
+
+    // Whatever the set-up still did comes out as nothing; the next task runs whole.
+    received.messages.clear();
+    ASSERT_TRUE(manager->Send(Start(WriteSnapshot(), preset, folder.Path("after.wav"))));
+    ASSERT_TRUE(WaitForState(4, 120000));
+    EXPECT_EQ(received.States(), (std::vector<int>{2, 4}));
+    EXPECT_TRUE(received.Errors().isEmpty()) << received.Errors().join('\n').toStdString();
+    EXPECT_EQ(received.Percents().back(), 100);
+    EXPECT_FALSE(QFileInfo::exists(folder.Path("large.wav")));
 }
 
 // A Start whose set-up fails while an export runs ends that export with the error, and the
