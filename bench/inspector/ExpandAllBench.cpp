@@ -86,14 +86,13 @@ int ShownRows(QTreeView& view)
 /// One run on the panel: made and shown untimed, `expand` timed until the event loop is idle.
 double PanelRun(zdbench::ParticleShot& shot, bool restore, int* rows)
 {
-    shot.model->Reset();
-    const auto layerRow = shot.model->Rows().FindByID(shot.layer->ID());
-    if (restore)
-        MarkExpandedBelow(layerRow);
+    // The panel builds the model's rows afresh as it is made: every run starts collapsed.
     CompositionPanelWidget panel(shot.model, nullptr);
     panel.resize(1100, 600);
     panel.show();
     QApplication::processEvents();
+    if (restore)
+        MarkExpandedBelow(shot.model->Rows().FindByID(shot.layer->ID()));
     auto* tree = panel.findChild<TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
     const double ms = zdbench::TimeMs([&] {
         if (restore)
