@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QRubberBand>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -21,6 +23,7 @@
 #include <list>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -187,6 +190,12 @@ struct PropertyTree::Private {
     /// Set while the view takes in inserted rows; the editors are then placed by the timer.
     bool insertingRows = false;
     QTimer editorGeometryTimer;
+    /// In a tree of many editors, the editors placed near the viewport by the last placement and
+    /// those opened since: every editor such a tree shows is among them.
+    std::vector<QPointer<QWidget>> placedEditors;
+    /// Whether the last placement placed only the editors near the viewport.
+    bool nearPlacement = false;
+    bool placingEditors = false;
     /// The row under the last left press and where it was, in contents coordinates.
     QPersistentModelIndex dragPressed;
     QPoint dragPressPosition;
@@ -579,6 +588,8 @@ void PropertyTree::scrollContentsBy(int dx, int dy)
     QTreeView::scrollContentsBy(dx, dy);
     if (dy != 0)
         OpenNearRowEditors();
+    if (dy != 0 && d->nearPlacement && PlacesNearEditorsOnly())
+        PlaceNearEditors();
     if (dx != 0)
         emit WasScrolledHorizontally(horizontalScrollBar()->value());
     if (dy != 0)
@@ -674,7 +685,7 @@ void PropertyTree::UpdateRowEditors(const QModelIndex& index)
     if (!(d->options & OptionPersistentEditors) || !index.isValid() || !model())
         return;
     for (const QPersistentModelIndex& cell : SetRowSpan(*this, index))
-        openPersistentEditor(cell);
+        OpenEditor(cell);
     RestoreRowExpansion(*this, index);
 }
 
@@ -752,7 +763,91 @@ void PropertyTree::updateEditorGeometries()
         return;
     }
     d->editorGeometryTimer.stop();
+    // The layout a placement runs first places the editors again itself: once is enough.
+    if (d->placingEditors)
+        return;
+    if (PlacesNearEditorsOnly()) {
+        PlaceNearEditors();
+        return;
+    }
+    d->nearPlacement = false;
+    d->placedEditors.clear();
     kivo::KespTreeView::updateEditorGeometries();
+}
+
+namespace {
+
+/// Up to this many widgets in the viewport, every change of the rows places every editor, as
+/// the view does; beyond, only the editors near the viewport.
+constexpr int AllEditorsLimit = 200;
+
+} // namespace
+
+bool PropertyTree::PlacesNearEditorsOnly() const
+{
+    return (d->options & OptionPersistentEditors) && model() && isVisible()
+        && viewport()->children().size() > AllEditorsLimit;
+}
+
+void PropertyTree::OpenEditor(const QModelIndex& cell)
+{
+    openPersistentEditor(cell);
+    if (QWidget* editor = indexWidget(cell))
+        d->placedEditors.emplace_back(editor);
+}
+
+void PropertyTree::PlaceNearEditors()
+{
+    // The view places every open editor at each change of the rows (an expansion, a collapse, a
+    // layout), looking each one's row up among all the rows laid out: expanding the rows of a
+    // large tree one by one would cost the square of its editors. Only the editors of the rows
+    // near the viewport are placed; those placed before whose rows are no longer near hide (the
+    // rows are out of sight), and show again at their places when scrolling, a resize or a
+    // layout brings their rows near.
+    {
+        const QScopedValueRollback<bool> placing(d->placingEditors, true);
+        executeDelayedItemsLayout();
+    }
+    std::unordered_set<QWidget*> placed;
+    QStyleOptionViewItem option = viewOptions();
+    for (const QModelIndex& row : NearRows()) {
+        const int columns = model()->columnCount(row.parent());
+        for (int column = 0; column < columns; ++column) {
+            const QModelIndex cell = row.sibling(row.row(), column);
+            QWidget* editor = cell.isValid() ? indexWidget(cell) : nullptr;
+            if (!editor)
+                continue;
+            option.rect = visualRect(cell);
+            if (!option.rect.isValid())
+                continue;
+            editor->show();
+            if (QAbstractItemDelegate* delegate = itemDelegate(cell))
+                delegate->updateEditorGeometry(editor, option, cell);
+            placed.insert(editor);
+        }
+    }
+    const auto hideFar = [this, &placed](QWidget* editor) {
+        if (!editor || editor->isHidden() || placed.count(editor) || editor->parentWidget() != viewport())
+            return;
+        // An editor being typed in stays where it is.
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == editor || editor->isAncestorOf(focus)))
+            return;
+        editor->hide();
+    };
+    if (!d->nearPlacement) {
+        // Every editor may show until now: the far ones hide once.
+        d->nearPlacement = true;
+        for (QObject* child : viewport()->children()) {
+            auto* widget = qobject_cast<QWidget*>(child);
+            if (widget && !qobject_cast<QRubberBand*>(widget))
+                hideFar(widget);
+        }
+    } else {
+        for (const QPointer<QWidget>& editor : d->placedEditors)
+            hideFar(editor);
+    }
+    d->placedEditors.assign(placed.begin(), placed.end());
 }
 
 void PropertyTree::resizeEvent(QResizeEvent* event)
@@ -818,10 +913,11 @@ bool IsRowNear(QTreeView& tree, const QModelIndex& index)
 
 } // namespace
 
-void PropertyTree::OpenNearRowEditors()
+std::vector<QModelIndex> PropertyTree::NearRows()
 {
-    if (d->waitingEditors.empty() || d->openingRowEditors || !model())
-        return;
+    std::vector<QModelIndex> near;
+    if (!model())
+        return near;
     const int height = viewport()->height();
     QModelIndex at = indexAt(QPoint(0, 0));
     at = at.isValid() ? at.sibling(at.row(), 0) : model()->index(0, 0, rootIndex());
@@ -829,7 +925,6 @@ void PropertyTree::OpenNearRowEditors()
     const int band = NearBand(height);
     for (QModelIndex up = indexAbove(at); up.isValid() && visualRect(up).bottom() >= -band; up = indexAbove(up))
         at = up;
-    std::vector<QModelIndex> near;
     for (; at.isValid(); at = indexBelow(at)) {
         const QRect rect = visualRect(at);
         if (rect.top() >= height + band)
@@ -837,6 +932,14 @@ void PropertyTree::OpenNearRowEditors()
         if (rect.bottom() >= -band)
             near.push_back(at);
     }
+    return near;
+}
+
+void PropertyTree::OpenNearRowEditors()
+{
+    if (d->waitingEditors.empty() || d->openingRowEditors || !model())
+        return;
+    const std::vector<QModelIndex> near = NearRows();
     for (const QModelIndex& row : near) {
         const std::shared_ptr<TreeItem> item = ItemFromIndex(row);
         const auto waiting = item ? d->waitingEditors.find(item.get()) : d->waitingEditors.end();
@@ -848,7 +951,7 @@ void PropertyTree::OpenNearRowEditors()
             continue;
         for (const QPersistentModelIndex& cell : SetRowSpan(*this, row)) {
             if (cell.isValid())
-                openPersistentEditor(cell);
+                OpenEditor(cell);
         }
     }
     RemeasureUniformRows();
@@ -924,7 +1027,7 @@ void PropertyTree::OpenRowEditorsFrom(std::vector<QModelIndex> pending)
             bool opened = false;
             for (const QPersistentModelIndex& cell : cells) {
                 if (cell.isValid() && QModelIndex(cell).sibling(cell.row(), 0) == first) {
-                    openPersistentEditor(cell);
+                    OpenEditor(cell);
                     opened = true;
                 }
             }
@@ -938,7 +1041,7 @@ void PropertyTree::OpenRowEditorsFrom(std::vector<QModelIndex> pending)
         if (!cell.isValid())
             continue;
         if (shown && IsRowNear(*this, cell)) {
-            openPersistentEditor(cell);
+            OpenEditor(cell);
         } else if (const std::shared_ptr<TreeItem> item = ItemFromIndex(cell)) {
             d->waitingEditors.emplace(item.get(), item);
         }

@@ -161,6 +161,8 @@ protected:
     /// each insertion, every editor is placed again and the whole tree laid out for it, once per
     /// inserted row.
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    /// In a shown tree of many persistent editors, places those of the rows near the viewport
+    /// (see `PlaceNearEditors`); else every open editor, as the view does.
     void updateEditorGeometries() override;
     /// A change within one row repaints that row's cells and refreshes their editors: taken as
     /// a range, it would repaint the whole viewport and look through every open editor.
@@ -175,6 +177,14 @@ private:
     struct Private;
     /// Opens the waiting editors of the shown rows near the viewport.
     void OpenNearRowEditors();
+    /// The shown rows (column 0) within the near band above and below the viewport, top down.
+    std::vector<QModelIndex> NearRows();
+    /// Opens the cell's persistent editor, noted among the editors placed.
+    void OpenEditor(const QModelIndex& cell);
+    /// Whether a change of the rows places only the editors near the viewport: a shown tree of
+    /// persistent editors with many widgets in its viewport.
+    bool PlacesNearEditorsOnly() const;
+    void PlaceNearEditors();
     /// With uniform row heights every row takes the height the view measured on the first row
     /// when it last laid the rows out; an editor opened since (one that waited while the row was
     /// far) can make that row taller. Lays the rows out again (once, later) when the measure is

@@ -5,24 +5,12 @@
 // bare work (10 root emitters is the size that matters). Both trees open collapsed: expanding
 // every row of the panel opens a value editor per property row, which is the inspector's own cost.
 
-#include "app/KespDocument.h"
-#include "common/CommonModel.h"
-#include "composition/CompositionModel.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "dazezov/PropertyIndex.h"
-#include "engines/ledra/assets/CompositionAsset.h"
-#include "engines/ledra/core/AudioVideoSettings.h"
-#include "engines/ledra/layers/Effect3DLayer.h"
-#include "engines/ledra/project/Project.h"
-#include "engines/pyxa/Pyxa.h"
-#include "engines/pyxa/core/EffectGUID.h"
-#include "engines/pyxa/effects/Particle3DEffect.h"
-#include "engines/pyxa/objects/FreeEmitterSystem.h"
-#include "engines/pyxa/objects/ParticleSystem.h"
-#include "engines/pyxa/objects/RootEmitterSystem.h"
 #include "inspector/TreeItem.h"
 
 #include "bench/support/GrowthTable.h"
+#include "bench/support/ParticleShot.h"
 
 #include <QApplication>
 #include <QStandardItemModel>
@@ -41,52 +29,7 @@ using namespace kesp::pyxa;
 using kesp::ui::composition::CompositionModel;
 using kesp::ui::composition::CompositionPanelWidget;
 
-struct ParticleShot {
-    explicit ParticleShot(int rootEmitters)
-    {
-        AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetFrameCount(250);
-        project = Project::Create(settings);
-        composition = CompositionAsset::Create(L"Shot", settings);
-        project->Assets().All().PushBack(composition);
-        layer = Pyxa::CreateEffect3DLayer(EffectGUID::Particle3DEffect, nullptr, 1920, 1080);
-        layer->SetParentComposition(composition->ID(), std::static_pointer_cast<LayerContainer>(composition));
-        auto& effect = static_cast<Particle3DEffect&>(*layer->Effect());
-        // Only the emitters made here, not the new layer's own.
-        effect.RootEmitterSystems().Clear();
-        for (int e = 0; e < rootEmitters; ++e) {
-            auto root = RootEmitterSystem::Create(L"Emitter");
-            root->SetParentID(effect.ID());
-            for (int s = 0; s < 3; ++s) {
-                auto system = ParticleSystem::Create(L"System");
-                system->SetParentID(root->ID());
-                root->ParticleSystems().PushBack(system);
-            }
-            for (int m = 0; m < 2; ++m) {
-                auto mobile = FreeEmitterSystem::Create(L"Mobile Emitter");
-                mobile->SetParentID(root->ID());
-                for (int s = 0; s < 2; ++s) {
-                    auto system = ParticleSystem::Create(L"System");
-                    system->SetParentID(mobile->ID());
-                    mobile->ParticleSystems().PushBack(system);
-                }
-                root->FreeEmitterSystems().PushBack(mobile);
-            }
-            effect.RootEmitterSystems().PushBack(root);
-        }
-        composition->Layers().PushBack(layer);
-        document->SetProject(project);
-        model = CompositionModel::Create(document, composition);
-        model->SetDispatchMode(kesp::ui::common::CommonModel::DispatchBroadcast);
-    }
-
-    std::shared_ptr<kesp::ui::common::KespDocument> document = std::make_shared<kesp::ui::common::KespDocument>();
-    std::shared_ptr<Project> project;
-    std::shared_ptr<CompositionAsset> composition;
-    std::shared_ptr<Effect3DLayer> layer;
-    std::shared_ptr<CompositionModel> model;
-};
+using zdbench::ParticleShot;
 
 /// The labels of a row and every row under it, as plain items in the same shape; the number of
 /// rows copied.
