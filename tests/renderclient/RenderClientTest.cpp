@@ -868,8 +868,9 @@ TEST_F(RenderClientTest, ExportsWithAlphaKeepTheShotsTransparency)
             properties.SetStaticValue("exportAudio", PropertyValue(false));
         const bool sequence = !*c.file;
         const QString output = folder.Path(sequence ? QStringLiteral("alpha-frames-%1").arg(index) : c.file);
-        if (sequence)
+        if (sequence) {
             ASSERT_TRUE(QDir().mkpath(output));
+        }
         received.messages.clear();
         StartMsg start =
             Start(snapshot, WritePreset(*c.preset, folder.Path(QStringLiteral("alpha-%1.cvxp").arg(index++))), output);
