@@ -5,16 +5,10 @@
 #include "hostserver/WorkHandlers.h"
 #include "platform/HostChannel.h"
 
-#include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <iostream>
-#include <poll.h>
 #include <stdexcept>
-#include <thread>
-#include <unistd.h>
 
 namespace kesp::hostserver {
 
@@ -28,84 +22,21 @@ void ReadOrThrow(int inbound, void* buffer, std::size_t size)
         throw std::runtime_error("Cannot read from pipe");
 }
 
-/// Watches the host process on a thread of its own while the loop runs. The loop looks at the host
-/// only when its wait times out, between items: while it serves an item (a long project read, a
-/// render, a mix) a host that has ended would keep its server for as long as the item takes.
-/// Once the host has ended, an item served then or later ends the server at once with 0; nobody
-/// is left to take the reply. While the loop waits it notices the end itself and tears down.
-class HostWatch {
-public:
-    explicit HostWatch(int processFd)
-        : m_processFd(processFd)
-    {
-        if (pipe2(m_stop, O_CLOEXEC) != 0) {
-            m_stop[0] = m_stop[1] = -1;
-            return;
-        }
-        m_thread = std::thread([this] { Watch(); });
-    }
-    ~HostWatch()
-    {
-        if (m_thread.joinable()) {
-            const char stop = 1;
-            while (write(m_stop[1], &stop, 1) < 0 && errno == EINTR) { }
-            m_thread.join();
-        }
-        for (int fd : m_stop)
-            if (fd >= 0)
-                close(fd);
-    }
-    HostWatch(const HostWatch&) = delete;
-    HostWatch& operator=(const HostWatch&) = delete;
-
-    void SetServing(bool serving) { m_serving.store(serving); }
-
-private:
-    /// Waits up to `milliseconds` (-1: without end); true when the loop asked the watch to stop.
-    bool StopAsked(pollfd* entries, nfds_t count, int milliseconds)
-    {
-        for (;;) {
-            for (nfds_t i = 0; i < count; ++i)
-                entries[i].revents = 0;
-            const int ready = poll(entries, count, milliseconds);
-            if (ready < 0 && errno == EINTR)
-                continue;
-            return ready > 0 && entries[0].revents != 0;
-        }
-    }
-
-    void Watch()
-    {
-        pollfd entries[2] = {{m_stop[0], POLLIN, 0}, {m_processFd, POLLIN, 0}};
-        // A descriptor the kernel refuses counts as an ended host, as in the loop's own check.
-        while (entries[1].revents == 0) {
-            if (StopAsked(entries, 2, -1))
-                return;
-        }
-        for (;;) {
-            if (m_serving.load()) {
-                Log("The host process has ended");
-                std::cout.flush();
-                std::_Exit(0);
-            }
-            if (StopAsked(entries, 1, kHostWatchMilliseconds))
-                return;
-        }
-    }
-
-    static constexpr int kHostWatchMilliseconds = 10;
-    const int m_processFd;
-    int m_stop[2] = {-1, -1};
-    std::atomic<bool> m_serving{false};
-    std::thread m_thread;
-};
-
 } // namespace
 
 void RunWorkLoop(platform::HostEvent& workEvent, int inbound, int outbound, int processFd, ServerState& state,
                  WorkItem& item)
 {
-    HostWatch watch(processFd);
+    // The loop looks at the host only when its wait times out, between items: while it serves an
+    // item (a long project read, a render, a mix) a host that has ended would keep its server for
+    // as long as the item takes. Once the host has ended, an item served then or later ends the
+    // server at once with 0; nobody is left to take the reply. While the loop waits it notices
+    // the end itself and tears down.
+    platform::ProcessWatch watch(processFd, [] {
+        Log("The host process has ended");
+        std::cout.flush();
+        std::_Exit(0);
+    });
     bool running = true;
     while (running) {
         if (workEvent.Wait(kWorkWaitMilliseconds) != platform::HostEvent::WaitResult::Signalled) {

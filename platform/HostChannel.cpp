@@ -10,6 +10,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace kesp::platform {
 
 std::unique_ptr<HostEvent> HostEvent::Open(const QString& name)
@@ -137,5 +139,66 @@ void HostChannel::Close(int fd)
 }
 
 void HostChannel::IgnoreBrokenPipeSignal() { signal(SIGPIPE, SIG_IGN); }
+
+namespace {
+
+/// Waits up to `milliseconds` (-1: without end); true when the stop descriptor, the first, is
+/// ready.
+bool StopAsked(pollfd* entries, nfds_t count, int milliseconds)
+{
+    for (;;) {
+        for (nfds_t i = 0; i < count; ++i)
+            entries[i].revents = 0;
+        const int ready = poll(entries, count, milliseconds);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0 && entries[0].revents != 0;
+    }
+}
+
+constexpr int kServingPollMilliseconds = 10;
+
+} // namespace
+
+ProcessWatch::ProcessWatch(int processFd, std::function<void()> ended)
+    : m_processFd(processFd)
+    , m_ended(std::move(ended))
+{
+    if (pipe2(m_stop, O_CLOEXEC) != 0) {
+        m_stop[0] = m_stop[1] = -1;
+        return;
+    }
+    m_thread = std::thread([this] { Watch(); });
+}
+
+ProcessWatch::~ProcessWatch()
+{
+    if (m_thread.joinable()) {
+        const char stop = 1;
+        while (write(m_stop[1], &stop, 1) < 0 && errno == EINTR) { }
+        m_thread.join();
+    }
+    for (int fd : m_stop)
+        if (fd >= 0)
+            close(fd);
+}
+
+void ProcessWatch::Watch()
+{
+    pollfd entries[2] = {{m_stop[0], POLLIN, 0}, {m_processFd, POLLIN, 0}};
+    while (entries[1].revents == 0) {
+        if (StopAsked(entries, 2, -1))
+            return;
+    }
+    for (;;) {
+        if (m_serving.load()) {
+            if (m_ended)
+                m_ended();
+            return;
+        }
+        if (StopAsked(entries, 1, kServingPollMilliseconds))
+            return;
+    }
+}
 
 } // namespace kesp::platform

@@ -2,9 +2,12 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace kesp::platform {
 
@@ -59,6 +62,28 @@ public:
     static void Close(int fd);
     /// A write to a pipe whose reader has gone reports the failure instead of ending the program.
     static void IgnoreBrokenPipeSignal();
+};
+
+/// Watches a process, by its descriptor, on a thread of its own. Once the process has ended,
+/// `ended` runs on that thread while the watch is serving (at once, or as soon as serving is
+/// set); not while it is not. A descriptor the kernel refuses counts as an ended process.
+class ProcessWatch {
+public:
+    ProcessWatch(int processFd, std::function<void()> ended);
+    ~ProcessWatch();
+    ProcessWatch(const ProcessWatch&) = delete;
+    ProcessWatch& operator=(const ProcessWatch&) = delete;
+
+    void SetServing(bool serving) { m_serving.store(serving); }
+
+private:
+    void Watch();
+
+    const int m_processFd;
+    const std::function<void()> m_ended;
+    int m_stop[2] = {-1, -1};
+    std::atomic<bool> m_serving{false};
+    std::thread m_thread;
 };
 
 } // namespace kesp::platform

@@ -48,14 +48,6 @@ QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
     return path;
 }
 
-void ClickRow(common::TimelinePropertyTree* tree, const std::shared_ptr<composition::CompositionModel>& model,
-              const qvtl::QvID& id, Qt::KeyboardModifiers modifiers)
-{
-    QRect row;
-    QTRY_VERIFY_WITH_TIMEOUT((row = RowRect(tree, model, id)).isValid(), 10000);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, QPoint(row.left() + 40, row.center().y()));
-}
-
 TEST(CameraPasteEndToEnd, APastedCameraBelowAPlaneFacingTheCameraComesInWithoutItsParent)
 {
     zdtest::TempFolder folder;
