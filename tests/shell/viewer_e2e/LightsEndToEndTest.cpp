@@ -21,6 +21,9 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/TreeItem.h"
 #include "viewer/OpenGLView.h"
+#include "viewer/controls/ControlManager.h"
+#include "viewer/effectcontrols/LightControls.h"
+#include "viewer/tools/ToolMode.h"
 #include "widgets/PlaybackQualityButton.h"
 
 #include <QTest>
@@ -54,6 +57,12 @@ const std::array<double, 3> kCasterColour{0.1, 0.2, 0.9};
 constexpr double kLightX = -200;
 constexpr double kLightZ = 600;
 constexpr double kShadowOpacity = 0.6;
+// The reach case's plane, bluish so that the canvas is found by its colour, and its point
+// light 150 in front of its centre with a linear fall-off, over an ambient light of 20 %.
+const std::array<double, 3> kPlaneColour{0.3, 0.4, 0.9};
+constexpr double kPointZ = 150;
+constexpr double kReach = 250;
+constexpr double kAmbient = 0.2;
 // The shot's linear fog from 400 to 2400 in front of the eye.
 constexpr double kFogNear = 400;
 constexpr double kFogFar = 2400;
@@ -430,6 +439,181 @@ TEST(LightsEndToEnd, ASavedLitShotShowsLightShadowLensAndFogAndFollowsIntensityP
     ASSERT_TRUE(ChoosePausedQuality(viewerPanel, QStringLiteral("Final"))) << "Paused Quality > Final";
     QTRY_VERIFY_WITH_TIMEOUT(CasterEdgeFits(view->grabFramebuffer(), canvas, kFirst, CasterDisc(), false), 30000);
     ExpectCasterEdge(view->grabFramebuffer(), canvas, kFirst, CasterDisc());
+}
+
+struct ReachIds {
+    qvtl::QvID shot = qvtl::QvID::Null();
+    qvtl::QvID light = qvtl::QvID::Null();
+};
+
+/// Writes the reach case's project as `file` in `folder`: the camera of the first case without
+/// depth of field, the plane filling the shot at z = 0, the point light and the ambient one.
+QString WriteReachScene(zdtest::TempFolder& folder, const QString& file, ReachIds& ids)
+{
+    Editor writer;
+    writer.window->NewProject();
+    writer.Project()->Settings().SetUseLinearColor(false);
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(50);
+    settings.SetWidth(640);
+    settings.SetHeight(360);
+    auto shot = CompositionAsset::Create(L"Reach shot", settings);
+    writer.Project()->Assets().All().PushBack(shot);
+    auto plane = writer.AddPlaneLayer(
+        shot, L"Plane", KespColor(float(kPlaneColour[0]), float(kPlaneColour[1]), float(kPlaneColour[2]), 1, false),
+        640, 360, true);
+    plane->SetDimension(LayerDimensions_3DPlane);
+    auto& pp = *plane->Properties();
+    pp.SetStaticValue("illuminated", PropertyValue(true));
+    pp.SetStaticValue("matAmbient", PropertyValue(100.0f));
+    pp.SetStaticValue("matDiffuse", PropertyValue(100.0f));
+    pp.SetStaticValue("matSpecular", PropertyValue(0.0f));
+
+    auto ambient = LightLayer::Create(L"Ambient", LightType_Ambient, 0, 50);
+    ambient->Properties()->SetStaticValue("intensity", PropertyValue(float(kAmbient * 100)));
+    ambient->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().Insert(0, ambient);
+    auto light = LightLayer::Create(L"Point", LightType_Point, 0, 50);
+    auto& lp = *light->Properties();
+    lp.SetStaticValue("position", PropertyValue(Point3{0, 0, float(kPointZ)}));
+    lp.SetStaticValue("intensity", PropertyValue(100.0f));
+    lp.SetStaticValue("falloff", PropertyValue(2));
+    lp.SetStaticValue("reach", PropertyValue(float(kReach)));
+    light->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().Insert(0, light);
+
+    auto camera = CameraLayer::Create(L"Camera", 0, 50);
+    camera->Properties()->SetStaticValue("position", PropertyValue(Point3{0, 0, float(kCameraZ)}));
+    camera->Properties()->SetStaticValue("zoom", PropertyValue(float(kZoom)));
+    camera->SetDepthOfField(false);
+    camera->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().Insert(0, camera);
+
+    ids.shot = shot->ID();
+    ids.light = light->ID();
+    const QString path = folder.Path(file);
+    EXPECT_TRUE(writer.window->SaveProjectToFile(path));
+    return path;
+}
+
+/// The plane's colour at its point (x, y) under the ambient light and the point light of `reach`:
+/// ambient x matAmbient x C + A x matDiffuse x (n.l) x C, A = max(0, 1 - d / reach).
+std::array<double, 3> ReachLit(double x, double y, double reach)
+{
+    const double d = std::sqrt(x * x + y * y + kPointZ * kPointZ);
+    const double nl = kPointZ / d;
+    const double a = std::max(0.0, 1 - d / reach);
+    std::array<double, 3> out{};
+    for (int i = 0; i < 3; ++i)
+        out[i] = std::clamp(kAmbient * kPlaneColour[i] + a * nl * kPlaneColour[i], 0.0, 1.0);
+    return out;
+}
+
+/// Probes clear of the selected light's marker and of its reach's circle and handle line.
+const QPointF kReachProbes[] = {{30, 60}, {-150, 40}, {200, -100}, {100, 120}};
+
+bool ShowsReach(const QImage& image, const Canvas& canvas, double reach, bool report)
+{
+    bool fits = true;
+    for (const QPointF& probe : kReachProbes) {
+        const QColor pixel = image.pixelColor(canvas.At(probe.x(), probe.y()));
+        const auto expected = ReachLit(probe.x(), probe.y(), reach);
+        if (Off(pixel, expected) <= 3)
+            continue;
+        fits = false;
+        if (report)
+            ADD_FAILURE() << "at (" << probe.x() << ", " << probe.y() << ") " << pixel.red() << "," << pixel.green()
+                          << "," << pixel.blue() << " for " << expected[0] * 255 << "," << expected[1] * 255 << ","
+                          << expected[2] * 255 << " at reach " << reach;
+    }
+    return fits;
+}
+
+/// The selected point light's reach handle among the view's controls; null while it has none.
+std::shared_ptr<viewer::PointLightReachControl> ReachHandle(viewer::OpenGLView* view)
+{
+    const auto& tool = view->CurrentToolMode();
+    if (!tool || !tool->Manager())
+        return nullptr;
+    for (const auto& control : tool->Manager()->ControlsOfType(1043, 0))
+        if (auto reach = std::dynamic_pointer_cast<viewer::PointLightReachControl>(control))
+            return reach;
+    return nullptr;
+}
+
+// A point light's reach dragged in the viewer: the light picked by a click on its row, its reach
+// handle pressed, moved and released in the view. The plane's lit pixels follow the new reach as
+// the fall-off computes them here, and Edit > Undo brings back the first reach and its picture.
+TEST(LightsEndToEnd, DraggingAPointLightsReachInTheViewerChangesTheLitPixels)
+{
+    zdtest::TempFolder folder;
+    ReachIds ids;
+    const QString path = WriteReachScene(folder, QStringLiteral("reach.zavpx"), ids);
+    Editor editor;
+    GiveRenderServices(editor);
+    editor.window->resize(1900, 1060);
+    QApplication::setActiveWindow(editor.window.get());
+
+    ASSERT_TRUE(OpenProjectFromTheFileMenu(editor, path)) << "File > Open... and its dialog";
+    QTRY_VERIFY_WITH_TIMEOUT(editor.Project() && editor.Project()->Assets().GetByID(ids.shot), 20000);
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(OpenShotFromTheBin(editor, ids.shot)) << "the shot's bin row";
+    const ShownShot shown = WaitForShownShot(screen, ids.shot, QSize(700, 400));
+    ASSERT_TRUE(shown.view && shown.model) << "the viewer shows no shot";
+    viewer::OpenGLView* view = shown.view;
+    const auto light = std::dynamic_pointer_cast<LightLayer>(shown.model->Composition()->Layers().GetByID(ids.light));
+    ASSERT_TRUE(light);
+    const auto reachNow = [&] { return double(boost::get<float>(light->Properties()->StaticValue("reach"))); };
+    // As in the first case, the view takes a click before it shows the shot.
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    Canvas canvas;
+    QTRY_VERIFY_WITH_TIMEOUT((canvas = FindCanvas(view->grabFramebuffer())).scale > 0.5, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ShowsReach(view->grabFramebuffer(), canvas = FindCanvas(view->grabFramebuffer()), kReach, false), 60000);
+    EXPECT_TRUE(ShowsReach(view->grabFramebuffer(), canvas, kReach, true));
+
+    // The light picked by its row in the shot's panel.
+    QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
+    ASSERT_TRUE(shotPanel);
+    auto* rows = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+    ASSERT_TRUE(rows);
+    QRect row;
+    QTRY_VERIFY_WITH_TIMEOUT((row = RowRect(rows, shown.model, ids.light)).isValid(), 10000);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 40, row.center().y()));
+    QTRY_COMPARE_WITH_TIMEOUT(shown.model->SelectionLayers().size(), std::size_t(1), 10000);
+    ASSERT_EQ((*shown.model->SelectionLayers().begin())->ID(), ids.light);
+
+    // The reach handle pressed, moved 60 view pixels out and released.
+    std::shared_ptr<viewer::PointLightReachControl> handle;
+    QTRY_VERIFY_WITH_TIMEOUT((handle = ReachHandle(view)) != nullptr, 20000);
+    const double ratio = view->devicePixelRatioF();
+    const QPointF at = handle->HandlePosition();
+    const QPoint press(int(std::lround(at.x() / ratio)), int(std::lround(at.y() / ratio)));
+    const QPoint release = press + QPoint(press.x() >= view->width() / 2 ? 60 : -60, 0);
+    ASSERT_TRUE(view->rect().contains(press) && view->rect().contains(release))
+        << "the handle at " << press.x() << "," << press.y() << " in a view of " << view->width() << " x "
+        << view->height();
+    QUndoStack* undo = editor.Undo();
+    const int steps = undo->count();
+    zdtest::SendDrag(view, press, release, Qt::NoModifier, 6);
+    ASSERT_EQ(undo->count(), steps + 1) << "the drag is one undo step";
+    EXPECT_TRUE(undo->text(undo->index() - 1).endsWith(QStringLiteral("Reach")))
+        << undo->text(undo->index() - 1).toStdString();
+    const double dragged = reachNow();
+    ASSERT_GT(dragged, kReach + 20) << "the reach grew";
+    QTRY_VERIFY_WITH_TIMEOUT(ShowsReach(view->grabFramebuffer(), canvas, dragged, false), 30000);
+    EXPECT_TRUE(ShowsReach(view->grabFramebuffer(), canvas, dragged, true));
+    EXPECT_FALSE(ShowsReach(view->grabFramebuffer(), canvas, kReach, false)) << "the lit pixels changed";
+
+    // Edit > Undo: the first reach and its picture.
+    QApplication::setActiveWindow(editor.window.get());
+    auto* header = editor.window->Header();
+    ASSERT_TRUE(PickFromTheMenuBar(*editor.window, header->menuEdit, {header->actionUndo->text()})) << "Edit > Undo";
+    EXPECT_DOUBLE_EQ(reachNow(), kReach);
+    QTRY_VERIFY_WITH_TIMEOUT(ShowsReach(view->grabFramebuffer(), canvas, kReach, false), 30000);
+    EXPECT_TRUE(ShowsReach(view->grabFramebuffer(), canvas, kReach, true));
 }
 
 } // namespace
