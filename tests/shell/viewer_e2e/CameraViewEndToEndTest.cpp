@@ -175,8 +175,6 @@ TEST(CameraViewEndToEnd, OrbitHudPanFrontAndResetFollowTheCameraByInputOnly)
         std::dynamic_pointer_cast<CameraLayer>(shown.model->Composition()->Layers().GetByID(ids.camera));
     ASSERT_TRUE(camera);
     EXPECT_EQ(view->Proxy()->ActiveViewStateConst().viewType, PanelRenderState::ViewType_ActiveCamera);
-    // The view takes a click, clear of the plane, before it shows the shot opened from the bin.
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
 
     const Vec eye0 = Read(camera, "position");
     const Vec target0 = Read(camera, "target");

@@ -376,9 +376,6 @@ TEST(LightsEndToEnd, ASavedLitShotShowsLightShadowLensAndFogAndFollowsIntensityP
 
     // Final: lit, shadowed and fogged, the nearer plane's edge spread over its disc.
     Canvas canvas;
-    // The view clicked, clear of the shot, as a user does to work in it: until then it shows
-    // nothing of the shot opened from the bin.
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QTRY_VERIFY_WITH_TIMEOUT((canvas = FindCanvas(view->grabFramebuffer())).scale > 0.5, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(
         ShowsReceiver(view->grabFramebuffer(), canvas = FindCanvas(view->grabFramebuffer()), kFirst, true, true),
@@ -566,8 +563,6 @@ TEST(LightsEndToEnd, DraggingAPointLightsReachInTheViewerChangesTheLitPixels)
     const auto light = std::dynamic_pointer_cast<LightLayer>(shown.model->Composition()->Layers().GetByID(ids.light));
     ASSERT_TRUE(light);
     const auto reachNow = [&] { return double(boost::get<float>(light->Properties()->StaticValue("reach"))); };
-    // As in the first case, the view takes a click before it shows the shot.
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     Canvas canvas;
     QTRY_VERIFY_WITH_TIMEOUT((canvas = FindCanvas(view->grabFramebuffer())).scale > 0.5, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(

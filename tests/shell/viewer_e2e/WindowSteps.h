@@ -99,9 +99,13 @@ inline bool OpenShotFromTheBin(Editor& editor, const qvtl::QvID& shot)
         return false;
     kesp::ui::media::AbstractMediaWidget* row = tree->RowWidget(shot);
     const QPoint at(row->width() / 3, row->height() / 2);
+    // A double click as the window system gives it: press, release, the second press as a double
+    // click, release. QTest's double click ends pressed, and a button still down holds back the
+    // view's first layout and render.
     QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(row, Qt::LeftButton, Qt::NoModifier, at);
-    return true;
+    QTest::mouseRelease(row, Qt::LeftButton, Qt::NoModifier, at);
+    return QGuiApplication::mouseButtons() == Qt::NoButton;
 }
 
 /// The tree's index of the property row `key` (TreeItem::MakePropertyKey), its first column;
