@@ -316,19 +316,28 @@ void ExpectCasterEdge(const QImage& image, const Canvas& canvas, double intensit
     (void)CasterEdgeFits(image, canvas, intensity, disc, true);
 }
 
-/// The paused quality a test chose is set back when it ends.
+/// The paused quality and resolution a test chose are set back when it ends.
 class PausedQualityKept {
 public:
     PausedQualityKept()
-        : m_old(common::KespUserPref::Value(kGroup, kKey, QStringLiteral("final")))
     {
+        for (const Key& key : kKeys)
+            m_old.push_back(common::KespUserPref::Value(kGroup, QLatin1String(key.name), key.usual));
     }
-    ~PausedQualityKept() { common::KespUserPref::SetValue(kGroup, kKey, m_old); }
+    ~PausedQualityKept()
+    {
+        for (std::size_t i = 0; i < m_old.size(); ++i)
+            common::KespUserPref::SetValue(kGroup, QLatin1String(kKeys[i].name), m_old[i]);
+    }
 
 private:
     const QString kGroup = QStringLiteral("Options/Profiles");
-    const QString kKey = QStringLiteral("PausedQualityProfile");
-    QVariant m_old;
+    struct Key {
+        const char* name;
+        QVariant usual; // what a key not set behaves as
+    };
+    const Key kKeys[2] = {{"PausedQualityProfile", QStringLiteral("final")}, {"PausedDownsampleMode", 2}};
+    std::vector<QVariant> m_old;
 };
 
 /// Picks "Paused Quality" > `profile` from the viewer's quality button.
