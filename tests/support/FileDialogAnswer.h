@@ -44,47 +44,58 @@ inline int AnswerFileDialogs(const std::vector<std::function<void(QFileDialog*)>
     return int(next);
 }
 
-/// Chooses `text` in the file dialog. A save dialog takes it as a user gives it: the name field
-/// clicked, its text selected with Ctrl+A and typed over, and the Save button clicked (the name
-/// field's completer lists what the typed folder holds once the folder has been read, which may
-/// come after the typing; a click while that list shows only closes it, as it does for a user,
-/// who then clicks again). An open dialog's name field is set and the dialog accepted: typed
-/// there, a path's folders are completed against whatever folder the dialog shows.
-inline void AcceptFileName(QFileDialog* dialog, const QString& text)
+/// Types `text` into the file dialog's name field, key by key (the field clicked and its text
+/// selected with Ctrl+A first), closes the completer's list if it shows and clicks the dialog's
+/// `button`. The dialog may still be listing its folder, or its completer may take the text over,
+/// as the first keys arrive: the text is typed again until the dialog takes it, five times at
+/// most. False when the dialog has no such field or button, or did not take the text (it is then
+/// rejected).
+inline bool TypeIntoFileDialog(QFileDialog* dialog, const QString& text, QDialogButtonBox::StandardButton button)
 {
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    if (!name || !buttons) {
-        ADD_FAILURE() << "a file dialog without its name field or buttons";
+    QPushButton* take = buttons ? buttons->button(button) : nullptr;
+    if (!name || !take) {
         dialog->reject();
-        return;
-    }
-    if (dialog->acceptMode() != QFileDialog::AcceptSave) {
-        name->setText(text);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-        return;
-    }
-    QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
-    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(name, text);
-    QPushButton* save = buttons->button(QDialogButtonBox::Save);
-    if (!save || !save->isEnabled()) {
-        ADD_FAILURE() << "the file dialog takes no \"" << text.toStdString() << "\"";
-        dialog->reject();
-        return;
+        return false;
     }
     for (int attempt = 0; attempt < 5 && dialog->isVisible(); ++attempt) {
-        if (QWidget* popup = QApplication::activePopupWidget())
-            QTest::keyClick(popup, Qt::Key_Escape);
-        // The click may open a box of the dialog's own (a file that is there already): whatever
-        // follows answers it.
-        if (!save->isVisible() || !save->isEnabled() || QApplication::activeModalWidget() != dialog)
-            break;
-        QTest::mouseClick(save, Qt::LeftButton);
+        QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, text);
+        if (QWidget* list = QApplication::activePopupWidget())
+            QTest::keyClick(list, Qt::Key_Escape);
+        if (name->text() == text && take->isEnabled())
+            QTest::mouseClick(take, Qt::LeftButton);
+        // A box of the dialog's own (a file that is there already) is answered by whatever
+        // follows.
         if (QTest::qWaitFor([dialog] { return !dialog->isVisible() || QApplication::activeModalWidget() != dialog; },
                             2000))
-            break;
+            return true;
     }
+    if (dialog->isVisible() && QApplication::activeModalWidget() == dialog)
+        dialog->reject();
+    return false;
+}
+
+/// Chooses `text` in the file dialog. A save dialog takes it as a user gives it, typed into its
+/// name field and its Save button clicked (TypeIntoFileDialog). An open dialog's name field is
+/// set and the dialog accepted.
+inline void AcceptFileName(QFileDialog* dialog, const QString& text)
+{
+    if (dialog->acceptMode() == QFileDialog::AcceptSave) {
+        if (!TypeIntoFileDialog(dialog, text, QDialogButtonBox::Save))
+            ADD_FAILURE() << "the save dialog did not take \"" << text.toStdString() << "\"";
+        return;
+    }
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name) {
+        ADD_FAILURE() << "a file dialog without its name field";
+        dialog->reject();
+        return;
+    }
+    name->setText(text);
+    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
 }
 
 } // namespace zdtest

@@ -461,6 +461,8 @@ void PlaybackWidget::ApplyRenderProfile(int profileType)
         options.reflections = profile.reflections;
         options.motionBlur = profile.motionBlur;
         options.depthOfField = profile.depthOfField;
+        options.twoDEffects = profile.twoDDazezov;
+        options.lights = profile.lights;
         if (viewer && proxy->ProxyType() != 2 && i < viewer->Views().size()) {
             OpenGLView* view = viewer->Views()[i];
             if (view && view->Overlay() && view->Overlay()->DazezovDisabledLabel())

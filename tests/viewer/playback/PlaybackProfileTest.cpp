@@ -102,6 +102,8 @@ TEST_F(PlaybackProfileTest, StartTakesThePlaybackProfileAndStopThePausedOne)
     EXPECT_TRUE(renderManager->IsPlaying());
     EXPECT_EQ(Downsample(), 4) << "quarter size while playing";
     EXPECT_FALSE(proxy->ActiveViewStateConst().renderOptions.shadows);
+    EXPECT_FALSE(proxy->ActiveViewStateConst().renderOptions.lights) << "Fastest lights nothing";
+    EXPECT_FALSE(proxy->ActiveViewStateConst().renderOptions.twoDEffects);
     EXPECT_FALSE(DisabledLabel()->isHidden());
     EXPECT_EQ(recorder.fields, (std::vector<int>{5560, 1708, 1711, 5560}));
 
@@ -110,6 +112,8 @@ TEST_F(PlaybackProfileTest, StartTakesThePlaybackProfileAndStopThePausedOne)
     EXPECT_FALSE(renderManager->IsPlaying());
     EXPECT_EQ(Downsample(), 1) << "full size when paused";
     EXPECT_TRUE(proxy->ActiveViewStateConst().renderOptions.shadows);
+    EXPECT_TRUE(proxy->ActiveViewStateConst().renderOptions.lights);
+    EXPECT_TRUE(proxy->ActiveViewStateConst().renderOptions.twoDEffects);
     EXPECT_TRUE(DisabledLabel()->isHidden());
     EXPECT_EQ(recorder.fields, (std::vector<int>{1708, 1711, 5560}));
     EXPECT_EQ(recorder.states, (std::vector<int>{0, 1, 2}));

@@ -1,0 +1,135 @@
+#pragma once
+
+// Steps of the viewer end-to-end cases that go through what a user touches: the menu bar's
+// menus clicked, a project opened through File > Open's dialog with its path typed, a shot
+// opened by a double click on its bin row, a property row opened by its arrows and a value typed
+// into it.
+
+#include "ViewerE2EFixture.h"
+
+#include "../../media/MediaEndToEnd.h"
+
+#include "engines/kivo/DoubleEditorWidget.h"
+#include "engines/kivo/DoubleScrubberSpinBox.h"
+#include "media/AbstractMediaWidget.h"
+#include "media/MediaPanelWidget.h"
+#include "media/MediaTreeWidget.h"
+#include "shell/WindowHeaderWidget.h"
+#include "support/FileDialogAnswer.h"
+#include "support/SentMouse.h"
+#include "widgets/KespMenuBar.h"
+#include "widgets/MenuEventFilter.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+
+#include <vector>
+
+namespace {
+
+/// File > Open... with `path` typed into its dialog: whether the menu entry and the dialog were
+/// both there (the project's loading is for the caller to check).
+inline bool OpenProjectFromTheFileMenu(Editor& editor, const QString& path)
+{
+    bool picked = false;
+    bool typed = false;
+    zdtest::AnswerFileDialog(
+        [&](QFileDialog* dialog) { typed = zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open); },
+        [&] {
+            picked = editor.PickFromMenuBar(editor.window->Header()->menuFile,
+                                            {editor.window->Header()->actionOpen->text()});
+        });
+    return picked && typed;
+}
+
+/// Double-clicks the bin row of the composite shot `shot`, which opens it in its panel and the
+/// viewer; false when the bin shows no such row.
+inline bool OpenShotFromTheBin(Editor& editor, const qvtl::QvID& shot)
+{
+    kesp::ui::media::MediaPanelWidget* content = zdtest::MediaContent(editor);
+    kesp::ui::media::MediaTreeWidget* tree = content ? content->Tree() : nullptr;
+    if (!tree || !QTest::qWaitFor([&] { return tree->RowWidget(shot) && tree->RowWidget(shot)->isVisible(); }, 10000))
+        return false;
+    kesp::ui::media::AbstractMediaWidget* row = tree->RowWidget(shot);
+    const QPoint at(row->width() / 3, row->height() / 2);
+    // A double click as the window system gives it: press, release, the second press as a double
+    // click, release. QTest's double click ends pressed, and a button still down holds back the
+    // view's first layout and render.
+    QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(row, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(row, Qt::LeftButton, Qt::NoModifier, at);
+    return QGuiApplication::mouseButtons() == Qt::NoButton;
+}
+
+/// The tree's index of the property row `key` (TreeItem::MakePropertyKey), its first column;
+/// invalid when the shot's rows have none.
+inline QModelIndex PropertyRowIndex(kesp::ui::common::TimelinePropertyTree* tree,
+                                    const std::shared_ptr<kesp::ui::composition::CompositionModel>& model,
+                                    const std::string& key)
+{
+    const auto item = model->ItemForKey(key);
+    if (!item)
+        return QModelIndex();
+    const QModelIndex source = model->PropertyTreeModel().IndexFromItem(item);
+    return tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
+}
+
+/// Opens the rows above `index` in the tree from the top down, each by a click on its arrow, and
+/// scrolls none: the rows must lie in view. Fails the test when a row to click is out of view.
+inline void OpenRowsAbove(kesp::ui::common::TimelinePropertyTree* rows, const QModelIndex& index)
+{
+    std::vector<QModelIndex> ancestors;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        ancestors.insert(ancestors.begin(), up);
+    for (const QModelIndex& up : ancestors) {
+        if (rows->isExpanded(up))
+            continue;
+        const QRect cell = rows->visualRect(up);
+        ASSERT_TRUE(rows->viewport()->rect().contains(cell.center())) << "the row to open is out of view";
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(cell.left() - rows->indentation() / 2, cell.center().y()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rows->isExpanded(up); }, 5000)) << "the row did not open";
+    }
+    ASSERT_TRUE(rows->viewport()->rect().contains(rows->visualRect(index).center())) << "the row is out of view";
+}
+
+/// Drags the shot panel's splitter handle to the right, so that the tree shows the rows' names.
+inline void WidenTheRowNames(QWidget* shotPanel)
+{
+    auto* splitter = shotPanel->findChild<QSplitter*>(QStringLiteral("splitter"));
+    ASSERT_TRUE(splitter && splitter->count() > 1);
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    const int treeWidth = splitter->sizes().value(0);
+    zdtest::SendDrag(handle, grip, grip + QPoint(350, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return splitter->sizes().value(0) > treeWidth + 200; }, 5000));
+}
+
+/// Clicks into the number of the row `index` (its value column), types `value` and presses
+/// Enter.
+inline void TypeIntoRow(kesp::ui::common::TimelinePropertyTree* rows, const QModelIndex& index, const QString& value)
+{
+    kesp::ui::kivo::DoubleEditorWidget* field = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            field = dynamic_cast<kesp::ui::kivo::DoubleEditorWidget*>(rows->indexWidget(index.sibling(index.row(), 1)));
+            return field && field->isVisible();
+        },
+        5000))
+        << "the row's number editor";
+    QLineEdit* line = field->SpinBox()->findChild<QLineEdit*>();
+    ASSERT_TRUE(line && line->isVisible());
+    QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, line->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->SpinBox()->hasFocus(); }, 5000));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focus, value);
+    QTest::keyClick(focus, Qt::Key_Return);
+}
+
+} // namespace
