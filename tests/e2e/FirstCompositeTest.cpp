@@ -824,10 +824,7 @@ protected:
         bool typed = false;
         bool picked = false;
         zdtest::AnswerFileDialog(
-            [&](QFileDialog* dialog) {
-                typed = true;
-                zdtest::AcceptFileName(dialog, saved);
-            },
+            [&](QFileDialog* dialog) { typed = zdtest::TypeIntoFileDialog(dialog, saved, QDialogButtonBox::Save); },
             [&] {
                 picked = PickFromMenuBar(*editor->window, editor->window->Header()->menuFile, {QStringLiteral("Save")});
             });

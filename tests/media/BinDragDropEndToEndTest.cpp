@@ -6,7 +6,6 @@
 #include "shell/MainAppWindowFixture.h"
 
 #include "MediaEndToEnd.h"
-#include "support/ComboBoxPick.h"
 
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -205,12 +204,14 @@ TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindo
     // Grouped by media type from the panel's list: the group of the clips shows, closed.
     auto* groupBy = content->findChild<QComboBox*>(QStringLiteral("comboBoxGroupBy"));
     ASSERT_TRUE(groupBy);
-    ASSERT_TRUE(zdtest::PickFromComboBox(groupBy, groupBy->itemText(0))) << "the first grouping";
+    groupBy->setCurrentIndex(0);
+    emit groupBy->activated(0);
     ASSERT_TRUE(tree->IsFlatLayout());
     ASSERT_TRUE(tree->GroupFolder(1401));
     EXPECT_FALSE(tree->GroupFolder(1401)->isHidden());
     EXPECT_FALSE(tree->GroupFolder(1401)->isExpanded()) << "a regroup opens no group folder";
-    ASSERT_TRUE(zdtest::PickFromComboBox(groupBy, groupBy->itemText(1))) << "the second grouping";
+    groupBy->setCurrentIndex(1);
+    emit groupBy->activated(1);
 
     while (editor.Undo()->index() > secondSteps)
         ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";

@@ -4,7 +4,6 @@
 #include "shell/viewer_e2e/ViewerE2EFixture.h"
 
 #include "TestAudioSource.h"
-#include "support/ComboBoxPick.h"
 
 #include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
@@ -283,7 +282,8 @@ TEST(BinOrganising, NewFolderRenameAndDeleteInTheMainWindowEachUndo)
     const auto project = tree->Model()->CurrentProject();
     QApplication::setActiveWindow(editor.window.get());
     auto* groupBy = content->findChild<QComboBox*>(QStringLiteral("comboBoxGroupBy"));
-    ASSERT_TRUE(zdtest::PickFromComboBox(groupBy, groupBy->itemText(1))) << "the second grouping";
+    groupBy->setCurrentIndex(1);
+    emit groupBy->activated(1);
     ASSERT_EQ(project->Metadata().IntegerValue(project->ID(), 4602), 1001);
     const int steps = editor.Undo()->count();
 

@@ -34,17 +34,6 @@ using namespace kesp::ledra;
 
 namespace {
 
-/// Clicks `entry` of the open `menu`; false when the menu has no such enabled entry.
-bool ClickEntry(QMenu* menu, const QString& entry)
-{
-    QAction* action = zdtest::MenuEntry(menu, entry);
-    if (!action || !action->isEnabled() || !QTest::qWaitFor([&] { return menu->isVisible(); }, 5000))
-        return false;
-    QTest::mouseMove(menu, menu->actionGeometry(action).center());
-    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
-    return true;
-}
-
 /// A composite-shot file of a 640 x 360 shot on a plane, written from a project of its own.
 QString ShotFile(const zdtest::TempFolder& folder, int edition)
 {
@@ -107,12 +96,8 @@ TEST(CompositeShotImportEndToEnd, AShotTooLargeForTheCardIsFiledAndOpenedAndThen
             QTest::keyClick(name, Qt::Key_Return);
         },
         [&] {
-            auto* bar = header->findChild<QMenuBar*>(QStringLiteral("menuBar"));
-            ASSERT_TRUE(bar);
-            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
-                              bar->actionGeometry(header->menuFile->menuAction()).center());
-            ASSERT_TRUE(ClickEntry(header->menuFile, QStringLiteral("Import")));
-            picked = ClickEntry(header->menuImport, QStringLiteral("Composite Shot"));
+            picked =
+                editor.PickFromMenuBar(header->menuFile, {QStringLiteral("Import"), QStringLiteral("Composite Shot")});
         });
     ASSERT_TRUE(picked);
     QTRY_COMPARE(boxes.texts.size(), 1);

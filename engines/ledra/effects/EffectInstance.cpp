@@ -97,20 +97,7 @@ void EffectInstance::AttachPlugin(const AbstractPlugin& plugin)
     m_ui = plugin.UI();
     PropertyManager defined;
     plugin.DefineProperties(defined);
-    for (const std::string& key : defined.PropertyNames()) {
-        if (m_properties->HasProperty(key)) {
-            // Whether a change repaints or renders is the plug-in's to say, whatever a file
-            // written by an older version of it holds.
-            const int own = m_properties->Flags(key);
-            const int flags = (own & ~PropertyManager::RenderOptionsMask) | defined.RenderOptionsFlags(key);
-            if (flags != own)
-                m_properties->SetFlags(key, flags);
-            continue;
-        }
-        m_properties->CreateProperty(key, defined.DefaultValue(key), defined.Flags(key));
-        if (defined.HasRange(key))
-            m_properties->SetRange(key, defined.Range(key));
-    }
+    m_properties->AdoptDefinitions(defined);
     if (!m_ui)
         return;
     for (const PluginUITreeNodePtr& node : m_ui->Descendants()) {

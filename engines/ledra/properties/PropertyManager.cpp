@@ -771,4 +771,20 @@ void PropertyManager::Deserialize(const XmlNode& element)
         Index(each.get());
 }
 
+void PropertyManager::AdoptDefinitions(const PropertyManager& defined)
+{
+    for (const std::string& key : defined.PropertyNames()) {
+        if (HasProperty(key)) {
+            const int own = Flags(key);
+            const int flags = (own & ~RenderOptionsMask) | defined.RenderOptionsFlags(key);
+            if (flags != own)
+                SetFlags(key, flags);
+            continue;
+        }
+        CreateProperty(key, defined.DefaultValue(key), defined.Flags(key));
+        if (defined.HasRange(key))
+            SetRange(key, defined.Range(key));
+    }
+}
+
 } // namespace kesp::ledra

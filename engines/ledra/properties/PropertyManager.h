@@ -119,6 +119,11 @@ public:
     void SetFlags(std::string_view key, int flags);
     /// The output bits of the flags (Flag_AffectsOutput, Flag_RequestRender).
     int RenderOptionsFlags(std::string_view key) const { return Flags(key) & RenderOptionsMask; }
+    /// Takes in the properties `defined` holds (a plug-in's definition): one this lacks is made
+    /// with its default, flags and range; one it has keeps its value and takes the render options
+    /// of its definition (whether a change repaints or renders is the definition's to say,
+    /// whatever a file written by an older definition holds).
+    void AdoptDefinitions(const PropertyManager& defined);
     bool CanAnimate(std::string_view key) const { return CanAnimateFlags(Flags(key)); }
     /// What `CanAnimate` answers for a property of these flags (as `ForEachPropertyFlags` gives them).
     static bool CanAnimateFlags(int flags) { return (flags & Flag_CanAnimate) != 0; }

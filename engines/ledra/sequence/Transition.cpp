@@ -45,18 +45,7 @@ void Transition::AttachPlugin(const AbstractPlugin& plugin)
 {
     PropertyManager defined;
     plugin.DefineProperties(defined);
-    for (const std::string& key : defined.PropertyNames()) {
-        if (m_properties->HasProperty(key)) {
-            const int own = m_properties->Flags(key);
-            const int flags = (own & ~PropertyManager::RenderOptionsMask) | defined.RenderOptionsFlags(key);
-            if (flags != own)
-                m_properties->SetFlags(key, flags);
-            continue;
-        }
-        m_properties->CreateProperty(key, defined.DefaultValue(key), defined.Flags(key));
-        if (defined.HasRange(key))
-            m_properties->SetRange(key, defined.Range(key));
-    }
+    m_properties->AdoptDefinitions(defined);
 }
 
 FrameNumber Transition::CutFrame() const

@@ -229,8 +229,9 @@ TEST_F(PasteLayersTest, APastedCameraLeavesAParentWhosePlacementFollowsTheCamera
         const auto copy = shot->Layers()[0];
         ASSERT_EQ(copy->Type(), LayerType_Camera);
         EXPECT_EQ(!copy->ParentLayerID().IsNull(), c.keepsParent);
-        if (c.keepsParent)
+        if (c.keepsParent) {
             EXPECT_EQ(copy->ParentLayerID(), shot->Layers()[1]->ID());
+        }
         // The camera the copies were made from keeps its own parent.
         EXPECT_FALSE(camera->ParentLayerID().IsNull());
         Stack().undo();

@@ -206,8 +206,6 @@ TEST(CameraViewEndToEnd, OrbitHudPanFrontAndResetFollowTheCameraByInputOnly)
     EXPECT_LT(Look(view).plane.width(), first.plane.width() - 10) << "seen from the side";
 
     // Edit > Undo: the camera and the picture as at first.
-    QApplication::setActiveWindow(editor.window.get());
-    auto* header = editor.window->Header();
     ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_DOUBLE_EQ(Read(camera, "position").x, eye0.x);
     QTRY_VERIFY_WITH_TIMEOUT(Look(view).plane == first.plane, 30000);

@@ -434,8 +434,6 @@ TEST(LightsEndToEnd, ASavedLitShotShowsLightShadowLensAndFogAndFollowsIntensityP
     ExpectCasterEdge(picture, canvas, kTyped, 0.0);
 
     // Edit > Undo: the first intensity again.
-    QApplication::setActiveWindow(editor.window.get());
-    auto* header = editor.window->Header();
     ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_FLOAT_EQ(boost::get<float>(light->Properties()->StaticValue("intensity")), float(kFirst * 100));
     QTRY_VERIFY_WITH_TIMEOUT(ShowsReceiver(view->grabFramebuffer(), canvas, kFirst, true, true), 30000);
@@ -612,8 +610,6 @@ TEST(LightsEndToEnd, DraggingAPointLightsReachInTheViewerChangesTheLitPixels)
     EXPECT_FALSE(ShowsReach(view->grabFramebuffer(), canvas, kReach, false)) << "the lit pixels changed";
 
     // Edit > Undo: the first reach and its picture.
-    QApplication::setActiveWindow(editor.window.get());
-    auto* header = editor.window->Header();
     ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_DOUBLE_EQ(reachNow(), kReach);
     QTRY_VERIFY_WITH_TIMEOUT(ShowsReach(view->grabFramebuffer(), canvas, kReach, false), 30000);
