@@ -141,4 +141,19 @@ inline bool PrintRatioGrowth(const std::string& title, const std::vector<GrowthR
     });
 }
 
+/// Prints the table and answers whether the cost grows about as its size does: from each size
+/// to the next, the measured time grows at most `maxGrowth` times the sizes' ratio (1.5 lets a
+/// linear cost pass whatever the caches add, and fails a cost that grows with the square of its
+/// size). The baseline column is shown for reference. The first row passes.
+inline bool PrintSizeGrowth(const std::string& title, const std::vector<GrowthRow>& rows, double maxGrowth)
+{
+    std::printf("%s (goal: at most %.2fx the size's growth a step)\n", title.c_str(), maxGrowth);
+    return detail::PrintRows(rows, [&](std::size_t i) {
+        if (i == 0 || rows[i - 1].measured <= 0.0 || rows[i - 1].size <= 0)
+            return -1;
+        const double sizeGrowth = double(rows[i].size) / rows[i - 1].size;
+        return rows[i].measured / rows[i - 1].measured <= maxGrowth * sizeGrowth ? 1 : 0;
+    });
+}
+
 } // namespace zdbench
