@@ -51,6 +51,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 
@@ -59,6 +60,7 @@
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace kesp::ui::media {
 
@@ -147,6 +149,13 @@ struct MediaTreeWidget::Private {
     bool loading = false;
     /// Arrange by kind, then name (else by name); read from the settings when they change.
     bool byType = false;
+    /// Whether every row stands in the order: then a new row goes straight to its place among
+    /// its siblings. Cleared while a whole bin loads or the rows regroup, which sort once at the
+    /// end.
+    bool sorted = true;
+    /// Set while the view takes in inserted rows; the row widgets are then placed by the timer.
+    bool insertingRows = false;
+    QTimer widgetGeometryTimer;
     QCollator collator;
     QList<QMetaObject::Connection> documentConnections;
     /// The file suffixes that count as media, read once.
@@ -166,8 +175,15 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setProperty("special-style", QStringLiteral("media-assets"));
-    setSortingEnabled(true);
+    // The tree keeps its rows in order itself: a row filed or moved goes to its place among its
+    // sorted siblings, a renamed row moves alone, and only a new order sorts the whole tree.
+    // With the view's own sorting on, every insert sorts the whole tree again at the next look
+    // at an index, which filing a row's widget makes at once: n rows filed cost n whole sorts.
+    setSortingEnabled(false);
     sortByColumn(0, Qt::AscendingOrder);
+    d->widgetGeometryTimer.setSingleShot(true);
+    d->widgetGeometryTimer.setInterval(0);
+    connect(&d->widgetGeometryTimer, &QTimer::timeout, this, &MediaTreeWidget::updateEditorGeometries);
     // Drags start here; every drop is judged by the event filter on the viewport (installed by
     // the base). A release outside the tree still ends a press in it.
     setDragEnabled(true);
@@ -277,7 +293,7 @@ void MediaTreeWidget::AddGroupFolder(const QString& name, int kind)
     auto folder = ledra::BinFolder::Create(name.toStdWString());
     auto* item = MediaCommon::CreateFolderItem(folder);
     item->SetGroupFolder(true);
-    addTopLevelItem(item);
+    InsertRow(invisibleRootItem(), item);
     d->groups.append(item);
     d->groupFolders[kind] = folder;
     auto* widget = new BinFolderTreeWidget(nullptr, name, nullptr);
@@ -442,6 +458,74 @@ void MediaTreeWidget::MoveItem(TreeWidgetItem* item, QTreeWidgetItem* newParent)
     QTreeWidgetItem* oldParent = item->parent() ? item->parent() : invisibleRootItem();
     if (oldParent == newParent)
         return;
+    MoveItemTo(item, newParent, -1);
+}
+
+bool MediaTreeWidget::ShowsBefore(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const
+{
+    // As the view's own sorting compares: the rows' order, mirrored for a descending sort. A row
+    // not filed yet has no tree to ask, so the tree compares here itself.
+    const auto* first = dynamic_cast<const TreeWidgetItem*>(&a);
+    const auto* second = dynamic_cast<const TreeWidgetItem*>(&b);
+    if (!first || !second)
+        return d->descending ? b < a : a < b;
+    return d->descending ? SortsBefore(*second, *first) : SortsBefore(*first, *second);
+}
+
+void MediaTreeWidget::InsertRow(QTreeWidgetItem* parent, TreeWidgetItem* item)
+{
+    if (!d->sorted || d->loading) {
+        parent->addChild(item);
+        return;
+    }
+    // After every sibling it does not show before, as a stable sort of the siblings with the new
+    // row last puts it: rows that compare equal keep the order they came in.
+    int first = 0;
+    int last = parent->childCount();
+    while (first < last) {
+        const int middle = first + (last - first) / 2;
+        if (ShowsBefore(*item, *parent->child(middle)))
+            last = middle;
+        else
+            first = middle + 1;
+    }
+    parent->insertChild(first, item);
+}
+
+void MediaTreeWidget::PlaceRenamedRow(TreeWidgetItem* item)
+{
+    if (!d->sorted || d->loading)
+        return;
+    QTreeWidgetItem* parent = item->parent() ? item->parent() : invisibleRootItem();
+    const int row = parent->indexOfChild(item);
+    const int count = parent->childCount();
+    if (row < 0)
+        return;
+    const bool afterPrevious = row == 0 || !ShowsBefore(*item, *parent->child(row - 1));
+    const bool beforeNext = row + 1 >= count || !ShowsBefore(*parent->child(row + 1), *item);
+    if (afterPrevious && beforeNext)
+        return;
+    // Before the first sibling it does not show after, as the view re-sorts one changed row;
+    // the row keeps its place after a previous sibling it equals.
+    const auto siblingAt = [parent, row](int i) { return parent->child(i < row ? i : i + 1); };
+    int first = 0;
+    int last = count - 1;
+    while (first < last) {
+        const int middle = first + (last - first) / 2;
+        if (ShowsBefore(*siblingAt(middle), *item))
+            first = middle + 1;
+        else
+            last = middle;
+    }
+    if (first < row && !ShowsBefore(*item, *siblingAt(row - 1)) && !ShowsBefore(*siblingAt(row - 1), *item))
+        first = row;
+    if (first != row)
+        MoveItemTo(item, parent, first);
+}
+
+void MediaTreeWidget::MoveItemTo(TreeWidgetItem* item, QTreeWidgetItem* newParent, int row)
+{
+    QTreeWidgetItem* oldParent = item->parent() ? item->parent() : invisibleRootItem();
     // The view forgets the hidden and expanded states of rows that leave it: keep them.
     struct Kept {
         TreeWidgetItem* row;
@@ -461,7 +545,10 @@ void MediaTreeWidget::MoveItem(TreeWidgetItem* item, QTreeWidgetItem* newParent)
         kept.append({row, widget, row->isHidden(), row->isExpanded()});
     });
     oldParent->removeChild(item);
-    newParent->addChild(item);
+    if (row < 0)
+        InsertRow(newParent, item);
+    else
+        newParent->insertChild(row, item);
     d->applyingExpansion = true;
     for (const Kept& k : kept) {
         if (k.widget)
@@ -487,7 +574,7 @@ void MediaTreeWidget::InsertFolder(const std::shared_ptr<ledra::BinFolder>& fold
     auto* item = MediaCommon::CreateFolderItem(folder);
     item->SetParentID(parentId);
     TreeWidgetItem* parentItem = parentId.IsNull() ? nullptr : ItemForID(parentId);
-    (parentItem ? static_cast<QTreeWidgetItem*>(parentItem) : invisibleRootItem())->addChild(item);
+    InsertRow(parentItem ? static_cast<QTreeWidgetItem*>(parentItem) : invisibleRootItem(), item);
     d->rows[folder->ID()] = item;
     auto* widget = new BinFolderTreeWidget(folder, QString(), nullptr);
     connect(widget, &BinFolderTreeWidget::RenameFolder, this,
@@ -518,7 +605,7 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
         return;
     auto* item = MediaCommon::CreateAssetItem(asset);
     QTreeWidgetItem* parent = ParentForAsset(kind, asset->ParentFolderID());
-    parent->addChild(item);
+    InsertRow(parent, item);
     d->rows[asset->ID()] = item;
     AbstractMediaWidget* widget = nullptr;
     if (kind == TypeMediaAsset)
@@ -568,10 +655,6 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
         if (!d->search.isEmpty())
             item->setHidden(!MediaCommon::MatchesSearch(d->search, *item));
         UpdateGroupFolderVisibility();
-        // With sorting on, the view puts inserted rows in order itself, once for all the rows a
-        // step files; sorting the whole tree again per row would grow with the square of them.
-        if (!d->loading && !isSortingEnabled())
-            ApplySorting();
     }
     const auto model = Model();
     if (model && model->AutoExpand())
@@ -651,8 +734,8 @@ void MediaTreeWidget::RegroupItems(bool folderLayout)
     d->folderLayout = folderLayout;
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
-    const bool sorting = isSortingEnabled();
-    setSortingEnabled(false);
+    // Every row moves: they are sorted once at the end.
+    d->sorted = false;
     const auto model = Model();
     std::vector<TreeWidgetItem*> items;
     for (const auto& entry : d->rows)
@@ -672,8 +755,7 @@ void MediaTreeWidget::RegroupItems(bool folderLayout)
     for (auto* group : d->groups)
         group->setHidden(folderLayout);
     UpdateGroupFolderVisibility();
-    if (sorting || !d->loading)
-        ApplySorting();
+    ApplySorting();
     setUpdatesEnabled(updates);
 }
 
@@ -900,7 +982,7 @@ void MediaTreeWidget::SetLoading(bool loading)
 {
     d->loading = loading;
     if (loading) {
-        setSortingEnabled(false);
+        d->sorted = false;
         return;
     }
     ApplySorting();
@@ -909,12 +991,17 @@ void MediaTreeWidget::SetLoading(bool loading)
 
 void MediaTreeWidget::ApplySorting()
 {
-    d->byType = Setting(FieldMediaPanelArrangeBy) == 1001;
-    d->descending = Setting(FieldMediaPanelSortOrder) == 1;
-    if (d->loading)
+    const bool byType = Setting(FieldMediaPanelArrangeBy) == 1001;
+    const bool descending = Setting(FieldMediaPanelSortOrder) == 1;
+    if (byType != d->byType || descending != d->descending)
+        d->sorted = false;
+    d->byType = byType;
+    d->descending = descending;
+    // Rows in order stay in order: filed, moved and renamed rows went to their places.
+    if (d->loading || d->sorted)
         return;
-    setSortingEnabled(true);
-    sortByColumn(0, d->descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    sortItems(0, d->descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    d->sorted = true;
 }
 
 void MediaTreeWidget::ApplySortingChange(int field)
@@ -975,14 +1062,22 @@ void MediaTreeWidget::RefreshAsset(const qvtl::QvID& id)
         if (model && IsAssetKind(item->Kind())) {
             const auto it = model->Assets().find(id);
             if (it != model->Assets().end())
-                item->setData(TreeWidgetItem::ColumnName, Qt::UserRole, QString::fromStdWString(it->second->Name()));
+                SetRowName(item, QString::fromStdWString(it->second->Name()));
             UpdateItemIcon(item);
         } else if (model && item->Kind() == TypeBinFolder) {
             const auto it = model->Folders().find(id);
             if (it != model->Folders().end())
-                item->setData(TreeWidgetItem::ColumnName, Qt::UserRole, QString::fromStdWString(it->second->Name()));
+                SetRowName(item, QString::fromStdWString(it->second->Name()));
         }
     }
+}
+
+void MediaTreeWidget::SetRowName(TreeWidgetItem* item, const QString& name)
+{
+    if (item->Name() == name)
+        return;
+    item->setData(TreeWidgetItem::ColumnName, Qt::UserRole, name);
+    PlaceRenamedRow(item);
 }
 
 void MediaTreeWidget::Rename(AbstractMediaWidget* widget, const QString& name)
@@ -1461,6 +1556,23 @@ void MediaTreeWidget::mouseDoubleClickEvent(QMouseEvent* event)
         }
     }
     QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+void MediaTreeWidget::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    const bool inserting = std::exchange(d->insertingRows, true);
+    AbstractTreeWidget::rowsInserted(parent, start, end);
+    d->insertingRows = inserting;
+}
+
+void MediaTreeWidget::updateEditorGeometries()
+{
+    if (d->insertingRows) {
+        d->widgetGeometryTimer.start();
+        return;
+    }
+    d->widgetGeometryTimer.stop();
+    AbstractTreeWidget::updateEditorGeometries();
 }
 
 void MediaTreeWidget::OnMessage(const Message& message)

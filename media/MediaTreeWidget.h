@@ -205,6 +205,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// Inserted rows place the row widgets once, at the next turn of the event loop: placed at
+    /// each insertion, the view lays the whole tree out and moves every row widget for it, once
+    /// per filed row.
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void updateEditorGeometries() override;
 
 private:
     void InsertFolder(const std::shared_ptr<ledra::BinFolder>& folder, const qvtl::QvID& parentId);
@@ -220,6 +225,17 @@ private:
     void PlaceAsset(TreeWidgetItem* item);
     QTreeWidgetItem* ParentForAsset(int kind, const qvtl::QvID& folderId) const;
     void MoveItem(TreeWidgetItem* item, QTreeWidgetItem* newParent);
+    /// Moves the row under `newParent` at `row` (-1: at its place in the order), keeping the row
+    /// widgets and the hidden and expanded states of its subtree.
+    void MoveItemTo(TreeWidgetItem* item, QTreeWidgetItem* newParent, int row);
+    /// Whether the view shows `a` above `b` as the rows are sorted now.
+    bool ShowsBefore(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const;
+    /// Files a new or moved row under `parent`: at its place among the sorted siblings (a binary
+    /// search), or last while the rows are not in order.
+    void InsertRow(QTreeWidgetItem* parent, TreeWidgetItem* item);
+    /// Gives the row a new name (column 0); a row in order moves to its new place.
+    void SetRowName(TreeWidgetItem* item, const QString& name);
+    void PlaceRenamedRow(TreeWidgetItem* item);
     void AttachWidget(TreeWidgetItem* item, AbstractMediaWidget* widget);
     void OpenAncestors(QTreeWidgetItem* item);
     void SetFolderExpanded(const qvtl::QvID& folderId, bool expanded);

@@ -95,6 +95,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 
 using namespace kesp::ui::common;
 using namespace kesp::ui::media;
@@ -610,6 +611,74 @@ TEST_F(MediaPanelTest, PlanesFiledInOneStepWhileGroupedByTypeComeInNameOrder)
     }
     EXPECT_EQ(ShownNames(Tree()->GroupFolder(1403)),
               (QStringList{"a plane", "b plane", "c plane", "d plane", "e plane"}));
+}
+
+/// The rows shown directly below `parent`, in the order they stand.
+std::vector<const TreeWidgetItem*> ShownRows(QTreeWidgetItem* parent)
+{
+    std::vector<const TreeWidgetItem*> rows;
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (!parent->child(i)->isHidden())
+            rows.push_back(static_cast<const TreeWidgetItem*>(parent->child(i)));
+    return rows;
+}
+
+// Many rows filed in one step, as an import files them, stand in the bin's order as they come
+// in: each goes to its place among its siblings, the tree is never sorted whole for them, and a
+// row named like one already there comes after it, in both sort orders. A renamed row moves to
+// its new place alone, keeping its row widget.
+TEST_F(MediaPanelTest, RowsFiledInOneStepGoToTheirPlacesWithoutSortingTheWholeTree)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Build();
+    QLocale::setDefault(previous);
+    QTreeWidgetItem* top = Tree()->invisibleRootItem();
+    ASSERT_EQ(ShownNames(top), (QStringList{"Shots", "b plane", "Shot"}));
+    int resorts = 0;
+    QObject::connect(Tree()->model(), &QAbstractItemModel::layoutChanged, Tree(), [&resorts] { ++resorts; });
+    const auto fileInOneStep = [this](const std::vector<std::shared_ptr<SolidAsset>>& planes) {
+        kesp::ui::common::CommandTransaction transaction(model, QStringLiteral("File Planes"));
+        for (const auto& plane : planes)
+            kesp::ui::common::AssetUtilities::RegisterAsset(model, nullptr, plane, 0, 1);
+    };
+    const auto secondB = Plane(L"b plane");
+    const auto plane1 = Plane(L"Plane 1");
+    fileInOneStep({Plane(L"Plane 10"), Plane(L"Plane 2"), secondB, Plane(L"Aa"), plane1, Plane(L"Plane 9")});
+    EXPECT_EQ(resorts, 0);
+    EXPECT_EQ(ShownNames(top),
+              (QStringList{"Shots", "Aa", "b plane", "b plane", "Plane 1", "Plane 2", "Plane 9", "Plane 10", "Shot"}));
+    const auto rows = ShownRows(top);
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_NE(rows[2]->ID(), secondB->ID());
+    EXPECT_EQ(rows[3]->ID(), secondB->ID());
+
+    // Descending: folders stay above; among equal names the one filed first still stands first.
+    panel->findChild<QToolButton*>("toolButtonSortOrder")->click();
+    ASSERT_EQ(Setting(4603), 1);
+    resorts = 0;
+    const auto thirdB = Plane(L"b plane");
+    fileInOneStep({Plane(L"Plane 3"), thirdB, Plane(L"Zz")});
+    EXPECT_EQ(resorts, 0);
+    EXPECT_EQ(ShownNames(top),
+              (QStringList{"Shots", "Zz", "Shot", "Plane 10", "Plane 9", "Plane 3", "Plane 2", "Plane 1", "b plane",
+                           "b plane", "b plane", "Aa"}));
+    const auto descending = ShownRows(top);
+    ASSERT_EQ(descending.size(), 12u);
+    EXPECT_EQ(descending[9]->ID(), secondB->ID());
+    EXPECT_EQ(descending[10]->ID(), thirdB->ID());
+
+    // A rename moves the row alone, with its widget.
+    AbstractMediaWidget* widget = Tree()->RowWidget(plane1->ID());
+    ASSERT_TRUE(widget);
+    widget->BeginRename();
+    widget->NameEditor()->setText("Plane 11");
+    emit widget->NameEditor()->editingFinished();
+    EXPECT_EQ(ShownNames(top),
+              (QStringList{"Shots", "Zz", "Shot", "Plane 11", "Plane 10", "Plane 9", "Plane 3", "Plane 2", "b plane",
+                           "b plane", "b plane", "Aa"}));
+    EXPECT_EQ(Tree()->RowWidget(plane1->ID()), widget);
+    EXPECT_EQ(Tree()->itemWidget(Tree()->ItemForID(plane1->ID()), 0), widget);
 }
 
 TEST_F(MediaPanelTest, ASearchMatchesFileNamesInAnyCaseAndItsEndRestoresTheGroupExpansionAndAGroupByChange)
