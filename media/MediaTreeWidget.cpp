@@ -3,6 +3,7 @@
 #include "app/KespDocument.h"
 #include "commands/SetFieldCmd.h"
 #include "common/AssetEditing.h"
+#include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
@@ -53,6 +54,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
+#include <QUndoStack>
 #include <QUrl>
 
 #include <functional>
@@ -156,6 +158,8 @@ struct MediaTreeWidget::Private {
     /// Set while the view takes in inserted rows; the row widgets are then placed by the timer.
     bool insertingRows = false;
     QTimer widgetGeometryTimer;
+    /// The end of a step that filed rows unsorted, when the undo stack does not announce it.
+    QTimer stepEndTimer;
     QCollator collator;
     QList<QMetaObject::Connection> documentConnections;
     /// The file suffixes that count as media, read once.
@@ -184,6 +188,9 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
     d->widgetGeometryTimer.setSingleShot(true);
     d->widgetGeometryTimer.setInterval(0);
     connect(&d->widgetGeometryTimer, &QTimer::timeout, this, &MediaTreeWidget::updateEditorGeometries);
+    d->stepEndTimer.setSingleShot(true);
+    d->stepEndTimer.setInterval(0);
+    connect(&d->stepEndTimer, &QTimer::timeout, this, &MediaTreeWidget::FinishStep);
     // Drags start here; every drop is judged by the event filter on the viewport (installed by
     // the base). A release outside the tree still ends a press in it.
     setDragEnabled(true);
@@ -259,6 +266,8 @@ void MediaTreeWidget::ModelChanged(const std::shared_ptr<MediaModel>&, const std
     const auto document = newModel ? newModel->Document() : nullptr;
     if (!document)
         return;
+    d->documentConnections << connect(document->CommandProcessor().UndoStack(), &QUndoStack::indexChanged, this,
+                                      &MediaTreeWidget::FinishStep);
     if (const auto& hub = document->Signals())
         d->documentConnections << connect(hub.get(), &KespSignals::WillSetNewProject, this,
                                           [this] { d->previewer->Clear(); });
@@ -436,7 +445,12 @@ bool MediaTreeWidget::FolderLayout() const { return !IsFlatLayout(); }
 void MediaTreeWidget::AttachWidget(TreeWidgetItem* item, AbstractMediaWidget* widget)
 {
     // New row widgets are made without a parent: a widget that changes windows walks its old
-    // window's whole focus chain, which inside the tree grows with the bin.
+    // window's whole focus chain, which inside the tree grows with the bin. It waits above the
+    // viewport, out of sight, until the view places it: shown at the top of the viewport, every
+    // new row's widget would be repainted there and each repaint weighed against every other
+    // row widget.
+    if (!widget->parentWidget())
+        widget->move(0, -widget->sizeHint().height() - widget->height() - 1);
     setItemWidget(item, 0, widget);
     if (d->mediaFormats.isEmpty()) {
         const auto model = Model();
@@ -475,6 +489,17 @@ bool MediaTreeWidget::ShowsBefore(const QTreeWidgetItem& a, const QTreeWidgetIte
 void MediaTreeWidget::InsertRow(QTreeWidgetItem* parent, TreeWidgetItem* item)
 {
     if (!d->sorted || d->loading) {
+        parent->addChild(item);
+        return;
+    }
+    // Within a step (an import files every file in one) the rows come last and the tree is
+    // sorted once when the step ends: a row put between others moves the view's note of every
+    // row widget below it, once per row filed.
+    const auto model = Model();
+    const auto document = model ? model->Document() : nullptr;
+    if (document && document->CommandProcessor().IsRunning()) {
+        d->sorted = false;
+        d->stepEndTimer.start();
         parent->addChild(item);
         return;
     }
@@ -1556,6 +1581,13 @@ void MediaTreeWidget::mouseDoubleClickEvent(QMouseEvent* event)
         }
     }
     QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+void MediaTreeWidget::FinishStep()
+{
+    d->stepEndTimer.stop();
+    if (!d->sorted && !d->loading)
+        ApplySorting();
 }
 
 void MediaTreeWidget::rowsInserted(const QModelIndex& parent, int start, int end)

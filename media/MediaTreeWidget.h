@@ -236,6 +236,8 @@ private:
     /// Gives the row a new name (column 0); a row in order moves to its new place.
     void SetRowName(TreeWidgetItem* item, const QString& name);
     void PlaceRenamedRow(TreeWidgetItem* item);
+    /// A step has ended: rows it filed unsorted are sorted, once.
+    void FinishStep();
     void AttachWidget(TreeWidgetItem* item, AbstractMediaWidget* widget);
     void OpenAncestors(QTreeWidgetItem* item);
     void SetFolderExpanded(const qvtl::QvID& folderId, bool expanded);

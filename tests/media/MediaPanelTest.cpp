@@ -623,11 +623,11 @@ std::vector<const TreeWidgetItem*> ShownRows(QTreeWidgetItem* parent)
     return rows;
 }
 
-// Many rows filed in one step, as an import files them, stand in the bin's order as they come
-// in: each goes to its place among its siblings, the tree is never sorted whole for them, and a
-// row named like one already there comes after it, in both sort orders. A renamed row moves to
-// its new place alone, keeping its row widget.
-TEST_F(MediaPanelTest, RowsFiledInOneStepGoToTheirPlacesWithoutSortingTheWholeTree)
+// Many rows filed in one step, as an import files them, stand in the bin's order once the step
+// is over: the tree is sorted once for the step, not once per row, and a row named like one
+// already there comes after it, in both sort orders. A renamed row moves to its new place alone,
+// keeping its row widget.
+TEST_F(MediaPanelTest, RowsFiledInOneStepAreSortedOnceForTheStep)
 {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -645,7 +645,7 @@ TEST_F(MediaPanelTest, RowsFiledInOneStepGoToTheirPlacesWithoutSortingTheWholeTr
     const auto secondB = Plane(L"b plane");
     const auto plane1 = Plane(L"Plane 1");
     fileInOneStep({Plane(L"Plane 10"), Plane(L"Plane 2"), secondB, Plane(L"Aa"), plane1, Plane(L"Plane 9")});
-    EXPECT_EQ(resorts, 0);
+    EXPECT_EQ(resorts, 1);
     EXPECT_EQ(ShownNames(top),
               (QStringList{"Shots", "Aa", "b plane", "b plane", "Plane 1", "Plane 2", "Plane 9", "Plane 10", "Shot"}));
     const auto rows = ShownRows(top);
@@ -659,7 +659,7 @@ TEST_F(MediaPanelTest, RowsFiledInOneStepGoToTheirPlacesWithoutSortingTheWholeTr
     resorts = 0;
     const auto thirdB = Plane(L"b plane");
     fileInOneStep({Plane(L"Plane 3"), thirdB, Plane(L"Zz")});
-    EXPECT_EQ(resorts, 0);
+    EXPECT_EQ(resorts, 1);
     EXPECT_EQ(ShownNames(top),
               (QStringList{"Shots", "Zz", "Shot", "Plane 10", "Plane 9", "Plane 3", "Plane 2", "Plane 1", "b plane",
                            "b plane", "b plane", "Aa"}));
