@@ -128,6 +128,19 @@ inline bool PickFromMenus(const std::function<void()>& open, const QStringList& 
     }
     qApp->removeEventFilter(&watch);
     const bool done = pick->picked && !pick->failed && !pick->lost && closed;
+    // The menus hand the focus back to the widget that had it once they have closed, which a
+    // loaded machine may do late: the pick returns once the focus has stayed put for a moment, so
+    // that a field the picked entry opened for typing keeps it.
+    QWidget* focus = QApplication::focusWidget();
+    for (int waited = 0, still = 0; done && waited < 2000 && still < 5; waited += 20) {
+        QTest::qWait(20);
+        if (QApplication::focusWidget() == focus) {
+            ++still;
+        } else {
+            focus = QApplication::focusWidget();
+            still = 0;
+        }
+    }
     if (!done) {
         QWidget* popup = QApplication::activePopupWidget();
         QWidget* modal = QApplication::activeModalWidget();
