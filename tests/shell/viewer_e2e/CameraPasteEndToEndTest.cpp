@@ -56,9 +56,7 @@ TEST(CameraPasteEndToEnd, APastedCameraBelowAPlaneFacingTheCameraComesInWithoutI
     Editor editor;
     DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
     ASSERT_TRUE(screen);
-    QWidget* panel = screen->PanelManager().PanelByID(ids.shot);
-    auto* tree =
-        panel ? panel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties")) : nullptr;
+    common::TimelinePropertyTree* tree = TreeOf(screen, ids.shot);
     ASSERT_TRUE(tree);
     QTRY_VERIFY_WITH_TIMEOUT(tree->isVisible(), 10000);
     const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(tree->Model());
