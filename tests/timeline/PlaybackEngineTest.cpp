@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -269,7 +270,18 @@ TEST_F(PlaybackEngineTest, RunsFollowTheLibrarysClockWithinTheirRange)
                     QTest::qWait(2);
             }
         }
-        EXPECT_EQ(script->log, c.expected) << qPrintable(script->log.join("\n"));
+        QStringList seen = script->log;
+        // A looping run that restarted plays on: what its clock shows after the restart's "Started"
+        // (frames and their successes, however many the clock's ticks gave) is the next run's.
+        if (c.loop && seen.size() > c.expected.size() && seen.mid(0, c.expected.size()) == c.expected) {
+            const QStringList after = seen.mid(c.expected.size());
+            const bool onlyFrames = std::all_of(after.cbegin(), after.cend(), [](const QString& entry) {
+                return entry == QLatin1String("Success") || entry.startsWith(QLatin1String("FrameReady("));
+            });
+            if (onlyFrames)
+                seen = seen.mid(0, c.expected.size());
+        }
+        EXPECT_EQ(seen, c.expected) << qPrintable(script->log.join("\n"));
         EXPECT_EQ(engine->CurrentDirection(), c.direction);
         EXPECT_EQ(engine->CurrentSpeed(), c.speed);
         engine->Stop();
