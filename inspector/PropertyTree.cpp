@@ -900,11 +900,12 @@ namespace {
 int NearBand(int viewportHeight) { return viewportHeight / 4; }
 
 /// Whether the row lies within the near band above or below the viewport; a row the view cannot
-/// place yet counts as near.
+/// place yet counts as near. A row indented beyond its first column's width still has its place:
+/// its rectangle has no width, but its top and height are the row's.
 bool IsRowNear(QTreeView& tree, const QModelIndex& index)
 {
     const QRect rect = tree.visualRect(index.sibling(index.row(), 0));
-    if (!rect.isValid())
+    if (rect.height() <= 0)
         return true;
     const int height = tree.viewport()->height();
     const int band = NearBand(height);
