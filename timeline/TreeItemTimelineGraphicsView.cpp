@@ -132,6 +132,8 @@ void TreeItemTimelineGraphicsView::SetRowLayoutEnabled(bool on)
     m_rowLayoutEnabled = on;
     if (on)
         ScheduleRelayout();
+    else
+        m_layoutCurrent = false;
 }
 
 void TreeItemTimelineGraphicsView::ModelChanged(const std::shared_ptr<TimelineModel>&,
