@@ -900,11 +900,12 @@ namespace {
 int NearBand(int viewportHeight) { return viewportHeight / 4; }
 
 /// Whether the row lies within the near band above or below the viewport; a row the view cannot
-/// place yet counts as near.
+/// place yet counts as near. A row indented beyond its first column's width still has its place:
+/// its rectangle has no width, but its top and height are the row's.
 bool IsRowNear(QTreeView& tree, const QModelIndex& index)
 {
     const QRect rect = tree.visualRect(index.sibling(index.row(), 0));
-    if (!rect.isValid())
+    if (rect.height() <= 0)
         return true;
     const int height = tree.viewport()->height();
     const int band = NearBand(height);
@@ -990,33 +991,57 @@ void PropertyTree::OpenRowEditorsFrom(std::vector<QModelIndex> pending)
     if (d->openingRowEditors)
         return;
     d->openingRowEditors = true;
-    // Spans first, editors last, the layout held until the tree is next asked for it (see
-    // doItemsLayout): a span set while editors are open lays the tree out again with every
-    // editor open so far, once per row. The rows are laid out once, to tell the rows near the
+    // Expansions first, then spans, editors last, the layout held until the tree is next asked
+    // for it (see doItemsLayout): a span set while editors are open lays the tree out again with
+    // every editor open so far, once per row. A row whose expansion is restored is expanded with
+    // a layout pending, which the view only notes: expanded at once, each would lay out the rows
+    // below it and place every open editor again. The rows are laid out once, when the walk
+    // restored an expansion before the spans (the view finds a row laid out at once, but looks
+    // through every row for one it has not laid out yet), and once to tell the rows near the
     // viewport from those whose editors wait.
-    std::vector<QPersistentModelIndex> cells;
+    // A hidden tree has no viewport to be near: its editors wait until it is shown, and it is
+    // not laid out for each row its model inserts while hidden.
+    const bool shown = isVisible();
+    std::vector<QModelIndex> rows;
+    bool restored = false;
     while (!pending.empty()) {
         const QModelIndex at = pending.back();
         pending.pop_back();
-        if (at.isValid()) {
-            std::vector<QPersistentModelIndex> rowCells = SetRowSpan(*this, at);
-            cells.insert(cells.end(), std::make_move_iterator(rowCells.begin()),
-                         std::make_move_iterator(rowCells.end()));
-            RestoreRowExpansion(*this, at);
-        }
         const QModelIndex first = at.sibling(at.row(), 0);
+        if (at.isValid()) {
+            rows.push_back(at);
+            const std::shared_ptr<TreeItem> item = ItemFromIndex(at);
+            if (item && (item->State() & ExpansionStateBit()) && !isExpanded(first)) {
+                scheduleDelayedItemsLayout();
+                expand(first);
+                restored = true;
+            }
+        }
         if (at != rootIndex() && at.isValid() && !isExpanded(first))
             continue;
         const QModelIndex parent = at.isValid() ? first : at;
         for (int row = model()->rowCount(parent) - 1; row >= 0; --row)
             pending.push_back(model()->index(row, 0, parent));
     }
+    if (restored && shown) {
+        // Laying out may settle the source model's pending row changes: the rows are held
+        // across it.
+        const std::vector<QPersistentModelIndex> held(rows.begin(), rows.end());
+        d->openingRowEditors = false;
+        executeDelayedItemsLayout();
+        d->openingRowEditors = true;
+        rows.assign(held.begin(), held.end());
+    }
+    std::vector<QPersistentModelIndex> cells;
+    for (const QModelIndex& at : rows) {
+        if (!at.isValid())
+            continue;
+        std::vector<QPersistentModelIndex> rowCells = SetRowSpan(*this, at);
+        cells.insert(cells.end(), std::make_move_iterator(rowCells.begin()), std::make_move_iterator(rowCells.end()));
+    }
     d->openingRowEditors = false;
     if (cells.empty())
         return;
-    // A hidden tree has no viewport to be near: its editors wait until it is shown, and it is
-    // not laid out for each row its model inserts while hidden.
-    const bool shown = isVisible();
     if (shown) {
         executeDelayedItemsLayout();
         // With uniform row heights every row takes the first row's height, which the view

@@ -392,22 +392,31 @@ void AbstractTimelineGpxView::LayoutRows(const std::vector<QGraphicsItem*>& rows
 
 void AbstractTimelineGpxView::LayoutRowsReversed(const std::vector<QGraphicsItem*>& rows) { StackRows(rows, true); }
 
+namespace {
+
+/// Puts each shown row of the range below the one before it, from `y` on; answers the bottom.
+template <typename Iterator>
+double StackShownRows(Iterator begin, Iterator end, double y)
+{
+    for (Iterator it = begin; it != end; ++it) {
+        QGraphicsItem* row = *it;
+        if (!row || !row->isVisible())
+            continue;
+        row->setPos(row->x(), y);
+        y += row->boundingRect().height();
+    }
+    return y;
+}
+
+} // namespace
+
 void AbstractTimelineGpxView::StackRows(const std::vector<QGraphicsItem*>& rows, bool reversed)
 {
     if (&rows != &m_rows)
         m_rows = rows;
     setViewportUpdateMode(NoViewportUpdate);
-    double y = 0;
-    const auto place = [&y](QGraphicsItem* row) {
-        if (!row || !row->isVisible())
-            return;
-        row->setPos(row->x(), y);
-        y += row->boundingRect().height();
-    };
-    if (reversed)
-        std::for_each(m_rows.rbegin(), m_rows.rend(), place);
-    else
-        std::for_each(m_rows.begin(), m_rows.end(), place);
+    const double y = reversed ? StackShownRows(m_rows.rbegin(), m_rows.rend(), 0.0)
+                              : StackShownRows(m_rows.begin(), m_rows.end(), 0.0);
     if (QGraphicsRectItem* content = ContentItem()) {
         QRectF r = content->rect();
         r.setHeight(y);
@@ -417,6 +426,37 @@ void AbstractTimelineGpxView::StackRows(const std::vector<QGraphicsItem*>& rows,
     // The first video track is drawn at the bottom, one pixel down.
     if (reversed && ContentItem())
         ContentItem()->setY(1);
+    setViewportUpdateMode(MinimalViewportUpdate);
+}
+
+void AbstractTimelineGpxView::RelayoutRowsFrom(std::size_t first, std::size_t count,
+                                               const std::vector<QGraphicsItem*>& replacement)
+{
+    first = std::min(first, m_rows.size());
+    count = std::min(count, m_rows.size() - first);
+    const auto at = m_rows.begin() + std::ptrdiff_t(first);
+    m_rows.insert(m_rows.erase(at, at + std::ptrdiff_t(count)), replacement.begin(), replacement.end());
+    StackRowsFrom(first);
+}
+
+void AbstractTimelineGpxView::StackRowsFrom(std::size_t first)
+{
+    setViewportUpdateMode(NoViewportUpdate);
+    double y = 0;
+    for (std::size_t above = first; above-- > 0;) {
+        const QGraphicsItem* row = m_rows[above];
+        if (row && row->isVisible()) {
+            y = row->y() + row->boundingRect().height();
+            break;
+        }
+    }
+    y = StackShownRows(m_rows.begin() + std::ptrdiff_t(first), m_rows.end(), y);
+    if (QGraphicsRectItem* content = ContentItem()) {
+        QRectF r = content->rect();
+        r.setHeight(y);
+        content->setRect(r);
+    }
+    UpdateSceneRect();
     setViewportUpdateMode(MinimalViewportUpdate);
 }
 

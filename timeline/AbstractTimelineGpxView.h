@@ -177,6 +177,12 @@ public:
 
     void LayoutRows(const std::vector<QGraphicsItem*>& rows);
     void LayoutRowsReversed(const std::vector<QGraphicsItem*>& rows);
+    /// The rows of the last `LayoutRows`, top down.
+    const std::vector<QGraphicsItem*>& LaidOutRows() const { return m_rows; }
+    /// Puts `replacement` in place of the `count` rows laid out from `first` on (as `LayoutRows`
+    /// did, top down) and stacks those rows and the rows below them again; the rows above keep
+    /// their places.
+    void RelayoutRowsFrom(std::size_t first, std::size_t count, const std::vector<QGraphicsItem*>& replacement);
     void SetPanelActive(bool active);
     bool IsPanelActive() const { return m_panelActive; }
 
@@ -226,6 +232,8 @@ private:
     QPoint GlobalPointOfFrame(int frame) const;
     static void FillSnap(SnapRecord& record, int flags);
     void StackRows(const std::vector<QGraphicsItem*>& rows, bool reversed);
+    /// Stacks the laid-out rows from `first` on below the shown row above them.
+    void StackRowsFrom(std::size_t first);
     void RepaintStrip(int x);
 
     bool m_scalingEnabled = true;

@@ -132,6 +132,8 @@ void TreeItemTimelineGraphicsView::SetRowLayoutEnabled(bool on)
     m_rowLayoutEnabled = on;
     if (on)
         ScheduleRelayout();
+    else
+        m_layoutCurrent = false;
 }
 
 void TreeItemTimelineGraphicsView::ModelChanged(const std::shared_ptr<TimelineModel>&,
@@ -152,6 +154,7 @@ void TreeItemTimelineGraphicsView::ModelChanged(const std::shared_ptr<TimelineMo
 void TreeItemTimelineGraphicsView::Clear()
 {
     const QSignalBlocker block(scene());
+    m_layoutCurrent = false;
     m_root.reset();
     m_marks.clear();
     m_parkedMarks.clear();
@@ -221,6 +224,11 @@ void TreeItemTimelineGraphicsView::AddRows(const std::shared_ptr<TreeItem>& item
 {
     if (!item || !IsRowReachable(item))
         return;
+    AddReachableRows(item, changed);
+}
+
+void TreeItemTimelineGraphicsView::AddReachableRows(const std::shared_ptr<TreeItem>& item, bool* changed)
+{
     if (item != m_root.lock() || m_controlPanelLayout) {
         if (!RowItem(item)) {
             if (TreeItemTrackGraphicsItem* row = CreateRowItem(item)) {
@@ -242,8 +250,12 @@ void TreeItemTimelineGraphicsView::AddRows(const std::shared_ptr<TreeItem>& item
             }
         }
     }
+    // The children are reachable through a reachable row that opens them: whether they are is
+    // carried down, not asked again of each child's every ancestor.
+    if (item->Parent() && !OpensChildren(*item, RowItem(item)))
+        return;
     for (const std::shared_ptr<TreeItem>& child : item->Children())
-        AddRows(child, changed);
+        AddReachableRows(child, changed);
 }
 
 void TreeItemTimelineGraphicsView::AddMarks(const std::shared_ptr<TreeItem>& row, TreeItemTrackGraphicsItem* rowItem,
@@ -354,6 +366,7 @@ void TreeItemTimelineGraphicsView::RemoveRows(const std::shared_ptr<TreeItem>& i
     ForgetMarksOf(found->second);
     delete found->second;
     m_rows.erase(found);
+    m_layoutCurrent = false;
     m_graphEditors.erase(item);
     if (changed)
         *changed = true;
@@ -379,6 +392,7 @@ std::shared_ptr<GraphEditor> TreeItemTimelineGraphicsView::RowGraphEditor(const 
 
 void TreeItemTimelineGraphicsView::ScheduleRelayout()
 {
+    m_layoutCurrent = false;
     if (!m_rowLayoutEnabled || !m_root.lock())
         return;
     // A relayout is already due at the next turn of the event loop: a burst of changes (one
@@ -458,8 +472,76 @@ void TreeItemTimelineGraphicsView::RelayoutRows()
         }
         m_shownItems = std::move(shownItems);
         LayoutRows(shown);
+        m_layoutCurrent = true;
     }
     setUpdatesEnabled(true);
+}
+
+namespace {
+
+/// Whether `row` lies below `above` in its tree.
+bool IsBelow(const TreeItem& row, const TreeItem& above)
+{
+    for (std::shared_ptr<TreeItem> up = row.Parent(); up; up = up->Parent()) {
+        if (up.get() == &above)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool TreeItemTimelineGraphicsView::RelayoutBranch(const std::shared_ptr<TreeItem>& item)
+{
+    if (!item || !m_layoutCurrent || !m_rowLayoutEnabled || m_relayoutTimer.isActive() || !m_root.lock())
+        return false;
+    TreeItemTrackGraphicsItem* row = RowItem(item);
+    const std::vector<QGraphicsItem*>& laidOut = LaidOutRows();
+    if (!row || !row->isVisible() || laidOut.size() != m_shownItems.size())
+        return false;
+    // The laid-out rows are stacked top down: the row is found by its place.
+    auto at = std::lower_bound(laidOut.begin(), laidOut.end(), row->y(),
+                               [](const QGraphicsItem* laid, qreal y) { return laid->y() < y; });
+    while (at != laidOut.end() && *at != row && (*at)->y() <= row->y())
+        ++at;
+    if (at == laidOut.end() || *at != row)
+        return false;
+    const std::size_t first = std::size_t(at - laidOut.begin()) + 1;
+    if (m_shownItems[first - 1].lock() != item)
+        return false;
+    // The rows shown below the row last time follow it, up to the first row not below it.
+    std::size_t end = first;
+    for (; end < m_shownItems.size(); ++end) {
+        const std::shared_ptr<TreeItem> below = m_shownItems[end].lock();
+        if (!below)
+            return false;
+        if (!IsBelow(*below, *item))
+            break;
+    }
+    std::vector<QGraphicsItem*> shown;
+    std::vector<std::weak_ptr<TreeItem>> shownItems;
+    if (IsRowReachable(item) && OpensChildren(*item, row)) {
+        m_attachingRows = true;
+        const auto attached = qScopeGuard([this] { m_attachingRows = false; });
+        CollectShownRows(item, shown, shownItems);
+    }
+    // The same rows as before (the branch's rows were shown with it already, as when the rows
+    // below are expanded in turn after it): every row keeps its place.
+    if (std::equal(shown.begin(), shown.end(), laidOut.begin() + std::ptrdiff_t(first),
+                   laidOut.begin() + std::ptrdiff_t(end)))
+        return true;
+    const std::unordered_set<QGraphicsItem*> now(shown.begin(), shown.end());
+    for (std::size_t i = first; i < end; ++i) {
+        if (!now.count(laidOut[i])) {
+            laidOut[i]->setOpacity(0.0);
+            laidOut[i]->setVisible(false);
+        }
+    }
+    const auto from = m_shownItems.begin() + std::ptrdiff_t(first);
+    m_shownItems.insert(m_shownItems.erase(from, m_shownItems.begin() + std::ptrdiff_t(end)), shownItems.begin(),
+                        shownItems.end());
+    RelayoutRowsFrom(first, end - first, shown);
+    return true;
 }
 
 void TreeItemTimelineGraphicsView::UpdateKeyFrameItem(const ledra::KeyFramePtr& keyFrame)
@@ -487,6 +569,7 @@ void TreeItemTimelineGraphicsView::DropRowsOfGoneItems()
         ForgetMarksOf(it->second);
         delete it->second;
         changed = true;
+        m_layoutCurrent = false;
         return m_rows.erase(it);
     };
     // A row held here can only leave its tree by losing its parent or ending: the rows logged
@@ -563,10 +646,12 @@ void TreeItemTimelineGraphicsView::OnMessage(const Message& message)
         if (change.field == 5601) {
             ScheduleRelayout();
         } else if (change.field == 5600) {
+            // An expansion or collapse changes the rows below the row only.
             const auto item = boost::any_cast<std::shared_ptr<TreeItem>>(change.object);
             bool changed = false;
             AddRows(item, &changed);
-            ScheduleRelayout();
+            if (!RelayoutBranch(item))
+                ScheduleRelayout();
         } else if (change.field == 5607) {
             const auto item = boost::any_cast<std::shared_ptr<TreeItem>>(change.object);
             if (TreeItemTrackGraphicsItem* row = item ? RowItem(item) : nullptr)

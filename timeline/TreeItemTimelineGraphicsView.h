@@ -69,6 +69,11 @@ public:
     void ScheduleRelayout();
     /// Stacks the shown rows top-down by their heights.
     void RelayoutRows();
+    /// After the row was expanded or collapsed: the rows below it are taken again and the rows
+    /// below them moved, the rest of the last layout kept. False, changing nothing, when the last
+    /// layout is not current (rows changed since, or a relayout is due) or does not show the
+    /// row's own track row.
+    bool RelayoutBranch(const std::shared_ptr<TreeItem>& item);
     /// True while a relayout attaches rows to the scene: a selected row's items joining the
     /// scene then change its selection without anyone selecting anything.
     bool AttachingRows() const { return m_attachingRows; }
@@ -111,6 +116,8 @@ private:
     /// it is visible and, having a track row, not a collapsed branch.
     bool OpensChildren(const TreeItem& item, const TreeItemTrackGraphicsItem* row) const;
     TreeItemTrackGraphicsItem* CreateRowItem(const std::shared_ptr<TreeItem>& item);
+    /// AddRows for a row known to be reachable.
+    void AddReachableRows(const std::shared_ptr<TreeItem>& item, bool* changed);
     /// The marks of a key-framed property row (only that key frame's when given).
     void AddMarks(const std::shared_ptr<TreeItem>& row, TreeItemTrackGraphicsItem* rowItem,
                   const ledra::KeyFramePtr& only);
@@ -132,8 +139,10 @@ private:
     /// A row was made for a tree item without a parent: the next look for gone rows looks at
     /// every row.
     bool m_parentlessRows = false;
-    /// The tree items whose rows the last layout showed.
+    /// The tree items whose rows the last layout showed, top down (one for each laid-out row).
     std::vector<std::weak_ptr<TreeItem>> m_shownItems;
+    /// Whether the last layout still holds: no row was deleted and no relayout asked for since.
+    bool m_layoutCurrent = false;
     QTimer m_relayoutTimer;
     qint64 m_lastRelayoutTime = 0;
     bool m_rowLayoutEnabled = true;

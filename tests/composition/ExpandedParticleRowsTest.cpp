@@ -15,6 +15,7 @@
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
 #include "inspector/TimelinePropertyTree.h"
+#include "inspector/TreeItem.h"
 
 #include <QApplication>
 #include <QRubberBand>
@@ -25,9 +26,11 @@
 
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 using namespace kesp::ledra;
 using kesp::ui::common::TimelinePropertyTree;
+using kesp::ui::common::TreeItem;
 using kesp::ui::composition::CompositionPanelWidget;
 namespace pyxa = kesp::pyxa;
 
@@ -180,6 +183,59 @@ TEST_F(ExpandedParticleRowsTest, RowsExpandedOneClickAtATimeShowTheirEditorsAtTh
     tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum() / 2);
     ExpectEditorsAtTheirRows();
     tree->verticalScrollBar()->setValue(0);
+    ExpectEditorsAtTheirRows();
+}
+
+TEST_F(ExpandedParticleRowsTest, OneClickShowingManyRowsOpensTheEditorsOfTheRowsNearTheViewportOnly)
+{
+    // Every row below the layer's marked expanded, the layer's row itself collapsed: one click on
+    // its expander shows them all, many indented beyond the name column's width.
+    QModelIndex layerRow = tree->model()->index(0, 0, tree->rootIndex());
+    while (layerRow.isValid() && layerRow.data().toString() != QStringLiteral("Particles"))
+        layerRow = layerRow.sibling(layerRow.row() + 1, 0);
+    ASSERT_TRUE(layerRow.isValid());
+    ASSERT_FALSE(tree->isExpanded(layerRow));
+    const std::shared_ptr<TreeItem> layerItem = tree->ItemFromIndex(layerRow);
+    std::vector<std::shared_ptr<TreeItem>> pending{layerItem};
+    while (!pending.empty()) {
+        const std::shared_ptr<TreeItem> row = pending.back();
+        pending.pop_back();
+        if (!row->Children().empty() && row != layerItem)
+            row->SetStateFlags(tree->ExpansionStateBit(), true);
+        pending.insert(pending.end(), row->Children().begin(), row->Children().end());
+    }
+    ClickExpander(layerRow);
+    ASSERT_TRUE(tree->isExpanded(layerRow));
+    QApplication::processEvents();
+
+    // Shown all at once, deep rows among them.
+    QWidget* viewport = tree->viewport();
+    const int height = viewport->height();
+    int rows = 0;
+    int deepRows = 0;
+    int farRowsWithEditors = 0;
+    for (QModelIndex at = tree->model()->index(0, 0, tree->rootIndex()); at.isValid(); at = tree->indexBelow(at)) {
+        ++rows;
+        const QRect rect = tree->visualRect(at);
+        deepRows += rect.height() > 0 && rect.width() <= 0;
+        // Well beyond the rows whose editors open ahead of the wheel.
+        if (rect.top() < 2 * height)
+            continue;
+        for (int column = 0; column < tree->model()->columnCount(at.parent()); ++column)
+            farRowsWithEditors += tree->indexWidget(at.sibling(at.row(), column)) != nullptr;
+    }
+    ASSERT_GT(rows, 200);
+    ASSERT_GT(deepRows, 50) << "rows indented beyond the name column";
+    EXPECT_EQ(farRowsWithEditors, 0);
+    EXPECT_GT(tree->WaitingRowEditorCount(), 100);
+    ExpectEditorsAtTheirRows();
+
+    // The deep rows far down get theirs as they come into sight.
+    const int waiting = tree->WaitingRowEditorCount();
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+    ExpectEditorsAtTheirRows();
+    EXPECT_LT(tree->WaitingRowEditorCount(), waiting);
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum() / 2);
     ExpectEditorsAtTheirRows();
 }
 

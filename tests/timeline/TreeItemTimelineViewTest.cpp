@@ -12,6 +12,7 @@
 #include "common/RemoveKeyFrameMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/PropertyTreeItemModel.h"
@@ -31,7 +32,12 @@
 #include <QToolButton>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +190,82 @@ TEST_F(KeyFrameRows, CollapsingABranchHidesItsShownRowsAndExpandingItShowsThemAg
     EXPECT_TRUE(row->isVisible());
     EXPECT_EQ(row->opacity(), 1.0);
     EXPECT_DOUBLE_EQ(ContentHeight(), open);
+}
+
+namespace {
+
+/// Where the view shows each row of the tree, top down: the label and top of each shown track
+/// row, then the content's height.
+std::vector<std::pair<std::string, double>> ShownRows(const TreeItemTimelineGraphicsView& view,
+                                                      const std::shared_ptr<TreeItem>& root)
+{
+    std::vector<std::pair<std::string, double>> shown;
+    std::vector<std::shared_ptr<TreeItem>> pending{root};
+    while (!pending.empty()) {
+        const std::shared_ptr<TreeItem> row = pending.back();
+        pending.pop_back();
+        if (TreeItemTrackGraphicsItem* track = view.RowItem(row); track && track->isVisible())
+            shown.emplace_back(row->Label().toStdString(), track->y());
+        pending.insert(pending.end(), row->Children().rbegin(), row->Children().rend());
+    }
+    shown.emplace_back("height", view.ContentItem()->rect().height());
+    return shown;
+}
+
+} // namespace
+
+TEST_F(KeyFrameRows, EachExpansionOrCollapseStacksTheRowsAtOnceAsAWholeLayoutDoes)
+{
+    AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Second", 10, 60, true, true));
+    AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Third", 0, 100, true, true));
+    QApplication::processEvents();
+    std::vector<std::shared_ptr<TreeItem>> layers;
+    for (const std::shared_ptr<TreeItem>& row : Root()->Children()) {
+        if (view.RowItem(row))
+            layers.push_back(row);
+    }
+    ASSERT_EQ(layers.size(), 3u);
+    /// The layer's row (depth 0) or the first row below it that opens more rows (depth 1).
+    const auto rowOf = [&layers](std::size_t layer, int depth) {
+        std::shared_ptr<TreeItem> row = layers[layer];
+        if (depth == 1) {
+            for (const std::shared_ptr<TreeItem>& child : layers[layer]->Children()) {
+                if (!child->Children().empty() && (child->ItemFlags() & 0x1)) {
+                    row = child;
+                    break;
+                }
+            }
+        }
+        return row;
+    };
+    ASSERT_NE(rowOf(0, 1), layers[0]);
+    struct Step {
+        std::size_t layer;
+        int depth;
+        bool expanded;
+    };
+    // Top, middle and bottom layers, and a row inside one, one right after the other, as the
+    // tree reports them while its rows are clicked open and shut.
+    const Step steps[] = {{0, 0, true},  {0, 1, true},  {2, 0, true},  {1, 0, true}, {2, 1, true},
+                          {0, 1, false}, {1, 0, false}, {0, 0, false}, {0, 0, true}, {1, 0, true}};
+    std::size_t mostShown = 0;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const std::shared_ptr<TreeItem> row = rowOf(steps[i].layer, steps[i].depth);
+        row->SetStateFlags(TreeItem::StateExpanded, steps[i].expanded);
+        FieldChangeMsg expansion;
+        expansion.type = 2500;
+        expansion.id = row->ID();
+        expansion.object = row;
+        expansion.field = 5600;
+        expansion.marker = 1;
+        model->Notify(expansion);
+        // Before the event loop is reached again.
+        const auto placed = ShownRows(view, Root());
+        mostShown = std::max(mostShown, placed.size());
+        view.RelayoutRows();
+        EXPECT_EQ(placed, ShownRows(view, Root())) << "step " << i;
+    }
+    EXPECT_GT(mostShown, 3 + 1 + 10u) << "the steps show rows below the layers";
 }
 
 TEST_F(KeyFrameRows, DraggingTheMiddleMarkTenFramesIsOneUndoStepPassingTheThirdHidesIt)
