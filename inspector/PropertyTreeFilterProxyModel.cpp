@@ -506,7 +506,30 @@ int PropertyTreeFilterProxyModel::columnCount(const QModelIndex& parent) const
 bool PropertyTreeFilterProxyModel::hasChildren(const QModelIndex& parent) const
 {
     SettleSource();
-    return QSortFilterProxyModel::hasChildren(parent);
+    // A view asks this of every row it lays out, collapsed or not, and after each layout change
+    // the proxy keeps no row's mapping: without a search or an item filter (whose verdicts the
+    // mapped rows of a pass stand for) it is answered from the first accepted child, without
+    // mapping (and so filtering) all the children of rows that stay closed.
+    const QAbstractItemModel* model = sourceModel();
+    if (!model)
+        return false;
+    if (!d->typedText.isEmpty() || d->filterItemsActive || d->applying)
+        return QSortFilterProxyModel::hasChildren(parent);
+    const QModelIndex sourceParent = QSortFilterProxyModel::mapToSource(parent);
+    if (parent.isValid() && !sourceParent.isValid())
+        return false;
+    if (!model->hasChildren(sourceParent))
+        return false;
+    if (model->canFetchMore(sourceParent))
+        return true;
+    if (model->columnCount(sourceParent) == 0)
+        return false;
+    const int count = model->rowCount(sourceParent);
+    for (int row = 0; row < count; ++row) {
+        if (filterAcceptsRow(row, sourceParent))
+            return true;
+    }
+    return false;
 }
 
 QVariant PropertyTreeFilterProxyModel::data(const QModelIndex& index, int role) const

@@ -94,6 +94,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 namespace kesp::ui::composition {
 
@@ -1529,7 +1531,9 @@ bool HasAttributes(const ledra::AbstractLayer& layer)
     const auto properties = layer.Properties();
     if (!properties)
         return false;
-    for (const std::string& key : common::AttributePropertyNames()) {
+    // Asked for every selected layer on each selection change: the names are made once.
+    static const std::set<std::string> names = common::AttributePropertyNames();
+    for (const std::string& key : names) {
         if (properties->IsChanged(key))
             return true;
     }

@@ -474,3 +474,93 @@ TEST(SearchMatching, ADerivedModelsSearchStringsAreUsed)
     EXPECT_TRUE(proxy->mapFromSource(beta).isValid());
     EXPECT_FALSE(proxy->mapFromSource(model.index(0, 0, model.index(0, 0))).isValid());
 }
+
+TEST_F(SearchFixture, AClosedRowsMarkAgreesWithWhatOpeningItShows)
+{
+    // Layer 2's only child is never shown; Blur's first child is hidden by a flag and its second
+    // is shown; an empty group's child hidden by its state.
+    auto covered = tree.Property(tree.blur, "Covered", 0x08 | 0x03);
+    tree.model.MoveItem(covered, tree.blur, 0);
+    struct Case {
+        const char* search;
+        std::shared_ptr<TreeItem> row;
+        bool hasChildren;
+    };
+    const std::vector<Case> cases{
+        {"", tree.layer1, true},        {"", tree.layer2, false},           {"", tree.blur, true},
+        {"", tree.position, false},     {"radius", tree.blur, true},        {"radius", tree.layer1, true},
+        {"radius", tree.radius, false}, {"position", tree.transform, true},
+    };
+    for (const Case& c : cases) {
+        if (proxy()->TypedSearchText() != QString::fromLatin1(c.search))
+            Type(QString::fromLatin1(c.search));
+        view->collapseAll();
+        const QModelIndex at = At(c.row);
+        ASSERT_TRUE(at.isValid()) << c.search << " / " << c.row->Label().toStdString();
+        // Asked before the row's children are ever mapped, and again after.
+        EXPECT_EQ(proxy()->hasChildren(at), c.hasChildren) << c.search << " / " << c.row->Label().toStdString();
+        EXPECT_EQ(proxy()->rowCount(at) > 0, c.hasChildren) << c.search << " / " << c.row->Label().toStdString();
+        EXPECT_EQ(proxy()->hasChildren(at), c.hasChildren) << c.search << " / " << c.row->Label().toStdString();
+    }
+}
+
+namespace {
+
+/// An item model that counts the reads of the rows beneath one row.
+class CountingModel : public PropertyTreeItemModel {
+public:
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override
+    {
+        if (watched && parent.isValid() && parent.internalPointer() == watched)
+            ++reads;
+        return PropertyTreeItemModel::index(row, column, parent);
+    }
+    const TreeItem* watched = nullptr;
+    mutable int reads = 0;
+};
+
+} // namespace
+
+TEST(SearchLayout, ALayoutChangeReadsAClosedRowOnlyAsFarAsItsFirstShownRow)
+{
+    // Closed rows of many children each: after a batch of changes the tree lays out every row
+    // again, and a closed row needs only to know that it has a shown child.
+    CountingModel model;
+    auto root = TreeItem::CreateRoot();
+    std::vector<std::shared_ptr<TreeItem>> layers;
+    for (int i = 0; i < 20; ++i) {
+        auto layer = TreeItem::CreateObjectItem(qvtl::QvID::Generate(), QStringLiteral("Layer"), 1500, 0x1003);
+        for (int c = 0; c < 40; ++c)
+            layer->AppendChild(TreeItem::CreatePropertyItem(layer->OwnerID(), QStringLiteral("Property"), "p", {}, 3));
+        root->AppendChild(layer);
+        layers.push_back(layer);
+    }
+    model.SetRootItem(root);
+    QWidget window;
+    QVBoxLayout layout(&window);
+    auto* view = new PropertyTree(&window);
+    layout.addWidget(view);
+    view->SetSourceModel(&model);
+    window.resize(400, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    model.watched = layers[3].get();
+    model.reads = 0;
+    model.BeginBatch();
+    model.RemoveItem(layers.back());
+    model.RemoveItem(layers[10]);
+    model.EndBatch();
+    view->doItemsLayout();
+    QCoreApplication::processEvents();
+    const QModelIndex closed = view->FilterProxyModel()->mapFromSource(model.IndexFromItem(layers[3]));
+    ASSERT_TRUE(closed.isValid());
+    EXPECT_FALSE(view->isExpanded(closed));
+    EXPECT_TRUE(view->FilterProxyModel()->hasChildren(closed));
+    EXPECT_LE(model.reads, 4) << "a closed row's forty children were read for its mark";
+
+    // Opened, its children are all there.
+    view->expand(closed);
+    EXPECT_EQ(view->FilterProxyModel()->rowCount(closed), 40);
+}
