@@ -7,6 +7,7 @@
 #include "inspector/PropertyTreeItemModel.h"
 #include "inspector/PropertyTreeWidget.h"
 #include "inspector/TreeItem.h"
+#include "widgets/NearRowEditors.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -190,11 +191,8 @@ struct PropertyTree::Private {
     /// Set while the view takes in inserted rows; the editors are then placed by the timer.
     bool insertingRows = false;
     QTimer editorGeometryTimer;
-    /// In a tree of many editors, the editors placed near the viewport by the last placement and
-    /// those opened since: every editor such a tree shows is among them.
-    std::vector<QPointer<QWidget>> placedEditors;
-    /// Whether the last placement placed only the editors near the viewport.
-    bool nearPlacement = false;
+    /// In a tree of many editors, the placement of those near the viewport only.
+    common::NearRowEditors nearEditors;
     bool placingEditors = false;
     /// The row under the last left press and where it was, in contents coordinates.
     QPersistentModelIndex dragPressed;
@@ -588,7 +586,7 @@ void PropertyTree::scrollContentsBy(int dx, int dy)
     QTreeView::scrollContentsBy(dx, dy);
     if (dy != 0)
         OpenNearRowEditors();
-    if (dy != 0 && d->nearPlacement && PlacesNearEditorsOnly())
+    if (dy != 0 && d->nearEditors.IsPlacingNearOnly() && PlacesNearEditorsOnly())
         PlaceNearEditors();
     if (dx != 0)
         emit WasScrolledHorizontally(horizontalScrollBar()->value());
@@ -770,30 +768,21 @@ void PropertyTree::updateEditorGeometries()
         PlaceNearEditors();
         return;
     }
-    d->nearPlacement = false;
-    d->placedEditors.clear();
+    d->nearEditors.Reset(*this);
     kivo::KespTreeView::updateEditorGeometries();
 }
-
-namespace {
-
-/// Up to this many widgets in the viewport, every change of the rows places every editor, as
-/// the view does; beyond, only the editors near the viewport.
-constexpr int AllEditorsLimit = 200;
-
-} // namespace
 
 bool PropertyTree::PlacesNearEditorsOnly() const
 {
     return (d->options & OptionPersistentEditors) && model() && isVisible()
-        && viewport()->children().size() > AllEditorsLimit;
+        && common::NearRowEditors::HasManyWidgets(*this);
 }
 
 void PropertyTree::OpenEditor(const QModelIndex& cell)
 {
     openPersistentEditor(cell);
     if (QWidget* editor = indexWidget(cell))
-        d->placedEditors.emplace_back(editor);
+        d->nearEditors.Note(editor);
 }
 
 void PropertyTree::PlaceNearEditors()
@@ -808,46 +797,7 @@ void PropertyTree::PlaceNearEditors()
         const QScopedValueRollback<bool> placing(d->placingEditors, true);
         executeDelayedItemsLayout();
     }
-    std::unordered_set<QWidget*> placed;
-    QStyleOptionViewItem option = viewOptions();
-    for (const QModelIndex& row : NearRows()) {
-        const int columns = model()->columnCount(row.parent());
-        for (int column = 0; column < columns; ++column) {
-            const QModelIndex cell = row.sibling(row.row(), column);
-            QWidget* editor = cell.isValid() ? indexWidget(cell) : nullptr;
-            if (!editor)
-                continue;
-            option.rect = visualRect(cell);
-            if (!option.rect.isValid())
-                continue;
-            editor->show();
-            if (QAbstractItemDelegate* delegate = itemDelegate(cell))
-                delegate->updateEditorGeometry(editor, option, cell);
-            placed.insert(editor);
-        }
-    }
-    const auto hideFar = [this, &placed](QWidget* editor) {
-        if (!editor || editor->isHidden() || placed.count(editor) || editor->parentWidget() != viewport())
-            return;
-        // An editor being typed in stays where it is.
-        const QWidget* focus = QApplication::focusWidget();
-        if (focus && (focus == editor || editor->isAncestorOf(focus)))
-            return;
-        editor->hide();
-    };
-    if (!d->nearPlacement) {
-        // Every editor may show until now: the far ones hide once.
-        d->nearPlacement = true;
-        for (QObject* child : viewport()->children()) {
-            auto* widget = qobject_cast<QWidget*>(child);
-            if (widget && !qobject_cast<QRubberBand*>(widget))
-                hideFar(widget);
-        }
-    } else {
-        for (const QPointer<QWidget>& editor : d->placedEditors)
-            hideFar(editor);
-    }
-    d->placedEditors.assign(placed.begin(), placed.end());
+    d->nearEditors.Place(*this, viewOptions());
 }
 
 void PropertyTree::resizeEvent(QResizeEvent* event)
@@ -892,49 +842,7 @@ void PropertyTree::ForgetWaitingEditors(const QModelIndex& parent, int first, in
     }
 }
 
-namespace {
-
-/// How far above and below the viewport rows count as near: a quarter of its height, which gives
-/// the wheel a few rows of look-ahead while a panel opens the editors of little more than the
-/// rows in sight.
-int NearBand(int viewportHeight) { return viewportHeight / 4; }
-
-/// Whether the row lies within the near band above or below the viewport; a row the view cannot
-/// place yet counts as near. A row indented beyond its first column's width still has its place:
-/// its rectangle has no width, but its top and height are the row's.
-bool IsRowNear(QTreeView& tree, const QModelIndex& index)
-{
-    const QRect rect = tree.visualRect(index.sibling(index.row(), 0));
-    if (rect.height() <= 0)
-        return true;
-    const int height = tree.viewport()->height();
-    const int band = NearBand(height);
-    return rect.bottom() >= -band && rect.top() < height + band;
-}
-
-} // namespace
-
-std::vector<QModelIndex> PropertyTree::NearRows()
-{
-    std::vector<QModelIndex> near;
-    if (!model())
-        return near;
-    const int height = viewport()->height();
-    QModelIndex at = indexAt(QPoint(0, 0));
-    at = at.isValid() ? at.sibling(at.row(), 0) : model()->index(0, 0, rootIndex());
-    // Up to the band above, then down to the band below.
-    const int band = NearBand(height);
-    for (QModelIndex up = indexAbove(at); up.isValid() && visualRect(up).bottom() >= -band; up = indexAbove(up))
-        at = up;
-    for (; at.isValid(); at = indexBelow(at)) {
-        const QRect rect = visualRect(at);
-        if (rect.top() >= height + band)
-            break;
-        if (rect.bottom() >= -band)
-            near.push_back(at);
-    }
-    return near;
-}
+std::vector<QModelIndex> PropertyTree::NearRows() { return common::NearRowEditors::NearRows(*this); }
 
 void PropertyTree::OpenNearRowEditors()
 {
@@ -1065,7 +973,7 @@ void PropertyTree::OpenRowEditorsFrom(std::vector<QModelIndex> pending)
     for (const QPersistentModelIndex& cell : cells) {
         if (!cell.isValid())
             continue;
-        if (shown && IsRowNear(*this, cell)) {
+        if (shown && common::NearRowEditors::IsRowNear(*this, cell)) {
             OpenEditor(cell);
         } else if (const std::shared_ptr<TreeItem> item = ItemFromIndex(cell)) {
             d->waitingEditors.emplace(item.get(), item);

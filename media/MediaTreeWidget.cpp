@@ -36,6 +36,7 @@
 #include "media/SolidAssetTreeWidget.h"
 #include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
+#include "widgets/NearRowEditors.h"
 #include "widgets/TreeWidgetOverlay.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
@@ -158,6 +160,13 @@ struct MediaTreeWidget::Private {
     /// Set while the view takes in inserted rows; the row widgets are then placed by the timer.
     bool insertingRows = false;
     QTimer widgetGeometryTimer;
+    /// In a bin of many rows, the placement of the row widgets near the viewport only.
+    NearRowEditors nearWidgets;
+    /// Holds the row widgets of the rows far from the viewport.
+    QWidget* farWidgets = nullptr;
+    bool placingWidgets = false;
+    /// The asset rows changed within a step: the count is announced once, when it ends.
+    bool countChanged = false;
     /// The end of a step that filed rows unsorted, when the undo stack does not announce it.
     QTimer stepEndTimer;
     QCollator collator;
@@ -199,6 +208,9 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
     SetKeepReleaseInside(false);
     d->stash = new QWidget(this);
     d->stash->hide();
+    d->farWidgets = new QWidget(this);
+    d->farWidgets->hide();
+    d->nearWidgets.SetHolder(d->farWidgets);
     d->collator.setNumericMode(true);
     d->previewer = std::make_shared<MediaPreviewer>();
     d->previewer->SetPreviewSize(QSize(AbstractMediaWidget::ThumbnailWidth, AbstractMediaWidget::ThumbnailHeight));
@@ -461,8 +473,14 @@ void MediaTreeWidget::AttachWidget(TreeWidgetItem* item, AbstractMediaWidget* wi
     widget->SetDropContext(model ? model->CurrentProject() : nullptr, d->mediaFormats);
     // Drags over a row scroll the tree near its edges as they do over empty space.
     widget->installEventFilter(this);
-    widget->show();
     item->setSizeHint(0, QSize(0, widget->height()));
+    if (HasManyRowWidgets()) {
+        // Only the rows near the viewport show their widgets: this one waits with the far ones
+        // until a placement finds its row near.
+        widget->setParent(d->farWidgets);
+    } else {
+        widget->show();
+    }
     if (!item->ID().IsNull())
         d->widgets[item->ID()] = widget;
 }
@@ -685,7 +703,7 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
     if (model && model->AutoExpand())
         OpenAncestors(item);
     if (!d->loading)
-        emit SignalAssetCountChanged();
+        AnnounceAssetCount();
 }
 
 void MediaTreeWidget::Forget(QTreeWidgetItem* item)
@@ -711,7 +729,7 @@ void MediaTreeWidget::RemoveRow(const qvtl::QvID& id)
     Forget(item);
     delete item;
     if (asset)
-        emit SignalAssetCountChanged();
+        AnnounceAssetCount();
 }
 
 void MediaTreeWidget::OpenAncestors(QTreeWidgetItem* item)
@@ -835,14 +853,18 @@ void MediaTreeWidget::DisplayWarning(QString warningMessage)
 
 void MediaTreeWidget::RenameFolder(std::shared_ptr<ledra::BinFolder> folder, bool isInitialRename)
 {
-    if (AbstractMediaWidget* widget = folder ? RowWidget(folder->ID()) : nullptr)
+    if (AbstractMediaWidget* widget = folder ? RowWidget(folder->ID()) : nullptr) {
+        RevealRowWidget(ItemForID(folder->ID()));
         widget->BeginRename(isInitialRename);
+    }
 }
 
 void MediaTreeWidget::RenameAsset(std::shared_ptr<ledra::AbstractAsset> asset)
 {
-    if (AbstractMediaWidget* widget = asset ? RowWidget(asset->ID()) : nullptr)
+    if (AbstractMediaWidget* widget = asset ? RowWidget(asset->ID()) : nullptr) {
+        RevealRowWidget(ItemForID(asset->ID()));
         widget->BeginRename();
+    }
 }
 
 void MediaTreeWidget::SlotItemSelectionChanged()
@@ -1450,8 +1472,10 @@ void MediaTreeWidget::HandleDrop(const QDropEvent* event, const std::shared_ptr<
         SetFolderExpanded(newFolder, true);
         if (TreeWidgetItem* row = ItemForID(newFolder))
             row->setExpanded(true);
-        if (AbstractMediaWidget* widget = RowWidget(newFolder))
+        if (AbstractMediaWidget* widget = RowWidget(newFolder)) {
+            RevealRowWidget(ItemForID(newFolder));
             widget->BeginRename();
+        }
         ids.insert(ids.begin(), newFolder);
     }
     if (!ids.empty())
@@ -1588,6 +1612,23 @@ void MediaTreeWidget::FinishStep()
     d->stepEndTimer.stop();
     if (!d->sorted && !d->loading)
         ApplySorting();
+    if (std::exchange(d->countChanged, false))
+        emit SignalAssetCountChanged();
+}
+
+void MediaTreeWidget::AnnounceAssetCount()
+{
+    // The count reads every asset of the project: within a step (an import files every file in
+    // one, a removal takes every selected row) it is announced once, when the step ends.
+    const auto model = Model();
+    const auto document = model ? model->Document() : nullptr;
+    if (document && document->CommandProcessor().IsRunning()) {
+        d->countChanged = true;
+        d->stepEndTimer.start();
+        return;
+    }
+    d->countChanged = false;
+    emit SignalAssetCountChanged();
 }
 
 void MediaTreeWidget::rowsInserted(const QModelIndex& parent, int start, int end)
@@ -1604,7 +1645,61 @@ void MediaTreeWidget::updateEditorGeometries()
         return;
     }
     d->widgetGeometryTimer.stop();
+    // The layout a placement runs first places the widgets again itself: once is enough.
+    if (d->placingWidgets)
+        return;
+    if (HasManyRowWidgets()) {
+        // A hidden bin has no viewport to be near: its widgets are placed once it shows.
+        if (isVisible())
+            PlaceNearWidgets();
+        return;
+    }
+    d->nearWidgets.Reset(*this);
     AbstractTreeWidget::updateEditorGeometries();
+}
+
+bool MediaTreeWidget::HasManyRowWidgets() const
+{
+    // The far rows' widgets wait outside the viewport: the tree counts them itself.
+    return d->widgets.size() > std::size_t(NearRowEditors::AllWidgetsLimit);
+}
+
+void MediaTreeWidget::PlaceNearWidgets()
+{
+    // The view places every row widget at each change of the rows, looking each one's row up
+    // among all the rows laid out, and a shown widget out of sight still takes part in every
+    // repaint of the viewport: with a widget per row, both cost the square of the bin's rows.
+    // Only the widgets of the rows near the viewport are placed and shown; the others wait out of
+    // the viewport until scrolling, a resize or a layout brings their rows near.
+    {
+        const QScopedValueRollback<bool> placing(d->placingWidgets, true);
+        executeDelayedItemsLayout();
+    }
+    d->nearWidgets.Place(*this, viewOptions());
+}
+
+void MediaTreeWidget::scrollContentsBy(int dx, int dy)
+{
+    AbstractTreeWidget::scrollContentsBy(dx, dy);
+    if (dy != 0 && d->nearWidgets.IsPlacingNearOnly() && HasManyRowWidgets() && isVisible())
+        PlaceNearWidgets();
+}
+
+void MediaTreeWidget::showEvent(QShowEvent* event)
+{
+    AbstractTreeWidget::showEvent(event);
+    if (HasManyRowWidgets())
+        d->widgetGeometryTimer.start();
+}
+
+void MediaTreeWidget::RevealRowWidget(QTreeWidgetItem* item)
+{
+    // A far row's widget is hidden: the row comes into view and its widget is placed before it
+    // takes the focus.
+    if (!item || !HasManyRowWidgets() || !isVisible())
+        return;
+    scrollToItem(item);
+    PlaceNearWidgets();
 }
 
 void MediaTreeWidget::OnMessage(const Message& message)

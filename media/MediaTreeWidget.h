@@ -209,7 +209,11 @@ protected:
     /// each insertion, the view lays the whole tree out and moves every row widget for it, once
     /// per filed row.
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    /// In a shown bin of many rows, places the widgets of the rows near the viewport (see
+    /// `PlaceNearWidgets`); else every row widget, as the view does.
     void updateEditorGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void InsertFolder(const std::shared_ptr<ledra::BinFolder>& folder, const qvtl::QvID& parentId);
@@ -236,8 +240,17 @@ private:
     /// Gives the row a new name (column 0); a row in order moves to its new place.
     void SetRowName(TreeWidgetItem* item, const QString& name);
     void PlaceRenamedRow(TreeWidgetItem* item);
-    /// A step has ended: rows it filed unsorted are sorted, once.
+    /// A step has ended: rows it filed unsorted are sorted, once, and a changed asset count is
+    /// announced, once.
     void FinishStep();
+    /// Announces a change of the asset rows: at once, or within a step when it ends.
+    void AnnounceAssetCount();
+    /// Whether the bin has so many row widgets that only those near the viewport are placed and
+    /// shown (a hidden bin places none until it shows).
+    bool HasManyRowWidgets() const;
+    void PlaceNearWidgets();
+    /// Scrolls a row whose widget waits hidden into view and places its widget.
+    void RevealRowWidget(QTreeWidgetItem* item);
     void AttachWidget(TreeWidgetItem* item, AbstractMediaWidget* widget);
     void OpenAncestors(QTreeWidgetItem* item);
     void SetFolderExpanded(const qvtl::QvID& folderId, bool expanded);

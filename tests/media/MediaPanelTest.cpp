@@ -84,6 +84,7 @@
 #include <QOpenGLContext>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -679,6 +680,129 @@ TEST_F(MediaPanelTest, RowsFiledInOneStepAreSortedOnceForTheStep)
                            "b plane", "b plane", "Aa"}));
     EXPECT_EQ(Tree()->RowWidget(plane1->ID()), widget);
     EXPECT_EQ(Tree()->itemWidget(Tree()->ItemForID(plane1->ID()), 0), widget);
+}
+
+/// The asset rows of `ids` whose widgets are shown.
+int ShownRowWidgets(const MediaTreeWidget& tree, const std::vector<qvtl::QvID>& ids)
+{
+    int shown = 0;
+    for (const qvtl::QvID& id : ids)
+        if (tree.RowWidget(id) && tree.RowWidget(id)->isVisible())
+            ++shown;
+    return shown;
+}
+
+/// Whether every row the viewport shows has its widget shown over it.
+::testing::AssertionResult RowsInSightShowTheirWidgets(MediaTreeWidget& tree, const std::vector<qvtl::QvID>& ids)
+{
+    int inSight = 0;
+    for (const qvtl::QvID& id : ids) {
+        const QRect row = tree.visualItemRect(tree.ItemForID(id));
+        if (!row.intersects(tree.viewport()->rect()))
+            continue;
+        ++inSight;
+        const AbstractMediaWidget* widget = tree.RowWidget(id);
+        if (!widget || !widget->isVisible() || !row.contains(widget->geometry().center()))
+            return ::testing::AssertionFailure()
+                << tree.ItemForID(id)->Name().toStdString() << " at " << row.y() << " shows no widget over it";
+    }
+    if (inSight == 0)
+        return ::testing::AssertionFailure() << "no row in sight";
+    return ::testing::AssertionSuccess();
+}
+
+// A bin of many rows shows the widgets of the rows in or near its viewport only, each over its
+// row, and the others once scrolling brings their rows near; a rename of a row out of sight
+// brings it into view with its name open. Few rows left, every row shows its widget again.
+TEST_F(MediaPanelTest, ABinOfManyRowsShowsOnlyTheRowWidgetsNearItsViewport)
+{
+    Build();
+    constexpr int count = 400;
+    const int rowsBefore = Tree()->AssetRowCount();
+    std::vector<std::shared_ptr<SolidAsset>> planes;
+    std::vector<qvtl::QvID> ids;
+    {
+        kesp::ui::common::CommandTransaction transaction(model, QStringLiteral("File Planes"));
+        for (int i = 0; i < count; ++i) {
+            planes.push_back(Plane(QStringLiteral("Plane %1").arg((i * 7) % count).toStdWString().c_str()));
+            ids.push_back(planes.back()->ID());
+            kesp::ui::common::AssetUtilities::RegisterAsset(model, nullptr, planes.back(), 0, 1);
+        }
+    }
+    QTest::qWait(50);
+    ASSERT_EQ(Tree()->AssetRowCount(), rowsBefore + count);
+    // The viewport and a quarter of its height above and below hold a few rows of 68 pixels.
+    const int nearRows = Tree()->viewport()->height() * 3 / 2 / 68 + 2;
+    EXPECT_GT(ShownRowWidgets(*Tree(), ids), 0);
+    EXPECT_LE(ShownRowWidgets(*Tree(), ids), nearRows);
+    EXPECT_TRUE(RowsInSightShowTheirWidgets(*Tree(), ids));
+
+    for (int value : {Tree()->verticalScrollBar()->maximum() / 2, Tree()->verticalScrollBar()->maximum()}) {
+        Tree()->verticalScrollBar()->setValue(value);
+        QTest::qWait(20);
+        EXPECT_LE(ShownRowWidgets(*Tree(), ids), nearRows) << value;
+        EXPECT_TRUE(RowsInSightShowTheirWidgets(*Tree(), ids)) << value;
+    }
+    // "Plane 0" stands at the top, out of sight now.
+    const auto& first = planes.front();
+    EXPECT_FALSE(Tree()->RowWidget(first->ID())->isVisible());
+    Tree()->RenameAsset(first);
+    AbstractMediaWidget* renamed = Tree()->RowWidget(first->ID());
+    EXPECT_TRUE(renamed->isVisible());
+    EXPECT_TRUE(Tree()->visualItemRect(Tree()->ItemForID(first->ID())).intersects(Tree()->viewport()->rect()));
+    EXPECT_FALSE(renamed->NameEditor()->isReadOnly());
+    renamed->CancelRename();
+
+    // The step undone, the first rows show their widgets again.
+    Undo()->undo();
+    QTest::qWait(20);
+    ASSERT_EQ(Tree()->AssetRowCount(), rowsBefore);
+    std::vector<qvtl::QvID> left{folder->ID()};
+    for (const auto& asset : project->Assets().All())
+        if (!asset->IsHidden())
+            left.push_back(asset->ID());
+    EXPECT_TRUE(RowsInSightShowTheirWidgets(*Tree(), left));
+    EXPECT_EQ(Tree()->RowWidget(folder->ID())->parentWidget(), Tree()->viewport());
+}
+
+// The item count is told once per step: an import files every file in one, an undo takes them
+// all away in one.
+TEST_F(MediaPanelTest, TheItemCountIsRefreshedOncePerStep)
+{
+    Build();
+    auto* label = panel->findChild<QLabel*>("labelMediaItems");
+    const QString before = label->text();
+    const int items = before.section(' ', 0, 0).toInt();
+    const auto itemText = [items](int more) { return QString("%1 item(s)").arg(items + more); };
+    int refreshes = 0;
+    QObject::connect(panel->Settings(), &QAbstractItemModel::dataChanged, panel.get(),
+                     [&refreshes](const QModelIndex& top) {
+                         if (top.row() == MediaWidgetModel::RowItemCount)
+                             ++refreshes;
+                     });
+    {
+        kesp::ui::common::CommandTransaction transaction(model, QStringLiteral("File Planes"));
+        for (const wchar_t* name : {L"p1", L"p2", L"p3", L"p4", L"p5"})
+            kesp::ui::common::AssetUtilities::RegisterAsset(model, nullptr, Plane(name), 0, 1);
+    }
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(label->text(), itemText(5));
+    refreshes = 0;
+    Undo()->undo();
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(label->text(), before);
+    refreshes = 0;
+    Undo()->redo();
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(label->text(), itemText(5));
+    // Outside a step a row filed alone is told at once.
+    refreshes = 0;
+    const auto loose = Plane(L"p6");
+    File(nullptr, loose);
+    InsertMsg insert(TypeSolidAsset, std::shared_ptr<AbstractAsset>(loose), qvtl::QvID::Null(), 0);
+    model->Notify(insert);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(label->text(), itemText(6));
 }
 
 TEST_F(MediaPanelTest, ASearchMatchesFileNamesInAnyCaseAndItsEndRestoresTheGroupExpansionAndAGroupByChange)
