@@ -72,6 +72,8 @@ public:
     int type() const override { return m_type; }
     std::shared_ptr<ledra::AbstractSequenceObject> Clip() const { return m_clip.lock(); }
     const qvtl::QvID& ID() const { return m_id; }
+    /// The row the item lies on (under one of the row's parts of clip items); null off a row.
+    SequenceTrackGpxItem* Row() const;
     /// The rectangle follows the clip's frames.
     void UpdateGeometry();
     void SetHeight(double height);
