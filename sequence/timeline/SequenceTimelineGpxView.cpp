@@ -599,7 +599,7 @@ SequenceTimelineGpxView::SequenceTimelineGpxView(int kind, QWidget* parent)
             &SequenceTimelineGpxView::OnHandleItemsChanged);
     connect(this, &AbstractTimelineGpxView::ScaleValueDidChange, this, [this] {
         try {
-            OnScaleChanged(HorizontalScale());
+            OnZoomed(HorizontalScale());
         } catch (const std::exception& error) {
             WarnOnce(error.what());
         }
@@ -677,6 +677,7 @@ SequenceTimelineGpxView::~SequenceTimelineGpxView()
     DeleteAllKeyFrameItems();
     DeleteCurvesOutsideTheScene(m_curveItems);
     m_curveItems.clear();
+    m_pinnedCurves.clear();
     m_graphMappings.clear();
     for (auto& [id, item] : m_transitions) {
         if (!item->parentItem())
@@ -737,6 +738,7 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
     DeleteAllKeyFrameItems();
     DeleteCurvesOutsideTheScene(m_curveItems);
     m_curveItems.clear();
+    m_pinnedCurves.clear();
     m_graphMappings.clear();
     m_copyOnMoveKeyFrames.clear();
     // The rows and clips of the previous model go; the new model's reset replays its own.

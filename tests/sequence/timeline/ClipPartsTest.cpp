@@ -1,6 +1,7 @@
 // The bars of a long timeline: a repaint and a look for items under a point or in a rectangle
 // ask nothing of the bars far from what the view shows, and whatever the edits, every bar in
-// view is found where its clip lies and none where no clip lies.
+// view is found where its clip lies and none where no clip lies; the curves in view take their
+// strength from each zoom step wherever the view goes.
 
 #include "../SequenceModelFixture.h"
 #include "../SequenceWidgetSupport.h"
@@ -13,6 +14,7 @@
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
+#include "timeline/graph/ValueGraphCurveGraphicsItem.h"
 
 #include <QApplication>
 #include <QGraphicsRectItem>
@@ -23,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -231,4 +234,49 @@ TEST_F(ClipParts, EveryBarInViewLiesWhereItsClipLiesAfterEachEdit)
         }
     }
     EXPECT_GT(row->ClipPartCount(), partsAtOpen) << "a part grown too big hands half its bars on";
+}
+
+TEST_F(ClipParts, TheCurvesInViewFollowEachZoomStepWhereverTheViewGoes)
+{
+    // Clips of 3 and 30 frames by turns over the whole track: at 0.05 pixels a unit a 3-frame
+    // curve is 6 pixels wide and transparent, at 0.2 it is 24 and shows.
+    for (int start = 0, i = 0; start + 30 <= kFrames; start += 40, ++i)
+        Add(Video(0), start, start + (i % 2 ? 30 : 3));
+    Open();
+    // The curves the scene finds in view, each as strong as its width asks; and every clip in view
+    // wide enough has its curve among them (a transparent one is found by no look for items).
+    const auto expectCurvesInView = [&](double scale) {
+        std::set<int> found;
+        for (const QGraphicsItem* item : View()->items(View()->viewport()->rect())) {
+            const auto* curve = dynamic_cast<const ui::common::ValueGraphCurveGraphicsItem*>(item);
+            if (!curve)
+                continue;
+            found.insert(curve->StartFrame());
+            const double width = (curve->EndFrame() - curve->StartFrame()) * 40.0 * scale;
+            EXPECT_EQ(curve->opacity(), width > 10.0 ? 1.0 : 0.0) << curve->StartFrame() << " at " << scale;
+        }
+        int wide = 0;
+        for (const auto& clip : Video(0)->Objects()) {
+            const QPoint start = At(Video(0), clip->StartFrame());
+            const QPoint end = At(Video(0), clip->EndFrame());
+            if (InView(start) && InView(end) && clip->Length() * 40.0 * scale > 10.0) {
+                ++wide;
+                EXPECT_TRUE(found.count(clip->StartFrame())) << clip->StartFrame() << " at " << scale;
+            }
+        }
+        return wide;
+    };
+    // Zoom steps at the start of the track, the view staying there; then scrolls at the last.
+    for (const double scale : {0.05, 0.2, 0.05, 0.1, 0.2, 0.05}) {
+        SCOPED_TRACE(scale);
+        zdtest::ZoomTo(View(), scale);
+        EXPECT_GT(expectCurvesInView(scale), 2);
+    }
+    for (const int position :
+         {View()->horizontalScrollBar()->maximum() / 2, View()->horizontalScrollBar()->maximum(), 0}) {
+        SCOPED_TRACE(position);
+        View()->SetScrollPosition(position);
+        QApplication::processEvents();
+        EXPECT_GT(expectCurvesInView(0.05), 2);
+    }
 }
