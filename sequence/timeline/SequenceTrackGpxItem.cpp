@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -181,12 +182,12 @@ bool SequenceTrackGpxItem::IsStored(const QGraphicsItem* item) const
 
 ClipPartItem* SequenceTrackGpxItem::PartAt(double left)
 {
-    if (m_clipParts.empty())
-        return m_clipParts.emplace(left, new ClipPartItem(this, left)).first->second;
-    auto found = m_clipParts.upper_bound(left);
-    if (found != m_clipParts.begin())
-        --found;
-    return found->second;
+    // The first part's stretch reaches to the row's left whatever its first item.
+    if (m_clipParts.empty()) {
+        const double first = -std::numeric_limits<double>::infinity();
+        return m_clipParts.emplace(first, new ClipPartItem(this, first)).first->second;
+    }
+    return std::prev(m_clipParts.upper_bound(left))->second;
 }
 
 void SequenceTrackGpxItem::SplitPart(ClipPartItem* part)

@@ -98,8 +98,8 @@ private:
 
     Store m_store;
     Store m_curveStore;
-    /// The parts of the clip items by the content x where their stretch begins; the first one's
-    /// stretch reaches to the row's left whatever its key.
+    /// The parts of the clip items by the content x where their stretch begins (the first one's
+    /// at minus infinity).
     std::map<double, ClipPartItem*> m_clipParts;
     std::vector<SequenceObjectGpxItem*> m_standing;
 };

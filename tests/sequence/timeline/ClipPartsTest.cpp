@@ -208,7 +208,7 @@ TEST_F(ClipParts, EveryBarInViewLiesWhereItsClipLiesAfterEachEdit)
         {"a clip in view moved to the far end",
          [&] { Push(new ui::common::MoveObjectCmd(model, clips[2], Video(0), Video(0), kFrames - 25)); }},
         {"a clip in view moved to the other track",
-         [&] { Push(new ui::common::MoveObjectCmd(model, clips[3], Video(0), Video(1), 125)); }},
+         [&] { Push(new ui::common::MoveObjectCmd(model, clips[3], Video(0), Video(1), 1800)); }},
         {"three hundred one-frame clips put into the gaps of one stretch",
          [&] {
              for (int i = 0; i < 300; ++i) {
@@ -216,6 +216,14 @@ TEST_F(ClipParts, EveryBarInViewLiesWhereItsClipLiesAfterEachEdit)
                  inserted.push_back(ledra::AssetVisualObject::Create(plane));
                  Push(new ui::common::InsertObjectCmd(model, inserted.back(), Video(0), start, start + 1));
              }
+         }},
+        {"three hundred one-frame clips put before the first clip of the other track",
+         [&] {
+             for (int i = 0; i < 300; ++i) {
+                 inserted.push_back(ledra::AssetVisualObject::Create(plane));
+                 Push(new ui::common::InsertObjectCmd(model, inserted.back(), Video(1), 2 * i, 2 * i + 1));
+             }
+             EXPECT_GT(View()->TrackRowItem(Video(1)->ID())->ClipPartCount(), 1);
          }},
         {"undone as far as the undo stack goes",
          [&] {
