@@ -189,16 +189,26 @@ SequenceClipGpxItem::SequenceClipGpxItem(const std::shared_ptr<ledra::AbstractSe
 
 SequenceClipGpxItem::~SequenceClipGpxItem() { update(); }
 
-void SequenceClipGpxItem::update()
+SequenceTrackGpxItem* SequenceClipGpxItem::Row() const
 {
-    // While its row is being destroyed the row is no longer a row (its type is the base one's),
-    // and nothing is repainted.
-    QGraphicsItem* row = parentItem();
-    if (!row || rect().isEmpty()
+    // While its part or row is being destroyed the part is no longer a part and the row no longer
+    // a row (their types are the base one's): the item is on no row then.
+    QGraphicsItem* part = parentItem();
+    QGraphicsItem* row = part && part->type() == SequenceTrackGpxItem::ClipPartType ? part->parentItem() : nullptr;
+    if (!row
         || (row->type() != QGraphicsItem::UserType + kVideoTrack
             && row->type() != QGraphicsItem::UserType + kAudioTrack))
+        return nullptr;
+    return static_cast<SequenceTrackGpxItem*>(row);
+}
+
+void SequenceClipGpxItem::update()
+{
+    // Nothing is repainted while the row is being destroyed.
+    SequenceTrackGpxItem* row = Row();
+    if (!row || rect().isEmpty())
         return;
-    row->update(mapRectToParent(rect()));
+    row->update(row->mapRectFromItem(this, rect()));
 }
 
 QVariant SequenceClipGpxItem::itemChange(GraphicsItemChange change, const QVariant& value)
@@ -253,6 +263,8 @@ void SequenceClipGpxItem::UpdateGeometry()
     // The old place and the new one are both repainted.
     update();
     setRect(placed);
+    if (SequenceTrackGpxItem* row = Row())
+        row->ClipPlaced(this);
     update();
 }
 
@@ -350,9 +362,9 @@ bool SequenceClipGpxItem::OnTrackGraphRow() const
 {
     if (m_type != QGraphicsItem::UserType + kAudioClip)
         return false;
-    const auto* row = parentItem() && parentItem()->type() == QGraphicsItem::UserType + kAudioTrack
-        ? static_cast<const SequenceTrackGpxItem*>(parentItem())
-        : nullptr;
+    const SequenceTrackGpxItem* row = Row();
+    if (row && row->type() != QGraphicsItem::UserType + kAudioTrack)
+        row = nullptr;
     const auto track = row ? std::dynamic_pointer_cast<ledra::AudioTrack>(row->Track()) : nullptr;
     return track && track->GraphMode() == ledra::AudioTrack::TrackGraph;
 }
@@ -587,7 +599,7 @@ SequenceTimelineGpxView::SequenceTimelineGpxView(int kind, QWidget* parent)
             &SequenceTimelineGpxView::OnHandleItemsChanged);
     connect(this, &AbstractTimelineGpxView::ScaleValueDidChange, this, [this] {
         try {
-            OnScaleChanged(HorizontalScale());
+            OnZoomed(HorizontalScale());
         } catch (const std::exception& error) {
             WarnOnce(error.what());
         }
@@ -665,6 +677,7 @@ SequenceTimelineGpxView::~SequenceTimelineGpxView()
     DeleteAllKeyFrameItems();
     DeleteCurvesOutsideTheScene(m_curveItems);
     m_curveItems.clear();
+    m_pinnedCurves.clear();
     m_graphMappings.clear();
     for (auto& [id, item] : m_transitions) {
         if (!item->parentItem())
@@ -725,6 +738,7 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
     DeleteAllKeyFrameItems();
     DeleteCurvesOutsideTheScene(m_curveItems);
     m_curveItems.clear();
+    m_pinnedCurves.clear();
     m_graphMappings.clear();
     m_copyOnMoveKeyFrames.clear();
     // The rows and clips of the previous model go; the new model's reset replays its own.
@@ -808,7 +822,7 @@ void SequenceTimelineGpxView::RemoveTrackRowItem(const qvtl::QvID& trackId)
     RemoveCurve(trackId);
     // The clips' items go with their row.
     for (auto it = m_clips.begin(); it != m_clips.end();) {
-        if (it->second->parentItem() == row) {
+        if (it->second->Row() == row) {
             RemoveCurve(it->first);
             m_handles.erase(it->first);
             it = m_clips.erase(it);
@@ -850,7 +864,7 @@ void SequenceTimelineGpxView::CreateClipItem(const std::shared_ptr<ledra::Abstra
     auto* item = new SequenceClipGpxItem(clip, m_kind, height, this, nullptr);
     item->setFlag(QGraphicsItem::ItemIsSelectable);
     item->setEnabled(row->isEnabled());
-    item->setParentItem(row);
+    row->FileClip(item);
     m_clips[clip->ID()] = item;
     auto* handles = new SequenceObjectGpxItem(clip, this, height, nullptr);
     handles->SetStandOrder(item->StackOrder());
@@ -877,8 +891,7 @@ void SequenceTimelineGpxView::RemoveClipItem(const qvtl::QvID& clipId)
     RemoveCurve(clipId);
     if (const auto found = m_handles.find(clipId); found != m_handles.end()) {
         const auto bar = m_clips.find(clipId);
-        if (auto* row =
-                bar == m_clips.end() ? nullptr : dynamic_cast<SequenceTrackGpxItem*>(bar->second->parentItem())) {
+        if (auto* row = bar == m_clips.end() ? nullptr : bar->second->Row()) {
             auto& standing = row->StandingHandles();
             standing.erase(std::remove(standing.begin(), standing.end(), found->second), standing.end());
         }
@@ -903,7 +916,7 @@ void SequenceTimelineGpxView::ReparentClipItem(const std::shared_ptr<ledra::Abst
         RemoveClipItem(clip->ID());
         return;
     }
-    if (item->parentItem() == row)
+    if (item->Row() == row)
         return;
     // The handles are made for their row's height, so they are made again.
     RemoveClipItem(clip->ID());
@@ -1054,12 +1067,9 @@ void SequenceTimelineGpxView::RebuildTrackItems()
             return;
         resized = resized || row->rect() != QRectF(0, 0, width, height);
         row->setRect(0, 0, width, height);
-        for (QGraphicsItem* child : row->childItems()) {
-            if (child->type() == QGraphicsItem::UserType + m_kind) {
-                auto* item = static_cast<SequenceClipGpxItem*>(child);
-                if (item->rect().height() != height - 2)
-                    item->SetHeight(height);
-            }
+        for (SequenceClipGpxItem* item : row->ClipItems()) {
+            if (item->rect().height() != height - 2)
+                item->SetHeight(height);
         }
         m_rowItems.push_back(row);
     };
@@ -1714,10 +1724,8 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
     if (change.field == kFieldTrackGraphMode && change.type == kAudioTrack) {
         // The clips of a track that shows its own value graph are drawn at half strength.
         if (SequenceTrackGpxItem* row = m_kind == kAudioClip ? TrackRowItem(change.id) : nullptr) {
-            for (QGraphicsItem* child : row->childItems()) {
-                if (child->type() == QGraphicsItem::UserType + kAudioClip)
-                    static_cast<SequenceClipGpxItem*>(child)->update();
-            }
+            for (SequenceClipGpxItem* item : row->ClipItems())
+                item->update();
             UpdateTrackCurveVisibility(row->Track(), HorizontalScale());
         }
         return;
@@ -1754,7 +1762,7 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
         if (SequenceObjectGpxItem* handles = FindHandles(change.id); handles && !IsDragging(handles)) {
             handles->Refresh();
             // Moved or trimmed into the window: the handles join the row.
-            auto* row = dynamic_cast<SequenceTrackGpxItem*>(item->parentItem());
+            SequenceTrackGpxItem* row = item->Row();
             if (row && handles->parentItem() != row && InHandleWindow(*clip))
                 StandHandles(row);
         }
@@ -1830,8 +1838,7 @@ SequenceObjectGpxItem* SequenceTimelineGpxView::HandlesItem(const qvtl::QvID& id
         // The caller may look at the handles or their row as it pleases.
         handles->SetPinned(true);
         const SequenceClipGpxItem* bar = ClipItem(id);
-        if (auto* row = bar ? dynamic_cast<SequenceTrackGpxItem*>(bar->parentItem()) : nullptr;
-            row && handles->parentItem() != row)
+        if (SequenceTrackGpxItem* row = bar ? bar->Row() : nullptr; row && handles->parentItem() != row)
             const_cast<SequenceTimelineGpxView*>(this)->StandHandles(row, handles);
     }
     return handles;

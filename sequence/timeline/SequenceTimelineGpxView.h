@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <cstdint>
 #include <functional>
@@ -72,6 +73,8 @@ public:
     int type() const override { return m_type; }
     std::shared_ptr<ledra::AbstractSequenceObject> Clip() const { return m_clip.lock(); }
     const qvtl::QvID& ID() const { return m_id; }
+    /// The row the item lies on (under one of the row's parts of clip items); null off a row.
+    SequenceTrackGpxItem* Row() const;
     /// The rectangle follows the clip's frames.
     void UpdateGeometry();
     void SetHeight(double height);
@@ -364,7 +367,12 @@ public:
     /// A track's curve shows unless the audio rows are Small and only while it shows its own
     /// graph; its clips' curves follow their rule.
     void UpdateTrackCurveVisibility(const std::shared_ptr<ledra::AbstractSequenceTrack>& track, double scale);
+    /// Every curve's visibility and strength at the scale.
     void OnScaleChanged(double scale);
+    /// A zoom step: only the width of the curves changes, so only those that can be seen are
+    /// given their strength at the scale (those of the clips near what the view shows, the
+    /// tracks' own and those a caller asked for); the others get theirs as they come near.
+    void OnZoomed(double scale);
     /// Every curve's geometry and visibility again.
     void UpdateAllCurves(double scale);
     /// The items of a key frame of a clip's or track's curve property.
@@ -599,6 +607,8 @@ private:
     using KeyFrameItemMap =
         std::map<std::weak_ptr<ledra::KeyFrame>, KeyFrameItems, std::owner_less<std::weak_ptr<ledra::KeyFrame>>>;
     std::unordered_map<qvtl::QvID, common::ValueGraphCurveGraphicsItem*, qvtl::QvID::Hash> m_curveItems;
+    /// The objects whose curves a caller asked for: they stand on their rows wherever the view is.
+    mutable std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> m_pinnedCurves;
     std::unordered_map<qvtl::QvID, std::shared_ptr<ClipGraphMapping>, qvtl::QvID::Hash> m_graphMappings;
     KeyFrameItemMap m_keyFrameItems;
     KeyFrameItemMap m_draggedKeyFrameItems;

@@ -187,8 +187,10 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CurveItem(const qvtl::QvID
     ValueGraphCurveGraphicsItem* curve = FindCurve(id);
     if (QGraphicsItem* row = CurveRow(curve); row && curve->parentItem() != row)
         curve->setParentItem(row);
-    if (curve)
+    if (curve) {
         static_cast<RowCurveItem*>(curve)->SetPinned();
+        m_pinnedCurves.insert(id);
+    }
     return curve;
 }
 
@@ -282,6 +284,7 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CreateTrackCurve(
 
 void SequenceTimelineGpxView::RemoveCurve(const qvtl::QvID& id)
 {
+    m_pinnedCurves.erase(id);
     const auto found = m_curveItems.find(id);
     if (found == m_curveItems.end())
         return;
@@ -431,6 +434,33 @@ void SequenceTimelineGpxView::OnScaleChanged(double scale)
                 UpdateCurveOpacity(own, scale);
             }
         }
+    }
+}
+
+void SequenceTimelineGpxView::OnZoomed(double scale)
+{
+    if (!Model())
+        return;
+    RefreshHandleWindow();
+    const HandleWindow& window = m_handleWindow;
+    if (!window.valid) {
+        OnScaleChanged(scale);
+        return;
+    }
+    for (const auto& [id, row] : m_tracks) {
+        const auto track = row->Track();
+        if (!track)
+            continue;
+        if (ValueGraphCurveGraphicsItem* own = FindCurve(track->ID()))
+            UpdateCurveOpacity(own, scale);
+        for (const auto& clip : track->Objects().FindInRange(window.first, window.last + 1)) {
+            if (ValueGraphCurveGraphicsItem* curve = clip ? FindCurve(clip->ID()) : nullptr)
+                UpdateCurveOpacity(curve, scale);
+        }
+    }
+    for (const qvtl::QvID& id : m_pinnedCurves) {
+        if (ValueGraphCurveGraphicsItem* curve = FindCurve(id))
+            UpdateCurveOpacity(curve, scale);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -49,6 +50,9 @@ private:
 /// Clips a store part is meant for.
 constexpr std::size_t kClipsPerStorePart = 64;
 
+/// The clip items a part of a row's clips holds at most before it hands half of them on.
+constexpr int kClipsPerPart = 128;
+
 /// Draws in view pixels, so that the zoom of the content item stretches neither lines nor hatch.
 QRectF ToDevice(QPainter* painter, const QRectF& rect)
 {
@@ -58,6 +62,77 @@ QRectF ToDevice(QPainter* painter, const QRectF& rect)
 }
 
 } // namespace
+
+/// A part of a row's clip items: it spans its items and tells the scene that nothing under it
+/// reaches outside, so the scene skips the part with all its items wherever a repaint or a look
+/// for items does not meet it. It draws nothing, but it is not without contents: the scene skips
+/// by the bounds of items that have some. A point lies in it only where it lies in one of its
+/// items, so between clips it never stands for the row. Sits in the row's coordinates.
+class ClipPartItem : public QGraphicsItem {
+public:
+    ClipPartItem(QGraphicsItem* row, double key)
+        : QGraphicsItem(row)
+        , m_key(key)
+    {
+        setFlag(ItemContainsChildrenInShape);
+        setAcceptedMouseButtons(Qt::NoButton);
+        // Where the clip items stood among the row's other items.
+        setZValue(3000);
+    }
+    int type() const override { return SequenceTrackGpxItem::ClipPartType; }
+    QRectF boundingRect() const override { return m_bounds; }
+    bool contains(const QPointF& point) const override
+    {
+        if (!m_bounds.contains(point))
+            return false;
+        for (const QGraphicsItem* child : childItems()) {
+            if (child->isVisible() && child->contains(child->mapFromParent(point)))
+                return true;
+        }
+        return false;
+    }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override { }
+
+    double Key() const { return m_key; }
+    int Count() const { return m_count; }
+    /// Grows to span `area`, in the part's coordinates.
+    void Span(const QRectF& area)
+    {
+        const QRectF grown = m_bounds.isNull() ? area : m_bounds.united(area);
+        if (grown == m_bounds)
+            return;
+        prepareGeometryChange();
+        m_bounds = grown;
+    }
+    /// Spans its items as they are now, no more.
+    void Fit()
+    {
+        QRectF bounds;
+        for (const QGraphicsItem* child : childItems()) {
+            const QRectF area = child->mapRectToParent(child->boundingRect());
+            bounds = bounds.isNull() ? area : bounds.united(area);
+        }
+        if (bounds == m_bounds)
+            return;
+        prepareGeometryChange();
+        m_bounds = bounds;
+    }
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override
+    {
+        if (change == ItemChildAddedChange)
+            ++m_count;
+        else if (change == ItemChildRemovedChange)
+            --m_count;
+        return QGraphicsItem::itemChange(change, value);
+    }
+
+private:
+    double m_key;
+    int m_count = 0;
+    QRectF m_bounds;
+};
 
 SequenceTrackGpxItem::SequenceTrackGpxItem(const std::shared_ptr<ledra::AbstractSequenceTrack>& track, int trackType,
                                            SequenceTimelineGpxView* view, QGraphicsItem* parent)
@@ -105,6 +180,84 @@ bool SequenceTrackGpxItem::IsStored(const QGraphicsItem* item) const
     return m_store.holder && parent && parent->parentItem() == m_store.holder;
 }
 
+ClipPartItem* SequenceTrackGpxItem::PartAt(double left)
+{
+    // The first part's stretch reaches to the row's left whatever its first item.
+    if (m_clipParts.empty()) {
+        const double first = -std::numeric_limits<double>::infinity();
+        return m_clipParts.emplace(first, new ClipPartItem(this, first)).first->second;
+    }
+    return std::prev(m_clipParts.upper_bound(left))->second;
+}
+
+void SequenceTrackGpxItem::SplitPart(ClipPartItem* part)
+{
+    std::vector<SequenceClipGpxItem*> items;
+    items.reserve(std::size_t(part->Count()));
+    for (QGraphicsItem* child : part->childItems())
+        items.push_back(static_cast<SequenceClipGpxItem*>(child));
+    const auto middle = items.begin() + std::ptrdiff_t(items.size() / 2);
+    std::nth_element(
+        items.begin(), middle, items.end(),
+        [](const SequenceClipGpxItem* a, const SequenceClipGpxItem* b) { return a->rect().left() < b->rect().left(); });
+    const double key = (*middle)->rect().left();
+    // Items that all start together stay together.
+    if (key <= part->Key() || m_clipParts.count(key))
+        return;
+    auto* later = new ClipPartItem(this, key);
+    m_clipParts.emplace(key, later);
+    std::vector<SequenceClipGpxItem*> moving;
+    for (SequenceClipGpxItem* item : items) {
+        if (item->rect().left() >= key)
+            moving.push_back(item);
+    }
+    // Siblings stack in the order they joined: the moved items keep theirs.
+    std::sort(moving.begin(), moving.end(), [](const SequenceClipGpxItem* a, const SequenceClipGpxItem* b) {
+        return a->StackOrder() < b->StackOrder();
+    });
+    for (SequenceClipGpxItem* item : moving)
+        item->setParentItem(later);
+    part->Fit();
+    later->Fit();
+}
+
+void SequenceTrackGpxItem::FileClip(SequenceClipGpxItem* item)
+{
+    const QRectF area = item->mapRectToParent(item->boundingRect());
+    ClipPartItem* part = PartAt(area.left());
+    part->Span(area);
+    item->setParentItem(part);
+    if (part->Count() > kClipsPerPart)
+        SplitPart(part);
+}
+
+void SequenceTrackGpxItem::ClipPlaced(SequenceClipGpxItem* item)
+{
+    auto* part = item->parentItem() && item->parentItem()->type() == ClipPartType
+        ? static_cast<ClipPartItem*>(item->parentItem())
+        : nullptr;
+    if (!part || part->parentItem() != this)
+        return;
+    const QRectF area = part->mapRectFromItem(item, item->boundingRect());
+    ClipPartItem* wanted = PartAt(area.left());
+    wanted->Span(area);
+    if (wanted == part)
+        return;
+    item->setParentItem(wanted);
+    if (wanted->Count() > kClipsPerPart)
+        SplitPart(wanted);
+}
+
+std::vector<SequenceClipGpxItem*> SequenceTrackGpxItem::ClipItems() const
+{
+    std::vector<SequenceClipGpxItem*> items;
+    for (const auto& [key, part] : m_clipParts) {
+        for (QGraphicsItem* child : part->childItems())
+            items.push_back(static_cast<SequenceClipGpxItem*>(child));
+    }
+    return items;
+}
+
 void SequenceTrackGpxItem::SetHeight(double height)
 {
     QRectF r = rect();
@@ -149,7 +302,7 @@ void SequenceTrackGpxItem::PaintBars(QPainter* painter, const QRectF& exposed, c
     std::vector<const SequenceClipGpxItem*> bars;
     for (const auto& clip : track->Objects().FindInRange(first, last)) {
         const SequenceClipGpxItem* bar = m_view->ClipItem(clip->ID());
-        if (bar && bar->parentItem() == this && bar->isVisible() && bar->rect().intersects(area))
+        if (bar && bar->Row() == this && bar->isVisible() && bar->rect().intersects(area))
             bars.push_back(bar);
     }
     // Bars that overlap stack as their items would: the one made later on top.

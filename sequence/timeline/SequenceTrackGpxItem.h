@@ -5,6 +5,7 @@
 #include <QGraphicsRectItem>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -14,11 +15,14 @@ class AbstractSequenceTrack;
 
 namespace kesp::ui::sequence {
 
+class ClipPartItem;
+class SequenceClipGpxItem;
 class SequenceObjectGpxItem;
 class SequenceTimelineGpxView;
 
 /// The row of one track on a sequence timeline: QGraphicsItem::UserType + 1201 for a video
-/// track, + 1202 for an audio track. Its clips are its children. The row spans the sequence in
+/// track, + 1202 for an audio track. Its clips' items lie under it, in parts of the row's stretch
+/// of the sequence (see FileClip). The row spans the sequence in
 /// content units; it draws the dividing line (at the top of a video row, at the bottom of an
 /// audio row) and, while the track is locked (the row disabled), the locked hatch over itself,
 /// then the bars of its clips that meet the exposed part, in one pass: the clips' own items
@@ -52,6 +56,23 @@ public:
     /// of them when it paints or looks for items under a point, and each keeps its own visibility
     /// and opacity. Parts are picked by `order` as for handles.
     QGraphicsItem* CurveStore(std::uint64_t order);
+    /// The type of a part of the row's clip items.
+    static constexpr int ClipPartType = QGraphicsItem::UserType + 1210;
+    /// Puts a clip's item on the row: under the part (ClipPartType) that holds the clips starting
+    /// in its stretch of the row, made when the row has none. A part spans its items and
+    /// promises that nothing under it reaches outside, so a repaint or a look for items under a
+    /// point or in a rectangle skips every part away from it with its items: what they walk
+    /// grows with the clips shown, not with the row's clips. A part that grows past some 128
+    /// items hands its later half to a new part.
+    void FileClip(SequenceClipGpxItem* item);
+    /// After the item's rectangle changed: its part grows to span it, or, when the item now starts
+    /// in the stretch of another part, it moves there.
+    void ClipPlaced(SequenceClipGpxItem* item);
+    /// The clip items on the row, part after part.
+    std::vector<SequenceClipGpxItem*> ClipItems() const;
+    /// The number of parts of the row's clip items.
+    int ClipPartCount() const { return static_cast<int>(m_clipParts.size()); }
+
     /// The handles standing on the row itself, in the order their clips' items were made; the
     /// scene stacks them in the same order.
     std::vector<SequenceObjectGpxItem*>& StandingHandles() { return m_standing; }
@@ -70,8 +91,16 @@ private:
     };
     QGraphicsItem* StorePart(Store& store, int type, std::uint64_t order);
 
+    /// The part whose stretch holds the content x `left`.
+    ClipPartItem* PartAt(double left);
+    /// Moves the later half of a part's items to a new part.
+    void SplitPart(ClipPartItem* part);
+
     Store m_store;
     Store m_curveStore;
+    /// The parts of the clip items by the content x where their stretch begins (the first one's
+    /// at minus infinity).
+    std::map<double, ClipPartItem*> m_clipParts;
     std::vector<SequenceObjectGpxItem*> m_standing;
 };
 

@@ -441,7 +441,7 @@ TEST_F(ClipValueGraph, ASequenceLengthChangeWidensEveryCurveWithItsRowAndAClipAd
     EXPECT_EQ(added->zValue(), 20001.0);
     EXPECT_TRUE(added->isVisible());
     EXPECT_EQ(added->pos(), QPointF(0, 24));
-    EXPECT_EQ(VideoView()->ClipItem(later->ID())->parentItem(), videoRow);
+    EXPECT_EQ(VideoView()->ClipItem(later->ID())->Row(), videoRow);
     // The bar, its three handles above it and its curve above all, each in the row's scene.
     const auto* bar = VideoView()->ClipItem(later->ID());
     const auto* handles = VideoView()->HandlesItem(later->ID());

@@ -224,7 +224,7 @@ TEST_F(SequenceTimelineView, ClipItemsFollowInsertsRemovalsAndMovesOfTheModel)
     auto* item = video->ClipItem(clip->ID());
     EXPECT_EQ(item->zValue(), 3000.0);
     EXPECT_EQ(item->data(100).value<qvtl::QvID>(), clip->ID());
-    EXPECT_EQ(item->parentItem(), video->TrackRowItem(Video(0)->ID()));
+    EXPECT_EQ(item->Row(), video->TrackRowItem(Video(0)->ID()));
 
     // Insert: the item appears at once on the row of its track, with its handles.
     auto added = ledra::AssetVisualObject::Create(plane);
@@ -232,20 +232,20 @@ TEST_F(SequenceTimelineView, ClipItemsFollowInsertsRemovalsAndMovesOfTheModel)
     Push(new ui::common::InsertObjectCmd(model, added, Video(1), 50, 70));
     auto* inserted = video->ClipItem(added->ID());
     ASSERT_TRUE(inserted);
-    EXPECT_EQ(inserted->parentItem(), video->TrackRowItem(Video(1)->ID()));
+    EXPECT_EQ(inserted->Row(), video->TrackRowItem(Video(1)->ID()));
     EXPECT_EQ(inserted->rect().left(), 50 * 40.0);
     EXPECT_EQ(inserted->rect().width(), 20 * 40.0);
     ASSERT_TRUE(video->HandlesItem(added->ID()));
-    EXPECT_EQ(video->HandlesItem(added->ID())->parentItem(), inserted->parentItem());
+    EXPECT_EQ(video->HandlesItem(added->ID())->parentItem(), inserted->Row());
 
     // Move to another track and frame: the same item changes row and place.
     Push(new ui::common::MoveObjectCmd(model, added, Video(1), Video(2), 80));
     ASSERT_TRUE(video->ClipItem(added->ID()));
-    EXPECT_EQ(video->ClipItem(added->ID())->parentItem(), video->TrackRowItem(Video(2)->ID()));
+    EXPECT_EQ(video->ClipItem(added->ID())->Row(), video->TrackRowItem(Video(2)->ID()));
     EXPECT_EQ(video->ClipItem(added->ID())->rect().left(), 80 * 40.0);
     EXPECT_EQ(video->HandlesItem(added->ID())->parentItem(), video->TrackRowItem(Video(2)->ID()));
     Stack().undo();
-    EXPECT_EQ(video->ClipItem(added->ID())->parentItem(), video->TrackRowItem(Video(1)->ID()));
+    EXPECT_EQ(video->ClipItem(added->ID())->Row(), video->TrackRowItem(Video(1)->ID()));
     EXPECT_EQ(video->ClipItem(added->ID())->rect().left(), 50 * 40.0);
 
     // Remove: item and handles go; undo brings them back.
