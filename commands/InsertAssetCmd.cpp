@@ -124,7 +124,12 @@ void InsertAssetCmd::AddAsset(const std::shared_ptr<CommonModel>& model,
     }
     const auto& project = model->Project();
     auto& assets = project->Assets().All();
-    if (assets.IndexOf(asset) == assets.npos)
+    // The list finds an asset by its identifier at once; only an asset whose identifier is held
+    // by another (or that has none) is looked for along the list.
+    const qvtl::QvID id = asset->ID();
+    const auto held = id.IsNull() ? nullptr : assets.GetByID(id);
+    const bool listed = held == asset || ((held || id.IsNull()) && assets.IndexOf(asset) != assets.npos);
+    if (!listed)
         assets.Insert(std::min<std::size_t>(listIndex, assets.Count()), asset);
     const auto target = FolderFor(model, asset, folder);
     if (target) {
