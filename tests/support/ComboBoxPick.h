@@ -7,13 +7,18 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 
+#include <functional>
+
 namespace zdtest {
 
-/// Opens `box`'s list with a click (on its arrow when the box is editable) and clicks `entry` in
-/// it, as a user picks from it. True when the list opened, held the entry, and closed with the
-/// click leaving the entry chosen.
-inline bool PickFromComboBox(QComboBox* box, const QString& entry)
+/// Opens `box`'s list with a click (on its arrow when the box is editable) and clicks the first
+/// entry whose text `matches` in it, as a user picks from it. True when the list opened, held such
+/// an entry, and closed with the click leaving it chosen. A list that holds none is closed with
+/// Escape.
+inline bool PickFromComboBox(QComboBox* box, const std::function<bool(const QString&)>& matches)
 {
+    if (!box)
+        return false;
     QPoint press = box->rect().center();
     if (box->isEditable()) {
         QStyleOptionComboBox option;
@@ -35,18 +40,33 @@ inline bool PickFromComboBox(QComboBox* box, const QString& entry)
     QModelIndex index;
     for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
         const QModelIndex at = list->model()->index(row, box->modelColumn(), list->rootIndex());
-        if (at.data().toString() == entry)
+        if (matches(at.data().toString())) {
             index = at;
+            break;
+        }
     }
     if (!index.isValid()) {
-        box->hidePopup();
+        QTest::keyClick(list, Qt::Key_Escape);
         return false;
     }
     list->scrollTo(index);
-    const QPoint point = list->visualRect(index).center();
+    // The entry's row may reach past the list's edge (a list laid out wider than its popup):
+    // the click lands on the part of it that shows.
+    const QRect shown = list->visualRect(index) & list->viewport()->rect();
+    if (shown.isEmpty()) {
+        QTest::keyClick(list, Qt::Key_Escape);
+        return false;
+    }
+    const QPoint point = shown.center();
     QTest::mouseMove(list->viewport(), point);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, point);
-    return QTest::qWaitFor([&] { return !list->isVisible(); }, 5000) && box->currentText() == entry;
+    return QTest::qWaitFor([&] { return !list->isVisible(); }, 5000) && matches(box->currentText());
+}
+
+/// Picks the entry whose text is `entry` from `box`'s list by clicks.
+inline bool PickFromComboBox(QComboBox* box, const QString& entry)
+{
+    return PickFromComboBox(box, [&entry](const QString& text) { return text == entry; });
 }
 
 } // namespace zdtest
