@@ -19,6 +19,14 @@ inline bool PickFromComboBox(QComboBox* box, const std::function<bool(const QStr
 {
     if (!box)
         return false;
+    // A user clicks the box where it has come to rest: a panel just shown lays itself out in the
+    // event loop's next turns, and a list opened before that takes the box's passing width.
+    for (int turn = 0; turn < 50; ++turn) {
+        const QRect before(box->mapToGlobal(QPoint(0, 0)), box->size());
+        QTest::qWait(20);
+        if (QRect(box->mapToGlobal(QPoint(0, 0)), box->size()) == before)
+            break;
+    }
     QPoint press = box->rect().center();
     if (box->isEditable()) {
         QStyleOptionComboBox option;
@@ -50,8 +58,8 @@ inline bool PickFromComboBox(QComboBox* box, const std::function<bool(const QStr
         return false;
     }
     list->scrollTo(index);
-    // The entry's row may reach past the list's edge (a list laid out wider than its popup):
-    // the click lands on the part of it that shows.
+    // The click lands on the part of the entry's row that shows, should the row reach past the
+    // list's edge.
     const QRect shown = list->visualRect(index) & list->viewport()->rect();
     if (shown.isEmpty()) {
         QTest::keyClick(list, Qt::Key_Escape);
