@@ -4,21 +4,41 @@
 // sounds on two audio tracks. Opened through File > Open with its path typed, and with the
 // playhead moved by clicks on the sequence panel's time ruler, the sequence viewer shows at each
 // frame the source frames each clip's rate asks for, mixed as the transition's rule mixes them.
+// Queued from the Export menu and started from the export panel, the built render client writes
+// the sequence's 100 frames and four seconds of sound, each track's tone over its clip alone.
 
+#include "../../renderclient/ClientShot.h"
 #include "SequenceEditingFixture.h"
 #include "WindowSteps.h"
+
+#include "app/KespUserPref.h"
+#include "common/AsyncTask.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "exporter/ExportTask.h"
+#include "exporter/ExportTaskManager.h"
+#include "exporter/ExportTimelineMenu.h"
+#include "exporter/panel/ExportPanelWidget.h"
+#include "exporter/presets/MP4ExportPreset.h"
+#include "shell/ExportPanel.h"
+#include "support/InstalledPaths.h"
 
 #include "shell/ViewerPanel.h"
 #include "timeline/TimebarGraphicsView.h"
 #include "timeline/TimebarItems.h"
 #include "viewer/SequenceViewerPanelWidget.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -181,17 +201,90 @@ bool ClickRulerAt(common::TimebarGraphicsView* ruler, sequence::SequenceModel& m
     return click(frame);
 }
 
+/// The sound of the exported file, mixed to one channel of 16-bit samples at 48 kHz.
+std::vector<qint16> DecodedSound(const QString& file)
+{
+    QProcess decode;
+    decode.start("ffmpeg", {"-v", "error", "-i", file, "-vn", "-ac", "1", "-ar", "48000", "-f", "s16le", "-"});
+    EXPECT_TRUE(decode.waitForFinished(60000));
+    const QByteArray bytes = decode.readAllStandardOutput();
+    std::vector<qint16> samples(static_cast<std::size_t>(bytes.size()) / 2);
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+    return samples;
+}
+
+/// The root mean square and the frequency (from the zero crossings) of the samples between two
+/// times in seconds.
+struct Tone {
+    double rms = 0;
+    double hertz = 0;
+};
+Tone ToneBetween(const std::vector<qint16>& samples, double from, double to)
+{
+    const std::size_t first = static_cast<std::size_t>(from * 48000);
+    const std::size_t last = std::min(samples.size(), static_cast<std::size_t>(to * 48000));
+    Tone tone;
+    if (last <= first + 1)
+        return tone;
+    double sum = 0;
+    int crossings = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        sum += double(samples[i]) * samples[i];
+        if (i > first && (samples[i - 1] < 0) != (samples[i] < 0))
+            ++crossings;
+    }
+    tone.rms = std::sqrt(sum / double(last - first));
+    tone.hertz = crossings / 2.0 / (to - from);
+    return tone;
+}
+
+/// What ffprobe reads of the file's first stream of `kind` ("v" or "a"): its entries' values
+/// joined by commas.
+QString ProbeStream(const QString& file, const char* kind, const char* entries)
+{
+    QProcess probe;
+    probe.start("ffprobe",
+                {"-v", "error", "-select_streams", QStringLiteral("%1:0").arg(kind), "-count_frames", "-show_entries",
+                 QStringLiteral("stream=%1").arg(entries), "-of", "csv=p=0", file});
+    EXPECT_TRUE(probe.waitForFinished(60000));
+    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+}
+
 TEST(MixedRatesEndToEnd, ClipsOfBothRatesShowTheirSourceFramesAndTheTransitionsMixThem)
 {
     zdtest::TempFolder folder;
     MixedIds ids;
     const QString path = WriteMixedProject(folder, ids);
 
+    // A movie preset that follows the timeline's size and rate, the one the queue takes.
+    zdtest::TempFolder work;
+    ASSERT_TRUE(QDir().mkpath(work.Path("presets")) && QDir().mkpath(work.Path("out")));
+    zdtest::InstalledPaths installed("ExportPresets", work.Path("presets"));
+    {
+        exporter::MP4ExportPreset movie;
+        for (const char* flag : {"width_useSource", "height_useSource", "frameRate_useSource"})
+            movie.Properties()->SetStaticValue(flag, PropertyValue(true));
+        XmlDocument document;
+        document.AppendXmlDeclaration();
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("Preset"));
+        movie.WriteXml(root);
+        ASSERT_EQ(document.WriteFile(exporter::ExportPreset::PresetFilePath("Movie")), XmlDocument::WriteOk);
+    }
+    // A queue saved by an earlier test of this process would be read back by the project.
+    QFile::remove(exporter::ExportTaskManager::StandardQueueFilePath());
+    common::KespUserPref::SetValue("Options", "SnapshotDirectory", work.Path("snapshots"));
+    common::KespUserPref::SetValue("Options", "DefaultExportPreset", "Movie");
+    common::KespUserPref::SetExportDirectory(work.Path("out"));
+
     PanelSession session;
     Editor& editor = session.editor;
-    // The services the editor's start gives a document.
+    // The services the editor's start gives a document: media, rendering and the export queue
+    // with the built render client.
     editor.document->SetMediaHandler(common::MediaHandler::Create());
     GiveRenderServices(editor);
+    zdtest::clientshot::BuiltClientQueueDelegate client;
+    auto queue = std::make_shared<exporter::ExportTaskManager>(kEdition, &client);
+    editor.document->SetExportTaskManager(queue);
     ASSERT_TRUE(OpenProjectFromTheFileMenu(editor, path)) << "File > Open... and its dialog";
     QTRY_VERIFY_WITH_TIMEOUT(
         editor.Project() && editor.Project()->Sequence() && editor.Project()->Sequence()->ID() == ids.sequence, 20000);
@@ -282,6 +375,44 @@ TEST(MixedRatesEndToEnd, ClipsOfBothRatesShowTheirSourceFramesAndTheTransitionsM
                 ADD_FAILURE() << "frame " << probe.frame << " column " << x << " reads "
                               << Text(image.pixelColor(pixel(x, kHeight / 2 + 4))) << ", expected "
                               << Text(probe.expected(x));
+    }
+
+    // Export > Add to Queue > Contents queues the sequence; the panel's start button renders it in
+    // the built client.
+    ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuExport,
+                                       {QStringLiteral("Add to Queue"), QStringLiteral("Contents")}))
+        << "Export > Add to Queue > Contents";
+    ASSERT_EQ(queue->Tasks().size(), 1u);
+    const auto task = std::dynamic_pointer_cast<exporter::ExportTask>(queue->Tasks().front());
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->RenderRange().timelineId, ids.sequence);
+    auto* exportPanel = dynamic_cast<ExportPanel*>(screen->PanelManager().Panel(common::PanelTypeExport));
+    ASSERT_TRUE(exportPanel && exportPanel->Content());
+    auto* start = exportPanel->Content()->findChild<QToolButton*>("toolButtonSuspendResume");
+    ASSERT_TRUE(start);
+    QTRY_VERIFY_WITH_TIMEOUT(start->isVisible() && start->isEnabled(), 10000);
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(int(task->CurrentState()), int(common::AsyncTask::State_Finished), 180000);
+
+    // The file: the sequence's 100 frames at its size and rate, and its sound as long.
+    const QString file = task->ExportPath();
+    EXPECT_EQ(ProbeStream(file, "v", "width,height,r_frame_rate,nb_read_frames"), QStringLiteral("64,48,25/1,100"));
+    const std::vector<qint16> sound = DecodedSound(file);
+    EXPECT_NEAR(sound.size() / 48000.0, 4.0, 0.1) << "seconds of sound";
+    // Track 1's sound, the 440 Hz tone, over its clip's 1.2 seconds; track 2's, the 880 Hz tone
+    // of the 50 fps file, over 2.4 .. 3.2 seconds; nothing between them and after.
+    const struct {
+        double from, to, hertz;
+    } spans[] = {{0.1, 1.1, 440}, {1.3, 2.3, 0}, {2.5, 3.1, 880}, {3.3, 3.9, 0}};
+    for (const auto& span : spans) {
+        const Tone tone = ToneBetween(sound, span.from, span.to);
+        SCOPED_TRACE(std::to_string(span.from) + " .. " + std::to_string(span.to) + " s");
+        if (span.hertz > 0) {
+            EXPECT_GT(tone.rms, 500);
+            EXPECT_NEAR(tone.hertz, span.hertz, 10);
+        } else {
+            EXPECT_LT(tone.rms, 50);
+        }
     }
 }
 
