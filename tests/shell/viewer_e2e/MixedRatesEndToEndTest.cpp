@@ -24,8 +24,6 @@
 #include "support/InstalledPaths.h"
 
 #include "shell/ViewerPanel.h"
-#include "timeline/TimebarGraphicsView.h"
-#include "timeline/TimebarItems.h"
 #include "viewer/SequenceViewerPanelWidget.h"
 
 #include <QFile>
@@ -33,7 +31,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -172,35 +169,6 @@ QRect FrameRect(const QImage& image)
     return box;
 }
 
-/// Clicks the sequence panel's time ruler where `frame` stands; false when the ruler does not
-/// show it or the playhead did not come there. Where the playhead's handle covers that place, the
-/// far end of the ruler's shown part is clicked first, as a user clicks clear of the handle he would otherwise
-/// take hold of.
-bool ClickRulerAt(common::TimebarGraphicsView* ruler, sequence::SequenceModel& model, int frame, int frames)
-{
-    const auto place = [ruler](int f) {
-        return QPoint(static_cast<int>(std::lround(ruler->ViewXOfFrame(f))), ruler->viewport()->height() / 2);
-    };
-    const auto click = [&](int f) {
-        const QPoint at = place(f);
-        if (!ruler->viewport()->rect().contains(at))
-            return false;
-        // Apart from the last click by more than a double click's time.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
-        QTest::mouseClick(ruler->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        return QTest::qWaitFor([&] { return model.PlayheadFrame() == f; }, 5000);
-    };
-    const auto covered = [&] {
-        const QGraphicsItem* handle = ruler->PlayheadHandle();
-        return handle && ruler->itemAt(place(frame)) == handle;
-    };
-    const int first = ruler->FrameAtViewX(0) + 1;
-    const int last = std::min(frames - 1, ruler->FrameAtViewX(ruler->viewport()->width()) - 1);
-    if (covered() && !click(frame - first < last - frame ? last : first))
-        return false;
-    return click(frame);
-}
-
 /// The sound of the exported file, mixed to one channel of 16-bit samples at 48 kHz.
 std::vector<qint16> DecodedSound(const QString& file)
 {
@@ -318,7 +286,7 @@ TEST(MixedRatesEndToEnd, ClipsOfBothRatesShowTheirSourceFramesAndTheTransitionsM
                              20000);
 
     // Frame 10: the 25 fps clip alone, which shows where the sequence's frame lies in the view.
-    ASSERT_TRUE(ClickRulerAt(ruler, *model, 10, frames)) << "the ruler clicked at frame 10";
+    ASSERT_TRUE(ClickTimeRulerAt(ruler, *model, 10, frames)) << "the ruler clicked at frame 10";
     QRect frame;
     QTRY_VERIFY_WITH_TIMEOUT((frame = FrameRect(view->grabFramebuffer())).width() > 60, 60000);
     EXPECT_NEAR(double(frame.width()) / frame.height(), double(kWidth) / kHeight, 0.1);
@@ -361,7 +329,8 @@ TEST(MixedRatesEndToEnd, ClipsOfBothRatesShowTheirSourceFramesAndTheTransitionsM
     const int columns[] = {4, 20, 36, 44, 60};
     for (const Probe& probe : probes) {
         SCOPED_TRACE(probe.what);
-        ASSERT_TRUE(ClickRulerAt(ruler, *model, probe.frame, frames)) << "the ruler clicked at frame " << probe.frame;
+        ASSERT_TRUE(ClickTimeRulerAt(ruler, *model, probe.frame, frames))
+            << "the ruler clicked at frame " << probe.frame;
         QImage image;
         const auto matches = [&] {
             image = view->grabFramebuffer();
