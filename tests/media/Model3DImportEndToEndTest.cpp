@@ -7,6 +7,7 @@
 #include "engines/glarn/Model3DCubeFile.h"
 #include "shell/viewer_e2e/ViewerE2EFixture.h"
 #include "support/BoxAnswerer.h"
+#include "support/ComboBoxPick.h"
 #include "support/FileDialogAnswer.h"
 #include "support/GLTestContext.h"
 #include "support/ModalDialogAnswer.h"
@@ -1047,8 +1048,7 @@ TEST(Model3DShotInTheViewer, AShotMadeFromAGltfModelDrawsItWhereTheShotsCameraPr
             }
             auto* units = pane->findChild<QComboBox*>(QStringLiteral("comboBoxSingleUnitType"));
             ASSERT_TRUE(units);
-            units->setCurrentIndex(units->findText(QStringLiteral("Pixel")));
-            ASSERT_EQ(units->currentText(), QStringLiteral("Pixel"));
+            ASSERT_TRUE(zdtest::PickFromComboBox(units, QStringLiteral("Pixel")));
             ok->click();
         },
         [&] {
