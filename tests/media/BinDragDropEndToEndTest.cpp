@@ -20,6 +20,7 @@
 #include "media/NewCompositionAssetButton.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
+#include "support/ComboBoxPick.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -204,14 +205,12 @@ TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindo
     // Grouped by media type from the panel's list: the group of the clips shows, closed.
     auto* groupBy = content->findChild<QComboBox*>(QStringLiteral("comboBoxGroupBy"));
     ASSERT_TRUE(groupBy);
-    groupBy->setCurrentIndex(0);
-    emit groupBy->activated(0);
+    ASSERT_TRUE(zdtest::PickFromComboBox(groupBy, QStringLiteral("Group By: Media")));
     ASSERT_TRUE(tree->IsFlatLayout());
     ASSERT_TRUE(tree->GroupFolder(1401));
     EXPECT_FALSE(tree->GroupFolder(1401)->isHidden());
     EXPECT_FALSE(tree->GroupFolder(1401)->isExpanded()) << "a regroup opens no group folder";
-    groupBy->setCurrentIndex(1);
-    emit groupBy->activated(1);
+    ASSERT_TRUE(zdtest::PickFromComboBox(groupBy, QStringLiteral("Group By: Folder")));
 
     while (editor.Undo()->index() > secondSteps)
         ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";

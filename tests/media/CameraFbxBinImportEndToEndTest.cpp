@@ -85,7 +85,7 @@ TEST(CameraFbxBinImportEndToEnd, TheFirstCameraBecomesANewShotInTheRootInOneStep
     zdtest::AnswerFileDialog(
         [&](QFileDialog* dialog) {
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Import Camera From FilmBox"));
-            zdtest::AcceptFileName(dialog, path);
+            EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open));
         },
         [&] {
             ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuFile,
@@ -159,8 +159,9 @@ TEST(CameraFbxBinImportEndToEnd, FilesWithoutACameraOrUnreadableOnlyWarn)
         const QString path = folder.Path(QString::fromLatin1(c.name));
         zdtest::WriteFile(path, c.content);
         zdtest::BoxAnswerer boxes(QMessageBox::Ok);
-        zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
-                                 [&] { EXPECT_FALSE(content->Actions()->ImportFbxCameraData()); });
+        zdtest::AnswerFileDialog(
+            [&](QFileDialog* dialog) { EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open)); },
+            [&] { EXPECT_FALSE(content->Actions()->ImportFbxCameraData()); });
         EXPECT_EQ(boxes.texts, QStringList{QString::fromLatin1(c.message)});
         EXPECT_EQ(editor.Undo()->count(), steps);
         EXPECT_EQ(zdtest::ShotsOf(project).size(), shotsBefore);

@@ -95,8 +95,11 @@ bool ImportScene(media::MediaPanelWidget* content, const QString& path,
             dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
         },
         [&] {
-            zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
-                                     [&] { content->Actions()->ImportCameraTrackingAction()->trigger(); });
+            zdtest::AnswerFileDialog(
+                [&](QFileDialog* dialog) {
+                    EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open));
+                },
+                [&] { content->Actions()->ImportCameraTrackingAction()->trigger(); });
         });
 }
 
@@ -146,7 +149,7 @@ TEST(CameraTrackingImportEndToEnd, ASceneThroughTheImportMenuAndDialogBecomesAKe
                 [&](QFileDialog* dialog) {
                     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Import 3D Camera Tracking Data"));
                     EXPECT_EQ(dialog->nameFilters().first(), QStringLiteral("Autodesk Maya (*.ma)"));
-                    zdtest::AcceptFileName(dialog, path);
+                    EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open));
                 },
                 [&] {
                     ASSERT_TRUE(
@@ -209,8 +212,9 @@ TEST(CameraTrackingImportEndToEnd, AFileThatIsNotASceneWarnsAndAddsNothing)
     const std::size_t shotsBefore = zdtest::ShotsOf(project).size();
     const int steps = editor.Undo()->count();
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
-    zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
-                             [&] { content->Actions()->ImportCameraTrackingAction()->trigger(); });
+    zdtest::AnswerFileDialog(
+        [&](QFileDialog* dialog) { EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open)); },
+        [&] { content->Actions()->ImportCameraTrackingAction()->trigger(); });
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("The file is not a Maya ASCII file.")});
     EXPECT_EQ(editor.Undo()->count(), steps);
     EXPECT_EQ(zdtest::ShotsOf(project).size(), shotsBefore);

@@ -28,6 +28,7 @@
 #include "shell/DazezovScreen.h"
 #include "shell/MediaPanel.h"
 #include "shell/WindowHeaderWidget.h"
+#include "support/ComboBoxPick.h"
 #include "widgets/AVTemplate.h"
 
 #include <QAbstractButton>
@@ -90,9 +91,7 @@ bool AnswerWithTemplate(const std::function<void()>& open)
         seen = true;
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Composite Shot Properties"));
         auto* templates = dialog->findChild<QComboBox*>(QStringLiteral("comboBoxTemplate"));
-        const int row = templates->findText(QStringLiteral("Small Test Frame"));
-        ASSERT_GE(row, 0);
-        templates->setCurrentIndex(row);
+        ASSERT_TRUE(zdtest::PickFromComboBox(templates, QStringLiteral("Small Test Frame")));
         EXPECT_TRUE(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonDelete"))->isEnabled());
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"));
         name->setFocus();
@@ -282,8 +281,7 @@ TEST(BinOrganising, NewFolderRenameAndDeleteInTheMainWindowEachUndo)
     const auto project = tree->Model()->CurrentProject();
     QApplication::setActiveWindow(editor.window.get());
     auto* groupBy = content->findChild<QComboBox*>(QStringLiteral("comboBoxGroupBy"));
-    groupBy->setCurrentIndex(1);
-    emit groupBy->activated(1);
+    ASSERT_TRUE(zdtest::PickFromComboBox(groupBy, QStringLiteral("Group By: Folder")));
     ASSERT_EQ(project->Metadata().IntegerValue(project->ID(), 4602), 1001);
     const int steps = editor.Undo()->count();
 

@@ -154,12 +154,12 @@ TEST(CompositeShotPackageEndToEnd, ATemplateShotSavedAsAPackageImportsBackWithIt
     // File > Import > Composite Shot with the package.
     const std::size_t before = project->Assets().Count();
     bool picked = false;
-    zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, package); },
-                             [&] {
-                                 picked = editor.PickFromMenuBar(
-                                     editor.window->Header()->menuFile,
-                                     {QStringLiteral("Import"), QStringLiteral("Composite Shot")});
-                             });
+    zdtest::AnswerFileDialog(
+        [&](QFileDialog* dialog) { EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, package, QDialogButtonBox::Open)); },
+        [&] {
+            picked = editor.PickFromMenuBar(editor.window->Header()->menuFile,
+                                            {QStringLiteral("Import"), QStringLiteral("Composite Shot")});
+        });
     ASSERT_TRUE(picked) << "File > Import > Composite Shot";
     ASSERT_EQ(project->Assets().Count(), before + 2);
     const auto back = std::dynamic_pointer_cast<CompositionAsset>(project->Assets().All()[before + 1]);
@@ -317,12 +317,14 @@ struct PackageEditor {
     {
         const auto before = zdtest::ShotsOf(editor.Project());
         bool picked = false;
-        zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, package); },
-                                 [&] {
-                                     picked = editor.PickFromMenuBar(
-                                         editor.window->Header()->menuFile,
-                                         {QStringLiteral("Import"), QStringLiteral("Composite Shot")});
-                                 });
+        zdtest::AnswerFileDialog(
+            [&](QFileDialog* dialog) {
+                EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, package, QDialogButtonBox::Open));
+            },
+            [&] {
+                picked = editor.PickFromMenuBar(editor.window->Header()->menuFile,
+                                                {QStringLiteral("Import"), QStringLiteral("Composite Shot")});
+            });
         EXPECT_TRUE(picked) << "File > Import > Composite Shot";
         std::vector<std::shared_ptr<CompositionAsset>> added;
         for (const auto& shot : zdtest::ShotsOf(editor.Project()))

@@ -5,6 +5,7 @@
 
 #include "MediaEndToEnd.h"
 #include "support/BoxAnswerer.h"
+#include "support/ComboBoxPick.h"
 #include "support/FileDialogAnswer.h"
 
 #include "common/ScopedCall.h"
@@ -224,11 +225,12 @@ TEST_P(MediaImportEndToEnd, PickedFilesBecomeSevenRowsInOneStepThatUndoesRedoesA
         zdtest::BoxAnswerer answers(QMessageBox::Yes); // sequences as videos; the warning closes
         zdtest::AnswerFileDialog(
             [](QFileDialog* dialog) {
-                // "All Files", so that the text file is listed too; the listing follows the filter
-                // once the dialog's model has re-read the folder.
-                dialog->selectNameFilter(dialog->nameFilters().first());
+                // "All Files" from the type list, so that the text file is listed too; the
+                // listing follows the filter once the dialog's model has re-read the folder.
+                EXPECT_TRUE(zdtest::PickFromComboBox(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")),
+                                                     dialog->nameFilters().first()));
                 QTest::qWait(300);
-                zdtest::AcceptFileName(dialog, PickedNames());
+                EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, PickedNames(), QDialogButtonBox::Open));
             },
             [&] {
                 // The dialog opens in Qt's own form and starts in the fixtures.
@@ -322,14 +324,17 @@ TEST(MediaImportConform, ARowSaysConformingAudioWhileItsSoundIsConformedAndItsFa
     media::MediaPanelWidget* content = MediaContent(editor);
     ASSERT_TRUE(content);
     media::MediaTreeWidget* tree = content->Tree();
-    zdtest::AnswerFileDialog([](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, "\"tone.wav\" \"clip.mp4\""); },
-                             [&] {
-                                 kesp::ui::common::KespUserPref::SetValue("RecentFolders", "AddMedia",
-                                                                          QStringLiteral(ZD_TEST_DATA_DIR));
-                                 auto* button = content->findChild<QToolButton*>("toolButtonImport");
-                                 ASSERT_TRUE(button);
-                                 button->click();
-                             });
+    zdtest::AnswerFileDialog(
+        [](QFileDialog* dialog) {
+            EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, QStringLiteral("\"tone.wav\" \"clip.mp4\""),
+                                                   QDialogButtonBox::Open));
+        },
+        [&] {
+            kesp::ui::common::KespUserPref::SetValue("RecentFolders", "AddMedia", QStringLiteral(ZD_TEST_DATA_DIR));
+            auto* button = content->findChild<QToolButton*>("toolButtonImport");
+            ASSERT_TRUE(button);
+            button->click();
+        });
     ASSERT_EQ(tree->AssetRowCount(), 2);
 
     struct Row {

@@ -7,6 +7,7 @@
 #include "engines/glarn/Model3DCubeFile.h"
 #include "shell/viewer_e2e/ViewerE2EFixture.h"
 #include "support/BoxAnswerer.h"
+#include "support/ComboBoxPick.h"
 #include "support/FileDialogAnswer.h"
 #include "support/GLTestContext.h"
 #include "support/ModalDialogAnswer.h"
@@ -236,7 +237,7 @@ TEST_P(Model3DImportEndToEnd, APickedModelReadInTheDialogIsFiledUnderItsNewNameA
                 [&](QFileDialog* dialog) {
                     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Import 3D Model"));
                     EXPECT_TRUE(dialog->nameFilters().first().startsWith("All Supported 3D Models"));
-                    zdtest::AcceptFileName(dialog, path);
+                    EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open));
                 },
                 [&] {
                     if (road == "menu") {
@@ -370,8 +371,11 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
             ok->click();
         },
         [&] {
-            zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
-                                     [&] { content->Actions()->ImportModel3DAction()->trigger(); });
+            zdtest::AnswerFileDialog(
+                [&](QFileDialog* dialog) {
+                    EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open));
+                },
+                [&] { content->Actions()->ImportModel3DAction()->trigger(); });
         });
     ASSERT_TRUE(answered);
     ASSERT_TRUE(loaded);
@@ -566,8 +570,11 @@ TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRena
             ok->click();
         },
         [&] {
-            zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
-                                     [&] { content->Actions()->ImportModel3DAction()->trigger(); });
+            zdtest::AnswerFileDialog(
+                [&](QFileDialog* dialog) {
+                    EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open));
+                },
+                [&] { content->Actions()->ImportModel3DAction()->trigger(); });
         });
     ASSERT_TRUE(answered);
     ASSERT_TRUE(loaded);
@@ -666,8 +673,11 @@ TEST(Model3DImportEndToEndMaterials, AFiledModelOnAShotsLayerShowsInTheMainViewe
             ok->click();
         },
         [&] {
-            zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
-                                     [&] { content->Actions()->ImportModel3DAction()->trigger(); });
+            zdtest::AnswerFileDialog(
+                [&](QFileDialog* dialog) {
+                    EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open));
+                },
+                [&] { content->Actions()->ImportModel3DAction()->trigger(); });
         });
     ASSERT_TRUE(answered);
     ASSERT_FALSE(preview.isNull());
@@ -824,8 +834,9 @@ TEST(Model3DImportRefused, AFileWithNothingToDrawClosesTheDialogWarnsAndFilesNot
 
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
     // The import returns once the dialog has closed itself: the read failed, nothing to confirm.
-    zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
-                             [&] { content->Actions()->ImportModel3DAction()->trigger(); });
+    zdtest::AnswerFileDialog(
+        [&](QFileDialog* dialog) { EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open)); },
+        [&] { content->Actions()->ImportModel3DAction()->trigger(); });
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("The 3D model could not be imported.")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(editor.window->findChildren<common::Model3DSettingsDialog*>().isEmpty());
@@ -905,7 +916,7 @@ TEST(Model3DAnimationImport, TheBinsImportTakesPickedFilesInOneStepAndAGltfModel
         [&](QFileDialog* dialog) {
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Import 3D Model Animation"));
             EXPECT_TRUE(dialog->nameFilters().first().startsWith("All Supported Animation Files"));
-            zdtest::AcceptFileName(dialog, animated);
+            EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, animated, QDialogButtonBox::Open));
         },
         [&] {
             editor.window->UpdateMediaMenus();
@@ -955,8 +966,11 @@ TEST(Model3DAnimationImport, TheBinsImportTakesPickedFilesInOneStepAndAGltfModel
             ok->click();
         },
         [&] {
-            zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, loud); },
-                                     [&] { content->Actions()->ImportModel3DAction()->trigger(); });
+            zdtest::AnswerFileDialog(
+                [&](QFileDialog* dialog) {
+                    EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, loud, QDialogButtonBox::Open));
+                },
+                [&] { content->Actions()->ImportModel3DAction()->trigger(); });
         });
     ASSERT_TRUE(answered);
     ASSERT_EQ(editor.Undo()->index(), steps + 1);
@@ -1034,19 +1048,20 @@ TEST(Model3DShotInTheViewer, AShotMadeFromAGltfModelDrawsItWhereTheShotsCameraPr
             }
             auto* units = pane->findChild<QComboBox*>(QStringLiteral("comboBoxSingleUnitType"));
             ASSERT_TRUE(units);
-            units->setCurrentIndex(units->findText(QStringLiteral("Pixel")));
-            ASSERT_EQ(units->currentText(), QStringLiteral("Pixel"));
+            ASSERT_TRUE(zdtest::PickFromComboBox(units, QStringLiteral("Pixel")));
             ok->click();
         },
         [&] {
-            zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
-                                     [&] {
-                                         editor.window->UpdateMediaMenus();
-                                         QAction* entry = zdtest::MenuEntry(editor.window->Header()->menuImport,
-                                                                            QStringLiteral("3D Model"));
-                                         ASSERT_TRUE(entry);
-                                         entry->trigger();
-                                     });
+            zdtest::AnswerFileDialog(
+                [&](QFileDialog* dialog) {
+                    EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open));
+                },
+                [&] {
+                    editor.window->UpdateMediaMenus();
+                    QAction* entry = zdtest::MenuEntry(editor.window->Header()->menuImport, QStringLiteral("3D Model"));
+                    ASSERT_TRUE(entry);
+                    entry->trigger();
+                });
         });
     ASSERT_TRUE(answered);
     ASSERT_EQ(Models(project).size(), 1u);

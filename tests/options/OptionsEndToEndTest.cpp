@@ -148,8 +148,9 @@ TEST_F(OptionsEndToEnd, AutoSavesGoToTheFolderChosenOnThePage)
     WithOptions([&](OptionsDialog* dialog) {
         dialog->ShowPage(OptionsDialog::AutoSave);
         QWidget* page = dialog->PageWidget(OptionsDialog::AutoSave);
-        zdtest::AnswerFileDialog([&](QFileDialog* files) { zdtest::AcceptFileName(files, next); },
-                                 [&] { page->findChild<QToolButton*>("toolButtonSavePath")->click(); });
+        zdtest::AnswerFileDialog(
+            [&](QFileDialog* files) { EXPECT_TRUE(zdtest::TypeIntoFileDialog(files, next, QDialogButtonBox::Open)); },
+            [&] { page->findChild<QToolButton*>("toolButtonSavePath")->click(); });
         EXPECT_EQ(page->findChild<QLineEdit*>("lineEditSavePath")->text(), QDir::toNativeSeparators(next));
         Ok(dialog);
     });

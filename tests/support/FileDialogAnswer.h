@@ -46,10 +46,12 @@ inline int AnswerFileDialogs(const std::vector<std::function<void(QFileDialog*)>
 
 /// Types `text` into the file dialog's name field, key by key (the field clicked and its text
 /// selected with Ctrl+A first), closes the completer's list if it shows and clicks the dialog's
-/// `button`. The dialog may still be listing its folder, or its completer may take the text over,
-/// as the first keys arrive: the text is typed again until the dialog takes it, five times at
-/// most. False when the dialog has no such field or button, or did not take the text (it is then
-/// rejected).
+/// `button`. The keys wait for the dialog's window to be the active one and the field to hold the
+/// focus, as a user's typing does: keys that reach a field without the focus let the dialog's
+/// selection of the typed file write its own name over the path typed. The dialog may still be
+/// listing its folder as the first keys arrive: the text is typed again until the dialog takes
+/// it, five times at most. False when the dialog has no such field or button, or did not take
+/// the text (it is then rejected).
 inline bool TypeIntoFileDialog(QFileDialog* dialog, const QString& text, QDialogButtonBox::StandardButton button)
 {
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -59,8 +61,15 @@ inline bool TypeIntoFileDialog(QFileDialog* dialog, const QString& text, QDialog
         dialog->reject();
         return false;
     }
+    // A window shown with no window manager at hand waits for the first click on it to be
+    // activated.
+    if (!QTest::qWaitForWindowActive(dialog, 2000)) {
+        dialog->activateWindow();
+        QTest::qWaitForWindowActive(dialog, 5000);
+    }
     for (int attempt = 0; attempt < 5 && dialog->isVisible(); ++attempt) {
         QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
+        QTest::qWaitFor([name] { return name->hasFocus(); }, 2000);
         QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(name, text);
         if (QWidget* list = QApplication::activePopupWidget())

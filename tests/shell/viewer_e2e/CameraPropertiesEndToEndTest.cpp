@@ -212,7 +212,7 @@ TEST(CameraPropertiesEndToEnd, ACameraGoesOutToFbxFromItsRowAndAnotherTakesItBac
     ASSERT_TRUE(
         ChooseFromRowMenu<QFileDialog>(tree, row, {QStringLiteral("Export Camera To FBX")}, [&](QFileDialog* dialog) {
             title = dialog->windowTitle();
-            zdtest::AcceptFileName(dialog, file);
+            EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, file, QDialogButtonBox::Save));
         }));
     EXPECT_EQ(title, QStringLiteral("Export Camera To FilmBox: New Camera"));
     ASSERT_GT(QFileInfo(file).size(), 0);
@@ -233,7 +233,7 @@ TEST(CameraPropertiesEndToEnd, ACameraGoesOutToFbxFromItsRowAndAnotherTakesItBac
     ASSERT_TRUE(ChooseFromRowMenu<QFileDialog>(
         tree, row, {QStringLiteral("Import"), QStringLiteral("3D Camera Data (.fbx)")}, [&](QFileDialog* dialog) {
             title = dialog->windowTitle();
-            zdtest::AcceptFileName(dialog, file);
+            EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, file, QDialogButtonBox::Open));
         }));
     EXPECT_EQ(title, QStringLiteral("Import Camera From FilmBox"));
     EXPECT_EQ(common::KespUserPref::Value(QStringLiteral("RecentFolders"), QStringLiteral("ImportCameraFromFBX")),

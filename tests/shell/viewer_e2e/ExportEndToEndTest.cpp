@@ -62,6 +62,7 @@
 #include "support/InstalledPaths.h"
 #include "support/ModalDialogAnswer.h"
 #include "support/SentMouse.h"
+#include "support/TabPick.h"
 
 #include <QAction>
 #include <QApplication>
@@ -192,7 +193,7 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
     // The Presets tab: the shipped preset, and what became of the damaged file.
     auto* tabs = content->findChild<QTabWidget*>("tabWidget");
     ASSERT_NE(tabs, nullptr);
-    tabs->setCurrentIndex(1);
+    ASSERT_TRUE(zdtest::ClickTab(tabs, 1)) << "the Presets tab";
     auto* presets = content->findChild<ExportPresetTreeView*>("treeViewPresets");
     ASSERT_NE(presets, nullptr);
     const auto presetManager = editor.document->ExportPresetManager();
@@ -267,7 +268,7 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
     ASSERT_NE(content, nullptr);
     tabs = content->findChild<QTabWidget*>("tabWidget");
     ASSERT_NE(tabs, nullptr);
-    tabs->setCurrentIndex(0);
+    ASSERT_TRUE(zdtest::ClickTab(tabs, 0)) << "the queue's tab";
     auto* list = content->findChild<ExportTaskTreeView*>("treeViewTasks");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->Model()->rowCount(), 1);
@@ -469,7 +470,7 @@ TEST(ExportEndToEnd, ALinkedClipPairDraggedFromTheSequenceOntoTheQueueRendersAsO
     ASSERT_NE(panel, nullptr);
     ExportPanelWidget* content = panel->Content();
     ASSERT_NE(content, nullptr);
-    content->findChild<QTabWidget*>("tabWidget")->setCurrentIndex(0);
+    ASSERT_TRUE(zdtest::ClickTab(content->findChild<QTabWidget*>("tabWidget"), 0)) << "the queue's tab";
     auto* list = content->findChild<ExportTaskTreeView*>("treeViewTasks");
     ASSERT_NE(list, nullptr);
     QTRY_VERIFY(list->isVisible() && list->viewport()->width() > 20);

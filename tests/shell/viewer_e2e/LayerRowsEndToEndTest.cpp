@@ -5,6 +5,7 @@
 #include "ViewerE2EFixture.h"
 
 #include "media/MediaEndToEnd.h"
+#include "support/ComboBoxPick.h"
 #include "support/QtTestEnvironment.h"
 
 #include "common/CommandProcessor.h"
@@ -226,7 +227,7 @@ TEST(LayerRowsEndToEnd, ThePlusOfTheDeflectorsAddsARowAndPickingLayerReplacesIts
     const auto oldShape = deflector->Shape();
 
     // "Layer": a new shape in one step, and its row in place of the old one.
-    shapeRow->Combo()->setCurrentIndex(shapeRow->Combo()->findText(QStringLiteral("Layer")));
+    ASSERT_TRUE(zdtest::PickFromComboBox(shapeRow->Combo(), QStringLiteral("Layer"))) << "Layer from the shape list";
     EXPECT_EQ(deflector->Shape()->Type(), 1);
     EXPECT_NE(deflector->Shape(), oldShape);
     ASSERT_EQ(stack->count(), before + 2);

@@ -14,11 +14,13 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/PropertyEditing.h"
 #include "inspector/editors/LayerComboBox.h"
+#include "support/ComboBoxPick.h"
 
 #include <QTest>
 #include <QUndoStack>
 
 #include <cmath>
+#include <functional>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
@@ -53,15 +55,10 @@ QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
     return path;
 }
 
-/// The combo's row whose text names the layer ("None" for an empty name); -1 when none does.
-int ComboRow(const QComboBox& combo, const QString& name)
+/// Whether a parent combo's entry names the layer (its text is the layer's number and name).
+std::function<bool(const QString&)> NamesLayer(const QString& name)
 {
-    for (int i = 0; i < combo.count(); ++i) {
-        const QString text = combo.itemText(i);
-        if (name.isEmpty() ? text == QStringLiteral("None") : text.endsWith(name))
-            return i;
-    }
-    return -1;
+    return [name](const QString& text) { return text.endsWith(QStringLiteral(". ") + name); };
 }
 
 bool IsGreen(const QColor& c) { return c.green() > 200 && c.red() < 60 && c.blue() < 60; }
@@ -98,9 +95,6 @@ TEST(ParentsEndToEnd, TheParentComboLinksAndClearsWithoutMovingAndAParentCarries
     common::LayerComboBox* combo = greenRow->Controls().parentCombo.data();
     ASSERT_TRUE(combo);
     QTRY_VERIFY_WITH_TIMEOUT(combo->IsInitialized(), 10000);
-    // The list is built when it is opened, as the user opens it.
-    combo->showPopup();
-    combo->hidePopup();
 
     const auto moveRed = [&](float x) {
         common::PropertyEditing::SetValue(shown.model, common::PropertyEditing::PropertyOwner(LayerPtr(red)),
@@ -112,9 +106,7 @@ TEST(ParentsEndToEnd, TheParentComboLinksAndClearsWithoutMovingAndAParentCarries
 
     // The red plane as the green one's parent: one entry, nothing moves.
     const int before = stack->count();
-    const int redRow = ComboRow(*combo, QStringLiteral("Plane"));
-    ASSERT_GE(redRow, 0);
-    combo->setCurrentIndex(redRow);
+    ASSERT_TRUE(zdtest::PickFromComboBox(combo, NamesLayer(QStringLiteral("Plane")))) << "the red plane from the list";
     ASSERT_EQ(green->ParentLayerID(), ids.red);
     ASSERT_EQ(stack->count(), before + 1);
     EXPECT_EQ(stack->text(stack->count() - 1), QStringLiteral("Set Layer Parent(s)"));
@@ -131,11 +123,7 @@ TEST(ParentsEndToEnd, TheParentComboLinksAndClearsWithoutMovingAndAParentCarries
     // "None": one entry; the picture stays as it is.
     const int linked = stack->count();
     EXPECT_TRUE(combo->ShownText().endsWith(QStringLiteral("Plane"))) << "the closed combo names the parent";
-    combo->showPopup();
-    combo->hidePopup();
-    const int noneRow = ComboRow(*combo, QString());
-    ASSERT_GE(noneRow, 0);
-    combo->setCurrentIndex(noneRow);
+    ASSERT_TRUE(zdtest::PickFromComboBox(combo, QStringLiteral("None"))) << "None from the list";
     ASSERT_TRUE(green->ParentLayerID().IsNull());
     ASSERT_EQ(stack->count(), linked + 1);
     EXPECT_EQ(stack->text(stack->count() - 1), QStringLiteral("Set Layer Parent(s)"));

@@ -26,6 +26,7 @@
 #include "inspector/TreeItem.h"
 #include "inspector/editors/LayerComboBox.h"
 #include "render/ParticleSprites.h"
+#include "support/ComboBoxPick.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -79,19 +80,12 @@ QString WriteFieldsProject(zdtest::TempFolder& folder, ParticleShotIds& ids)
     return WriteParticleShot(folder, settings, ids);
 }
 
-/// Opens the combo box's list with a click, as a user does, and picks the entry whose text
-/// holds `text` with the keyboard of the open list.
+/// Opens the combo box's list with a click, as a user does, and clicks the entry whose text holds
+/// `text`.
 void Pick(QComboBox* combo, const QString& text)
 {
-    ASSERT_TRUE(combo);
-    QTest::mouseClick(combo, Qt::LeftButton);
-    QAbstractItemView* list = combo->view();
-    QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 5000);
-    int index = -1;
-    QTRY_VERIFY_WITH_TIMEOUT((index = combo->findText(text, Qt::MatchContains)) >= 0, 5000);
-    list->setCurrentIndex(combo->model()->index(index, 0));
-    QTest::keyClick(list, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!list->isVisible(), 5000);
+    ASSERT_TRUE(zdtest::PickFromComboBox(combo, [&text](const QString& entry) { return entry.contains(text); }))
+        << text.toStdString() << " from the list";
 }
 
 /// Counts of the sprites' white pixels in the shot's frame: above the floor, below it (each

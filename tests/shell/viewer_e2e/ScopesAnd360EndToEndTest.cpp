@@ -20,6 +20,7 @@
 #include "shell/WindowHeaderWidget.h"
 #include "shell/WindowMenu.h"
 
+#include "support/ComboBoxPick.h"
 #include "support/GLTestContext.h"
 #include "support/TempFolder.h"
 
@@ -131,7 +132,7 @@ TEST(ScopesAnd360EndToEnd, TheWindowMenuOpensScopesOfTheViewersFrameAndA360ViewO
 
     // A histogram among them: its counts become those of the frame the viewer shows.
     QComboBox* box = shownScopes[1]->ScopeTypeBox();
-    box->setCurrentIndex(box->findText(QStringLiteral("Histogram")));
+    ASSERT_TRUE(zdtest::PickFromComboBox(box, QStringLiteral("Histogram"))) << "Histogram from the scope's list";
     const auto histogram = shownScopes[1]->EffectInstance();
     ASSERT_EQ(histogram->PluginID(), scopes::HistogramID);
     const auto matches = [&] {
@@ -169,7 +170,7 @@ TEST(ScopesAnd360EndToEnd, TheWindowMenuOpensScopesOfTheViewersFrameAndA360ViewO
     };
     QTRY_VERIFY_WITH_TIMEOUT(centre().red() > 200 && centre().green() < 60, 60000);
     QComboBox* views = panel360->Preview()->ViewBox();
-    views->setCurrentIndex(views->findText(QStringLiteral("Back")));
+    ASSERT_TRUE(zdtest::PickFromComboBox(views, QStringLiteral("Back"))) << "Back from the view list";
     EXPECT_EQ(preview->Orientation(), common::Preview360VideoWidget::Back);
     QTRY_VERIFY_WITH_TIMEOUT(centre().red() < 100, 10000);
     // The viewer lets go of its GL objects in the shared context, as the editor's teardown does.

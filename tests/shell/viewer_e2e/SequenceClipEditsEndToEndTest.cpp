@@ -543,7 +543,7 @@ TEST(SequenceClipEditsEndToEnd, APresetOfAClipsEffectSavedFromTheControlsTreeIsL
     zdtest::AnswerFileDialog(
         [&](QFileDialog* dialog) {
             folderShown = dialog->directory().absolutePath();
-            zdtest::AcceptFileName(dialog, QStringLiteral("Inverted.cvpr"));
+            EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, QStringLiteral("Inverted.cvpr"), QDialogButtonBox::Save));
         },
         [&] { EXPECT_TRUE(PickFromContextMenu(tree->viewport(), at, {QStringLiteral("Create Preset...")})); });
     const QString path = presets.folder.Path(QStringLiteral("Inverted.cvpr"));

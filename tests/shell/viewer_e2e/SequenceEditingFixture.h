@@ -1,6 +1,7 @@
 // The saved editing sequence of the main-window editing tests and what drives it there: two clips
 // of the FFmpeg-made video on one video track, the window's sequence panel made the one that takes
-// the keys, and the sequence viewer's picture read beside its centre.
+// the keys, the playhead moved by a click on the panel's time ruler, and the sequence viewer's
+// picture read beside its centre.
 
 #pragma once
 
@@ -26,6 +27,8 @@
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "shell/SequenceTimelinePanel.h"
 #include "shell/docking/Tab.h"
+#include "timeline/TimebarGraphicsView.h"
+#include "timeline/TimebarItems.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -33,6 +36,7 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -221,6 +225,35 @@ inline bool ShowsSourceAt(sequence::SequenceModel& model, viewer::OpenGLView* vi
     return ViewerShowsAt(
         model, view, frame, [source](const QColor& c) { return Shows(c, source); },
         what + " (source frame " + std::to_string(source) + " expected)");
+}
+
+/// Clicks the sequence panel's time ruler where `frame` stands; false when the ruler does not
+/// show it or the playhead did not come there. Where the playhead's handle covers that place, the
+/// far end of the ruler's shown part is clicked first, as a user clicks clear of the handle he would otherwise
+/// take hold of.
+inline bool ClickTimeRulerAt(common::TimebarGraphicsView* ruler, sequence::SequenceModel& model, int frame, int frames)
+{
+    const auto place = [ruler](int f) {
+        return QPoint(static_cast<int>(std::lround(ruler->ViewXOfFrame(f))), ruler->viewport()->height() / 2);
+    };
+    const auto click = [&](int f) {
+        const QPoint at = place(f);
+        if (!ruler->viewport()->rect().contains(at))
+            return false;
+        // Apart from the last click by more than a double click's time.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(ruler->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        return QTest::qWaitFor([&] { return model.PlayheadFrame() == f; }, 5000);
+    };
+    const auto covered = [&] {
+        const QGraphicsItem* handle = ruler->PlayheadHandle();
+        return handle && ruler->itemAt(place(frame)) == handle;
+    };
+    const int first = ruler->FrameAtViewX(0) + 1;
+    const int last = std::min(frames - 1, ruler->FrameAtViewX(ruler->viewport()->width()) - 1);
+    if (covered() && !click(frame - first < last - frame ? last : first))
+        return false;
+    return click(frame);
 }
 
 /// Makes the sequence panel the active, current panel, so that it takes the keys, and brings its

@@ -20,21 +20,21 @@
 
 namespace {
 
-/// Writes four seconds of 64 x 48 FFV1 video at 25 fps as `file` in `folder`, its frame n reading
-/// red n, green 3n (each mod 256) and blue 128, with a 440 Hz tone of 48 kHz as its sound when
-/// `sound` is set; the path.
-inline QString MakeSequenceVideo(const zdtest::TempFolder& folder, const QString& file, bool sound)
+/// Writes four seconds of 64 x 48 FFV1 video at `rate` frames a second (25 unless given) as `file`
+/// in `folder`, its frame n reading red n, green 3n (each mod 256) and blue `blue` (128 unless
+/// given), with a tone of `tone` Hz (440 unless given) at 48 kHz as its sound when `sound` is set;
+/// the path.
+inline QString MakeSequenceVideo(const zdtest::TempFolder& folder, const QString& file, bool sound, int rate = 25,
+                                 int blue = 128, int tone = 440)
 {
     const QString path = folder.Path(file);
-    QStringList arguments{"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=4"};
+    QStringList arguments{
+        "-v", "error", "-y", "-f", "lavfi", "-i", QStringLiteral("color=c=black:s=64x48:r=%1:d=4").arg(rate)};
     if (sound)
         arguments << "-f"
                   << "lavfi"
-                  << "-i"
-                  << "sine=frequency=440:sample_rate=48000:duration=4";
-    arguments << "-vf"
-              << "format=gbrp,geq=r='mod(N\\,256)':g='mod(3*N\\,256)':b=128"
-              << "-c:v"
+                  << "-i" << QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=4").arg(tone);
+    arguments << "-vf" << QStringLiteral("format=gbrp,geq=r='mod(N\\,256)':g='mod(3*N\\,256)':b=%1").arg(blue) << "-c:v"
               << "ffv1";
     if (sound)
         arguments << "-c:a"

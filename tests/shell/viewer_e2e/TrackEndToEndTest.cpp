@@ -21,6 +21,7 @@
 
 #include "media/MediaEndToEnd.h"
 #include "support/BoxAnswerer.h"
+#include "support/ComboBoxPick.h"
 #include "support/MovingSquareShot.h"
 #include "support/TempFolder.h"
 
@@ -167,14 +168,10 @@ struct TrackingWindow {
         QTest::mouseClick(play, Qt::LeftButton);
         return WaitUntil([play] { return play->property("icon-image").toString() == "play"; });
     }
-    /// Picks the entry of the panel's combo box as the user does.
+    /// Opens the panel's combo box with a click and clicks the entry in its list.
     void Choose(const char* box, const QString& text) const
     {
-        auto* combo = Child<QComboBox>(box);
-        const int index = combo->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
+        ASSERT_TRUE(zdtest::PickFromComboBox(Child<QComboBox>(box), text)) << box << ": " << text.toStdString();
     }
     /// The tracked feature position at shot frame n.
     Point2 TrackedAt(int n) const
