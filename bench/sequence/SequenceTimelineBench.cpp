@@ -235,16 +235,18 @@ void BM_ZoomStepWithCurvesGrowth(benchmark::State& state)
                 return;
             }
             timeline.ShowCurves(view, true);
-            // The baseline: the same clips in a second shown timeline whose view holds no curve at
-            // all (each clip's curve taken out of it), so that no curve is laid out on its zoom.
+            // The baseline: the same clips in a second shown timeline whose view holds no clip
+            // curve (each clip's curve taken out of it; the tracks' own curves stay on both
+            // sides), so that no clip curve is laid out on its zoom.
             AudioTimeline bareTimeline(row.size);
             AudioTimelineGpxView bareView;
             ShowOver(bareView, bareTimeline);
             for (const auto& track : bareTimeline.project->Sequence()->AudioTracks())
                 for (const auto& clip : track->Objects())
                     bareView.RemoveCurve(clip->ID());
-            if (bareView.CurveItemCount() != 0) {
-                state.SkipWithError("the bare timeline kept its curves");
+            const int trackCurves = view.CurveItemCount() - row.size;
+            if (bareView.CurveItemCount() != trackCurves) {
+                state.SkipWithError("the bare timeline kept clip curves");
                 return;
             }
             const auto zoomStep = [](AudioTimelineGpxView& shown, int& step) {
@@ -255,8 +257,8 @@ void BM_ZoomStepWithCurvesGrowth(benchmark::State& state)
             int bareStep = 0;
             zdbench::MeasureInterleaved(
                 row, 11, [&] { zoomStep(view, step); }, [&] { zoomStep(bareView, bareStep); });
-            if (bareView.CurveItemCount() != 0)
-                state.SkipWithError("the bare timeline made curves again on a zoom");
+            if (bareView.CurveItemCount() != trackCurves)
+                state.SkipWithError("the bare timeline made clip curves again on a zoom");
         });
         zdbench::PrintGrowth("One zoom step of the audio timeline over N audio clips on 20 tracks with their level "
                              "curves shown, against the same step over the same clips without curves",
