@@ -214,7 +214,8 @@ GROUPS = [
          Table("A body-drag step of a tenth of the layers", 500), "<=", 3.0),
         ("#86 waveform request over 1,920 pixels / bare mapped-reduce", Table("A waveform request", 1920), "<=", 1.5),
     ]),
-    Group("options/bench_options", gbench=False, goals=[
+    # One and ten pages: the goals are read at ten; a hundred would make the run several minutes longer.
+    Group("options/bench_options", ["--sizes", "1,10"], gbench=False, goals=[
         ("#77 Display page / bare mapped form", Table("Display page", 10), "<=", 2.0),
         ("#77 OK over four pages / keys written one by one", Table("OK over four pages", 10), "<=", 1.2),
         ("#77 Shortcuts page / bare label-and-button tree", Table("Shortcut page", 10), "<=", 1.5),
@@ -266,7 +267,7 @@ GROUPS = [
         ("#110 validated media drag move / bare look-up", Table("One validated media drag move", 250), "<=", 2.0),
         ("#111 header reset of 100 tracks / bare proxy widgets", Table("A model reset of N tracks", 100), "<=", 1.5),
         ("#111 header reset growth per 10x tracks", Table("A model reset of N tracks", 1000, growth=True), "<=", 12.0),
-        ("#111 zoom step with curves, 2,000 clips / curves hidden", Table("One zoom step of the audio timeline", 2000),
+        ("#111 zoom step with curves, 2,000 clips / same clips, no curves", Table("One zoom step of the audio timeline", 2000),
          "<=", 1.5),
     ]),
     Group("media/bench_project_shot_import", gbench=False, goals=[
