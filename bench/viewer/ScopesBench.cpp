@@ -1,5 +1,5 @@
-// Costs of the video scopes and of the 360 view, each against bare GLSL doing the same work on the
-// same texture, in the same run, at three frame sizes about 10 x apart in pixels:
+// Costs of the video scopes and of the 360 view, each against the same work done bare on the same
+// texture, in the same run, at three frame sizes about 10 x apart in pixels:
 //   the four scopes of a frame computed (read back, counted) and drawn - goal: at most 1.5 x the
 //   bare work done as the scopes do it: the frame read back once, the bins of all four scopes
 //   counted in one pass, and each scope's display picture made from its bins and drawn;
