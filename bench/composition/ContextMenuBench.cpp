@@ -1,8 +1,9 @@
 // The context menu of a layer row in shots of 10, 100 and 1,000 layers, prepared for the
 // selection and shown and closed, against a bare QMenu of the same shown entries and sub-menus
-// (the Parent menu holding one entry a layer) shown and closed. Goal: at most twice the bare menu.
-// The action states after selecting 10, 100 and 1,000 layers, against one bare query of the
-// selection (the selected identifiers looked up in a map into a set). Goal: at most 30 times it.
+// (the Parent menu holding one entry a layer), kept between showings as the panel keeps its
+// menu, its Parent entries checked against the layers before each showing, shown and closed. Goal: at most twice the
+// bare menu. The action states after selecting 10, 100 and 1,000 layers, against one bare query of the selection (the
+// selected identifiers looked up in a map into a set). Goal: at most 30 times it.
 
 #include "app/KespDocument.h"
 #include "common/DataType.h"
@@ -69,7 +70,7 @@ void BM_LayerContextMenuGrowth(benchmark::State& state)
                 actions->BuildContextMenu(TypeAssetLayer, nullptr, at);
                 QApplication::processEvents();
             });
-            // The bare menu: the same shown entries, the Parent menu filled with every layer.
+            // The entries the panel's menu shows, read while it is open.
             CloseWhenShown();
             QTimer::singleShot(0, [&] {
                 for (QAction* action : actions->ContextMenu()->actions()) {
@@ -78,17 +79,35 @@ void BM_LayerContextMenuGrowth(benchmark::State& state)
                 }
             });
             actions->BuildContextMenu(TypeAssetLayer, nullptr, at);
+            // The bare menu is kept between showings, as the panel keeps its own: made once with
+            // the same entries and a Parent entry per layer. Each showing passes over the layers
+            // as the panel's Parent fill does, writing again only an entry whose layer's name
+            // changed (none here), then shows and closes the menu.
+            QMenu menu(&panel);
+            QMenu* parents = nullptr;
+            std::vector<std::pair<QAction*, std::wstring>> entries;
+            for (const QString& text : shown) {
+                if (text != QStringLiteral("Parent")) {
+                    menu.addAction(text);
+                    continue;
+                }
+                parents = menu.addMenu(text);
+                parents->addAction(QStringLiteral("None"));
+                // The selected layer is no parent of itself: the panel's menu leaves it out.
+                for (std::size_t i = 1; i < composition->Layers().size(); ++i) {
+                    const std::wstring& name = composition->Layers()[i]->Name();
+                    entries.emplace_back(
+                        parents->addAction(QStringLiteral("%1. %2").arg(i + 1).arg(QString::fromStdWString(name))),
+                        name);
+                }
+            }
             row.bare = zdbench::MedianMs(5, [&] {
-                QMenu menu(&panel);
-                for (const QString& text : shown) {
-                    if (text == QStringLiteral("Parent")) {
-                        QMenu* parents = menu.addMenu(text);
-                        parents->addAction(QStringLiteral("None"));
-                        for (std::size_t i = 0; i < composition->Layers().size(); ++i)
-                            parents->addAction(QStringLiteral("%1. %2").arg(i + 1).arg(
-                                QString::fromStdWString(composition->Layers()[i]->Name())));
-                    } else {
-                        menu.addAction(text);
+                for (std::size_t i = 0; i < entries.size(); ++i) {
+                    const std::wstring& name = composition->Layers()[i + 1]->Name();
+                    if (entries[i].second != name) {
+                        entries[i].first->setText(
+                            QStringLiteral("%1. %2").arg(i + 2).arg(QString::fromStdWString(name)));
+                        entries[i].second = name;
                     }
                 }
                 CloseWhenShown();

@@ -1,7 +1,7 @@
-// What one step of a layer-bar body drag costs with the shot's panel shown, in shots of 10, 100
-// and 1,000 layers with every tenth layer selected: the layer manager moving the selected layers
-// (their bars follow the field changes) against setting the same layers' frames directly and
-// moving as many plain rectangles in a shown graphics view.
+// What one step of a layer-bar body drag costs with the shot's panel shown, in shots of 50, 500
+// and 5,000 layers with every tenth layer selected (50 of 500 is the size the goal names): the layer manager moving the
+// selected layers (their bars follow the field changes) against setting the same layers' frames directly and moving as
+// many plain rectangles in a shown graphics view.
 
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
@@ -91,7 +91,7 @@ struct DragShot {
 void BM_LayerBodyDragStepGrowth(benchmark::State& state)
 {
     for (auto _ : state) {
-        const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+        const auto rows = zdbench::MeasureSizes({50, 500, 5000}, [&](zdbench::GrowthRow& row) {
             DragShot shot(row.size);
             auto* panel = new kesp::ui::composition::CompositionPanelWidget(shot.model, nullptr);
             panel->resize(1100, 600);

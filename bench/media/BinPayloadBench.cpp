@@ -213,7 +213,7 @@ int main(int argc, char** argv)
     });
     met = zdbench::PrintGrowth("Drag form of n assets written and read back", payload, 1.5) && met;
 
-    const auto search = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+    const auto search = zdbench::MeasureSizes({100, 1000, 10000}, [&](zdbench::GrowthRow& row) {
         row.bare = BareSearchMs(row.size);
         row.measured = SearchMs(row.size);
     });

@@ -51,6 +51,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -60,7 +61,9 @@ namespace {
 using namespace kesp::ui::common;
 
 constexpr int kRuns = 5;
-const std::vector<int> kSizes = {1, 10, 100};
+/// The numbers of pages (or of OKs) measured: 1, 10 and 100, or those given after "--sizes" as
+/// a comma-separated list (e.g. "--sizes 1,10" for a shorter run).
+std::vector<int> g_sizes = {1, 10, 100};
 
 void Settle()
 {
@@ -164,6 +167,21 @@ int main(int argc, char** argv)
     qputenv("HOME", home.path().toUtf8());
     qunsetenv("XDG_CONFIG_HOME");
     QApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const int sizesAt = arguments.indexOf(QStringLiteral("--sizes"));
+    if (sizesAt >= 0 && sizesAt + 1 < arguments.size()) {
+        std::vector<int> sizes;
+        for (const QString& size : arguments[sizesAt + 1].split(QLatin1Char(','))) {
+            bool ok = false;
+            const int value = size.toInt(&ok);
+            if (!ok || value < 1) {
+                std::fprintf(stderr, "--sizes takes positive whole numbers: %s\n", qPrintable(size));
+                return 2;
+            }
+            sizes.push_back(value);
+        }
+        g_sizes = sizes;
+    }
     QCoreApplication::setOrganizationName(QStringLiteral("Tessaro"));
     QCoreApplication::setApplicationName(QStringLiteral("Zavora Dazezov Bench"));
     kesp::ui::InitResources();
@@ -199,7 +217,7 @@ int main(int argc, char** argv)
         // Warm: the first of each kind loads fonts, styles and the template list's files.
         BuildAndShow(1, page.make);
         BuildAndShow(1, [&] { return BareForm(page.rows); });
-        const auto rows = zdbench::MeasureSizes(kSizes, [&](zdbench::GrowthRow& row) {
+        const auto rows = zdbench::MeasureSizes(g_sizes, [&](zdbench::GrowthRow& row) {
             row.measured = BuildAndShow(row.size, page.make);
             row.bare = BuildAndShow(row.size, [&] { return BareForm(page.rows); });
         });
@@ -214,7 +232,7 @@ int main(int argc, char** argv)
         // template), 16 of Display, 10 of Prompts & Warnings, 2 of Interface (its setters write
         // only changed values, but for the colour picker and the wheel).
         constexpr int kKeys = 15 + 16 + 10 + 2;
-        const auto rows = zdbench::MeasureSizes(kSizes, [&](zdbench::GrowthRow& row) {
+        const auto rows = zdbench::MeasureSizes(g_sizes, [&](zdbench::GrowthRow& row) {
             row.measured = zdbench::MedianMs(kRuns, [&] {
                 for (int i = 0; i < row.size; ++i)
                     for (const auto& page : built)
@@ -240,7 +258,7 @@ int main(int argc, char** argv)
         };
         BuildAndShow(1, makePage);
         BuildAndShow(1, [] { return BareShortcutTree(129); });
-        const auto rows = zdbench::MeasureSizes(kSizes, [&](zdbench::GrowthRow& row) {
+        const auto rows = zdbench::MeasureSizes(g_sizes, [&](zdbench::GrowthRow& row) {
             row.measured = BuildAndShow(row.size, makePage);
             row.bare = BuildAndShow(row.size, [] { return BareShortcutTree(129); });
         });
@@ -277,7 +295,7 @@ int main(int argc, char** argv)
         };
         BuildAndShow(1, makePage);
         BuildAndShow(1, [] { return BareEditorTree(43, 32); });
-        const auto rows = zdbench::MeasureSizes(kSizes, [&](zdbench::GrowthRow& row) {
+        const auto rows = zdbench::MeasureSizes(g_sizes, [&](zdbench::GrowthRow& row) {
             row.measured = BuildAndShow(row.size, makePage);
             row.bare = BuildAndShow(row.size, [] { return BareEditorTree(43, 32); });
         });

@@ -4,7 +4,8 @@
 //   as many transform-ignoring clip items, three handle rects each, on 20 rows, built and painted);
 // - one zoom step with one repaint (goal: at most 1.5 times the bare scene scaled and repainted);
 // - one zoom step of the audio timeline over 20, 200 and 2,000 audio clips with their level curves
-//   shown, against the same step with the curves hidden (goal: at most 1.5 times);
+//   shown, against the same step over the same clips in a view that holds no curves (a hidden
+//   curve is still laid out on a zoom, so hiding them is no baseline; goal: at most 1.5 times);
 // - a shown video timeline switched from one model to another of as many clips, to its first
 //   paint, against a fresh view opened on that model and closed (goal: at most 1.5 times).
 
@@ -233,18 +234,34 @@ void BM_ZoomStepWithCurvesGrowth(benchmark::State& state)
                 state.SkipWithError("the audio clips carry no level curves");
                 return;
             }
-            int step = 0;
-            const auto zoomStep = [&] {
-                view.SetScalePower((++step % 2) ? 0.5 : 0.6, false);
-                view.viewport()->repaint();
-            };
             timeline.ShowCurves(view, true);
-            row.measured = zdbench::MedianMs(11, zoomStep);
-            timeline.ShowCurves(view, false);
-            row.bare = zdbench::MedianMs(11, zoomStep);
+            // The baseline: the same clips in a second shown timeline whose view holds no clip
+            // curve (each clip's curve taken out of it; the tracks' own curves stay on both
+            // sides), so that no clip curve is laid out on its zoom.
+            AudioTimeline bareTimeline(row.size);
+            AudioTimelineGpxView bareView;
+            ShowOver(bareView, bareTimeline);
+            for (const auto& track : bareTimeline.project->Sequence()->AudioTracks())
+                for (const auto& clip : track->Objects())
+                    bareView.RemoveCurve(clip->ID());
+            const int trackCurves = view.CurveItemCount() - row.size;
+            if (bareView.CurveItemCount() != trackCurves) {
+                state.SkipWithError("the bare timeline kept clip curves");
+                return;
+            }
+            const auto zoomStep = [](AudioTimelineGpxView& shown, int& step) {
+                shown.SetScalePower((++step % 2) ? 0.5 : 0.6, false);
+                shown.viewport()->repaint();
+            };
+            int step = 0;
+            int bareStep = 0;
+            zdbench::MeasureInterleaved(
+                row, 11, [&] { zoomStep(view, step); }, [&] { zoomStep(bareView, bareStep); });
+            if (bareView.CurveItemCount() != trackCurves)
+                state.SkipWithError("the bare timeline made clip curves again on a zoom");
         });
         zdbench::PrintGrowth("One zoom step of the audio timeline over N audio clips on 20 tracks with their level "
-                             "curves shown, against the same step with the curves hidden",
+                             "curves shown, against the same step over the same clips without curves",
                              rows, 1.5);
     }
 }

@@ -1,8 +1,9 @@
 // Drags over the editing-sequence timeline at 20 tracks of 25, 250 and 2,500 clips, each
 // against a bare counterpart in the same run:
 // - one validated move of a media drag (the validation, the target index, frame and length,
-//   the drop preview and the tip; goal: at most 2 times a bare `items(point)` lookup plus one
-//   `SequenceObjectList::FindAfterFrame`);
+//   the drop preview and the tip, and the repaint; goal: at most 2 times a bare `items(point)`
+//   lookup in a scene of the clips' rect items kept in Qt's own index, plus one
+//   `SequenceObjectList::FindAfterFrame` and that bare view repainted);
 // - one move of a drag of 50 selected clips of the timeline (their previews moved and the view
 //   repainted; goal: at most 1.5 times moving 50 bare rect items and repainting);
 // - one move of a media drag of 20 entries (their 40 preview bars placed and the view repainted;
@@ -139,25 +140,35 @@ double MeasureMoves(SequenceTimelineGpxView* view, const QPoint& at, QMimeData* 
     return ms;
 }
 
+/// A bare view of the clips: one rect item a clip on its row, in a scene with Qt's own index,
+/// shown at the timeline's size.
+struct BareView {
+    explicit BareView(int perTrack)
+        : view(&scene)
+    {
+        for (int t = 0; t < kTracks; ++t)
+            for (int i = 0; i < perTrack; ++i)
+                items.push_back(scene.addRect(i * (kClipFrames + kGap) * 40.0, t * 48.0, kClipFrames * 40.0, 46));
+        view.resize(1600, 450);
+        view.show();
+        Settle();
+    }
+    QGraphicsScene scene;
+    std::vector<QGraphicsRectItem*> items;
+    QGraphicsView view;
+};
+
 /// The median of 21 moves of the first `moved` of the rect items standing for the clips of a
 /// bare view, each repainted.
 double BareMovesMs(int perTrack, int moved)
 {
-    QGraphicsScene scene;
-    std::vector<QGraphicsRectItem*> items;
-    for (int t = 0; t < kTracks; ++t)
-        for (int i = 0; i < perTrack; ++i)
-            items.push_back(scene.addRect(i * (kClipFrames + kGap) * 40.0, t * 48.0, kClipFrames * 40.0, 46));
-    QGraphicsView bare(&scene);
-    bare.resize(1600, 450);
-    bare.show();
-    Settle();
+    BareView bare(perTrack);
     int step = 0;
     return zdbench::MedianMs(21, [&] {
         const double shift = 40.0 * (1 + (++step % 2));
         for (int i = 0; i < moved; ++i)
-            items[std::size_t(i)]->setPos(shift, 0);
-        bare.viewport()->repaint();
+            bare.items[std::size_t(i)]->setPos(shift, 0);
+        bare.view.viewport()->repaint();
     });
 }
 
@@ -172,20 +183,26 @@ void BM_MediaDragMoveGrowth(benchmark::State& state)
             mime.setData(DropManager::Format(QStringLiteral("media-tree")),
                          "<MediaData><MediaAssets><MediaAsset><Asset ID=\"" + Id(sequence.plane->ID()).toUtf8()
                              + "\"/></MediaAsset></MediaAssets></MediaData>");
-            // Without the repaint, which both sides would share.
-            row.measured = MeasureMoves(view, at, &mime, 51, false);
+            // Each move repainted, as the user sees it.
+            row.measured = MeasureMoves(view, at, &mime, 51, true);
+            // The bare move: the item under the point looked up in a bare view of the clips whose
+            // scene keeps Qt's own index, the clip after the frame found on the track, and that
+            // view repainted.
+            BareView bare(row.size);
             int step = 0;
             const auto& track = *sequence.project->Sequence()->VideoTracks()[0];
             std::size_t found = 0;
             row.bare = zdbench::MedianMs(51, [&] {
-                const QPointF scenePoint = view->mapToScene(at + QPoint(4 * (++step % 2), 0));
-                found += view->scene()->items(scenePoint).size();
+                const QPointF scenePoint = bare.view.mapToScene(at + QPoint(4 * (++step % 2), 0));
+                found += bare.scene.items(scenePoint).size();
                 found += track.Objects().FindAfterFrame(row.size * (kClipFrames + kGap) / 2, false).size();
+                bare.view.viewport()->repaint();
             });
             benchmark::DoNotOptimize(found);
         });
-        zdbench::PrintGrowth("One validated media drag move over 20 tracks (validation, target, preview, tip), "
-                             "against a bare items(point) lookup and one FindAfterFrame",
+        zdbench::PrintGrowth("One validated media drag move over 20 tracks (validation, target, preview, tip, "
+                             "repaint), against a bare items(point) lookup in an indexed scene, one FindAfterFrame "
+                             "and a repaint",
                              rows, 2.0);
     }
 }

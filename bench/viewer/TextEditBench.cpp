@@ -2,8 +2,9 @@
 // 24 px, a 400 px wide box of 200, 2,000 and 20,000 characters in paragraphs of 100): the
 // editing control's key handling and its command, the layout, the caret and selection queries
 // the control and the input method ask, and the layout drawn into a 400 x 1200 picture. The
-// baseline, measured in the same run, is a bare QTextLayout of the text laid out 400 px wide and
-// drawn into the same picture. Goal at 2,000 characters: at most twice the baseline.
+// baseline, measured in the same run, is a bare QTextLayout of the text laid out 400 px wide, its
+// lines within the picture drawn into the same picture (the box draws none outside its frame). Goal at 2,000
+// characters: at most twice the baseline.
 #include "GrowthTable.h"
 #include "TextShotScene.h"
 #include "app/KespDocument.h"
@@ -133,7 +134,14 @@ double BareLayoutAndDrawMs(int characters)
         layout.endLayout();
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
-        layout.draw(&painter, QPointF(0.0, 0.0));
+        // Only the lines that fall in the picture are drawn, as the box draws only the lines
+        // within its frame.
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            if (line.y() >= kHeight)
+                break;
+            line.draw(&painter, QPointF(0.0, 0.0));
+        }
     });
 }
 
