@@ -91,11 +91,16 @@ bool AnswerWithTemplate(const std::function<void()>& open)
         seen = true;
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Composite Shot Properties"));
         auto* templates = dialog->findChild<QComboBox*>(QStringLiteral("comboBoxTemplate"));
-        ASSERT_TRUE(zdtest::PickFromComboBox(templates, QStringLiteral("Small Test Frame")));
+        if (!zdtest::PickFromComboBox(templates, QStringLiteral("Small Test Frame"))) {
+            // Closed, so that the case fails here instead of waiting on the dialog.
+            ADD_FAILURE() << "the user template was not picked from the dialog's list";
+            dialog->reject();
+            return;
+        }
         EXPECT_TRUE(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonDelete"))->isEnabled());
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"));
-        name->setFocus();
-        name->selectAll();
+        QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(name, QStringLiteral("Title"));
         dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
     });
