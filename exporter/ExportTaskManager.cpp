@@ -636,6 +636,15 @@ bool ExportTaskManager::SaveQueue()
     return true;
 }
 
+bool ExportTaskManager::StartClient()
+{
+    const auto client = m_delegate->ClientProcessManager();
+    if (!client)
+        return false;
+    client->Start(nullptr);
+    return true;
+}
+
 bool ExportTaskManager::Start(bool showProgress)
 {
     (void)showProgress; // no taskbar progress on this system

@@ -214,6 +214,10 @@ public:
     /// of its own and leaves the user's file alone; its `SaveQueue` writes nothing and is false.
     void SetWritesQueueFile(bool writes) { m_writesQueueFile = writes; }
 
+    /// Starts the render client that the tasks run in now, ahead of the first task, so that it
+    /// is ready when the queue starts (a batch export knows its queue before anything else);
+    /// false when the delegate has no client.
+    bool StartClient();
     /// Runs the waiting and suspended tasks; false when there is none, and then the queue
     /// announces `AllTasksHaveFinished` from the event loop. No taskbar progress on this
     /// system, whatever `showProgress` says.
