@@ -641,7 +641,7 @@ bool ExportTaskManager::StartClient()
     const auto client = m_delegate->ClientProcessManager();
     if (!client)
         return false;
-    client->Start(nullptr);
+    client->StartNow();
     return true;
 }
 
