@@ -384,22 +384,6 @@ bool EditorSession::SetUpDocument()
     m_colorLabels->LoadLabels();
     m_document->SetColorLabelManager(m_colorLabels);
     m_document->SetExportTaskManager(std::make_shared<exporter::ExportTaskManager>(kEdition, nullptr));
-    // A batch export knows its queue now: the render client starts while the editor goes on
-    // starting, unless a task uses an OpenFX effect, whose description the client may only read
-    // once the sandbox has written it (the queue then waits for the effect runtime's loading).
-    m_batch = BatchRequestOf(QCoreApplication::arguments());
-    if (m_batch.Runs()) {
-        std::vector<qvtl::QvID> own;
-        for (const auto& effect : zelk::BuiltInEffects::Create())
-            own.push_back(effect->ID());
-        for (const auto& scope : zelk::ScopeEffects::Create())
-            own.push_back(scope->ID());
-        own.push_back(zelk::View360Effect::Create()->ID());
-        m_batchNeedsSandbox = BatchUsesOtherPlugins(m_batch.queuePath, own);
-        if (!m_batchNeedsSandbox)
-            m_document->ExportTaskManager()->StartClient();
-    }
-
     // 27. The application's weak reference and the restart request.
     m_application->SetDocument(m_document);
     ConnectRestartRequest(m_document);
@@ -416,6 +400,23 @@ bool EditorSession::SetUpDocument()
                 QObject::tr("Another instance of %1 is already running.\n\nOnly one instance is allowed at a time.")
                     .arg(AppName()));
         return false;
+    }
+
+    // A batch export knows its queue now, and this is the one instance that runs: the render
+    // client starts while the editor goes on starting, unless a task uses an OpenFX effect,
+    // whose description the client may only read once the sandbox has written it (the queue
+    // then waits for the effect runtime's loading).
+    m_batch = BatchRequestOf(QCoreApplication::arguments());
+    if (m_batch.Runs()) {
+        std::vector<qvtl::QvID> own;
+        for (const auto& effect : zelk::BuiltInEffects::Create())
+            own.push_back(effect->ID());
+        for (const auto& scope : zelk::ScopeEffects::Create())
+            own.push_back(scope->ID());
+        own.push_back(zelk::View360Effect::Create()->ID());
+        m_batchNeedsSandbox = BatchUsesOtherPlugins(m_batch.queuePath, own);
+        if (!m_batchNeedsSandbox)
+            m_document->ExportTaskManager()->StartClient();
     }
 
     // 29. Errors left by the checks would be blamed on the first OpenGL user.
