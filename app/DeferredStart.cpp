@@ -175,6 +175,8 @@ bool BatchExport(exporter::ExportTaskManager& manager, const QString& queuePath,
         return false;
     // The given queue runs on its own: the user's queue file stays as it is.
     manager.SetWritesQueueFile(false);
+    // Only the render client reads the tasks' snapshots: the batch never copies a task.
+    manager.SetReadsTaskProjects(false);
     if (!manager.RestoreQueue(queue.absoluteFilePath()))
         return false;
     const QString report = QFileInfo(csvPath).absoluteFilePath();

@@ -384,6 +384,7 @@ bool EditorSession::SetUpDocument()
     m_colorLabels->LoadLabels();
     m_document->SetColorLabelManager(m_colorLabels);
     m_document->SetExportTaskManager(std::make_shared<exporter::ExportTaskManager>(kEdition, nullptr));
+
     // 27. The application's weak reference and the restart request.
     m_application->SetDocument(m_document);
     ConnectRestartRequest(m_document);
