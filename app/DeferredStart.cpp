@@ -7,8 +7,12 @@
 #include "app/StartupReport.h"
 #include "common/AsyncTaskQueue.h"
 #include "common/TimeFormatUtilities.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlHelper.h"
 #include "exporter/ExportTask.h"
 #include "exporter/ExportTaskManager.h"
+#include "projectio/ProjectIO.h"
+#include "qvtl/QvID.h"
 #include "shell/MainAppWindow.h"
 
 #include <QCommandLineParser>
@@ -45,6 +49,58 @@ bool HasSuffix(const QString& path, const QString& suffix)
     return QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) == 0;
 }
 
+bool BatchPathsFit(const QString& queuePath, const QString& csvPath)
+{
+    const QFileInfo queue(queuePath);
+    return queue.isFile() && queue.exists() && HasSuffix(queuePath, QStringLiteral("cveq"))
+        && HasSuffix(csvPath, QStringLiteral("csv"));
+}
+
+struct BatchOptions {
+    QCommandLineOption exportOption{QStringLiteral("export"), QStringLiteral("export queue file path."),
+                                    QStringLiteral("defaultValue")};
+    QCommandLineOption outputOption{QStringLiteral("output"), QStringLiteral("output csv file path."),
+                                    QStringLiteral("defaultValue")};
+    QCommandLineParser parser;
+
+    explicit BatchOptions(const QStringList& arguments)
+    {
+        parser.addOption(exportOption);
+        parser.addOption(outputOption);
+        parser.parse(arguments);
+    }
+    bool Given() const { return parser.isSet(exportOption) && parser.isSet(outputOption); }
+};
+
+/// Whether the snapshot at `path` names a plug-in that is not among `own`. The tree is walked
+/// with a list of its own, however deep the file nests.
+bool SnapshotUsesOtherPlugins(const QString& path, const std::vector<qvtl::QvID>& own)
+{
+    ledra::XmlDocument document;
+    if (document.ReadFile(path) != ledra::XmlDocument::ReadOk)
+        return false;
+    std::vector<ledra::XmlNode> pending{document.RootElementNode()};
+    while (!pending.empty()) {
+        const ledra::XmlNode node = pending.back();
+        pending.pop_back();
+        if (node.IsNull())
+            continue;
+        if (node.Name() == QLatin1String("PluginID")) {
+            try {
+                const qvtl::QvID id = ledra::XmlHelper::ToQvID(node);
+                if (!id.IsNull() && std::find(own.begin(), own.end(), id) == own.end())
+                    return true;
+            } catch (const std::exception&) {
+                return true;
+            }
+            continue;
+        }
+        for (ledra::XmlNode child = node.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
+            pending.push_back(child);
+    }
+    return false;
+}
+
 } // namespace
 
 QString CsvField(const QString& text)
@@ -79,15 +135,48 @@ QString BatchReportLine(const exporter::ExportTask& task)
 
 int BatchExitCode(const BatchOutcome& outcome) { return outcome.failed > 0 ? 1 : 0; }
 
+BatchRequest BatchRequestOf(const QStringList& arguments)
+{
+    const BatchOptions options(arguments);
+    BatchRequest request;
+    const QString queue = options.parser.value(options.exportOption);
+    const QString csv = options.parser.value(options.outputOption);
+    if (options.Given() && BatchPathsFit(queue, csv)) {
+        request.queuePath = QFileInfo(queue).absoluteFilePath();
+        request.csvPath = QFileInfo(csv).absoluteFilePath();
+    }
+    return request;
+}
+
+bool BatchUsesOtherPlugins(const QString& queuePath, const std::vector<qvtl::QvID>& ownPlugins)
+{
+    ledra::XmlDocument queue;
+    if (queue.ReadFile(queuePath) != ledra::XmlDocument::ReadOk)
+        return false;
+    const ledra::XmlNode root = queue.RootElementNode();
+    if (root.IsNull())
+        return false;
+    for (ledra::XmlNode task = root.FirstChildNode(); !task.IsNull(); task = task.NextSiblingNode()) {
+        if (task.Name() != QLatin1String("ExportTask")
+            || task.ChildNode("State").Text().trimmed() != QLatin1String("0"))
+            continue;
+        const QString snapshot = task.ChildNode("ProjectFilePath").Text().trimmed();
+        if (!snapshot.isEmpty() && SnapshotUsesOtherPlugins(snapshot, ownPlugins))
+            return true;
+    }
+    return false;
+}
+
 bool BatchExport(exporter::ExportTaskManager& manager, const QString& queuePath, const QString& csvPath,
                  BatchOutcome* outcome)
 {
     const QFileInfo queue(queuePath);
-    if (!queue.isFile() || !queue.exists() || !HasSuffix(queuePath, QStringLiteral("cveq"))
-        || !HasSuffix(csvPath, QStringLiteral("csv")))
+    if (!BatchPathsFit(queuePath, csvPath))
         return false;
     // The given queue runs on its own: the user's queue file stays as it is.
     manager.SetWritesQueueFile(false);
+    // Only the render client reads the tasks' snapshots: the batch never copies a task.
+    manager.SetReadsTaskProjects(false);
     if (!manager.RestoreQueue(queue.absoluteFilePath()))
         return false;
     const QString report = QFileInfo(csvPath).absoluteFilePath();
@@ -156,15 +245,11 @@ void DeferredStart(const DeferredStartContext& context, const QStringList& argum
         return;
     }
     MainAppWindow* window = context.mainWindow;
-    QCommandLineParser parser;
-    const QCommandLineOption exportOption(QStringLiteral("export"), QStringLiteral("export queue file path."),
-                                          QStringLiteral("defaultValue"));
-    const QCommandLineOption outputOption(QStringLiteral("output"), QStringLiteral("output csv file path."),
-                                          QStringLiteral("defaultValue"));
-    parser.addOption(exportOption);
-    parser.addOption(outputOption);
-    parser.parse(arguments);
-    const bool batch = parser.isSet(exportOption) && parser.isSet(outputOption);
+    const BatchOptions options(arguments);
+    const QCommandLineParser& parser = options.parser;
+    const QCommandLineOption& exportOption = options.exportOption;
+    const QCommandLineOption& outputOption = options.outputOption;
+    const bool batch = options.Given();
 
     const bool serializeLayout = KespUserPref::SerializeScreenLayout();
     if (batch)
@@ -187,6 +272,10 @@ void DeferredStart(const DeferredStartContext& context, const QStringList& argum
     const std::shared_ptr<KespDocument> document = context.document ? *context.document : nullptr;
     if (document && document->ExportTaskManager()) {
         BatchOutcome outcome;
+        // The render client offers the OpenFX plug-ins the sandbox has described when it starts:
+        // the queue runs once the effect runtime has ended loading.
+        if ((opened || file.isEmpty()) && batch)
+            ProjectIO::WaitForPluginLoading(document->PluginManager());
         if ((opened || file.isEmpty()) && batch
             && BatchExport(*document->ExportTaskManager(), parser.value(exportOption), parser.value(outputOption),
                            &outcome)) {

@@ -6,6 +6,11 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
+
+namespace qvtl {
+class QvID;
+}
 
 namespace kesp::ui {
 class MainAppWindow;
@@ -49,6 +54,24 @@ struct BatchOutcome {
     int tasks = 0;
     int failed = 0;
 };
+
+/// The batch export a command line asks for: both options given, the queue path naming an
+/// existing file with the suffix "cveq" and the report path ending in "csv" (any case). A
+/// request that is not `Runs()` runs no batch.
+struct BatchRequest {
+    QString queuePath;
+    QString csvPath;
+    bool Runs() const { return !queuePath.isEmpty(); }
+};
+/// The batch export of `arguments` (program path first), read as the deferred start reads them.
+BatchRequest BatchRequestOf(const QStringList& arguments);
+
+/// Whether a task of the queue file `queuePath` that would run (state 0) has a project snapshot
+/// that uses a plug-in whose identifier is not among `ownPlugins` (the editor's own effects):
+/// an OpenFX plug-in, which only the sandbox describes. A snapshot that cannot be read uses
+/// none; a plug-in identifier that cannot be read counts as one not among them. Reads only
+/// the XML of each snapshot, without building its project.
+bool BatchUsesOtherPlugins(const QString& queuePath, const std::vector<qvtl::QvID>& ownPlugins);
 
 /// The exit code of a batch run: 1 when any task that took part failed, else 0.
 int BatchExitCode(const BatchOutcome& outcome);

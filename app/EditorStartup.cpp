@@ -45,6 +45,7 @@
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
+#include "qvtl/QvID.h"
 #include "resources/Resources.h"
 #include "shell/KespMainWindow.h"
 #include "shell/MainAppWindow.h"
@@ -201,6 +202,10 @@ private:
     std::unique_ptr<PluginHost::UICallbacks> m_pluginCallbacks;
     int m_pluginLoadMode = 3;
     DeferredStartContext m_deferred;
+    /// The batch export of the command line, and whether one of its tasks uses an effect that
+    /// only the OpenFX sandbox describes.
+    BatchRequest m_batch;
+    bool m_batchNeedsSandbox = false;
     bool m_tornDown = false;
 };
 
@@ -398,6 +403,23 @@ bool EditorSession::SetUpDocument()
         return false;
     }
 
+    // A batch export knows its queue now, and this is the one instance that runs: the render
+    // client starts while the editor goes on starting, unless a task uses an OpenFX effect,
+    // whose description the client may only read once the sandbox has written it (the queue
+    // then waits for the effect runtime's loading).
+    m_batch = BatchRequestOf(QCoreApplication::arguments());
+    if (m_batch.Runs()) {
+        std::vector<qvtl::QvID> own;
+        for (const auto& effect : zelk::BuiltInEffects::Create())
+            own.push_back(effect->ID());
+        for (const auto& scope : zelk::ScopeEffects::Create())
+            own.push_back(scope->ID());
+        own.push_back(zelk::View360Effect::Create()->ID());
+        m_batchNeedsSandbox = BatchUsesOtherPlugins(m_batch.queuePath, own);
+        if (!m_batchNeedsSandbox)
+            m_document->ExportTaskManager()->StartClient();
+    }
+
     // 29. Errors left by the checks would be blamed on the first OpenGL user.
     for (int i = 0; i < 21 && glGetError() != GL_NO_ERROR; ++i) { }
 
@@ -490,6 +512,10 @@ bool EditorSession::StartEngines()
     // Qt's deprecated pseudo-random generator, so it is not seeded.
     m_pluginCallbacks = std::make_unique<PluginHost::UICallbacks>();
     m_pluginLoadMode = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier) ? 1 : 3;
+    // A batch export whose tasks use no OpenFX effect has nothing for the sandbox to describe:
+    // the cached descriptions are used as they are.
+    if (m_batch.Runs() && !m_batchNeedsSandbox)
+        m_pluginLoadMode = 1;
 
     // 38 to 40. Window-system model and the main window.
     CreateMainWindow();

@@ -117,6 +117,11 @@ void ClientProcessManager::Start(QMessageBox* box)
     case State_Ready: emit Started(); return;
     case State_ShuttingDown: emit Error(tr("Server is shutting down")); return;
     case State_Error: emit Error(m_lastError); return;
+    case State_InitializingProcess:
+        // A client that has reported itself ready while the event loop was busy elsewhere is
+        // believed now: Started comes before this returns.
+        TakeReadyReport();
+        return;
     default: return; // starting: Started follows
     }
     if (!box) {
@@ -152,6 +157,31 @@ void ClientProcessManager::Start(QMessageBox* box)
     disconnect(started);
     disconnect(failed);
     delete context;
+}
+
+void ClientProcessManager::TakeReadyReport()
+{
+    const SocketPtr client = m_client.lock();
+    if (!client)
+        return;
+    client->ReadPending();
+    // The report's transition is posted to the machine; delivered now, it enters Ready.
+    if (m_currentState == State_InitializingProcess)
+        QCoreApplication::sendPostedEvents(&m_machine, QEvent::MetaCall);
+}
+
+void ClientProcessManager::StartNow()
+{
+    Start(nullptr);
+    // The machine posts its start and each transition to itself: delivered here, it opens the
+    // server and launches the process before this returns. A few steps at most; an error or a
+    // state beyond the launch ends them.
+    for (int step = 0; step < 4; ++step) {
+        if (m_currentState != State_Inactive && m_currentState != State_ShutDown
+            && m_currentState != State_StartingServer)
+            break;
+        QCoreApplication::sendPostedEvents(&m_machine, QEvent::MetaCall);
+    }
 }
 
 void ClientProcessManager::StopAsync()

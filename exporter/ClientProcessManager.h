@@ -81,6 +81,10 @@ public:
     /// start-up failed (the box shows the error with an OK button). Without a box, returns at
     /// once.
     virtual void Start(QMessageBox* box);
+    /// `Start` without a box that returns once the server listens and the client process has
+    /// been launched (or start-up failed), rather than leaving both to the event loop: the client
+    /// then starts while the caller goes on with its own work.
+    void StartNow();
     /// Shuts the client down and starts a new one.
     virtual void StopAsync();
     /// Shuts the client down; with a loop, waits in it (user input excluded) up to 5000 ms for
@@ -113,6 +117,9 @@ signals:
     void ProcessWasStopped();
 
 private:
+    /// While initialising: takes the client's messages that wait unread, and with them its
+    /// ready report when it has come.
+    void TakeReadyReport();
     void OnClientConnected(SocketPtr socket);
     void OnMessage(MsgPtr msg);
     void OnProcessFinished(int returnCode);

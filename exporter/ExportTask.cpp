@@ -305,7 +305,8 @@ ExportTask::~ExportTask()
 }
 
 std::shared_ptr<ExportTask> ExportTask::ReadXml(const ledra::XmlNode& element,
-                                                const std::shared_ptr<ledra::AbstractPluginManager>& plugins)
+                                                const std::shared_ptr<ledra::AbstractPluginManager>& plugins,
+                                                bool readsProject)
 {
     common::ProjectIO::ExpectNodeName(element, QStringLiteral("ExportTask"));
     const unsigned version = common::ProjectIO::ReadVersion(element, 2, QStringLiteral("Version"));
@@ -391,9 +392,13 @@ std::shared_ptr<ExportTask> ExportTask::ReadXml(const ledra::XmlNode& element,
     case State_Finished:
         task->SetCurrentState(State_Finished);
         task->SetProgressValue(100);
-        task->StartLoadingSnapshot();
+        if (readsProject)
+            task->StartLoadingSnapshot();
         break;
-    case State_Inactive: task->StartLoadingSnapshot(); break;
+    case State_Inactive:
+        if (readsProject)
+            task->StartLoadingSnapshot();
+        break;
     case State_Error:
         task->m_startTime.clear();
         task->m_elapsedMs = 0;

@@ -71,11 +71,13 @@ public:
     /// names its timeline or clip with a text that is no identifier. A task stored as Finished
     /// is restored finished at 100 %, every other one ready to run; a cancelled one that had
     /// written frames resumes after them. A task restored waiting or finished reads its
-    /// snapshot's project on a worker thread with `plugins`; a snapshot that cannot be read as a
-    /// project gives a warning. The task's messages of its last run come back with it; a task
-    /// restored to run again drops them when it starts.
+    /// snapshot's project on a worker thread with `plugins` (not with `readsProject` false: a
+    /// copy of it then reads its own); a snapshot that cannot be read as a project gives a
+    /// warning. The task's messages of its last run come back with it; a task restored to run
+    /// again drops them when it starts.
     static std::shared_ptr<ExportTask> ReadXml(const ledra::XmlNode& element,
-                                               const std::shared_ptr<ledra::AbstractPluginManager>& plugins = nullptr);
+                                               const std::shared_ptr<ledra::AbstractPluginManager>& plugins = nullptr,
+                                               bool readsProject = true);
     /// Appends the task's "ExportTask" element (version 2) to `parent`, as `ReadXml` reads it,
     /// and returns it; a task with messages keeps them in a "Warnings" child of one "Warning"
     /// per text, which readers that do not know it pass over. Waits for a snapshot that is

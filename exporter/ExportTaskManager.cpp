@@ -570,7 +570,7 @@ bool ExportTaskManager::RestoreQueue(const QString& path)
         if (element.Name() != QLatin1String("ExportTask"))
             continue;
         try {
-            restored.push_back(ExportTask::ReadXml(element, PluginManager()));
+            restored.push_back(ExportTask::ReadXml(element, PluginManager(), m_readsTaskProjects));
         } catch (const std::exception& error) {
             std::cerr << "an export task could not be restored: " << error.what() << std::endl;
             allRebuilt = false;
@@ -633,6 +633,15 @@ bool ExportTaskManager::SaveQueue()
         return false;
     }
     emit Success();
+    return true;
+}
+
+bool ExportTaskManager::StartClient()
+{
+    const auto client = m_delegate->ClientProcessManager();
+    if (!client)
+        return false;
+    client->StartNow();
     return true;
 }
 

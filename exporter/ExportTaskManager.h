@@ -213,7 +213,15 @@ public:
     /// Whether `SaveQueue` writes the queue file (the default). A batch export runs a queue
     /// of its own and leaves the user's file alone; its `SaveQueue` writes nothing and is false.
     void SetWritesQueueFile(bool writes) { m_writesQueueFile = writes; }
+    /// Whether the tasks `RestoreQueue` reads back read their snapshots' projects in the
+    /// background, as `ExportTask::ReadXml` does (the default). A batch export leaves that to the
+    /// render client, which reads each snapshot once, where it renders it.
+    void SetReadsTaskProjects(bool reads) { m_readsTaskProjects = reads; }
 
+    /// Starts the render client that the tasks run in now, ahead of the first task, so that it
+    /// is ready when the queue starts (a batch export knows its queue before anything else);
+    /// false when the delegate has no client.
+    bool StartClient();
     /// Runs the waiting and suspended tasks; false when there is none, and then the queue
     /// announces `AllTasksHaveFinished` from the event loop. No taskbar progress on this
     /// system, whatever `showProgress` says.
@@ -276,6 +284,7 @@ private:
     std::map<QString, std::shared_ptr<ExportPreset>> m_presetsRead;
     QString m_queueFile;
     bool m_writesQueueFile = true;
+    bool m_readsTaskProjects = true;
     /// While tasks are made as a batch, the queue file is written once after the last.
     bool m_batching = false;
     bool m_batchAppended = false;

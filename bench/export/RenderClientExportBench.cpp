@@ -21,6 +21,9 @@
 // editor's batch export (bench/export/run-ours.sh): the inputs, the snapshot, the preset in
 // <folder>/presets, a machine hive naming that preset folder in <folder>/registry and the queue
 // file <folder>/q.cveq with one task rendering into <output>.
+// `bench_export --client <a|b|c> <frames> <folder>` runs one scenario in the render client alone,
+// as the editor drives it, on the inputs of <folder> (made there when missing), and prints its
+// frames a second from the start message to the final state.
 
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -89,11 +92,18 @@ struct Inputs {
     std::vector<QString> stills;
 };
 
+/// The inputs in `dir`; those already there (written by an earlier call) are kept.
 Inputs MakeInputs(const QDir& dir)
 {
     Inputs in;
     in.footage = dir.filePath("footage.mp4");
     in.wav = dir.filePath("tone.wav");
+    in.stills = {dir.filePath("still0.png"), dir.filePath("still1.png"), dir.filePath("still2.png")};
+    if (QFileInfo::exists(in.footage) && QFileInfo::exists(in.wav)
+        && std::all_of(in.stills.begin(), in.stills.end(),
+                       [](const QString& still) { return QFileInfo::exists(still); }))
+        return in;
+    in.stills.clear();
     Ffmpeg({"-f", "lavfi", "-i", QString("testsrc2=size=%1x%2:rate=30:duration=10").arg(kWidth).arg(kHeight), "-c:v",
             "libx264", "-crf", "10", "-pix_fmt", "yuv420p", "-colorspace", "bt709", "-color_primaries", "bt709",
             "-color_trc", "bt709", in.footage});
@@ -358,6 +368,35 @@ QString OutputDigest(const QString& path)
     return QString::fromLatin1(hash.result().toHex().left(12));
 }
 
+/// The render client alone on one scenario of `frames` frames: the frames a second from the start
+/// message to the client's final state, printed as one number; 0 when it ran.
+int RunClientAlone(char scenario, int frames, const QString& folder)
+{
+    const QDir dir(folder);
+    if (!dir.mkpath("alone"))
+        return 1;
+    const Inputs in = MakeInputs(dir);
+    qputenv("XDG_RUNTIME_DIR", dir.filePath("alone").toUtf8());
+    Driver driver(QUuid::createUuid());
+    const QString snapshot = dir.filePath(QString("alone/%1.cvxs").arg(scenario));
+    const auto shot = WriteSnapshot(scenario, frames, in, snapshot);
+    StartMsg start;
+    start.taskId = QUuid::createUuid();
+    start.projectPath = snapshot;
+    start.timelineId = QUuid(QString::fromStdString(shot->ID().ToStdString()));
+    start.outputPath = scenario == 'c' ? dir.filePath("alone/c") : dir.filePath(QString("alone/%1.mp4").arg(scenario));
+    QDir(start.outputPath).removeRecursively();
+    QFile::remove(start.outputPath);
+    if (scenario == 'c')
+        QDir().mkpath(start.outputPath);
+    start.presetPath = WritePreset(scenario, dir.filePath(QString("alone/%1.cvxp").arg(scenario)));
+    start.previewWidth = 320;
+    start.previewHeight = 180;
+    const double ms = driver.Run(start);
+    std::printf("%.3f\n", frames * 1000.0 / ms);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -366,6 +405,8 @@ int main(int argc, char** argv)
     if (argc == 6 && QString::fromLatin1(argv[1]) == QLatin1String("--prepare"))
         return Prepare(argv[2][0], std::atoi(argv[3]), QString::fromLocal8Bit(argv[4]),
                        QString::fromLocal8Bit(argv[5]));
+    if (argc == 5 && QString::fromLatin1(argv[1]) == QLatin1String("--client"))
+        return RunClientAlone(argv[2][0], std::atoi(argv[3]), QString::fromLocal8Bit(argv[4]));
     QTemporaryDir dir;
     const Inputs in = MakeInputs(QDir(dir.path()));
     qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());

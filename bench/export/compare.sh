@@ -1,29 +1,35 @@
 #!/usr/bin/env bash
-# The batch export of scenarios a and c (see RenderClientExportBench.cpp) against the ffmpeg
-# program on the same inputs, in the same run, interleaved (ours, ffmpeg, ours, ffmpeg ...):
+# The batch export of scenarios a, b and c (see RenderClientExportBench.cpp) against the ffmpeg
+# program on the same inputs, in the same run, interleaved (ours, ours' client alone, ffmpeg,
+# ours, ...):
 #   a  the footage and the WAV to MP4. ffmpeg encodes them with the x264 settings of the
 #      scenario's preset as our encoder applies them: preset medium, High profile, level 5.2,
 #      9.6 Mbit/s target, 14.4 Mbit/s peak with a 28.8 Mbit buffer, a key frame every 2 s,
 #      4:2:0 BT.709, AAC at 192 kbit/s; x264 picks its own thread count in both.
+#   b  the ten-layer shot (the footage, three stills and six planes, moving, scaling and fading)
+#      and the WAV to MP4, against ffmpeg's encode of a: the goal compares the shot's export with
+#      the plain encode of the footage.
 #   c  the ten-layer shot to an RGB PNG sequence at zlib level 6. ffmpeg draws the same layers
 #      with a filter graph (black, the footage scaled 1.00 -> 0.90 about the centre, three RGBA
 #      stills and six planes scaled, moved and faded as in the shot) and writes PNG at level 6.
 # Each peer runs RUNS times (default 5); the medians of frames/s, their ratio against the goal
-# (a: 0.8x, c: 5x) and the load average before and after (/proc/loadavg) are printed. Ours is
-# the built editor's batch export, ZavoraDazezov --export q.cveq --output r.csv, started fresh
-# each run as a user starts it.
+# (a: 0.8x, b: 0.5x, c: 5x) and the load average before and after (/proc/loadavg) are printed.
+# Ours is the built editor's batch export, ZavoraDazezov --export q.cveq --output r.csv, started
+# fresh each run as a user starts it (its editor's start counts); beside it the render client
+# alone (bench_export --client: from the start message to the end, as the editor drives it).
+# Other work on the machine slows both peers: read the ratios with the load beside them.
 #
-# Usage: bench/export/compare.sh [a] [c]      (both by default)
+# Usage: bench/export/compare.sh [a] [b] [c]      (all three by default)
 # Environment: BUILD (build folder, default ./build), EDITOR_PROGRAM (the editor to time, default
 # the build's; its render client is the one beside it), RUNS (default 5), FRAMES (default 150
-# for a, 90 for c).
+# for a and b, 90 for c).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-$root/build}
 RUNS=${RUNS:-5}
 editor=${EDITOR_PROGRAM:-$build/ZavoraDazezov}
 prepare=$build/bench/export/bench_export
-scenarios=${*:-a c}
+scenarios=${*:-a b c}
 
 display=()
 if [ -z "${DISPLAY:-}" ]; then
@@ -63,6 +69,7 @@ graph_c() {
 for s in $scenarios; do
     case $s in
     a) frames=${FRAMES:-150}; goal=0.8 ;;
+    b) frames=${FRAMES:-150}; goal=0.5 ;;
     c) frames=${FRAMES:-90}; goal=5.0 ;;
     *) echo "unknown scenario $s" >&2; exit 2 ;;
     esac
@@ -77,7 +84,7 @@ for s in $scenarios; do
     chmod 700 "$work/runtime"
     [ "$s" = c ] && graph_c "$frames" >"$work/graph.txt"
     before=$(loadavg)
-    ours=() theirs=()
+    ours=() alone=() theirs=()
     for run in $(seq 1 "$RUNS"); do
         rm -rf "$output" "$work/r.csv" "$work/ff"
         [ "$s" = c ] && mkdir -p "$output"
@@ -99,8 +106,15 @@ for s in $scenarios; do
         else
             ours+=("$(awk -v f="$frames" -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", f / (b - a) }')")
         fi
+        got=$(env XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache" ZD_AUDIO_OUTPUT=null \
+            QT_QPA_PLATFORM=xcb "${display[@]}" "$prepare" --client "$s" "$frames" "$work" 2>/dev/null | tail -n1)
+        if [ -n "$got" ]; then
+            alone+=("$got")
+        else
+            echo "the client alone did not run $s (run $run)" >&2
+        fi
         start=$(now)
-        if [ "$s" = a ]; then
+        if [ "$s" != c ]; then
             ffmpeg -v error -y -i "$work/footage.mp4" -i "$work/tone.wav" -frames:v "$frames" \
                 -t "$(awk -v f="$frames" 'BEGIN { print f / 30 }')" -c:v libx264 -preset medium -profile:v high \
                 -level 5.2 -b:v 9600k -maxrate 14400k -bufsize 28800k -g 60 -pix_fmt yuv420p \
@@ -120,16 +134,20 @@ for s in $scenarios; do
         else
             theirs+=("$(awk -v f="$frames" -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", f / (b - a) }')")
         fi
-        printf '%s run %d: ours %s frames/s, ffmpeg %s frames/s\n' "$s" "$run" "${ours[-1]:-none}" \
-            "${theirs[-1]:-none}" >&2
+        printf '%s run %d: ours %s frames/s (client alone %s), ffmpeg %s frames/s\n' "$s" "$run" "${ours[-1]:-none}" \
+            "${alone[-1]:-none}" "${theirs[-1]:-none}" >&2
     done
     after=$(loadavg)
     if [ "${#ours[@]}" -gt 0 ] && [ "${#theirs[@]}" -gt 0 ]; then
         o=$(printf '%s\n' "${ours[@]}" | median)
         t=$(printf '%s\n' "${theirs[@]}" | median)
-        awk -v s="$s" -v n="$frames" -v o="$o" -v t="$t" -v g="$goal" -v r="$RUNS" -v b="$before" -v e="$after" 'BEGIN {
-            printf "%s (%d frames, medians of %d): ours %.2f frames/s, ffmpeg %.2f frames/s, ratio %.2fx (goal %.1fx%s); load average %s before, %s after\n", \
-                s, n, r, o, t, o / t, g, (o / t >= g ? ", met" : ", not met"), b, e
+        c=0
+        [ "${#alone[@]}" -gt 0 ] && c=$(printf '%s\n' "${alone[@]}" | median)
+        against=$([ "$s" = b ] && echo "ffmpeg's a" || echo ffmpeg)
+        awk -v s="$s" -v n="$frames" -v o="$o" -v c="$c" -v t="$t" -v g="$goal" -v r="$RUNS" -v b="$before" \
+            -v e="$after" -v w="$against" 'BEGIN {
+            printf "%s (%d frames, medians of %d): ours %.2f frames/s (client alone %.2f), %s %.2f frames/s, ratio %.2fx (client alone %.2fx; goal %.1fx%s); load average %s before, %s after\n", \
+                s, n, r, o, c, w, t, o / t, c / t, g, (o / t >= g ? ", met" : ", not met"), b, e
         }'
     fi
     rm -rf "$work"

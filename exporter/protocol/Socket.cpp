@@ -38,6 +38,9 @@ bool Socket::Send(const Msg& msg, int timeoutMs)
     }
     if (m_socket->write(frame) != frame.size())
         return false;
+    // Handed to the system now, as far as it takes it without waiting: left to the event loop, a
+    // frame would wait for whatever that loop does first (a window's paint, say).
+    m_socket->flush();
     if (timeoutMs <= 0)
         return true;
     QElapsedTimer timer;
@@ -54,6 +57,13 @@ bool Socket::ConnectToServer(const QUuid& serverName, int timeoutMs)
 {
     m_socket->connectToServer(ServerAddress(serverName), QIODevice::ReadWrite);
     return m_socket->waitForConnected(timeoutMs);
+}
+
+void Socket::ReadPending()
+{
+    // Reads what waits on the connection and announces it (readyRead) without waiting.
+    if (IsConnected())
+        m_socket->waitForReadyRead(0);
 }
 
 void Socket::OnReadyRead()

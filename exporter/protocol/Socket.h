@@ -33,6 +33,9 @@ public:
     bool ConnectToServer(const QUuid& serverName, int timeoutMs);
 
     bool IsConnected() const;
+    /// Takes what the peer has sent and the event loop has not yet read, at once: its messages
+    /// are announced before this returns.
+    void ReadPending();
     QLocalSocket* LocalSocket() const { return m_socket; }
 
 signals:

@@ -363,3 +363,58 @@ TEST_F(ManagerTest, ATaskWaitingForAClientThatNeverReportsReadyEndsInErrorWithTh
     QTRY_COMPARE_WITH_TIMEOUT(task->CurrentState(), kesp::ui::common::AsyncTask::State_Error, 5000);
     EXPECT_EQ(task->Warnings(), QStringList{"Startup timed out"});
 }
+
+// Started now, the server listens and the process is launched when the call returns, before
+// any event loop has run; a server or process that fails says so by then.
+TEST_F(ManagerTest, StartNowLaunchesTheClientBeforeItReturns)
+{
+    const struct {
+        const char* name;
+        bool listens;
+        bool launches;
+        Manager::State state;
+        const char* error;
+    } rows[] = {
+        {"both start", true, true, Manager::State_LaunchingProcess, ""},
+        {"no server", false, true, Manager::State_Error, "The rendering process server could not be started."},
+        {"no process", true, false, Manager::State_Error, "Could not launch the render process. Please reinstall %2."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeClient own;
+        auto rowDelegate = std::make_shared<TestDelegate>(QUuid::createUuid(), own);
+        rowDelegate->server->listens = row.listens;
+        rowDelegate->process->launches = row.launches;
+        auto rowManager = Manager::Create(5000, rowDelegate->server->ServerName(), rowDelegate);
+        QSignalSpy started(rowManager.get(), &Manager::Started);
+        rowManager->StartNow();
+        EXPECT_EQ(rowManager->CurrentState(), row.state);
+        EXPECT_EQ(rowDelegate->process->starts, row.listens ? 1 : 0);
+        EXPECT_EQ(rowManager->LastError(),
+                  QString::fromLatin1(row.error).replace("%2", QCoreApplication::applicationName()));
+        if (row.state == Manager::State_LaunchingProcess) {
+            QTRY_COMPARE(started.count(), 1);
+            EXPECT_EQ(rowManager->CurrentState(), Manager::State_Ready);
+        }
+        QEventLoop loop;
+        rowManager->Shutdown(&loop);
+    }
+}
+
+// The client has reported itself ready, and the report waits unread while the event loop is
+// busy: a start asked for meanwhile takes it and is answered at once.
+TEST_F(ManagerTest, AStartWhileTheReadyReportWaitsUnreadIsAnsweredAtOnce)
+{
+    client.answer = FakeClient::Silent;
+    QSignalSpy started(manager.get(), &Manager::Started);
+    manager->StartNow();
+    QTRY_COMPARE(client.editions, QList<qint32>{5000});
+    ASSERT_EQ(manager->CurrentState(), Manager::State_InitializingProcess);
+    // The report is written with no event loop running after it.
+    StateChangedMsg ready;
+    ready.state = 1;
+    ASSERT_TRUE(client.socket->Send(ready, 1000));
+    manager->Start(nullptr);
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(manager->CurrentState(), Manager::State_Ready);
+}

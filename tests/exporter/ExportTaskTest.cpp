@@ -829,6 +829,72 @@ TEST_F(ExportTaskTest, DuplicatingARestoredTaskWhoseSnapshotIsDamagedIsAnErrorOf
     EXPECT_TRUE(QFile::exists(path));
 }
 
+// A queue restored for a batch export leaves its snapshots to the render client: nothing is read
+// in the background, so a damaged snapshot draws no warning here (the client reports it when the
+// task runs), and a copy of a task still reads a project of its own.
+TEST_F(ExportTaskTest, AQueueRestoredWithoutReadingProjectsReadsNoSnapshotYetItsTasksCanBeCopied)
+{
+    using namespace kesp::ledra;
+    const SnapshotFolderInUse snapshots(folder.Path("snapshots"));
+    const AudioVideoSettings settings = SmallSettings(100);
+    auto project = Project::Create(settings);
+    auto shot = CompositionAsset::Create(L"Shot", settings);
+    project->Assets().All().PushBack(shot);
+    QByteArray projectSnapshot;
+    {
+        ExportTask written(project, shot, nullptr, 1);
+        QFile file(written.SnapshotPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        projectSnapshot = file.readAll();
+    }
+    const struct {
+        const char* name;
+        QByteArray snapshot;
+        bool copied;
+    } rows[] = {
+        {"a damaged snapshot", "<ExportProject><Project", false},
+        {"a project", projectSnapshot, true},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = folder.Path(QStringLiteral("unread_%1.cvxs").arg(++n));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(row.snapshot);
+        }
+        QFile queue(folder.Path(QStringLiteral("unread_%1.cveq").arg(n)));
+        ASSERT_TRUE(queue.open(QIODevice::WriteOnly));
+        queue.write("<ExportTasks Version=\"0\">"
+                    + Element(2, "<State>0</State><ProjectFilePath>" + path.toUtf8() + "</ProjectFilePath>")
+                    + "</ExportTasks>");
+        queue.close();
+        ExportTaskManager manager(5000, nullptr);
+        manager.SetWritesQueueFile(false);
+        manager.SetReadsTaskProjects(false);
+        ASSERT_TRUE(manager.RestoreQueue(queue.fileName())) << manager.LastErrorMessage().toStdString();
+        ASSERT_EQ(manager.Tasks().size(), 1u);
+        auto restored = std::dynamic_pointer_cast<ExportTask>(manager.Tasks()[0]);
+        QTest::qWait(200);
+        EXPECT_EQ(restored->Warnings(), QStringList());
+        const auto copy = std::dynamic_pointer_cast<ExportTask>(manager.DuplicateTask(restored));
+        EXPECT_EQ(copy != nullptr, true) << "the copy reads its own snapshot";
+        if (!copy)
+            continue;
+        // The copy has read its project: it can be copied in turn, or says why not.
+        std::shared_ptr<ExportTask> second;
+        bool threw = false;
+        try {
+            second = copy->Duplicate();
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, !row.copied);
+        EXPECT_EQ(second != nullptr, row.copied);
+    }
+}
+
 TEST_F(ExportTaskTest, AClientThatReportsTheEndIsBelievedOnlyWhenTheOutputHoldsSomething)
 {
     const struct {

@@ -160,3 +160,25 @@ TEST(Socket, ConnectsToAServerByItsBraceNameInTheRuntimeFolder)
     Socket nowhere;
     EXPECT_FALSE(nowhere.ConnectToServer(QUuid::createUuid(), 200));
 }
+
+// A frame sent without waiting and one the peer sent reach the other end with no event loop in
+// between: a busy loop (a window painting) delays neither a start message nor a ready report.
+TEST(Socket, AFrameSentWithoutWaitingAndOneWaitingUnreadNeedNoEventLoop)
+{
+    Pair pair;
+    StateChangedMsg state;
+    state.state = 2;
+    ASSERT_TRUE(pair.socket->Send(state, 0));
+    ASSERT_TRUE(pair.peer.waitForReadyRead(5000));
+    EXPECT_EQ(pair.peer.readAll(), Frame(state));
+
+    QSignalSpy received(pair.socket.get(), &Socket::MessageReceived);
+    pair.PeerWrite(Frame(Progress(40)) + Frame(Progress(41)));
+    pair.socket->ReadPending();
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(PercentOf(received, 0), 40);
+    EXPECT_EQ(PercentOf(received, 1), 41);
+    // Nothing is waiting: nothing more comes.
+    pair.socket->ReadPending();
+    EXPECT_EQ(received.size(), 2);
+}
