@@ -15,7 +15,48 @@
 
 namespace kesp::ui::common {
 
+SuperGraphicsRectItem::~SuperGraphicsRectItem()
+{
+    if (m_rows)
+        m_rows->m_content = nullptr;
+}
+
 bool SuperGraphicsRectItem::collidesWithPath(const QPainterPath&, Qt::ItemSelectionMode) const { return false; }
+
+QVariant SuperGraphicsRectItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (m_rows && (change == ItemPositionHasChanged || change == ItemTransformHasChanged))
+        m_rows->Follow();
+    return QGraphicsRectItem::itemChange(change, value);
+}
+
+ContentRowsItem::ContentRowsItem(SuperGraphicsRectItem* content)
+    : m_content(content)
+{
+    setFlag(ItemHasNoContents);
+    if (!content)
+        return;
+    content->m_rows = this;
+    content->setFlag(ItemSendsGeometryChanges);
+    setZValue(content->zValue());
+    Follow();
+}
+
+ContentRowsItem::~ContentRowsItem()
+{
+    if (m_content)
+        m_content->m_rows = nullptr;
+}
+
+void ContentRowsItem::Follow()
+{
+    if (!m_content)
+        return;
+    if (pos() != m_content->pos())
+        setPos(m_content->pos());
+    if (transform() != m_content->transform())
+        setTransform(m_content->transform());
+}
 
 AutoScrollingGpxView::AutoScrollingGpxView(int options, QWidget* parent)
     : QGraphicsView(parent)
@@ -34,6 +75,7 @@ void AutoScrollingGpxView::DeleteItems()
         m_autoScrollItem->Attach(nullptr);
     m_autoScrollItem = nullptr;
     m_contentItem = nullptr;
+    m_rowsItem = nullptr;
     if (QGraphicsScene* items = scene())
         items->clear();
 }
@@ -49,7 +91,12 @@ void AutoScrollingGpxView::SetContentItem(QGraphicsRectItem* item)
 {
     if (m_contentItem)
         return;
-    m_contentItem = item ? item : new SuperGraphicsRectItem;
+    m_contentItem = item;
+    if (!m_contentItem) {
+        // Without a pen or brush it draws nothing: a change of its height need not repaint its area.
+        m_contentItem = new SuperGraphicsRectItem;
+        m_contentItem->setFlag(QGraphicsItem::ItemHasNoContents);
+    }
     m_contentItem->setPen(Qt::NoPen);
     m_contentItem->setBrush(Qt::NoBrush);
     m_contentItem->setZValue(1000);
@@ -57,6 +104,19 @@ void AutoScrollingGpxView::SetContentItem(QGraphicsRectItem* item)
     m_autoScrollItem = new AutoScrollItem(dynamic_cast<AbstractTimelineGpxView*>(this), m_contentItem);
     if (m_options & EdgeMargins)
         UpdateSceneRect();
+}
+
+QGraphicsItem* AutoScrollingGpxView::RowsItem()
+{
+    if (m_rowsItem || !m_contentItem)
+        return m_rowsItem ? m_rowsItem : m_contentItem;
+    auto* plain = dynamic_cast<SuperGraphicsRectItem*>(m_contentItem);
+    if (!plain || plain->scene() != scene())
+        return m_contentItem;
+    // Added after the content item at its height: stacked right above it, as its children were.
+    m_rowsItem = new ContentRowsItem(plain);
+    scene()->addItem(m_rowsItem);
+    return m_rowsItem;
 }
 
 void AutoScrollingGpxView::UpdateSceneRect()

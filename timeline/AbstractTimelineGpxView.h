@@ -16,12 +16,45 @@ namespace kesp::ui::common {
 
 class AutoScrollItem;
 
+class ContentRowsItem;
+
 /// The content item of a timeline view when the view is given none: a plain rectangle that is
-/// never found by shape hit tests.
+/// never found by shape hit tests. The rows item, once there is one, takes its place and
+/// transform whenever they change.
 class SuperGraphicsRectItem : public QGraphicsRectItem {
 public:
     using QGraphicsRectItem::QGraphicsRectItem;
+    ~SuperGraphicsRectItem() override;
     bool collidesWithPath(const QPainterPath& path, Qt::ItemSelectionMode mode) const override;
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
+private:
+    friend class ContentRowsItem;
+    ContentRowsItem* m_rows = nullptr;
+};
+
+/// The parent of the rows of a timeline whose rows come and go by the hundred: a sibling of the
+/// content item, stacked just above it, where the content item stands and with its zoom, but
+/// without a geometry of its own. The content item's height follows the rows, and a change of an
+/// item's geometry has the scene go over each item below it: held here, the rows above a row
+/// that opens or closes are left alone.
+class ContentRowsItem : public QGraphicsItem {
+public:
+    enum { Type = UserType + 1090 };
+
+    explicit ContentRowsItem(SuperGraphicsRectItem* content);
+    ~ContentRowsItem() override;
+    int type() const override { return Type; }
+    QRectF boundingRect() const override { return {}; }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override { }
+    /// Takes the content item's place and transform.
+    void Follow();
+
+private:
+    friend class SuperGraphicsRectItem;
+    SuperGraphicsRectItem* m_content = nullptr;
 };
 
 /// A graphics view with one content item that carries the horizontal zoom. It scrolls by itself
@@ -51,6 +84,9 @@ public:
     /// Installs the content item once; a null item makes a plain one.
     void SetContentItem(QGraphicsRectItem* item = nullptr);
     QGraphicsRectItem* ContentItem() const { return m_contentItem; }
+    /// The parent for rows that are stacked and restacked by the hundred: a `ContentRowsItem`
+    /// made on first use when the content item is a plain one, else the content item itself.
+    QGraphicsItem* RowsItem();
     /// The proxy handle drags go through; made with the content item.
     AutoScrollItem* AutoScroll() const { return m_autoScrollItem; }
     /// The scene rectangle follows the content item (with the edge margins when they are on).
@@ -85,6 +121,7 @@ protected:
 private:
     int m_options = 0;
     QGraphicsRectItem* m_contentItem = nullptr;
+    QGraphicsItem* m_rowsItem = nullptr;
     AutoScrollItem* m_autoScrollItem = nullptr;
     kivo::ViewScroller m_scroller;
     bool m_dragModeSetByView = false;

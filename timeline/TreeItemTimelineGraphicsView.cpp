@@ -435,7 +435,7 @@ void TreeItemTimelineGraphicsView::CollectShownRows(const std::shared_ptr<TreeIt
             row->setVisible(show);
             if (show) {
                 if (!row->parentItem())
-                    row->setParentItem(ContentItem());
+                    row->setParentItem(RowsItem());
                 shown.push_back(row);
                 shownItems.push_back(child);
             }

@@ -425,3 +425,50 @@ TEST(TimelineSnapTest, AnEmptySnapClearsTheRecordAndStillReportsThePoint)
     EXPECT_EQ(view.EndSnap().flags, 64);
     EXPECT_EQ(end.count(), 1);
 }
+
+TEST(TimelineRowsTest, TheRowsItemStandsWhereTheContentItemStandsAtEveryZoomAndItsRowsAreHitAboveIt)
+{
+    PlainView view(AutoScrollingGpxView::EdgeMargins);
+    Prepare(view, 100, 420, 200);
+    Show(view);
+    QGraphicsRectItem* content = view.ContentItem();
+    QGraphicsItem* rows = view.RowsItem();
+    ASSERT_TRUE(rows);
+    EXPECT_NE(rows, content) << "the rows are not below the item whose height follows them";
+    EXPECT_EQ(view.RowsItem(), rows) << "made once";
+    auto* top = new QGraphicsRectItem(0, 0, 100 * 40, 20, rows);
+    auto* second = new QGraphicsRectItem(0, 0, 100 * 40, 30, rows);
+    for (QGraphicsRectItem* row : {top, second}) {
+        row->setPen(Qt::NoPen);
+        row->setBrush(Qt::gray);
+    }
+    view.LayoutRows({top, second});
+    EXPECT_DOUBLE_EQ(content->rect().height(), 50) << "the content's height follows the rows still";
+    EXPECT_DOUBLE_EQ(view.sceneRect().height(), 50);
+    EXPECT_DOUBLE_EQ(second->y(), 20);
+
+    for (const double power : {0.0, 0.5, 1.0}) {
+        view.SetScalePower(power, false);
+        EXPECT_EQ(rows->sceneTransform(), content->sceneTransform()) << power;
+        EXPECT_DOUBLE_EQ(second->mapToScene(QPointF(25 * 40, 0)).x(), content->mapToScene(QPointF(25 * 40, 0)).x())
+            << "frame 25 of a row stands at frame 25 of the content, power " << power;
+    }
+    EXPECT_DOUBLE_EQ(rows->x(), 10) << "the edge margin";
+
+    // Bottom up, the content one unit down: the rows follow.
+    view.LayoutRowsReversed({top, second});
+    EXPECT_DOUBLE_EQ(content->y(), 1);
+    EXPECT_DOUBLE_EQ(rows->y(), 1);
+    EXPECT_DOUBLE_EQ(second->y(), 0);
+    EXPECT_DOUBLE_EQ(top->y(), 30);
+
+    // A point on a row finds the row first, and by bounds the content item after it.
+    view.SetScalePower(0.0, false);
+    QApplication::processEvents();
+    const QPointF onTop = top->mapToScene(QPointF(50 * 40, 10));
+    EXPECT_EQ(view.itemAt(view.mapFromScene(onTop)), top);
+    const QList<QGraphicsItem*> under =
+        view.scene()->items(onTop, Qt::IntersectsItemBoundingRect, Qt::DescendingOrder, view.viewportTransform());
+    ASSERT_TRUE(under.contains(content));
+    EXPECT_LT(under.indexOf(top), under.indexOf(content));
+}

@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QTest>
 #include <QToolButton>
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -266,6 +268,82 @@ TEST_F(KeyFrameRows, EachExpansionOrCollapseStacksTheRowsAtOnceAsAWholeLayoutDoe
         EXPECT_EQ(placed, ShownRows(view, Root())) << "step " << i;
     }
     EXPECT_GT(mostShown, 3 + 1 + 10u) << "the steps show rows below the layers";
+}
+
+namespace {
+
+/// A small item put on a row: counts how often it is painted.
+class RowProbe : public QGraphicsRectItem {
+public:
+    explicit RowProbe(QGraphicsItem* row)
+        : QGraphicsRectItem(0, 0, 400, 10, row)
+    {
+    }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override { ++paints; }
+
+    int paints = 0;
+};
+
+} // namespace
+
+TEST_F(KeyFrameRows, OpeningOrClosingALayerRepaintsTheRowsBelowItAndLeavesTheRowsAboveAlone)
+{
+    AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Second", 10, 60, true, true));
+    AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Third", 0, 100, true, true));
+    QApplication::processEvents();
+    std::vector<std::shared_ptr<TreeItem>> layers;
+    for (const std::shared_ptr<TreeItem>& row : Root()->Children()) {
+        if (view.RowItem(row))
+            layers.push_back(row);
+    }
+    ASSERT_EQ(layers.size(), 3u);
+    /// As the tree reports a click on a row's arrow.
+    const auto click = [this](const std::shared_ptr<TreeItem>& row, bool expanded) {
+        row->SetStateFlags(TreeItem::StateExpanded, expanded);
+        FieldChangeMsg expansion;
+        expansion.type = 2500;
+        expansion.id = row->ID();
+        expansion.object = row;
+        expansion.field = 5600;
+        expansion.marker = 1;
+        model->Notify(expansion);
+    };
+    // The top layer open, so that the rows above the middle one are several and the bottom
+    // layer's row is still in sight.
+    click(layers[0], true);
+    QApplication::processEvents();
+    std::vector<QGraphicsItem*> above;
+    for (QGraphicsItem* row : view.LaidOutRows()) {
+        if (row == view.RowItem(layers[1]))
+            break;
+        if (row->isVisible())
+            above.push_back(row);
+    }
+    ASSERT_GE(above.size(), 3u);
+    TreeItemTrackGraphicsItem* bottom = view.RowItem(layers[2]);
+    ASSERT_TRUE(bottom);
+    std::vector<std::unique_ptr<RowProbe>> aboveProbes;
+    for (QGraphicsItem* row : above)
+        aboveProbes.push_back(std::make_unique<RowProbe>(row));
+    auto belowProbe = std::make_unique<RowProbe>(bottom);
+    QApplication::processEvents();
+    ASSERT_GT(aboveProbes.front()->paints, 0) << "the probes are drawn where they are in sight";
+
+    for (const bool expanded : {true, false}) {
+        SCOPED_TRACE(expanded ? "opening" : "closing");
+        for (auto& probe : aboveProbes)
+            probe->paints = 0;
+        belowProbe->paints = 0;
+        const double bottomWas = bottom->y();
+        click(layers[1], expanded);
+        ASSERT_NE(bottom->y(), bottomWas) << "the bottom layer's row moved";
+        ASSERT_LT(view.mapFromScene(bottom->mapToScene(0, 0)).y(), view.viewport()->height())
+            << "the bottom layer's row is in sight";
+        QApplication::processEvents();
+        for (std::size_t i = 0; i < aboveProbes.size(); ++i)
+            EXPECT_EQ(aboveProbes[i]->paints, 0) << "row " << i << " above the middle layer";
+        EXPECT_GT(belowProbe->paints, 0) << "the row that moved is drawn where it is now";
+    }
 }
 
 TEST_F(KeyFrameRows, DraggingTheMiddleMarkTenFramesIsOneUndoStepPassingTheThirdHidesIt)
