@@ -16,8 +16,13 @@ namespace zdtest {
 
 /// Moves the real pointer to the global point `to` and waits until this program has taken the
 /// window system's report of that move (and so every report before it); false when none came.
+/// A test that presses by QTest after moving the pointer waits so: the X server knows of no
+/// button, and a move it reports after the press comes with none and ends the press.
 inline bool MovePointerTo(const QPoint& to, int timeout = 5000)
 {
+    // A pointer already there moves nowhere and brings no report: it steps off first.
+    if (QCursor::pos() == to && !MovePointerTo(to + QPoint(0, 1), timeout))
+        return false;
     struct Watch : QObject {
         QPoint to;
         bool seen = false;

@@ -466,9 +466,6 @@ inline void QuickBrowserDrag(QAbstractItemView* browser, const QModelIndex& entr
     // The pointer put on the target, and its move there taken by the window: the X server knows
     // of no button, so a move it reports after the press below would come with none, go to the
     // widget under the pointer and end the browser's press before its drag starts.
-    if (QCursor::pos() == global) {
-        EXPECT_TRUE(zdtest::MovePointerTo(global + QPoint(0, 1)));
-    }
     EXPECT_TRUE(zdtest::MovePointerTo(global)) << "the window took the pointer's move onto the target";
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, viewport->mapTo(viewport->window(), from));
     // Steered from the drag's own loop only: a step before the drag starts would move the real
