@@ -10,6 +10,7 @@
 #include "common/PanelType.h"
 #include "common/SignalSlotController.h"
 #include "shell/AnalyticsReportQueue.h"
+#include "support/SentMouse.h"
 #include "support/TempFolder.h"
 #include "widgets/ManualAudioMeter.h"
 #include "widgets/RecordButton.h"
@@ -340,7 +341,7 @@ TEST_F(AudioRecorderDialogTest, InputElsewhereEndsTheRecordingWhileInputInTheDia
         {"a single click elsewhere", [&] { QTest::mouseClick(&elsewhere, Qt::LeftButton); }, false},
         {"the application active again", [&] { guard->Send(Qt::ApplicationActive); }, false},
         {"a key elsewhere", [&] { QTest::keyClick(&elsewhere, Qt::Key_A); }, true},
-        {"a double click in the dialog", [&] { QTest::mouseDClick(label, Qt::LeftButton); }, true},
+        {"a double click in the dialog", [&] { zdtest::DoubleClick(label); }, true},
         {"a context menu",
          [&] {
              QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2));

@@ -11,6 +11,7 @@
 #include "support/FileDialogAnswer.h"
 #include "support/GLTestContext.h"
 #include "support/RenderedFrame.h"
+#include "support/SentMouse.h"
 
 #include "commands/AssetUtilities.h"
 #include "engines/glarn/Glarn.h"
@@ -77,8 +78,7 @@ void RenameFirstProperty(media::SaveCompTemplateDialog* dialog, const QString& n
     ASSERT_TRUE(tree);
     QApplication::setActiveWindow(dialog);
     const QPoint at = tree->visualRect(tree->model()->index(0, 0)).center();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    zdtest::DoubleClick(tree->viewport(), Qt::LeftButton, {}, at);
     QLineEdit* editor = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) != nullptr; }, 5000));

@@ -4,6 +4,7 @@
 #include "support/FileDialogAnswer.h"
 #include "support/GLTestContext.h"
 #include "support/QtTestEnvironment.h"
+#include "support/SentMouse.h"
 #include "support/TempFolder.h"
 #include "support/WriteZip.h"
 
@@ -312,7 +313,7 @@ TEST_F(MediaPanelTest, ADoubleClickOnEmptySpaceAsksForAnImportAndARenameIsOneSte
             asked = true;
             dialog->reject();
         },
-        [&] { QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, empty); });
+        [&] { zdtest::DoubleClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, empty); });
     EXPECT_EQ(import.count(), 1);
     EXPECT_TRUE(asked);
     EXPECT_EQ(Undo()->count(), before);
@@ -1064,7 +1065,7 @@ TEST_F(MediaPanelTest, ADoubleClickOnAnOnlineImageOrMediaRowFrontsTheTrimmerAndO
         TreeWidgetItem* row = Tree()->ItemForID(c.id);
         Tree()->scrollToItem(row);
         const QPoint centre = Tree()->visualItemRect(row).center();
-        QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        zdtest::DoubleClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
         EXPECT_EQ(calls, c.calls) << row->Name().toStdString();
     }
     EXPECT_EQ(import.count(), 0);
@@ -1489,7 +1490,7 @@ TEST_F(MediaPanelTest, ShotsModelsAndAnimationsShowTheirOwnPanesWithTheirDescrip
         opened.clear();
         AbstractMediaWidget* widget = Tree()->RowWidget(click.id);
         Tree()->scrollToItem(Tree()->ItemForID(click.id));
-        QTest::mouseDClick(widget, click.button, Qt::NoModifier, QPoint(widget->width() - 20, widget->height() / 2));
+        zdtest::DoubleClick(widget, click.button, Qt::NoModifier, QPoint(widget->width() - 20, widget->height() / 2));
         EXPECT_EQ(opened, click.opened) << widget->ShownName().toStdString() << " " << int(click.button);
     }
 

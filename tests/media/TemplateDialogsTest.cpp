@@ -4,6 +4,7 @@
 #include "support/BoxAnswerer.h"
 #include "support/ContextMenuPick.h"
 #include "support/FileDialogAnswer.h"
+#include "support/SentMouse.h"
 #include "support/TempFolder.h"
 
 #include "app/KespApplication.h"
@@ -139,8 +140,7 @@ protected:
     {
         const QModelIndex index = Tree()->model()->index(row, 0);
         const QPoint at = Tree()->visualRect(index).center();
-        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, at);
+        zdtest::DoubleClick(Tree()->viewport(), Qt::LeftButton, {}, at);
         QLineEdit* editor = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return (editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) != nullptr; }, 5000));

@@ -536,12 +536,12 @@ TEST_F(EditorSequenceRequestsTest, ADoubleClickedMediaClipOpensTheTrimmer)
 
     // The plane clip is no media: nothing.
     auto* video = widget->VideoTimeline();
-    QTest::mouseDClick(video->viewport(), Qt::LeftButton, Qt::NoModifier,
-                       video->mapFromScene(video->ClipSceneRect(videoClip->ID()).center()));
+    zdtest::DoubleClick(video->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        video->mapFromScene(video->ClipSceneRect(videoClip->ID()).center()));
     EXPECT_EQ(opened.count(), 0);
     const QPoint centre = video->mapFromScene(video->ClipSceneRect(clip->ID()).center());
     ASSERT_TRUE(video->viewport()->rect().contains(centre));
-    QTest::mouseDClick(video->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    zdtest::DoubleClick(video->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     ASSERT_EQ(opened.count(), 1);
     EXPECT_EQ(opened.at(0).at(0).toInt(), 2050);
     EXPECT_EQ(messages.Only("F1206:2258"), std::vector<std::string>{"F1206:2258"});

@@ -16,6 +16,7 @@
 #include "shell/AnalyticsReportQueue.h"
 #include "shell/WindowSystemModel.h"
 #include "support/QtTestEnvironment.h"
+#include "support/SentMouse.h"
 #include "support/TempFolder.h"
 #include "widgets/ElidedToolButton.h"
 #include "widgets/KespMenuBar.h"
@@ -471,9 +472,9 @@ TEST(MainWindowBase, HeaderDoubleClickTogglesMaximised)
     WindowHeaderWidget* header = editor.Header();
     // Delivered to the header itself, as a click on its own background would be.
     const QPoint background(header->width() - 2, 1);
-    QTest::mouseDClick(header, Qt::LeftButton, Qt::NoModifier, background);
+    zdtest::DoubleClick(header, Qt::LeftButton, Qt::NoModifier, background);
     EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isMaximized(); }));
-    QTest::mouseDClick(header, Qt::LeftButton, Qt::NoModifier, background);
+    zdtest::DoubleClick(header, Qt::LeftButton, Qt::NoModifier, background);
     EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.isMaximized(); }));
     window.close();
 }

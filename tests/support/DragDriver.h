@@ -4,6 +4,7 @@
 #include <QDrag>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -12,6 +13,33 @@
 #include <memory>
 
 namespace zdtest {
+
+/// Moves the real pointer to the global point `to` and waits until this program has taken the
+/// window system's report of that move (and so every report before it); false when none came.
+/// A test that presses by QTest after moving the pointer waits so: the X server knows of no
+/// button, and a move it reports after the press comes with none and ends the press.
+inline bool MovePointerTo(const QPoint& to, int timeout = 5000)
+{
+    // A pointer already there moves nowhere and brings no report: it steps off first.
+    if (QCursor::pos() == to && !MovePointerTo(to + QPoint(0, 1), timeout))
+        return false;
+    struct Watch : QObject {
+        QPoint to;
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->globalPos() == to)
+                seen = true;
+            return false;
+        }
+    } watch;
+    watch.to = to;
+    QCoreApplication::instance()->installEventFilter(&watch);
+    QCursor::setPos(to);
+    const bool seen = QTest::qWaitFor([&watch] { return watch.seen; }, timeout);
+    QCoreApplication::instance()->removeEventFilter(&watch);
+    return seen;
+}
 
 /// Steers a drag that is about to start: once started, timers in the drag's own loop put the
 /// real pointer on `target` at `at` in a few steps and release the button there. Escape ends a

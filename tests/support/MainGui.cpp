@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ios>
 #include <optional>
 
 namespace {
@@ -21,6 +25,28 @@ class NoTopLevelWindowLeft : public ::testing::EmptyTestEventListener {
             if (w->isVisible())
                 ADD_FAILURE() << "A top-level window is still open: " << w->metaObject()->className();
         }
+    }
+};
+
+// Every GUI test lets go of the mouse buttons it pressed: a button the application still takes
+// for held holds back what waits for its release (a view's first layout, its renders) in every
+// test after it. The button is let go here, so that the test after it starts clean.
+class NoMouseButtonLeftHeld : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        const Qt::MouseButtons held = QGuiApplication::mouseButtons();
+        if (held == Qt::NoButton)
+            return;
+        ADD_FAILURE() << "Mouse buttons are still held down at the end of the test: 0x" << std::hex << int(held)
+                      << " (a press without its release, or QTest::mouseDClick without zdtest::DoubleClick)";
+        // QTest's release is taken by the application as one from the window system.
+        struct Receiver : QWidget {
+            void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+        } receiver;
+        for (const Qt::MouseButton button :
+             {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton})
+            if (held & button)
+                QTest::mouseRelease(&receiver, button);
     }
 };
 
@@ -52,6 +78,7 @@ int main(int argc, char** argv)
     const std::unique_ptr<QApplication> app = zdtest::CreateGuiApplication(argc, argv);
     zdtest::InstallQtMessageGuard();
     ::testing::UnitTest::GetInstance()->listeners().Append(new NoTopLevelWindowLeft);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new NoMouseButtonLeftHeld);
     const int result = RUN_ALL_TESTS();
     return zdtest::ChildSanitizerVerdict(result);
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 
 // Mouse input delivered straight to a widget, as the window system would after hit-testing; it
@@ -30,6 +31,18 @@ inline void SendClick(QWidget* widget, const QPoint& pos, Qt::MouseButton button
 {
     SendMouse(widget, QEvent::MouseButtonPress, pos, button, button);
     SendMouse(widget, QEvent::MouseButtonRelease, pos, button, Qt::NoButton);
+}
+
+/// A double click as the window system gives it: press, release, the second press as a double
+/// click, then its release. `QTest::mouseDClick` on a widget sends the double click alone and
+/// leaves the application holding the button down for the rest of the program, which holds back
+/// whatever waits for the buttons to be let go (a view's first layout and render).
+inline void DoubleClick(QWidget* widget, Qt::MouseButton button = Qt::LeftButton,
+                        Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPoint pos = QPoint())
+{
+    QTest::mouseClick(widget, button, modifiers, pos);
+    QTest::mouseDClick(widget, button, modifiers, pos);
+    QTest::mouseRelease(widget, button, modifiers, pos);
 }
 
 } // namespace zdtest

@@ -3,6 +3,7 @@
 // transport button or shortcut keep playing, anything else stops.
 
 #include "support/ScriptedPlaybackDelegate.h"
+#include "support/SentMouse.h"
 
 #include "engines/kivo/DoubleScrubberSpinBox.h"
 #include "timeline/CompositionPlaybackEngine.h"
@@ -96,7 +97,7 @@ TEST_F(PlaybackEventFilterTest, OnlyUnmarkedInputStopsPlayback)
          [this] { QTest::mouseClick(Field(plainScrub), Qt::LeftButton); }, false},
         {"a click on a transport button", [this] { QTest::mouseClick(&transport, Qt::LeftButton); }, true},
         {"a click on another tool button", [this] { QTest::mouseClick(&other, Qt::LeftButton); }, false},
-        {"a double click on a widget marked false", [this] { QTest::mouseDClick(&keeps, Qt::LeftButton); }, false},
+        {"a double click on a widget marked false", [this] { zdtest::DoubleClick(&keeps); }, false},
         {"a key on a widget marked false", [this] { QTest::keyClick(&keeps, Qt::Key_A); }, true},
         {"a key on an unmarked widget", [this] { QTest::keyClick(&plain, Qt::Key_A); }, false},
         {"a transport shortcut",

@@ -616,7 +616,7 @@ TEST_F(ValueGraph, ADoubleClickOnAKeyPastTheEndMovesThePlayheadToTheFrameCount)
     view.SetScrollPosition(view.horizontalScrollBar()->maximum());
     ValueGraphKeyFrameGraphicsItem* point = Point(opacityKeys[1]);
     const QPoint at = view.mapFromScene(point->scenePos());
-    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    zdtest::DoubleClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     // The request is the frame count itself; the shot keeps its playhead on its last frame.
     EXPECT_EQ(model->PlayheadFrame(), 99);
 }

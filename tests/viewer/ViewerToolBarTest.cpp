@@ -1,6 +1,7 @@
 // The viewer's tool bar over real viewer actions in a shown panel: the form, the click-hold
 // menus, the buttons that take the chosen tool, the reported tool modes and double clicks.
 
+#include "support/SentMouse.h"
 #include "support/ShotModelFixture.h"
 
 #include "app/EditionConstants.h"
@@ -82,14 +83,6 @@ protected:
     }
 
     /// What a double click delivers to a widget: press, release, double click, release.
-    static void DoubleClick(QWidget* widget)
-    {
-        QTest::mousePress(widget, Qt::LeftButton);
-        QTest::mouseRelease(widget, Qt::LeftButton);
-        QTest::mouseDClick(widget, Qt::LeftButton);
-        QTest::mouseRelease(widget, Qt::LeftButton);
-    }
-
     std::unique_ptr<QWidget> owner;
     ViewerToolBar* bar = nullptr;
     std::shared_ptr<ViewerActions> actions;
@@ -227,14 +220,14 @@ TEST_F(ToolBarTest, DoubleClicks)
     changed.clear();
     int ellipseTriggered = 0;
     QObject::connect(t.ellipseMaskToolAction, &QAction::triggered, [&] { ++ellipseTriggered; });
-    DoubleClick(Button("toolButtonMaskShape"));
+    zdtest::DoubleClick(Button("toolButtonMaskShape"));
     EXPECT_EQ(doubleClicked, std::vector<int>{1005});
     EXPECT_GE(ellipseTriggered, 1);
     EXPECT_TRUE(t.ellipseMaskToolAction->isChecked());
     EXPECT_EQ(changed, std::vector<int>{1005});
 
     doubleClicked.clear();
-    DoubleClick(Button("toolButtonGrid"));
+    zdtest::DoubleClick(Button("toolButtonGrid"));
     EXPECT_TRUE(doubleClicked.empty());
 
     // A tool button without a default action reports nothing.
@@ -242,7 +235,7 @@ TEST_F(ToolBarTest, DoubleClicks)
     std::vector<int> bareClicks;
     QObject::connect(&bare, &ViewerToolBar::ToolModeButtonWasDoubleClicked,
                      [&](ViewerToolMode code) { bareClicks.push_back(code); });
-    DoubleClick(bare.findChild<QToolButton*>(QStringLiteral("toolButtonPointer")));
+    zdtest::DoubleClick(bare.findChild<QToolButton*>(QStringLiteral("toolButtonPointer")));
     EXPECT_TRUE(bareClicks.empty());
 }
 

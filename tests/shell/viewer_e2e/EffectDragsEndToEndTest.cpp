@@ -54,14 +54,20 @@ TEST(EffectDragsEndToEnd, AQuickDragFromTheBrowserPutsTheEffectIntoTheLayerOnIts
     auto* browser = panel ? panel->findChild<effects::DazezovPanelTreeWidget*>() : nullptr;
     ASSERT_TRUE(browser);
     common::DazezovPropertyTree* entries = browser->Tree();
-    QAbstractItemModel* model = entries->model();
-    const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("Gaussian Blur"), 1,
-                                               Qt::MatchRecursive | Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    const QPersistentModelIndex blur = found.front();
-    for (QModelIndex up = blur.parent(); up.isValid(); up = up.parent())
-        entries->expand(up);
-    QTRY_VERIFY_WITH_TIMEOUT(entries->isVisible() && entries->visualRect(blur).isValid(), 10000);
+    // The browser's entry, its folders opened; looked up again before each drag, since the
+    // browser may have built its list anew meanwhile.
+    QPersistentModelIndex blur;
+    const auto showBlur = [&] {
+        QAbstractItemModel* model = entries->model();
+        const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("Gaussian Blur"),
+                                                   1, Qt::MatchRecursive | Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        blur = found.front();
+        for (QModelIndex up = blur.parent(); up.isValid(); up = up.parent())
+            entries->expand(up);
+        QTRY_VERIFY_WITH_TIMEOUT(entries->isVisible() && entries->visualRect(blur).isValid(), 10000);
+    };
+    ASSERT_NO_FATAL_FAILURE(showBlur());
     QTRY_VERIFY_WITH_TIMEOUT(tree->isVisible() && !RowRect(tree, shown.model, layerId).isEmpty(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(timeline->BarOf(layer) != nullptr, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(shown.view->width() > 300 && shown.view->height() > 200, 10000);
@@ -89,7 +95,7 @@ TEST(EffectDragsEndToEnd, AQuickDragFromTheBrowserPutsTheEffectIntoTheLayerOnIts
         const int steps = undo->index();
         // The browser's tab clicked: a new effect brings the controls panel forward over it.
         ASSERT_TRUE(ShowPanelByItsTab(panel));
-        ASSERT_TRUE(entries->isVisible());
+        ASSERT_NO_FATAL_FAILURE(showBlur());
         QuickBrowserDrag(entries, blur, target.target, target.at());
         ASSERT_EQ(layer->Dazezov().size(), 1u) << "the effect went into the layer";
         EXPECT_EQ(layer->Dazezov().At(0)->PluginID(), kesp::zelk::BuiltInEffects::GaussianBlurID);

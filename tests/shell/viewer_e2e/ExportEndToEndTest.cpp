@@ -495,15 +495,17 @@ TEST(ExportEndToEnd, ALinkedClipPairDraggedFromTheSequenceOntoTheQueueRendersAsO
 
     // Pressed and moved, the picture (and with it its linked sound) leaves the timeline as a
     // drag, which the pointer carries onto the queue and lets go there.
-    zdtest::DragSteer steer(list->viewport(), list->viewport()->rect().center());
-    QCursor::setPos(timeline->mapToGlobal(pressAt));
-    steer.Start();
+    // The pointer's move onto the clip is taken before the press, and the drag is steered from its
+    // own loop only: a move the X server reports after the press comes with no button.
+    ASSERT_TRUE(zdtest::MovePointerTo(timeline->mapToGlobal(pressAt)));
     zdtest::SendMouse(timeline, QEvent::MouseButtonPress, pressAt, Qt::LeftButton, Qt::LeftButton);
     // The press selects the picture with its linked sound before the pointer moves on.
     const auto sequenceModel = std::dynamic_pointer_cast<kesp::ui::sequence::SequenceModel>(
         screen->PanelManager().Model(kesp::ui::common::PanelTypeEditor));
     ASSERT_NE(sequenceModel, nullptr);
     QTRY_COMPARE(kesp::ui::sequence::SequenceTools::SelectedSequenceObjects(*sequenceModel).size(), std::size_t(2));
+    zdtest::DragSteer steer(list->viewport(), list->viewport()->rect().center());
+    steer.Start();
     zdtest::SendMouse(timeline, QEvent::MouseMove, pressAt + QPoint(QApplication::startDragDistance() + 10, 0),
                       Qt::NoButton, Qt::LeftButton);
     QTRY_COMPARE(manager->Tasks().size(), std::size_t(1));

@@ -966,10 +966,12 @@ TEST(SequenceEditingEndToEnd, CopiedLinkedClipsPasteThroughTheConflictDialogAndM
                 << viewport->width() << " x " << viewport->height() << ", rows " << upper.top() << ".."
                 << upper.bottom() << " and " << lower.top() << ".." << lower.bottom();
             const auto inWindow = [&](const QPoint& at) { return window->mapFromGlobal(viewport->mapToGlobal(at)); };
-            QCursor::setPos(viewport->mapToGlobal(from));
+            // The pointer's move taken before the press, the drag steered from its own loop only:
+            // a move the X server reports after the press comes with no button.
+            ASSERT_TRUE(zdtest::MovePointerTo(viewport->mapToGlobal(from)));
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow(from));
             zdtest::DragSteer steer(viewport, to);
             steer.Start();
-            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow(from));
             QTest::mouseMove(window, inWindow(from + QPoint(QApplication::startDragDistance() + 2, 0)));
             QCoreApplication::processEvents();
         }

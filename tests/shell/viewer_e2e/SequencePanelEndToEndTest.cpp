@@ -617,12 +617,13 @@ TEST_F(SequencePanelEndToEnd, TheTrackMenuInsertsATrackAndAHeaderDraggedOntoAnot
     watch.start();
     QWindow* columnWindow = column->window()->windowHandle();
     const auto inWindow = [&](const QPoint& at) { return columnWindow->mapFromGlobal(column->mapToGlobal(at)); };
-    QCursor::setPos(column->mapToGlobal(from));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == column->mapToGlobal(from); }, 5000));
+    // The pointer's move taken before the press, the drag steered only once pressed: a move the X
+    // server reports after the press comes with no button.
+    ASSERT_TRUE(zdtest::MovePointerTo(column->mapToGlobal(from)));
     {
+        QTest::mousePress(columnWindow, Qt::LeftButton, Qt::NoModifier, inWindow(from));
         zdtest::DragSteer steer(column, onto);
         steer.Start();
-        QTest::mousePress(columnWindow, Qt::LeftButton, Qt::NoModifier, inWindow(from));
         for (int step = 1; step <= 3; ++step)
             QTest::mouseMove(columnWindow, inWindow(from - QPoint(0, step * (QApplication::startDragDistance() + 2))));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !headers->IsDragging() && Stack().index() > base; }, 20000))

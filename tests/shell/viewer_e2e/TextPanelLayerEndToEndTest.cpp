@@ -31,7 +31,6 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QUndoStack>
-#include <QWindow>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
@@ -225,11 +224,11 @@ TEST(TextPanelLayerEndToEnd, ColourSizeAndFamilyChangeTheWholeTextOfTheSelectedL
         Count(image = view->grabFramebuffer(), wide, IsChosen) > 40 && Count(image, wide, IsWhite) == 0, 30000);
     EXPECT_GT(ColourInk(image, wide, IsText).height(), hello.height() + 8) << "the larger text is taller";
 
-    // Three undo steps through the window give back white "Hello" at 48 in its first family.
-    QWindow* window = editor.window->windowHandle();
-    ASSERT_TRUE(window);
+    // Three undo steps from the Edit menu give back white "Hello" at 48 in its first family. (A
+    // key sent to the window goes where the focus is and reaches the window's shortcuts only while
+    // the window is active, both of which the colour dialog's closing leaves to the X server.)
     for (int i = 0; i < 3; ++i)
-        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo, step " << i + 1;
     EXPECT_EQ(undo->index(), entries);
     for (const auto& c : chars) {
         EXPECT_EQ(c->Format()->Size(), 48);

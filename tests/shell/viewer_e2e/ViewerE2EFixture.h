@@ -454,15 +454,24 @@ inline void QuickBrowserDrag(QAbstractItemView* browser, const QModelIndex& entr
     browser->scrollTo(entry);
     QCoreApplication::processEvents();
     QWidget* viewport = browser->viewport();
+    // The entry in sight where the press goes: a press at an entry that is not laid out, or no
+    // longer in the browser's list, lands on another row.
+    if (!QTest::qWaitFor([&] { return viewport->rect().contains(browser->visualRect(entry)); }, 10000)) {
+        ADD_FAILURE() << "the browser's entry is not in sight";
+        return;
+    }
     const QPoint from = browser->visualRect(entry).center();
     QWindow* window = viewport->window()->windowHandle();
     const QPoint global = target->mapToGlobal(at);
-    QCursor::setPos(global);
-    (void)QTest::qWaitFor([&] { return QCursor::pos() == global; }, 5000);
-    QCoreApplication::processEvents();
+    // The pointer put on the target, and its move there taken by the window: the X server knows
+    // of no button, so a move it reports after the press below would come with none, go to the
+    // widget under the pointer and end the browser's press before its drag starts.
+    EXPECT_TRUE(zdtest::MovePointerTo(global)) << "the window took the pointer's move onto the target";
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, viewport->mapTo(viewport->window(), from));
+    // Steered from the drag's own loop only: a step before the drag starts would move the real
+    // pointer and bring such a move.
     zdtest::DragSteer steer(target, at);
     steer.Start();
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, viewport->mapTo(viewport->window(), from));
     QTest::mouseMove(window, window->mapFromGlobal(global));
     if (QGuiApplication::mouseButtons() & Qt::LeftButton)
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(global));

@@ -56,12 +56,7 @@ inline bool OpenShotFromTheBin(Editor& editor, const qvtl::QvID& shot)
         return false;
     kesp::ui::media::AbstractMediaWidget* row = tree->RowWidget(shot);
     const QPoint at(row->width() / 3, row->height() / 2);
-    // A double click as the window system gives it: press, release, the second press as a double
-    // click, release. QTest's double click ends pressed, and a button still down holds back the
-    // view's first layout and render.
-    QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(row, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseRelease(row, Qt::LeftButton, Qt::NoModifier, at);
+    zdtest::DoubleClick(row, Qt::LeftButton, Qt::NoModifier, at);
     return QGuiApplication::mouseButtons() == Qt::NoButton;
 }
 
