@@ -9,6 +9,7 @@
 #include "common/TimeFormatUtilities.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlHelper.h"
+#include "engines/ledra/xml/XmlWalk.h"
 #include "exporter/ExportTask.h"
 #include "exporter/ExportTaskManager.h"
 #include "projectio/ProjectIO.h"
@@ -79,26 +80,20 @@ bool SnapshotUsesOtherPlugins(const QString& path, const std::vector<qvtl::QvID>
     ledra::XmlDocument document;
     if (document.ReadFile(path) != ledra::XmlDocument::ReadOk)
         return false;
-    std::vector<ledra::XmlNode> pending{document.RootElementNode()};
-    while (!pending.empty()) {
-        const ledra::XmlNode node = pending.back();
-        pending.pop_back();
-        if (node.IsNull())
-            continue;
-        if (node.Name() == QLatin1String("PluginID")) {
+    const bool walkedToTheEnd =
+        ledra::WalkInDocumentOrder(document.RootElementNode(), [&own](const ledra::XmlNode& node) {
+            if (node.Name() != QLatin1String("PluginID"))
+                return ledra::XmlWalkStep::IntoChildren;
             try {
                 const qvtl::QvID id = ledra::XmlHelper::ToQvID(node);
                 if (!id.IsNull() && std::find(own.begin(), own.end(), id) == own.end())
-                    return true;
+                    return ledra::XmlWalkStep::Stop;
             } catch (const std::exception&) {
-                return true;
+                return ledra::XmlWalkStep::Stop;
             }
-            continue;
-        }
-        for (ledra::XmlNode child = node.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
-            pending.push_back(child);
-    }
-    return false;
+            return ledra::XmlWalkStep::PastChildren;
+        });
+    return !walkedToTheEnd;
 }
 
 } // namespace

@@ -49,6 +49,7 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
 #include "engines/ledra/xml/XmlParseException.h"
+#include "engines/ledra/xml/XmlWalk.h"
 #include "engines/qvmedia/QvMediaProbe.h"
 #include "media/MediaModel.h"
 #include "media/MediaTreeWidget.h"
@@ -1083,23 +1084,15 @@ std::vector<std::shared_ptr<ledra::AbstractAsset>> ReadDraggedAssets(const ledra
     ledra::XmlDocument document;
     if (payload.isEmpty() || !document.Read(payload))
         return assets;
-    // Document order: each element before its children, siblings in turn.
-    std::vector<ledra::XmlNode> pending{document.RootElementNode()};
-    while (!pending.empty()) {
-        const ledra::XmlNode node = pending.back();
-        pending.pop_back();
-        if (node.Name() == QLatin1String("Asset")) {
-            const auto asset = project.Assets().GetByID(RequiredId(node));
-            if (!asset)
-                throw std::runtime_error("Asset not found.");
-            assets.push_back(asset);
-            continue;
-        }
-        std::vector<ledra::XmlNode> children;
-        for (auto child = node.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
-            children.push_back(child);
-        pending.insert(pending.end(), children.rbegin(), children.rend());
-    }
+    ledra::WalkInDocumentOrder(document.RootElementNode(), [&](const ledra::XmlNode& node) {
+        if (node.Name() != QLatin1String("Asset"))
+            return ledra::XmlWalkStep::IntoChildren;
+        const auto asset = project.Assets().GetByID(RequiredId(node));
+        if (!asset)
+            throw std::runtime_error("Asset not found.");
+        assets.push_back(asset);
+        return ledra::XmlWalkStep::PastChildren;
+    });
     return assets;
 }
 

@@ -7,6 +7,7 @@
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlWalk.h"
 #include "exporter/ExportTaskManager.h"
 
 #include <QDataStream>
@@ -64,14 +65,8 @@ bool ExportQueueDrop::ReadMediaTree(const QByteArray& payload, const ledra::Proj
     ledra::XmlDocument document;
     if (payload.isEmpty() || !document.Read(payload))
         return false;
-    // Every element in document order, walked with a list of its own: the payload's depth
-    // never becomes the depth of this function's calls.
-    std::vector<ledra::XmlNode> pending{document.RootElementNode()};
-    while (!pending.empty()) {
-        const ledra::XmlNode node = pending.back();
-        pending.pop_back();
-        if (node.IsNull())
-            continue;
+    // Every element in document order: the payload's depth never becomes the depth of calls.
+    ledra::WalkInDocumentOrder(document.RootElementNode(), [&](const ledra::XmlNode& node) {
         if (node.Name() == QLatin1String("Asset")) {
             const qvtl::QvID id = ParseId(node.Attribute(QStringLiteral("ID")));
             const auto shot = id.IsNull()
@@ -80,11 +75,8 @@ bool ExportQueueDrop::ReadMediaTree(const QByteArray& payload, const ledra::Proj
             if (shot)
                 m_shots.push_back(shot);
         }
-        std::vector<ledra::XmlNode> children;
-        for (auto child = node.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
-            children.push_back(child);
-        pending.insert(pending.end(), children.rbegin(), children.rend());
-    }
+        return ledra::XmlWalkStep::IntoChildren;
+    });
     return true;
 }
 

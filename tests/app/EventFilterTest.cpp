@@ -112,6 +112,7 @@ TEST_F(DocumentFilterTest, PressInAMenuOverAPanelAsksNothing)
     QTest::mousePress(&menu, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(panel->IsActivationRequested());
+    QTest::mouseRelease(&menu, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
     menu.hide();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
@@ -41,6 +42,9 @@ TEST_P(EditingEventFilterEnd, ClosesOnlyOnTheEventsThatEndAnEdit)
     ASSERT_TRUE(filter.IsOpen());
     GetParam().send(widget);
     EXPECT_EQ(filter.IsOpen(), !GetParam().ends);
+    // A press sent on its own is let go of once the case has looked.
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        QTest::mouseRelease(&widget, Qt::LeftButton);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -349,6 +349,7 @@ TEST_F(OpenGLEditorWidgetTest, DestroyRunsInTheContextAndAGoneEffectReceivesNoth
     QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(3, 3));
     QKeyEvent key(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b");
     QApplication::sendEvent(widget, &key);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, QPoint(3, 3));
     window.reset();
     EXPECT_TRUE(plugin->Calls().empty());
 }
