@@ -735,6 +735,21 @@ QRegion PropertyTree::visualRegionForSelection(const QItemSelection& selection) 
     return kivo::KespTreeView::visualRegionForSelection(selection);
 }
 
+void PropertyTree::SetRowsExpanded(const std::vector<QModelIndex>& rows, bool expand)
+{
+    if (rows.empty())
+        return;
+    // With a layout pending the view only notes each expansion and collapse.
+    if (rows.size() > 1)
+        scheduleDelayedItemsLayout();
+    for (const QModelIndex& row : rows) {
+        if (expand)
+            QTreeView::expand(row);
+        else
+            QTreeView::collapse(row);
+    }
+}
+
 void PropertyTree::doItemsLayout()
 {
     if (d->openingRowEditors) {

@@ -83,6 +83,10 @@ public:
     virtual void SetSelectedItems(const QHash<int, QList<qvtl::QvID>>& ids);
     /// In root-item mode, expands the rows of the subtree whose state says they are expanded.
     void RestoreExpansion(const std::shared_ptr<TreeItem>& item);
+    /// Expands or collapses each of the rows, the rows laid out once afterwards (when next asked
+    /// for, or by the event loop): one by one, each collapse would lay out the rows below it and
+    /// measure the columns and place the editors again.
+    void SetRowsExpanded(const std::vector<QModelIndex>& rows, bool expand);
 
     /// The row widget in column 0 of the index's row, or null.
     static PropertyTreeWidget* RowWidgetAt(QAbstractItemView* view, const QModelIndex& index);

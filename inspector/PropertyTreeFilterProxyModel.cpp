@@ -704,18 +704,25 @@ void PropertyTreeFilterProxyModel::SaveExpandedItems(const QModelIndex& proxyPar
 {
     if (!d->tree)
         return;
-    std::vector<QModelIndex> pending{proxyParent};
+    const QAbstractItemModel* source = sourceModel();
+    if (!source)
+        return;
+    // The walk goes through the source rows: a row without source rows under it has nothing to
+    // expand or visit, and is told so without filtering its rows (asking the filter whether a
+    // row has rows filters them all, and a tree's every row would be filtered for nothing).
+    std::vector<QModelIndex> pending{mapToSource(proxyParent)};
     while (!pending.empty()) {
         const QModelIndex parent = pending.back();
         pending.pop_back();
-        for (int row = rowCount(parent) - 1; row >= 0; --row) {
-            const QModelIndex child = index(row, 0, parent);
-            // A row without rows under it has nothing to expand or visit (asking it for its
-            // rows would map each leaf for nothing).
-            if (!hasChildren(child))
+        for (int row = source->rowCount(parent) - 1; row >= 0; --row) {
+            const QModelIndex child = source->index(row, 0, parent);
+            if (!source->hasChildren(child))
                 continue;
-            if (d->tree->isExpanded(child)) {
-                if (const std::shared_ptr<TreeItem> item = d->tree->ItemFromIndex(child))
+            const QModelIndex shown = mapFromSource(child);
+            if (!shown.isValid())
+                continue;
+            if (d->tree->isExpanded(shown)) {
+                if (const std::shared_ptr<TreeItem> item = d->tree->ItemFromIndex(shown))
                     d->expandedBeforeSearch.insert(item);
             }
             pending.push_back(child);
@@ -746,18 +753,18 @@ void PropertyTreeFilterProxyModel::SetSearchExpansion(const std::unordered_set<s
         return;
     const bool wasRestoring = std::exchange(d->restoring, true);
     const uint32_t bit = IsRootItemMode() ? TreeItem::StateExpandedInTimeline : TreeItem::StateExpanded;
+    std::vector<QModelIndex> rows;
+    rows.reserve(items.size());
     for (const std::shared_ptr<TreeItem>& item : items) {
         const QModelIndex at = ProxyIndexOf(*this, item);
         if (!at.isValid() || at == d->tree->rootIndex())
             continue;
         item->SetStateFlags(bit, expand);
-        if (expand) {
-            d->tree->expand(at);
+        rows.push_back(at);
+        if (expand)
             d->expandedBySearch.insert(item);
-        } else {
-            d->tree->collapse(at);
-        }
     }
+    d->tree->SetRowsExpanded(rows, expand);
     d->restoring = wasRestoring;
 }
 
@@ -812,11 +819,13 @@ void PropertyTreeFilterProxyModel::ApplyFilter()
         d->matchesToExpand.clear();
         d->expandedBySearch.clear();
         if (tree) {
+            std::vector<QModelIndex> rows;
             for (const std::shared_ptr<TreeItem>& item : d->expandedBeforeSearch) {
                 const QModelIndex at = ProxyIndexOf(*this, item);
                 if (at.isValid())
-                    tree->expand(at);
+                    rows.push_back(at);
             }
+            tree->SetRowsExpanded(rows, true);
         }
     } else {
         ExpandMatches();

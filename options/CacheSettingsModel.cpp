@@ -75,14 +75,27 @@ void CacheSettingsModel::ComputeTimelineUsage()
     Compute(TimelineUsage, TimelineFolder, m_timelineWatcher, TimelineFilters());
 }
 
+void CacheSettingsModel::ComputeLoadedUsage()
+{
+    // Most often the loaded folders are the defaults the model is measuring since it was made:
+    // walking a large cache twice would only keep a thread busy.
+    Compute(MediaUsage, MediaFolder, m_mediaWatcher, MediaFilters(), false);
+    Compute(TimelineUsage, TimelineFolder, m_timelineWatcher, TimelineFilters(), false);
+}
+
 void CacheSettingsModel::Compute(CacheRow usage, CacheRow folder, QFutureWatcher<QString>* watcher,
-                                 const QStringList& filters)
+                                 const QStringList& filters, bool again)
 {
     SetRow(usage, Calculating());
     if (!watcher)
         return;
+    const QString path = Row(folder).toString();
+    QString& measured = usage == MediaUsage ? m_mediaMeasured : m_timelineMeasured;
+    if (!again && watcher->isRunning() && !watcher->isCanceled() && measured == path)
+        return;
     watcher->future().cancel();
-    watcher->setFuture(QtConcurrent::run(&CacheSettingsModel::UsageText, Row(folder).toString(), filters));
+    measured = path;
+    watcher->setFuture(QtConcurrent::run(&CacheSettingsModel::UsageText, path, filters));
 }
 
 void CacheSettingsModel::SetDefaults()

@@ -41,6 +41,9 @@ public:
     /// Shows "Calculating..." and measures the folder again in the background.
     void ComputeMediaUsage();
     void ComputeTimelineUsage();
+    /// After a `Load`: shows "Calculating..." and measures each folder, unless a measurement of
+    /// that same folder is still running (nothing can have changed the files since it started).
+    void ComputeLoadedUsage();
     /// Every row to its built-in default, then both folders measured.
     void SetDefaults();
     /// Stops the running measurements at their next file and waits for them; none is started
@@ -57,10 +60,15 @@ public:
     static QStringList TimelineFilters();
 
 private:
-    void Compute(CacheRow usage, CacheRow folder, QFutureWatcher<QString>* watcher, const QStringList& filters);
+    /// `again` false: a running measurement of the same folder is kept.
+    void Compute(CacheRow usage, CacheRow folder, QFutureWatcher<QString>* watcher, const QStringList& filters,
+                 bool again = true);
 
     QPointer<QFutureWatcher<QString>> m_mediaWatcher;
     QPointer<QFutureWatcher<QString>> m_timelineWatcher;
+    // The folders the watchers' measurements walk.
+    QString m_mediaMeasured;
+    QString m_timelineMeasured;
 };
 
 } // namespace kesp::ui::common

@@ -332,8 +332,7 @@ CacheSettingsWidget::CacheSettingsWidget(const std::shared_ptr<KespDocument>& do
                     KespUserPref::DaysToKeepMediaCacheFiles(), QVariant(), KespUserPref::TimelineCacheDB(),
                     KespUserPref::TimelineCacheFiles(), KespUserPref::DaysToKeepTimelineCacheFiles(), QVariant(),
                     KespUserPref::AutoCacheRenderEnabled(), KespUserPref::AutoCacheRenderDelaySeconds()});
-    d->model->ComputeMediaUsage();
-    d->model->ComputeTimelineUsage();
+    d->model->ComputeLoadedUsage();
     d->Show();
 }
 

@@ -295,6 +295,30 @@ TEST_F(SearchFixture, TypedSearchExpandsAndClearingRestores)
     EXPECT_FALSE(Expanded(tree.blur));
 }
 
+TEST_F(SearchFixture, ClearingRestoresRowsOpenUnderACollapsedRowAndRowsTheSearchHid)
+{
+    // Open rows below a closed one, and an open row the next search hides: all are open again
+    // once the search is cleared, the closed one still closed.
+    view->expand(At(tree.layer1));
+    view->expand(At(tree.transform));
+    view->expand(At(tree.blur));
+    view->collapse(At(tree.layer1));
+    ASSERT_TRUE(Expanded(tree.blur));
+
+    Type(QStringLiteral("radius"));
+    EXPECT_FALSE(Shown(tree.transform));
+    Type(QStringLiteral("layer 2"));
+    EXPECT_FALSE(Shown(tree.blur));
+
+    Type(QString());
+    EXPECT_FALSE(Expanded(tree.layer1));
+    EXPECT_TRUE(Expanded(tree.transform));
+    EXPECT_TRUE(Expanded(tree.blur));
+    view->expand(At(tree.layer1));
+    EXPECT_TRUE(view->visualRect(At(tree.position)).isValid());
+    EXPECT_TRUE(view->visualRect(At(tree.radius)).isValid());
+}
+
 TEST_F(SearchFixture, FilterVerdictsSetTheShownBitAndCollapsingClosesOnlyTheRowsTheFilterOpened)
 {
     // The verdict shows in the layer-timeline tree's bit; the controls-panel bit stays.

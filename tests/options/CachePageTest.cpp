@@ -1,4 +1,5 @@
 #include "OptionsPageFixture.h"
+#include "app/KespUserPref.h"
 #include "engines/ledra/cache/CacheDBManager.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/tovel/Tovel.h"
@@ -80,6 +81,36 @@ TEST_F(CachePage, SizesAreCountedOverTheCacheFilesOnly)
         Close(dialog, false);
     }
     EXPECT_EQ(CacheSettingsModel::UsageText("/nonexistent/folder", CacheSettingsModel::MediaFilters()), "0 bytes");
+}
+
+TEST_F(CachePage, TheDefaultFoldersStoredAreMeasuredAndMeasuredAgainWhenChanged)
+{
+    // The page loads the folders the model measures from the start: their sizes still arrive,
+    // and a folder chosen while that measurement may run is measured anew.
+    const QString media = KespUserPref::DefaultMediaCacheFiles();
+    const QString timeline = KespUserPref::DefaultTimelineCacheFiles();
+    ASSERT_TRUE(QDir().mkpath(media));
+    ASSERT_TRUE(QDir().mkpath(timeline));
+    WriteFile(QDir(media).filePath("a.cvmc"), 3000);
+    WriteFile(QDir(timeline).filePath("f.cvfr"), 1025);
+    QSettings().setValue("Options/MediaCacheFiles", media);
+    QSettings().setValue("Options/TimelineCacheFiles", timeline);
+    OpenPage();
+    EXPECT_EQ(Child<QLabel>(page, "labelValueUsage")->text(), "Calculating...");
+    EXPECT_EQ(Usage("labelValueUsage"), "2 KB");
+    EXPECT_EQ(Usage("labelTimelineValueUsage"), "1 KB");
+    Close(dialog, false);
+
+    zdtest::TempFolder other;
+    WriteFile(other.Path("b.cvmc"), 10);
+    OpenPage();
+    auto* model = page->findChild<CacheSettingsModel*>();
+    ASSERT_NE(model, nullptr);
+    model->setData(model->index(CacheSettingsModel::MediaFolder, 0), other.Path(), Qt::EditRole);
+    EXPECT_EQ(Usage("labelValueUsage"), "10 bytes");
+    Close(dialog, false);
+    QDir(media).removeRecursively();
+    QDir(timeline).removeRecursively();
 }
 
 TEST_F(CachePage, AnotherFolderIsMeasuredBeforeOkAndCancelKeepsTheStoredOne)
