@@ -26,10 +26,12 @@ enum LayerPickerSelector : int {
     PickersRefusingUnrolled = 1
 };
 
-/// Sets to null every pick of the entries that names a layer of `layers`; returns how many.
-inline int ClearPicksNaming(const std::vector<LayerPickerEntry>& entries, const std::unordered_set<qvtl::QvID>& layers)
+/// Calls `change(picked)` for every non-null layer pick of the entries and stores the identifier
+/// it returns where that differs from the pick; returns how many picks were changed.
+template <typename Change>
+int ChangePicks(const std::vector<LayerPickerEntry>& entries, Change change)
 {
-    int cleared = 0;
+    int changed = 0;
     for (const LayerPickerEntry& entry : entries) {
         if (!entry.properties)
             continue;
@@ -37,13 +39,23 @@ inline int ClearPicksNaming(const std::vector<LayerPickerEntry>& entries, const 
             if (!entry.properties->HasProperty(key))
                 continue;
             const auto* picked = boost::get<qvtl::QvID>(&entry.properties->StaticValue(key));
-            if (!picked || picked->IsNull() || !layers.count(*picked))
+            if (!picked || picked->IsNull())
                 continue;
-            entry.properties->SetStaticValue(key, ledra::PropertyValue(qvtl::QvID::Null()));
-            ++cleared;
+            const qvtl::QvID now = change(*picked);
+            if (now == *picked)
+                continue;
+            entry.properties->SetStaticValue(key, ledra::PropertyValue(now));
+            ++changed;
         }
     }
-    return cleared;
+    return changed;
+}
+
+/// Sets to null every pick of the entries that names a layer of `layers`; returns how many.
+inline int ClearPicksNaming(const std::vector<LayerPickerEntry>& entries, const std::unordered_set<qvtl::QvID>& layers)
+{
+    return ChangePicks(
+        entries, [&layers](const qvtl::QvID& picked) { return layers.count(picked) ? qvtl::QvID::Null() : picked; });
 }
 
 } // namespace kesp::pyxa

@@ -90,18 +90,10 @@ void EffectTypes::RemapLayerPickers(const ledra::Abstract3DEffect& effect,
 {
     std::vector<LayerPickerEntry> entries;
     LayerPickerPropertyNames(effect, PickersOfRemovedLayer, entries);
-    for (const LayerPickerEntry& entry : entries) {
-        if (!entry.properties)
-            continue;
-        for (const char* key : entry.names) {
-            if (!entry.properties->HasProperty(key))
-                continue;
-            const auto* picked = boost::get<qvtl::QvID>(&entry.properties->StaticValue(key));
-            const auto found = picked ? map.find(*picked) : map.end();
-            if (found != map.end())
-                entry.properties->SetStaticValue(key, ledra::PropertyValue(found->second));
-        }
-    }
+    ChangePicks(entries, [&map](const qvtl::QvID& picked) {
+        const auto found = map.find(picked);
+        return found != map.end() ? found->second : picked;
+    });
 }
 
 } // namespace kesp::pyxa
