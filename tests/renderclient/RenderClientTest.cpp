@@ -413,10 +413,13 @@ TEST_F(RenderClientTest, ACancelDuringALongSetUpIsAnsweredAtOnce)
     ASSERT_TRUE(manager->Send(Start(snapshot, preset, folder.Path("large.wav"))));
     QElapsedTimer clock;
     clock.start();
-    while (!holdsTheSound() && received.messages.empty() && clock.elapsed() < 60000)
+    // The client opens the sound's file once per asset and closes it again: a second look may
+    // fall between two of them, so the look that saw it held is the one that counts.
+    bool held = false;
+    while (!(held = holdsTheSound()) && received.messages.empty() && clock.elapsed() < 60000)
         QTest::qWait(1);
     ASSERT_TRUE(received.messages.empty()) << received.Errors().join('\n').toStdString();
-    ASSERT_TRUE(holdsTheSound());
+    ASSERT_TRUE(held);
     ASSERT_TRUE(manager->Send(CancelMsg()));
     ASSERT_TRUE(WaitForState(4));
     EXPECT_EQ(received.States(), std::vector<int>{4});
