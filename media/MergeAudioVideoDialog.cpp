@@ -14,7 +14,10 @@
 #include <QProgressBar>
 #include <QToolButton>
 
+#include <QShowEvent>
+
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -29,6 +32,20 @@ struct MergeAudioVideoDialog::Private {
     std::mutex matchLock;
     std::atomic<bool> cancel{false};
     std::thread worker;
+    // The worker waits for the dialog to show before it matches anything, so that whoever
+    // connects to the dialog's signals after making it sees every report.
+    std::mutex startLock;
+    std::condition_variable startSignal;
+    bool started = false;
+
+    void Start()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(startLock);
+            started = true;
+        }
+        startSignal.notify_all();
+    }
 };
 
 MergeAudioVideoDialog::MergeAudioVideoDialog(const std::shared_ptr<MediaModel>& model,
@@ -86,6 +103,12 @@ MergeAudioVideoDialog::MergeAudioVideoDialog(const std::shared_ptr<MediaModel>& 
     d->worker = std::thread([this, model, correlate] {
         // Whatever escapes the matching ends the work with what was stored: nothing may leave
         // this thread, or the program would end.
+        {
+            std::unique_lock<std::mutex> lock(d->startLock);
+            d->startSignal.wait(lock, [this] { return d->started; });
+        }
+        if (d->cancel)
+            return;
         try {
             const double minimum = common::KespUserPref::MergeAudioVideoMinCorrelation();
             const auto progress = [this](int value, int maximum) { emit SignalWorkerProgress(value, maximum); };
@@ -111,8 +134,16 @@ QProgressBar* MergeAudioVideoDialog::ProgressBar() const { return d->progressBar
 
 QToolButton* MergeAudioVideoDialog::CancelButton() const { return d->toolButtonCancel; }
 
+void MergeAudioVideoDialog::showEvent(QShowEvent* event)
+{
+    KespDialog::showEvent(event);
+    d->Start();
+}
+
 void MergeAudioVideoDialog::JoinWorker()
 {
+    // A dialog closed before it was shown lets its worker go, which then finds itself cancelled.
+    d->Start();
     if (d->worker.joinable())
         d->worker.join();
 }

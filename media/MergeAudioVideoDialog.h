@@ -10,6 +10,7 @@
 #include <vector>
 
 class QProgressBar;
+class QShowEvent;
 class QToolButton;
 
 namespace kesp::ledra {
@@ -21,7 +22,7 @@ namespace kesp::ui::media {
 class MediaModel;
 
 /// "Merge Audio/Video": compares the sound of every video with every audio file on a worker
-/// thread that starts with the dialog ("progressBar" follows it), then files one merged asset
+/// thread that starts when the dialog shows ("progressBar" follows it), then files one merged asset
 /// per video that found its sound, all in one undo step "Merge Audio/Video", emits
 /// `SignalInsertedAssets` (or `SignalNoMerges` when nothing matched) and closes itself. Cancel
 /// ("toolButtonCancel") stops the worker, waits for it and files nothing. The worker reads
@@ -47,6 +48,9 @@ signals:
     void SignalNoMerges();
     void SignalWorkerProgress(int32_t progressValue, int32_t progressMax);
     void SignalWorkerFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Finish(const std::shared_ptr<MediaModel>& model);

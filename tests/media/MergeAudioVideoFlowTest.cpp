@@ -33,8 +33,10 @@
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 using namespace kesp::ui::common;
 using namespace kesp::ui::media;
@@ -236,6 +238,9 @@ TEST_F(MergeAudioVideoFlowTest, CancellingTheDialogFilesNothing)
 TEST_F(MergeAudioVideoFlowTest, TheDialogShowsTheProgressOfEveryPair)
 {
     auto* dialog = new MergeAudioVideoDialog(model, {movie, otherMovie}, {recording}, panel.get());
+    // Its first report comes at once when matching starts: a dialog not shown yet must not
+    // have started, or a caller connecting after making it would miss reports.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     QList<int> values;
     QObject::connect(dialog, &MergeAudioVideoDialog::SignalWorkerProgress, dialog,
                      [&values, dialog](int32_t, int32_t) { values << dialog->ProgressBar()->value(); });
