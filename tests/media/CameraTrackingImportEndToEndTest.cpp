@@ -407,7 +407,8 @@ TEST(CameraTrackingImportEndToEnd, APlaneAtATrackedPointMovesInTheViewerAsTheTra
         layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
         shot->Layers().PushBack(layer);
     }
-    editor.document->ModelManager()->Rebuild();
+    // The shot's model, which its open panel and the viewer share, reads the shot again.
+    editor.document->ModelManager()->At(shot->ID())->Reset();
 
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
