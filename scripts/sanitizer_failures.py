@@ -4,16 +4,16 @@
 A failed test whose output holds a sanitizer report (an AddressSanitizer or
 UndefinedBehaviorSanitizer error, a leak report, the sanitizer's own failed check), in the test
 program or in a child program it started (whose reports the test program prints from its report
-folder), stands: that is what this run is for. Any other failure may be
-run again, alone: LeakSanitizer's own tracer now and then crashes while it stops a process's
-threads for the exit-time check ("LeakSanitizer has encountered a fatal error"), and with every
-core running instrumented programs a child program or a wait can take longer than a test allows.
-The normal suite has already passed the same tests without the sanitizers. The second run must
-pass; its faults stand like the first run's.
+folder), stands: that is what this run is for. So does a failure without any report: a wait
+missed or a race lost under the sanitizers' load is a fault of the product or of the test, and a
+second run would hide it. Only LeakSanitizer's own tracer crash may be run again, alone: the
+tracer now and then crashes while it stops a process's threads for the exit-time check
+("LeakSanitizer has encountered a fatal error"), which says nothing of the program under test.
+The second run must pass; its faults stand like the first run's.
 
 Usage: sanitizer_failures.py <junit.xml>
-Exit status: 0 no failure, 2 every failure may be run again (their names on standard output, the
-reason of each on standard error), 1 a failure stands (named on standard error), 3 the report
+Exit status: 0 no failure, 2 every failure was the tracer's crash and may be run again (their
+names on standard output, the reason of each on standard error), 1 a failure stands (named on standard error), 3 the report
 cannot be read.
 """
 
@@ -50,13 +50,14 @@ def main(argv):
         name = case.get("name", "?")
         output = "".join(node.text or "" for node in case.iter("system-out"))
         if any(sign in output for sign in FAULTS):
-            stands.append(name)
+            stands.append((name, "a sanitizer report"))
+        elif TRACER_CRASH in output:
+            again.append((name, "the leak checker crashed"))
         else:
-            why = "the leak checker crashed" if TRACER_CRASH in output else "no sanitizer report"
-            again.append((name, why))
+            stands.append((name, "failed without a sanitizer report"))
     if stands:
-        for name in stands:
-            print(f"failed: {name}", file=sys.stderr)
+        for name, why in stands:
+            print(f"failed: {name} ({why})", file=sys.stderr)
         return 1
     if again:
         for name, why in again:

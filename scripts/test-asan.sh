@@ -55,9 +55,9 @@ if xrun ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeo
   --output-junit "$report" --test-output-size-failed 4000000 --test-output-truncation head; then
   exit 0
 fi
-# A failure without a sanitizer report (LeakSanitizer's own tracer crashing at a process's exit,
-# or a wait missed while every core runs instrumented programs) runs once more, alone, and must
-# pass then; a failure with a sanitizer report stands (scripts/sanitizer_failures.py).
+# Only a crash of LeakSanitizer's own tracer at a process's exit runs once more, alone, and must
+# pass then; every other failure stands, with or without a sanitizer report
+# (scripts/sanitizer_failures.py).
 set +e
 again=$(python3 "$root/scripts/sanitizer_failures.py" "$report")
 verdict=$?
@@ -67,7 +67,7 @@ if [ "$verdict" -ne 2 ]; then
   python3 "$root/scripts/failed_test_output.py" "$report" || true
   exit 1
 fi
-echo "No sanitizer report in: $(echo "$again" | tr '\n' ' ')- running the failed tests once more, one at a time."
+echo "The leak checker's tracer crashed in: $(echo "$again" | tr '\n' ' ')- running those tests once more, one at a time."
 xrun ctest --test-dir "$build" --output-on-failure --rerun-failed --parallel 1 --timeout 900
 # Passing alone is not the end of it: the run names each such test with its first run's words.
 echo "Tests that passed only on their second run, with their first run's failure:"
