@@ -3,10 +3,12 @@ cmake_minimum_required(VERSION 3.25)
 # Fails when a source includes a header from a layer above its own, or when code outside the
 # OS layer includes an operating-system header or looks up user folders itself.
 # Run as: cmake -DROOT=<source folder> -P CheckLayers.cmake (the target "check_layers" of every
-# build does).
+# build does). ALLOWLIST names the file of include lines that still run back up (default
+# cmake/layer-allowlist.txt under ROOT).
 #
 # Layers, lowest first: platform, qvtl, the engines (each may use the engines it links), then
-# the app layer. Tests and benchmarks may include anything.
+# the editor's folders in the order of `app_folders` below. Tests and benchmarks may include
+# anything.
 
 # "<folder>|<folders its headers may also come from, comma-separated>"
 set(rules
@@ -19,7 +21,33 @@ set(rules
   "engines/tovel|engines/ledra,engines/qvmedia,qvtl,platform"
   "engines/glarn|engines/ledra,engines/qvmedia,engines/zelk,qvtl,platform"
   "engines/zelk|engines/ledra,qvtl,platform"
-  "engines/kivo|qvtl,platform")
+  "engines/kivo|qvtl,platform"
+  "ofxsandbox|engines/zelk,engines/ledra,qvtl,platform"
+  "tools|engines/qvmedia,engines/ledra,qvtl,platform")
+
+# The editor's folders, lowest first. A source of one of them may include headers of its own
+# folder, of the folders before it, of the engines, qvtl/ and platform/. The exceptions: common/
+# may include resources/, render/ may include only common/ among them, and the render client and
+# the host server stand on the services (up to prerender/).
+set(app_folders
+  common resources # foundation
+  widgets # shared widgets
+  render projectio exporter prerender # services
+  commands # edits
+  inspector text timeline dazezov options dialogs # editing parts
+  exportpanel media composition editors trimmer sequence viewer # panels
+  shell # shell
+  app) # start-up
+set(app_rank_limit_render common)
+set(app_rank_limit_renderclient prerender)
+set(app_rank_limit_hostserver prerender)
+set(rank 0)
+foreach(folder IN LISTS app_folders)
+  set(app_rank_${folder} ${rank})
+  math(EXPR rank "${rank} + 1")
+endforeach()
+set(app_rank_renderclient ${rank})
+set(app_rank_hostserver ${rank})
 
 # Operating-system headers only platform/ may include.
 set(os_headers_regex
@@ -28,15 +56,65 @@ set(os_headers_regex
 file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/*.cpp ${ROOT}/*.h)
 list(FILTER sources EXCLUDE REGEX "^(build[^/]*|tests|bench|\\.git)/")
 
+# Include lines of the editor's folders that still run back up, one "<source>: <line>" a line.
+# The list may only shrink: a line not on it fails, and so does an entry no source still has.
+if(NOT DEFINED ALLOWLIST)
+  set(ALLOWLIST ${ROOT}/cmake/layer-allowlist.txt)
+endif()
+set(allowed_up "")
+if(EXISTS ${ALLOWLIST})
+  file(STRINGS ${ALLOWLIST} allowed_up REGEX "^[^#]")
+endif()
+set(still_up "")
+
 set(failures "")
 foreach(source IN LISTS sources)
   file(STRINGS ${ROOT}/${source} includes REGEX "^[ \t]*#[ \t]*include")
   if(NOT source MATCHES "^platform/")
     foreach(line IN LISTS includes)
       if(line MATCHES "${os_headers_regex}")
-        string(APPEND failures "${source}: ${line} (only platform/ may)\n")
+        string(APPEND failures "  ${source}: ${line} (only platform/ may)\n")
       endif()
     endforeach()
+  endif()
+  string(REGEX MATCH "^[a-z]+" top "${source}")
+  if(DEFINED app_rank_${top})
+    # The highest folder this source may include from.
+    if(DEFINED app_rank_limit_${top})
+      set(limit ${app_rank_${app_rank_limit_${top}}})
+    else()
+      set(limit ${app_rank_${top}})
+    endif()
+    foreach(line IN LISTS includes)
+      if(NOT line MATCHES "#[ \t]*include[ \t]*\"([a-z]+)/[^\"]*\"")
+        continue()
+      endif()
+      set(to ${CMAKE_MATCH_1})
+      if(to STREQUAL top OR NOT DEFINED app_rank_${to})
+        continue() # its own folder, or below the editor's folders (the engines, qvtl, platform)
+      endif()
+      set(up FALSE)
+      if(app_rank_${to} GREATER limit)
+        set(up TRUE)
+      elseif(top STREQUAL "render" AND NOT to STREQUAL "common")
+        set(up TRUE)
+      endif()
+      if(top STREQUAL "common" AND to STREQUAL "resources")
+        set(up FALSE) # one layer: the foundation's resources
+      endif()
+      if(NOT up)
+        continue()
+      endif()
+      string(STRIP "${line}" entry)
+      set(entry "${source}: ${entry}")
+      list(FIND allowed_up "${entry}" at)
+      if(at EQUAL -1)
+        string(APPEND failures "  ${source}: ${line} (above ${top})\n")
+      else()
+        list(APPEND still_up "${entry}")
+      endif()
+    endforeach()
+    continue()
   endif()
   foreach(rule IN LISTS rules)
     string(REGEX REPLACE "[|,]" ";" allowed "${rule}")
@@ -63,11 +141,18 @@ foreach(source IN LISTS sources)
         set(ok FALSE)
       endif()
       if(NOT ok)
-        string(APPEND failures "${source}: ${line} (above ${folder})\n")
+        string(APPEND failures "  ${source}: ${line} (above ${folder})\n")
       endif()
     endforeach()
     break() # the first matching rule is the folder's own
   endforeach()
+endforeach()
+
+foreach(entry IN LISTS allowed_up)
+  list(FIND still_up "${entry}" at)
+  if(at EQUAL -1)
+    string(APPEND failures "  ${entry} (no longer there: take it off ${ALLOWLIST})\n")
+  endif()
 endforeach()
 
 if(failures)
