@@ -1,9 +1,9 @@
 #include "app/CrashReporting.h"
 
-#include "app/EditionConstants.h"
-#include "app/GpuChecks.h"
-#include "app/KespApplication.h"
-#include "app/ProductConstants.h"
+#include "common/application/KespApplication.h"
+#include "common/graphics/GpuChecks.h"
+#include "common/settings/EditionConstants.h"
+#include "common/settings/ProductConstants.h"
 #include "platform/CrashHandler.h"
 #include "platform/DisplayAdapters.h"
 #include "platform/KnownFolders.h"

@@ -1,9 +1,9 @@
 #include "app/EventFilter.h"
 
-#include "app/KespApplication.h"
-#include "app/KespDocument.h"
 #include "common/ModelObserverAdaptor.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespApplication.h"
+#include "common/application/KespDocument.h"
 #include "shell/AbstractPanel.h"
 #include "shell/WindowSystemModel.h"
 

@@ -1,12 +1,13 @@
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 
-#include "app/EditionConstants.h"
-#include "app/KespRenderContext.h"
-#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/KespSignals.h"
 #include "common/ModelManager.h"
-#include "dazezov/DazezovFavoritesManager.h"
+#include "common/application/AnalyticsReportQueue.h"
+#include "common/graphics/KespRenderContext.h"
+#include "common/settings/DazezovFavoritesManager.h"
+#include "common/settings/EditionConstants.h"
+#include "common/settings/KespUserPref.h"
 #include "dialogs/EffectTreeMenu.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
@@ -31,7 +32,6 @@
 #include "render/ParticleSprites.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
-#include "shell/AnalyticsReportQueue.h"
 #include "viewer/FullScreenPreviewWidget.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "app/KespEventFilter.h"
 
-#include "app/KespApplication.h"
-#include "app/KespUserPref.h"
+#include "common/application/KespApplication.h"
+#include "common/settings/KespUserPref.h"
 #include "resources/Resources.h"
 
 #include <QAbstractButton>

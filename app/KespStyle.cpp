@@ -1,6 +1,6 @@
 #include "app/KespStyle.h"
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 #include "resources/Resources.h"
 #include "widgets/AccentColors.h"
 

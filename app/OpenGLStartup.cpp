@@ -1,7 +1,7 @@
 #include "app/OpenGLStartup.h"
 
-#include "app/RegistryValues.h"
 #include "app/StartupReport.h"
+#include "common/settings/RegistryValues.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

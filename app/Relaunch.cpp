@@ -1,11 +1,11 @@
 #include "app/Relaunch.h"
 
-#include "app/GpuChecks.h"
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "app/SingleInstance.h"
 #include "app/StartupReport.h"
 #include "common/KespSignals.h"
+#include "common/application/KespDocument.h"
+#include "common/graphics/GpuChecks.h"
+#include "common/settings/KespUserPref.h"
 #include "platform/SingleInstanceLock.h"
 
 #include <QApplication>

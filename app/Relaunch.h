@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/EditionConstants.h"
+#include "common/settings/EditionConstants.h"
 
 #include <QString>
 #include <QStringList>

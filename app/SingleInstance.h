@@ -9,7 +9,7 @@ class SingleInstanceLock;
 namespace kesp::ui::common {
 
 /// The process-wide single-instance lock (the start-up sequence sets its key to
-/// `kSingleInstanceKey` of app/ProductConstants.h), created on first call with an empty key. Setting
+/// `kSingleInstanceKey` of common/settings/ProductConstants.h), created on first call with an empty key. Setting
 /// its key to the empty text releases it, so that a process started next finds it free.
 platform::SingleInstanceLock& SingleInstanceSegment();
 /// Takes the lock under its current key; when another process (or another holder) has it,

@@ -1,9 +1,9 @@
 #include "app/StartupGraphicsChecks.h"
 
-#include "app/GpuChecks.h"
-#include "app/KespRenderContext.h"
 #include "app/OpenGLStartup.h"
 #include "app/StartupReport.h"
+#include "common/graphics/GpuChecks.h"
+#include "common/graphics/KespRenderContext.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/GlarnVideoMemory.h"
 #include "engines/qvmedia/QvAbstractHardwareVideoDecoder.h"

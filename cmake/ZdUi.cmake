@@ -32,5 +32,5 @@ endif()
 # The source tree is the last place a build that was never installed looks for its data folders.
 # Only the one source that looks there gets the path, so that the other objects do not depend on
 # where the tree was checked out.
-set_property(SOURCE ${PROJECT_SOURCE_DIR}/app/KespApplication.cpp APPEND
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/common/application/KespApplication.cpp APPEND
              PROPERTY COMPILE_DEFINITIONS ZD_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -1,6 +1,5 @@
 #include "commands/AssetEditCommands.h"
 
-#include "app/KespDocument.h"
 #include "commands/FrameDirtying.h"
 #include "commands/RemoveLayerCmd.h"
 #include "commands/SetFieldCmd.h"
@@ -9,6 +8,7 @@
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/ModelManager.h"
+#include "common/application/KespDocument.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -20,7 +20,7 @@
 #include "engines/ledra/layers/AssetLayer.h"
 #include "render/RenderManager.h"
 
-#include "dazezov/NearlyEqual.h"
+#include "common/NearlyEqual.h"
 #include "qvtl/matl/AlmostEqual.h"
 
 #include <algorithm>

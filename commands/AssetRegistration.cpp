@@ -1,8 +1,8 @@
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 
-#include "app/KespDocument.h"
 #include "commands/InsertAssetCmd.h"
 #include "common/CommonModel.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/Project.h"

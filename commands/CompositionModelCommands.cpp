@@ -1,8 +1,8 @@
 #include "commands/CompositionModelCommands.h"
 
-#include "app/KespDocument.h"
 #include "common/ModelManager.h"
 #include "common/RemoveMsg.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 
 #include <stdexcept>

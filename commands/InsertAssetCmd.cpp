@@ -1,6 +1,5 @@
 #include "commands/InsertAssetCmd.h"
 
-#include "app/KespDocument.h"
 #include "commands/AssetInstanceUtilities.h"
 #include "commands/CompositionModelCommands.h"
 #include "commands/IdentifierText.h"
@@ -9,6 +8,8 @@
 #include "common/DataUtilities.h"
 #include "common/InsertMsg.h"
 #include "common/RemoveMsg.h"
+#include "common/application/AnalyticsReportQueue.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/BinFolder.h"
@@ -19,7 +20,6 @@
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/MediaHandler.h"
-#include "shell/AnalyticsReportQueue.h"
 
 #include <algorithm>
 #include <stdexcept>

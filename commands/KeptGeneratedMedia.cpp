@@ -1,8 +1,8 @@
 #include "commands/KeptGeneratedMedia.h"
 
-#include "app/KespDocument.h"
 #include "common/CommonModel.h"
 #include "common/KespSignals.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/CompositionAsset.h"

@@ -1,14 +1,18 @@
 #include "commands/KeyFrameActions.h"
 
 #include "commands/InsertKeyFrameCmd.h"
+#include "commands/MergeKeyFrameMovesCmd.h"
 #include "commands/PropertyRowTarget.h"
 #include "commands/RemoveAllKeyFramesCmd.h"
 #include "commands/RemoveKeyFrameCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "common/CommandTransaction.h"
+#include "common/NearlyEqual.h"
 #include "common/TimelineModel.h"
-#include "dazezov/NearlyEqual.h"
-#include "dazezov/PropertyIndex.h"
+#include "common/TimelineTime.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelineSelection.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/KespTime.h"
 #include "engines/ledra/project/Project.h"
@@ -16,10 +20,6 @@
 #include "engines/ledra/properties/KeyFrameHelper.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/TreeItem.h"
-#include "timeline/MergeKeyFrameMovesCmd.h"
-#include "timeline/TimelineSelection.h"
-#include "timeline/TimelineTime.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,11 +10,11 @@
 #include "common/MoveMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/TimelineModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/TreeItem.h"
 
 #include <boost/variant/get.hpp>
 

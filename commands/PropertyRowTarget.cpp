@@ -2,8 +2,8 @@
 
 #include "common/DataUtilities.h"
 #include "common/TimelineModel.h"
-#include "dazezov/PropertyIndex.h"
-#include "inspector/TreeItem.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 
 #include <stdexcept>
 

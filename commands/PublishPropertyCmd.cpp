@@ -4,6 +4,8 @@
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/TimelineModel.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -11,8 +13,6 @@
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
 #include "commands/RelinkAssetCmd.h"
 
-#include "app/KespDocument.h"
 #include "commands/FrameDirtying.h"
 #include "common/CommonModel.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/CommonModelCmd.h"
-#include "dialogs/RelinkFile.h"
+#include "common/RelinkFile.h"
 
 #include <memory>
 

@@ -1,6 +1,5 @@
 #include "commands/RemoveAssetCmd.h"
 
-#include "app/KespDocument.h"
 #include "commands/ChildPlan.h"
 #include "commands/ClipReferences.h"
 #include "commands/CompositionModelCommands.h"
@@ -13,6 +12,7 @@
 #include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
 #include "common/ModelManager.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"

@@ -1,21 +1,21 @@
 #include "commands/RemoveLayerCmd.h"
 
-#include "app/KespDocument.h"
 #include "commands/SetParentLayerCmd.h"
 #include "commands/UnpublishPropertyCmd.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/ModelManager.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/effects/EffectTypes.h"
-#include "inspector/TreeItem.h"
 
 #include <boost/variant/get.hpp>
 

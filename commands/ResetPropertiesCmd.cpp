@@ -5,9 +5,9 @@
 #include "common/DataUtilities.h"
 #include "common/PropertyReference.h"
 #include "common/TimelineModel.h"
-#include "dazezov/PropertyIndex.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/TreeItem.h"
 
 namespace kesp::ui::common {
 

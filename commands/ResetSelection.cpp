@@ -2,16 +2,18 @@
 
 #include "commands/PropertyRowTarget.h"
 #include "commands/RemoveKeyFrameCmd.h"
+#include "commands/SetFrameStrategyCmd.h"
 #include "commands/SetPropertyCmd.h"
+#include "commands/particles/SetDeflectorShapeCmd.h"
+#include "commands/particles/SetEmitterShapeCmd.h"
+#include "commands/particles/SetEmitterStrategyCmd.h"
+#include "commands/particles/SetForceShapeCmd.h"
+#include "commands/particles/SetForceStrategyCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/TimelineModel.h"
-#include "dazezov/PropertyIndex.h"
-#include "editors/SetDeflectorShapeCmd.h"
-#include "editors/SetEmitterShapeCmd.h"
-#include "editors/SetEmitterStrategyCmd.h"
-#include "editors/SetForceShapeCmd.h"
-#include "editors/SetForceStrategyCmd.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/properties/KeyFrameList.h"
@@ -27,8 +29,6 @@
 #include "engines/pyxa/parts/ForceShape.h"
 #include "engines/pyxa/parts/ForceStrategy.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
-#include "inspector/TreeItem.h"
-#include "widgets/SetFrameStrategyCmd.h"
 
 namespace kesp::ui::common {
 

@@ -5,9 +5,9 @@
 #include "commands/PropertyRowTarget.h"
 #include "commands/ValidatedParent.h"
 #include "common/TimelineModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/TreeItem.h"
 
 #include <stdexcept>
 

@@ -3,13 +3,13 @@
 #include "common/CommonModel.h"
 #include "common/DataType.h"
 #include "common/TimelineModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/project/Project.h"
-#include "inspector/TreeItem.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,6 +1,7 @@
 #include "common/ClipboardUtilities.h"
 
-#include "app/KespDocument.h"
+#include "common/ClipboardText.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -21,7 +22,6 @@
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
-#include "sequence/ClipboardText.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

@@ -1,7 +1,7 @@
 #include "common/ColorLabelManager.h"
 
-#include "app/KespUserPref.h"
 #include "common/DataType.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"

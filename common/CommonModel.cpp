@@ -1,11 +1,11 @@
 #include "common/CommonModel.h"
 
-#include "app/KespDocument.h"
 #include "common/AbstractCommand.h"
 #include "common/CommandProcessor.h"
 #include "common/KespSignals.h"
 #include "common/Message.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
 

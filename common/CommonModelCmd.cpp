@@ -1,7 +1,7 @@
 #include "common/CommonModelCmd.h"
 
-#include "app/KespDocument.h"
 #include "common/CommonModel.h"
+#include "common/application/KespDocument.h"
 
 namespace kesp::ui::common {
 

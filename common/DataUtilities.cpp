@@ -8,6 +8,7 @@
 #include "common/ProjectFields.h"
 #include "common/PropertyValueConverter.h"
 #include "common/TimelineItem.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/assets/BinFolder.h"
@@ -47,7 +48,6 @@
 #include "engines/pyxa/parts/ForceShape.h"
 #include "engines/pyxa/parts/ForceStrategy.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
-#include "inspector/TreeItem.h"
 #include "viewer/TimelineProxy.h"
 
 #include <stdexcept>

@@ -3,13 +3,14 @@
 
 #include "common/DataUtilities.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/CommonModel.h"
 #include "common/InsertKeyFrameMsg.h"
 #include "common/RemoveKeyFrameMsg.h"
 #include "common/TimelineModel.h"
-#include "dazezov/PropertyIndex.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -23,7 +24,6 @@
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/tracking/TrackingOptions.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

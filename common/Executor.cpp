@@ -1,6 +1,6 @@
 #include "common/Executor.h"
 
-#include "app/ScopedComInit.h"
+#include "common/application/ScopedComInit.h"
 
 #include <QtGlobal>
 

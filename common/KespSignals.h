@@ -3,7 +3,7 @@
 #include "common/Message.h"
 #include "common/ProfileType.h"
 #include "common/QvIDMetaType.h"
-#include "widgets/OptionsDialog.h"
+#include "options/OptionsDialog.h"
 
 #include <QObject>
 #include <QString>

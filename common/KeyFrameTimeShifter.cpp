@@ -4,14 +4,14 @@
 #include "commands/PathKeyFrames.h"
 #include "common/DataUtilities.h"
 #include "common/TimelineModel.h"
-#include "dazezov/PropertyIndex.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/KespTime.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/TreeItem.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "common/ModelManager.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/project/Project.h"

@@ -1,11 +1,11 @@
 #include "common/ShortcutsController.h"
 
-#include "app/EditionConstants.h"
+#include "common/settings/EditionConstants.h"
+#include "common/settings/ShortcutCategory.h"
+#include "common/settings/ShortcutCommand.h"
+#include "common/settings/ShortcutSet.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
-#include "options/ShortcutCategory.h"
-#include "options/ShortcutCommand.h"
-#include "options/ShortcutSet.h"
 #include "platform/KnownFolders.h"
 
 #include <QAction>

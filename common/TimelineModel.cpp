@@ -1,6 +1,5 @@
 #include "common/TimelineModel.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
@@ -10,20 +9,21 @@
 #include "common/KespSignals.h"
 #include "common/KeyFrameTimeShifter.h"
 #include "common/MoveKeyFrameMsg.h"
+#include "common/NewTextFormatCopy.h"
 #include "common/RemoveKeyFrameMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
-#include "dazezov/PropertyIndex.h"
+#include "common/TovelPlaybackData.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/text/TextTokenFormat.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
-#include "text/NewTextFormatCopy.h"
-#include "timeline/TovelPlaybackData.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -3,7 +3,6 @@
 // a change elsewhere that may still alter this shot's picture asks the viewer for a new frame
 // while this shot is the viewer's timeline; anything else is ignored.
 
-#include "app/KespDocument.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
@@ -14,9 +13,12 @@
 #include "common/MoveMsg.h"
 #include "common/PropertyChangeMsg.h"
 #include "common/RemoveMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModelPrivate.h"
 #include "composition/RowStates.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -31,8 +33,6 @@
 #include "engines/ledra/project/ProjectHelper.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/tracking/Tracker.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <algorithm>
 

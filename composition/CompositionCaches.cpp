@@ -1,14 +1,16 @@
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/PanelType.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/CompositionModelPrivate.h"
 #include "composition/RowStates.h"
 #include "composition/groups/EditorBuilders.h"
 #include "composition/groups/PropertyGroupFactory.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
@@ -38,8 +40,6 @@
 #include "engines/pyxa/parts/ForceShape.h"
 #include "engines/pyxa/parts/ForceStrategy.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -3,7 +3,6 @@
 // the active camera, the playback and the caches are refreshed when a change can alter them; a
 // selection is combined with the previous one under Ctrl, toggle and click-on-selection rules.
 
-#include "app/KespDocument.h"
 #include "common/AbstractCommand.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
@@ -11,9 +10,12 @@
 #include "common/MoveMsg.h"
 #include "common/PropertyChangeMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModelPrivate.h"
 #include "composition/RowStates.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/Model3DAsset.h"
@@ -33,8 +35,6 @@
 #include "engines/pyxa/objects/ParticleTexture.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
 #include "engines/pyxa/parts/EmitterShape.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "projectio/MediaHandler.h"
 #include "timeline/PlaybackEngine.h"
 

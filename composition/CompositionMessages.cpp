@@ -2,8 +2,6 @@
 // see an insertion and announcing the inserted object's children after them; announcing a
 // removed object's children before the observers see it and uncaching it after them.
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
@@ -14,9 +12,13 @@
 #include "common/PropertyChangeMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/CompositionModelPrivate.h"
 #include "composition/RowStates.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/Curves2DInstanceData.h"
@@ -48,8 +50,6 @@
 #include "engines/pyxa/parts/ForceShape.h"
 #include "engines/pyxa/parts/ForceStrategy.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <QTimer>
 #include <QUndoStack>

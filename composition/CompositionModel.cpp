@@ -1,7 +1,5 @@
 #include "composition/CompositionModel.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "commands/SetFieldCmd.h"
 #include "common/ColorLabelManager.h"
 #include "common/DataType.h"
@@ -9,8 +7,12 @@
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/CompositionModelPrivate.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
@@ -39,8 +41,6 @@
 #include "engines/pyxa/parts/ForceShape.h"
 #include "engines/pyxa/parts/ForceStrategy.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <algorithm>
 #include <stdexcept>

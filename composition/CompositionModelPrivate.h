@@ -1,10 +1,10 @@
 #pragma once
 
 #include "common/IdentifierCache.h"
+#include "common/rows/PluginHost.h"
+#include "common/rows/PropertyIndex.h"
 #include "composition/CompositionModel.h"
 #include "composition/layertimeline/LayerManager.h"
-#include "dazezov/PluginHost.h"
-#include "dazezov/PropertyIndex.h"
 
 #include <QPointer>
 

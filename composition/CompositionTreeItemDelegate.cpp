@@ -1,6 +1,7 @@
 #include "composition/CompositionTreeItemDelegate.h"
 
 #include "common/DataType.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/rows/ChoiceRowWidgets.h"
 #include "composition/rows/GroupRowWidgets.h"
@@ -14,7 +15,6 @@
 #include "engines/ledra/masks/Mask.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelineRowPainting.h"
-#include "inspector/TreeItem.h"
 
 #include <QAbstractItemView>
 #include <QPainter>

@@ -1,15 +1,15 @@
 #include "composition/DropInsertTools.h"
 
-#include "app/KespDocument.h"
 #include "commands/InsertEffectInstanceCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "common/DataUtilities.h"
+#include "common/application/AnalyticsReportQueue.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
-#include "shell/AnalyticsReportQueue.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,10 @@
 #include "composition/RowStates.h"
 
 #include "common/DataType.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "composition/groups/PropertyGroupFactory.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/assets/AssetList.h"
@@ -23,8 +25,6 @@
 #include "engines/pyxa/objects/ParticleTexture.h"
 #include "engines/pyxa/parts/EmitterShape.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

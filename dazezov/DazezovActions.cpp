@@ -1,8 +1,8 @@
 #include "dazezov/DazezovActions.h"
 
+#include "common/EffectMenuTree.h"
 #include "common/ShortcutsController.h"
 #include "engines/ledra/plugin/AbstractPlugin.h"
-#include "widgets/EffectMenuTree.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "dazezov/EffectTreeItemDelegate.h"
 
+#include "common/rows/TreeItem.h"
 #include "dazezov/EffectTreeItemModel.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
-#include "inspector/TreeItem.h"
 #include "widgets/FileNameValidator.h"
 
 #include <QItemSelectionModel>

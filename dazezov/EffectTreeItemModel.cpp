@@ -1,13 +1,13 @@
 #include "dazezov/EffectTreeItemModel.h"
 
-#include "app/KespUserPref.h"
 #include "common/MimeFormat.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "dazezov/DazezovActions.h"
-#include "dazezov/PresetUtilities.h"
 #include "engines/ledra/plugin/AbstractPlugin.h"
 #include "engines/ledra/xml/XmlException.h"
 #include "engines/pyxa/Pyxa.h"
-#include "inspector/TreeItem.h"
+#include "projectio/PresetUtilities.h"
 
 #include <QAction>
 #include <QCoreApplication>

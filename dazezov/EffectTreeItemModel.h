@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dazezov/DazezovFavoritesManager.h"
-#include "inspector/PropertyTreeItemModel.h"
+#include "common/EffectMenuTree.h"
+#include "common/rows/PropertyTreeItemModel.h"
+#include "common/settings/DazezovFavoritesManager.h"
 #include "qvtl/QvList.h"
-#include "widgets/EffectMenuTree.h"
 
 #include <QIcon>
 #include <QStringList>

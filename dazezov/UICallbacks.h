@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/QvIDMetaType.h"
-#include "dazezov/PluginHost.h"
+#include "common/rows/PluginHost.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/properties/PropertyValue.h"
 

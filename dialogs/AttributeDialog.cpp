@@ -1,11 +1,11 @@
 #include "dialogs/AttributeDialog.h"
 
 #include "common/CommandTransaction.h"
+#include "common/rows/PropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "dialogs/AttributeRows.h"
 #include "dialogs/DialogFooter.h"
 #include "dialogs/FilterDuplicatesProxyModel.h"
-#include "inspector/PropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

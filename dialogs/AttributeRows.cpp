@@ -1,5 +1,6 @@
 #include "dialogs/AttributeRows.h"
 
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/Mask.h"
@@ -7,7 +8,6 @@
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

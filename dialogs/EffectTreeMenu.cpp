@@ -1,17 +1,17 @@
 #include "dialogs/EffectTreeMenu.h"
 
+#include "common/EffectMenuTree.h"
 #include "common/KespSignals.h"
+#include "common/application/AnalyticsReportQueue.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/DazezovFavoritesManager.h"
 #include "dazezov/DazezovActions.h"
-#include "dazezov/DazezovFavoritesManager.h"
 #include "dazezov/EffectTreeItemDelegate.h"
 #include "dazezov/EffectTreeItemModel.h"
 #include "engines/kivo/SearchLineEdit.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
-#include "inspector/TreeItem.h"
-#include "shell/AnalyticsReportQueue.h"
-#include "widgets/EffectMenuTree.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,15 +1,15 @@
 #include "dialogs/KespWebHelper.h"
 
-#include "app/ContentInstaller.h"
-#include "app/EditionConstants.h"
-#include "app/KespApplication.h"
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
-#include "app/WebPages.h"
 #include "common/KespSignals.h"
+#include "common/application/AnalyticsReportQueue.h"
+#include "common/application/ContentInstaller.h"
+#include "common/application/KespApplication.h"
+#include "common/application/KespDocument.h"
+#include "common/application/WebPages.h"
+#include "common/settings/EditionConstants.h"
+#include "common/settings/KespUserPref.h"
 #include "platform/KnownFolders.h"
 #include "projectio/KespFileFilter.h"
-#include "shell/AnalyticsReportQueue.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "dialogs/KespWebView.h"
 
-#include "app/KespApplication.h"
-#include "app/WebPages.h"
+#include "common/application/KespApplication.h"
+#include "common/application/WebPages.h"
 #include "dialogs/KespWebViewPrivate.h"
 #include "platform/ProcessUser.h"
 

@@ -1,6 +1,6 @@
 #include "dialogs/LibraryWebView.h"
 
-#include "app/WebPages.h"
+#include "common/application/WebPages.h"
 #include "dialogs/KespWebHelper.h"
 #include "platform/KnownFolders.h"
 

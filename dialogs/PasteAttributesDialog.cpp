@@ -1,6 +1,5 @@
 #include "dialogs/PasteAttributesDialog.h"
 
-#include "app/KespDocument.h"
 #include "commands/InsertEffectInstanceCmd.h"
 #include "commands/InsertKeyFrameCmd.h"
 #include "commands/InsertMaskCmd.h"
@@ -8,6 +7,8 @@
 #include "commands/SetStaticPropertyValueCmd.h"
 #include "common/DataUtilities.h"
 #include "common/TimelineModel.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/TreeItem.h"
 #include "dialogs/AttributeRows.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -18,7 +19,6 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/VisualObject.h"
-#include "inspector/TreeItem.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -2,13 +2,13 @@
 
 #include "dialogs/PropertiesToolButton.h"
 
-#include "app/KespDocument.h"
 #include "common/DataType.h"
 #include "common/DelayedFunc.h"
 #include "common/InsertMsg.h"
 #include "common/KeepCurrentContext.h"
 #include "common/KespSignals.h"
 #include "common/WheelEventSteps.h"
+#include "common/application/KespDocument.h"
 #include "engines/glarn/view/GlarnCanvas.h"
 #include "engines/glarn/view/GlarnView.h"
 #include "engines/kivo/CursorUtilities.h"

@@ -1,9 +1,9 @@
 #include "dialogs/ProjectSideBarWidget.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/ShortcutsController.h"
-#include "widgets/RecentProjectsListView.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
+#include "dialogs/RecentProjectsListView.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #include "dialogs/RelinkUtilities.h"
 
-#include "app/EditionConstants.h"
-#include "app/KespApplication.h"
-#include "app/KespDocument.h"
 #include "commands/RelinkAssetCmd.h"
 #include "common/CommonModel.h"
 #include "common/KespSignals.h"
+#include "common/application/KespApplication.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/EditionConstants.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -15,9 +15,9 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/qvmedia/QvMediaImageSequence.h"
 #include "platform/KnownFolders.h"
+#include "projectio/ImageSequenceHelper.h"
 #include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
-#include "widgets/ImageSequenceHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/RelinkFile.h"
+#include "common/RelinkFile.h"
 
 #include <memory>
 #include <vector>

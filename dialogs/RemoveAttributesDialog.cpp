@@ -1,10 +1,11 @@
 #include "dialogs/RemoveAttributesDialog.h"
 
-#include "app/KespDocument.h"
 #include "commands/RemoveEffectInstanceCmd.h"
 #include "commands/RemoveMaskCmd.h"
 #include "commands/ResetPropertyValueCmd.h"
 #include "common/CommonModel.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/TreeItem.h"
 #include "dialogs/AttributeRows.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -16,7 +17,6 @@
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VisualObject.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

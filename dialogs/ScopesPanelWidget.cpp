@@ -2,13 +2,13 @@
 
 #include "dialogs/PropertiesToolButton.h"
 
-#include "app/KespDocument.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/KespSignals.h"
 #include "common/PropertyChangeMsg.h"
 #include "common/RemoveMsg.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/plugin/AbstractPlugin.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"

@@ -1,7 +1,7 @@
 #include "dialogs/SpeedDurationDialog.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "dialogs/DialogFooter.h"
 #include "widgets/DurationSpinBox.h"
 

@@ -1,8 +1,8 @@
 #include "editors/FeatureTrackingManager.h"
 
-#include "app/KespDocument.h"
 #include "commands/MergePropertyCmd.h"
 #include "common/DataUtilities.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/assets/CompositionAsset.h"

@@ -7,6 +7,7 @@
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/RemoveMsg.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "editors/LifeTimeColor.h"
 #include "editors/LifeTimeGraph.h"
@@ -20,8 +21,7 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
-#include "inspector/TreeItem.h"
-#include "shell/docking/StackedWidget.h"
+#include "widgets/StackedWidget.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,5 @@
 #include "editors/TrackingPanelWidget.h"
 
-#include "app/KespDocument.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
@@ -10,6 +9,10 @@
 #include "common/PanelType.h"
 #include "common/RemoveMsg.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TimelineSelection.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "editors/FeatureTrackingManager.h"
 #include "editors/TrackingPanelWidgetModel.h"
@@ -20,10 +23,7 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 #include "inspector/editors/LayerComboBox.h"
-#include "timeline/TimelineSelection.h"
 
 #include <QActionGroup>
 #include <QCheckBox>

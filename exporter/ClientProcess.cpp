@@ -1,6 +1,6 @@
 #include "exporter/ClientProcess.h"
 
-#include "app/EditionConstants.h"
+#include "common/settings/EditionConstants.h"
 #include "exporter/protocol/ClientErrorLine.h"
 #include "platform/ExecutableSuffix.h"
 

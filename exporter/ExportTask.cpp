@@ -1,8 +1,8 @@
 #include "exporter/ExportTask.h"
 
-#include "app/KespUserPref.h"
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "common/ComThreadPool.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/TimeCode.h"
 #include "engines/ledra/layers/AbstractLayer.h"

@@ -1,6 +1,6 @@
 #include "exporter/ExportTaskManager.h"
 
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"

@@ -1,8 +1,8 @@
 #include "hostserver/ServerStartup.h"
 
-#include "app/EditionConstants.h"
-#include "app/KespApplication.h"
-#include "app/KespRenderContext.h"
+#include "common/application/KespApplication.h"
+#include "common/graphics/KespRenderContext.h"
+#include "common/settings/EditionConstants.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/GlarnVideoMemory.h"

@@ -1,14 +1,14 @@
 #include "inspector/PluginUITreeBuilder.h"
 
-#include "app/KespUserPref.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/Curves2DInstanceData.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/plugin/AbstractPluginObject.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <QString>
 #include <QStringList>

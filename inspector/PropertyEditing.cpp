@@ -3,6 +3,7 @@
 #include "commands/MergePropertyCmd.h"
 #include "common/DataUtilities.h"
 #include "common/TimelineModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
@@ -11,7 +12,6 @@
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
-#include "inspector/TreeItem.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 #include "inspector/PropertyTree.h"
 
 #include "common/DataType.h"
+#include "common/rows/PropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/InLineEdit.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/PropertyTreeItemDelegate.h"
-#include "inspector/PropertyTreeItemModel.h"
 #include "inspector/PropertyTreeWidget.h"
-#include "inspector/TreeItem.h"
 #include "widgets/NearRowEditors.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
+#include "common/rows/TreeItem.h"
 #include "inspector/PropertyTree.h"
-#include "inspector/TreeItem.h"
 
 namespace kesp::ui::common {
 

@@ -1,9 +1,9 @@
 #include "inspector/PropertyTreeFilterProxyModel.h"
 
+#include "common/rows/PropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "inspector/PropertyTree.h"
-#include "inspector/PropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <QCollator>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "inspector/PropertyTreeTitleWidget.h"
 
-#include "app/KespApplication.h"
-#include "inspector/TreeItem.h"
+#include "common/application/KespApplication.h"
+#include "common/rows/TreeItem.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -1,8 +1,8 @@
 #include "inspector/PropertyTreeWidget.h"
 
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/ElidedLabel.h"
 #include "engines/kivo/InLineEdit.h"
-#include "inspector/TreeItem.h"
 
 #include <QHBoxLayout>
 

@@ -1,6 +1,6 @@
 #include "inspector/StringEditorWidget.h"
 
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "widgets/StringEditorDialog.h"
 
 #include <QCoreApplication>

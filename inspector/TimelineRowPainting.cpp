@@ -2,11 +2,11 @@
 
 #include "common/DataType.h"
 #include "common/TimelineModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/ElidedLabel.h"
 #include "inspector/PropertyTreeTitleWidget.h"
 #include "inspector/PropertyTreeWidget.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TreeItem.h"
 
 #include <QPainter>
 #include <QStyledItemDelegate>

@@ -3,10 +3,10 @@
 #include "engines/kivo/WidgetMapperDelegate.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "media/AnimationSettingsDialogModel.h"
-#include "media/SettingsFormParts.h"
 #include "qvtl/matl/AlmostEqual.h"
 #include "widgets/DialogFooter.h"
 #include "widgets/FramerateValidator.h"
+#include "widgets/SettingsFormParts.h"
 #include "widgets/StringLengthValidator.h"
 
 #include <QBoxLayout>

@@ -1,6 +1,6 @@
 #include "media/AudioVideoMatching.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"

@@ -1,7 +1,7 @@
 #include "media/CompositeShotPackages.h"
 
-#include "app/KespApplication.h"
-#include "app/KespDocument.h"
+#include "common/application/KespApplication.h"
+#include "common/application/KespDocument.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/text/FontCache.h"

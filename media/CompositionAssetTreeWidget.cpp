@@ -1,8 +1,8 @@
 #include "media/CompositionAssetTreeWidget.h"
 
-#include "app/KespApplication.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
+#include "common/application/KespApplication.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/PreRenders.h"

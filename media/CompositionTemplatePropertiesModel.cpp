@@ -1,6 +1,6 @@
 #include "media/CompositionTemplatePropertiesModel.h"
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 #include "engines/kivo/ElidedLineEdit.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "widgets/StringLengthValidator.h"

@@ -3,8 +3,8 @@
 #include "engines/kivo/WidgetMapperDelegate.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "media/ImageSettingsDialogModel.h"
-#include "media/SettingsFormParts.h"
 #include "widgets/DialogFooter.h"
+#include "widgets/SettingsFormParts.h"
 #include "widgets/StringLengthValidator.h"
 #include "widgets/TemplateButtons.h"
 

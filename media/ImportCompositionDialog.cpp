@@ -1,8 +1,8 @@
 #include "media/ImportCompositionDialog.h"
 
 #include "media/CompositionListModel.h"
-#include "media/SettingsFormParts.h"
 #include "widgets/DialogFooter.h"
+#include "widgets/SettingsFormParts.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "media/ImportInstalledTemplatesDialog.h"
 
-#include "media/SettingsFormParts.h"
+#include "widgets/SettingsFormParts.h"
 
 #include "media/InstalledTemplatesListModel.h"
 

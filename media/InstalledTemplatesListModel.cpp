@@ -1,6 +1,6 @@
 #include "media/InstalledTemplatesListModel.h"
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 
 #include <QCoreApplication>
 #include <QDir>

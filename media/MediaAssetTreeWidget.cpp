@@ -1,7 +1,7 @@
 #include "media/MediaAssetTreeWidget.h"
 
-#include "app/KespUserPref.h"
 #include "common/DataType.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/MediaAssetReader.h"

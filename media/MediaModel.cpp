@@ -1,7 +1,5 @@
 #include "media/MediaModel.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
@@ -10,6 +8,8 @@
 #include "common/RemoveMsg.h"
 #include "common/ScopedCall.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"

@@ -1,10 +1,10 @@
 #include "media/MediaPanelWidget.h"
 
-#include "app/KespDocument.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "engines/kivo/SearchLineEdit.h"
 #include "engines/kivo/WidgetMapperDelegate.h"
 #include "engines/ledra/project/Project.h"

@@ -1,8 +1,8 @@
 #include "media/MediaPreviewer.h"
 
-#include "app/ScopedComInit.h"
 #include "common/ConcurrentException.h"
 #include "common/ScopedCall.h"
+#include "common/application/ScopedComInit.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"

@@ -1,13 +1,13 @@
 #include "media/MediaSettingsDialog.h"
 
-#include "app/KespApplication.h"
-#include "app/KespDocument.h"
+#include "common/application/KespApplication.h"
+#include "common/application/KespDocument.h"
 #include "engines/kivo/WidgetMapperDelegate.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "media/MediaSettingsDialogModel.h"
-#include "media/SettingsFormParts.h"
 #include "widgets/DialogFooter.h"
 #include "widgets/FramerateValidator.h"
+#include "widgets/SettingsFormParts.h"
 #include "widgets/StringLengthValidator.h"
 #include "widgets/TemplateButtons.h"
 

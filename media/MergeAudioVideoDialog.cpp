@@ -1,13 +1,13 @@
 #include "media/MergeAudioVideoDialog.h"
 
-#include "app/KespUserPref.h"
 #include "common/CommandTransaction.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "media/AudioVideoMatching.h"
 #include "media/MediaCommon.h"
 #include "media/MediaModel.h"
-#include "media/SettingsFormParts.h"
 #include "widgets/DialogFooter.h"
+#include "widgets/SettingsFormParts.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>

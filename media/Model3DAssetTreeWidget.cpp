@@ -1,7 +1,7 @@
 #include "media/Model3DAssetTreeWidget.h"
 
-#include "app/KespApplication.h"
 #include "common/DataType.h"
+#include "common/application/KespApplication.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DGroup.h"

@@ -1,11 +1,11 @@
 #include "media/NewCompositionAssetButton.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/AssetInfo.h"
 #include "common/CommandTransaction.h"
 #include "common/KespSignals.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"

@@ -1,9 +1,9 @@
 #include "media/SaveCompTemplateDialog.h"
 
-#include "media/SettingsFormParts.h"
+#include "widgets/SettingsFormParts.h"
 
-#include "app/KespApplication.h"
-#include "app/KespUserPref.h"
+#include "common/application/KespApplication.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/kivo/AnimatedThumbnail.h"
 #include "engines/kivo/ElidedLineEdit.h"
 #include "engines/ledra/assets/CompositionAsset.h"

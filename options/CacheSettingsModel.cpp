@@ -1,7 +1,7 @@
 #include "options/CacheSettingsModel.h"
 
-#include "app/KespUserPref.h"
 #include "common/ScopedCall.h"
+#include "common/settings/KespUserPref.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 #include "options/CacheSettingsWidget.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/cache/CacheDBManager.h"

@@ -1,7 +1,7 @@
 #include "options/DisplaySettingsWidget.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/kivo/ColorBlockWidget.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "options/OptionsForm.h"

@@ -1,9 +1,9 @@
 #include "options/GeneralSettingsWidget.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
-#include "app/ProductConstants.h"
 #include "common/KespSignals.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
+#include "common/settings/ProductConstants.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/core/AudioVideoSettings.h"

@@ -1,8 +1,8 @@
 #include "options/InterfaceSettingsWidget.h"
 
-#include "app/KespApplication.h"
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
+#include "common/application/KespApplication.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "options/OptionsForm.h"
 #include "options/OptionsRowModel.h"
 #include "widgets/LanguageComboBox.h"

@@ -1,7 +1,7 @@
 #include "options/ProxyAndPreRenderSettingsWidget.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/kivo/IntegerComboBox.h"
 #include "options/OptionsForm.h"
 #include "options/OptionsRowModel.h"

@@ -1,13 +1,13 @@
 #include "options/QualitySettingsWidget.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/KespSignals.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeItemDelegate.h"
-#include "inspector/PropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 #include "options/RenderSettingsWidget.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/KespSignals.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/project/Project.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "options/ShortcutCommand.h"
+#include "common/settings/ShortcutCommand.h"
 
 #include <QKeySequence>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "options/ShortcutsEditWidget.h"
 
 #include "common/ShortcutsController.h"
+#include "common/settings/ShortcutSet.h"
 #include "engines/kivo/SearchLineEdit.h"
 #include "options/ShortcutInputWidget.h"
-#include "options/ShortcutSet.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

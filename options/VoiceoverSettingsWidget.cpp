@@ -1,6 +1,6 @@
 #include "options/VoiceoverSettingsWidget.h"
 
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "options/OptionsForm.h"
 #include "options/OptionsRowModel.h"
 

@@ -1,9 +1,9 @@
 #include "prerender/CameraTrackingDialog.h"
 
 #include "engines/kivo/IntegerScrubberSpinBox.h"
-#include "media/SettingsFormParts.h"
 #include "widgets/DialogFooter.h"
 #include "widgets/FramerateValidator.h"
+#include "widgets/SettingsFormParts.h"
 #include "widgets/StringLengthValidator.h"
 
 #include <QBoxLayout>

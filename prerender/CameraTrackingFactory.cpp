@@ -1,6 +1,6 @@
 #include "prerender/CameraTrackingFactory.h"
 
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/Scale3D.h"

@@ -1,10 +1,10 @@
 #include "prerender/ManagerCommon.h"
 
-#include "app/KespDocument.h"
 #include "common/AsyncTask.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/project/ShownFrames.h"
 
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #include "prerender/ProgressLabels.h"
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 #include "engines/ledra/assets/AssetProxy.h"
 
 #include <QStringList>

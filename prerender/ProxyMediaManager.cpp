@@ -1,10 +1,10 @@
 #include "prerender/ProxyMediaManager.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/AsyncTaskQueue.h"
 #include "common/KespSignals.h"
 #include "common/LedraMetaTypes.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/media/MediaManager.h"

@@ -1,6 +1,6 @@
 #include "prerender/TaskFolders.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/project/Project.h"
 
 #include <QDebug>

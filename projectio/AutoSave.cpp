@@ -1,7 +1,7 @@
 #include "projectio/AutoSave.h"
 
-#include "app/EditionConstants.h"
-#include "app/KespUserPref.h"
+#include "common/settings/EditionConstants.h"
+#include "common/settings/KespUserPref.h"
 #include "qvtl/QvID.h"
 
 #include <QDir>

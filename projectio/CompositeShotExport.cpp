@@ -1,7 +1,7 @@
 #include "projectio/CompositeShotExport.h"
 
-#include "app/KespApplication.h"
-#include "app/KespUserPref.h"
+#include "common/application/KespApplication.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"

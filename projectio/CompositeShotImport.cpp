@@ -1,7 +1,7 @@
 #include "projectio/CompositeShotImport.h"
 
-#include "app/EditionConstants.h"
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/EditionConstants.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -21,7 +21,7 @@
 #include "projectio/MediaHandler.h"
 #include "projectio/ProjectIO.h"
 #include "projectio/ProjectPaths.h"
-#include "widgets/ProjectUtilities.h"
+#include "projectio/ProjectUtilities.h"
 
 #include <QFile>
 #include <QFileInfo>

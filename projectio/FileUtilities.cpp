@@ -1,6 +1,6 @@
 #include "projectio/FileUtilities.h"
 
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "platform/FileManager.h"
 #include "projectio/DirectoryUtilities.h"
 

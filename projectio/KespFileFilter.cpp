@@ -1,6 +1,6 @@
 #include "projectio/KespFileFilter.h"
 
-#include "app/EditionConstants.h"
+#include "common/settings/EditionConstants.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,13 +1,13 @@
 #include "projectio/MediaHandler.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
-#include "app/ScopedComInit.h"
 #include "common/ConcurrentException.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
 #include "common/ScopedCall.h"
+#include "common/application/KespDocument.h"
+#include "common/application/ScopedComInit.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/glarn/GlarnSelect.h"
 #include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -21,9 +21,9 @@
 #include "engines/tovel/ConformedAudioFileHelper.h"
 #include "engines/tovel/Tovel.h"
 #include "engines/tovel/WaveformPeakFileHelper.h"
+#include "projectio/ImageSequenceHelper.h"
 #include "render/GlarnJob.h"
 #include "render/RenderManager.h"
-#include "widgets/ImageSequenceHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "projectio/ProjectIO.h"
 
-#include "app/EditionConstants.h"
-#include "app/KespApplication.h"
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
-#include "app/ProductConstants.h"
+#include "common/application/KespApplication.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/EditionConstants.h"
+#include "common/settings/KespUserPref.h"
+#include "common/settings/ProductConstants.h"
 #include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
@@ -18,8 +18,8 @@
 #include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
 #include "projectio/ProjectPaths.h"
+#include "projectio/ProjectUtilities.h"
 #include "widgets/AsyncProgressDialog.h"
-#include "widgets/ProjectUtilities.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "projectio/ProjectPaths.h"
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/assets/Model3DMaterial.h"

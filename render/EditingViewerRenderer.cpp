@@ -2,6 +2,7 @@
 
 #include "render/EditingViewerRenderer.h"
 
+#include "common/EditingViewerData.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/view/RenderOptions.h"
 #include "qvtl/gl/GLInfo.h"
@@ -10,7 +11,6 @@
 #include "qvtl/gl/QvTexture.h"
 #include "qvtl/matl/AlmostEqual.h"
 #include "render/RenderResource.h"
-#include "viewer/EditingViewerData.h"
 #include "viewer/editingview/FourViewLayoutManager.h"
 #include "viewer/editingview/FramePreview.h"
 #include "viewer/editingview/RowViewLayoutManager.h"

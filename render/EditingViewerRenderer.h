@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewer/EditingViewerData.h"
+#include "common/EditingViewerData.h"
 
 #include "engines/glarn/view/GlarnCanvasCache.h"
 #include "qvtl/QvID.h"

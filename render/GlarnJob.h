@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/EditingViewerData.h"
 #include "engines/glarn/render/Effect3DSprites.h"
 #include "engines/glarn/render/FrameRequest.h"
 #include "engines/glarn/view/RenderOptions.h"
@@ -7,7 +8,6 @@
 #include "engines/ledra/view/PanelRenderState.h"
 #include "engines/zelk/ScopeEffects.h"
 #include "qvtl/QvID.h"
-#include "viewer/EditingViewerData.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,9 +2,9 @@
 
 #include "render/GlarnThread.h"
 
-#include "app/KespRenderContext.h"
-#include "app/KespUserPref.h"
-#include "app/ScopedComInit.h"
+#include "common/application/ScopedComInit.h"
+#include "common/graphics/KespRenderContext.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/view/GlarnView.h"
 #include "engines/ledra/assets/AbstractAsset.h"

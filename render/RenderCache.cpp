@@ -1,7 +1,7 @@
 #include "render/RenderCache.h"
 
-#include "app/KespUserPref.h"
 #include "common/ScopedCall.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/sequence/EditorSequence.h"

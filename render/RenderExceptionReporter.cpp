@@ -1,7 +1,7 @@
 #include "render/RenderExceptionReporter.h"
 
-#include "app/EditionConstants.h"
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/EditionConstants.h"
 #include "projectio/KespFileFilter.h"
 #include "projectio/ProjectIO.h"
 #include "qvtl/gl/QvGLexception.h"

@@ -1,10 +1,10 @@
 #include "renderclient/ExportClient.h"
 
-#include "app/EditionConstants.h"
-#include "app/GlewLoader.h"
-#include "app/KespApplication.h"
-#include "app/KespUserPref.h"
 #include "common/ComThreadPool.h"
+#include "common/application/KespApplication.h"
+#include "common/graphics/GlewLoader.h"
+#include "common/settings/EditionConstants.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/GlarnVideoMemory.h"
@@ -47,7 +47,7 @@
 #include "render/ParticleSprites.h"
 #include "renderclient/Exporter.h"
 #include "renderclient/PreRenderExportDelegate.h"
-#include "sequence/SequenceUtilities.h"
+#include "renderclient/SequenceUtilities.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

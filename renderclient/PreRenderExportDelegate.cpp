@@ -1,6 +1,6 @@
 #include "renderclient/PreRenderExportDelegate.h"
 
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"

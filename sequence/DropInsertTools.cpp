@@ -1,12 +1,13 @@
 #include "sequence/DropInsertTools.h"
 
-#include "app/KespDocument.h"
-#include "commands/AssetUtilities.h"
 #include "commands/ClipCommands.h"
 #include "commands/InsertEffectInstanceCmd.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
+#include "common/application/AnalyticsReportQueue.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -20,7 +21,6 @@
 #include "sequence/RelinkAgent.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
-#include "shell/AnalyticsReportQueue.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,6 +1,5 @@
 #include "sequence/EditorSequenceWidget.h"
 
-#include "app/KespDocument.h"
 #include "commands/InsertEffectInstanceCmd.h"
 #include "commands/InsertTrackCmd.h"
 #include "common/CommandTransaction.h"
@@ -13,6 +12,7 @@
 #include "common/PanelType.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -24,7 +24,7 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/VisualObject.h"
-#include "exporter/ExportTimelineMenu.h"
+#include "exportpanel/ExportTimelineMenu.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
 #include "sequence/SequenceActions.h"

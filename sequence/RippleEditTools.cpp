@@ -1,6 +1,7 @@
 #include "sequence/RippleEditTools.h"
 
 #include "commands/ResizeObjectCmd.h"
+#include "commands/SequenceObjectCommands.h"
 #include "commands/SetFieldCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
@@ -16,7 +17,6 @@
 #include "sequence/SequenceEditTarget.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
-#include "widgets/SequenceObjectCommands.h"
 
 #include <boost/any.hpp>
 

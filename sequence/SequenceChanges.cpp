@@ -1,7 +1,6 @@
 // The sequence model's reactions to selections, moves, field and property changes, and to the
 // messages of other models.
 
-#include "app/KespDocument.h"
 #include "common/AbstractCommand.h"
 #include "common/CommandProcessor.h"
 #include "common/DataField.h"
@@ -16,7 +15,10 @@
 #include "common/PropertyChangeMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
-#include "dazezov/PropertyIndex.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AbstractAssetInstance.h"
 #include "engines/ledra/assets/AssetList.h"
@@ -32,8 +34,6 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/Transition.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "projectio/MediaHandler.h"
 #include "sequence/SequenceFactory.h"
 #include "sequence/SequenceModelPrivate.h"

@@ -1,18 +1,18 @@
 #include "sequence/SequenceTools.h"
 
-#include "app/KespDocument.h"
-#include "commands/AssetUtilities.h"
 #include "commands/ClipCommands.h"
 #include "commands/InsertTrackCmd.h"
+#include "commands/SequenceObjectCommands.h"
 #include "commands/TrackCommands.h"
 #include "commands/TransitionCommands.h"
 #include "commands/UnlinkObjectCmd.h"
-#include "common/AssetEditing.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandTransaction.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "composition/dragdrop/LayerFactory.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/AbstractAsset.h"
@@ -36,8 +36,8 @@
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/sequence/VisualObject.h"
+#include "media/AssetEditing.h"
 #include "sequence/SequenceModel.h"
-#include "widgets/SequenceObjectCommands.h"
 
 #include <boost/variant/get.hpp>
 

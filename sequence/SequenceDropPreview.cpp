@@ -1,15 +1,15 @@
 #include "sequence/SequenceDropPreview.h"
 
-#include "app/KespUserPref.h"
 #include "commands/TrackCommands.h"
-#include "common/AssetInsertUtilities.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
+#include "common/EditingViewerData.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/LedraMetaTypes.h"
 #include "common/RemoveMsg.h"
 #include "common/TimelineItem.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
@@ -17,11 +17,11 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
+#include "media/AssetInsertUtilities.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceModelPrivate.h"
 #include "sequence/SequenceTools.h"
-#include "viewer/EditingViewerData.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,6 +1,8 @@
 #include "sequence/SequenceFactory.h"
 
 #include "common/DataType.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 #include "composition/groups/EditorBuilders.h"
 #include "composition/groups/RowTable.h"
 #include "engines/kivo/EditorDescriptors.h"
@@ -14,9 +16,7 @@
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/VideoTrack.h"
-#include "inspector/EditorDescriptors.h"
 #include "inspector/PluginUITreeBuilder.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "sequence/SequenceTools.h"
 
-#include "commands/AssetUtilities.h"
 #include "commands/SetFieldCmd.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandTransaction.h"
 #include "common/CommonModel.h"
 #include "common/DataField.h"

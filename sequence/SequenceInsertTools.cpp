@@ -1,8 +1,8 @@
 // Inserting and overlaying an asset's clips, and the tracks that receive new clips.
 
-#include "commands/AssetUtilities.h"
 #include "commands/ClipCommands.h"
 #include "commands/InsertTrackCmd.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"

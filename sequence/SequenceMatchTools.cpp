@@ -1,8 +1,8 @@
 // Matching the editing sequence's settings to the first material put into it.
 
-#include "app/KespDocument.h"
-#include "commands/AssetUtilities.h"
 #include "commands/LayerEditCommands.h"
+#include "common/AssetUtilities.h"
+#include "common/application/KespDocument.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/CompositionAsset.h"

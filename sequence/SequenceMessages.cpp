@@ -2,7 +2,6 @@
 // insertion and announcing the inserted object's children after them; announcing a removed
 // object's children before the observers see it and uncaching it after them.
 
-#include "app/KespDocument.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
@@ -14,6 +13,7 @@
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/TimelineItem.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/Curves2DInstanceData.h"
 #include "engines/ledra/effects/EffectInstance.h"

@@ -1,7 +1,5 @@
 #include "sequence/SequenceModel.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "commands/SetFieldCmd.h"
 #include "common/ColorLabelManager.h"
 #include "common/DataType.h"
@@ -9,8 +7,12 @@
 #include "common/InsertMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/TimelineItem.h"
-#include "dazezov/PluginHost.h"
-#include "dazezov/PropertyIndex.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PluginHost.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/KespTime.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -24,8 +26,6 @@
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "sequence/SequenceModelPrivate.h"
 
 #include <algorithm>

@@ -1,10 +1,11 @@
 // Moving and copying clips dragged inside the timeline to the places their drag preview shows.
 
-#include "commands/AssetUtilities.h"
 #include "commands/ClipCommands.h"
 #include "commands/ClipReferences.h"
 #include "commands/RefreshReferencesStep.h"
 #include "commands/ResizeObjectCmd.h"
+#include "commands/SequenceObjectCommands.h"
+#include "common/AssetUtilities.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/TimelineItem.h"
@@ -18,7 +19,6 @@
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
-#include "widgets/SequenceObjectCommands.h"
 
 #include <QObject>
 

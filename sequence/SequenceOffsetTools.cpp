@@ -2,6 +2,7 @@
 
 #include "commands/RefreshReferencesStep.h"
 #include "commands/ResizeObjectCmd.h"
+#include "commands/SequenceObjectCommands.h"
 #include "commands/SetFieldCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
@@ -13,7 +14,6 @@
 #include "sequence/SequenceEditTarget.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
-#include "widgets/SequenceObjectCommands.h"
 
 #include <boost/any.hpp>
 

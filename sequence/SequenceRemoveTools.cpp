@@ -4,11 +4,13 @@
 #include "commands/KeyFrameActions.h"
 #include "commands/RemoveEffectInstanceCmd.h"
 #include "commands/RemoveMaskCmd.h"
+#include "commands/SequenceObjectCommands.h"
 #include "commands/TransitionCommands.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/PanelType.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/rows/TimelineSelection.h"
 #include "composition/dragdrop/DeleteMaskPoints.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -18,8 +20,6 @@
 #include "engines/ledra/sequence/Transition.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
-#include "timeline/TimelineSelection.h"
-#include "widgets/SequenceObjectCommands.h"
 
 #include <vector>
 

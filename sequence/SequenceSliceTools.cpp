@@ -1,10 +1,11 @@
 // Slicing clips and clearing a frame range of a track.
 
-#include "commands/AssetUtilities.h"
 #include "commands/ClipCommands.h"
 #include "commands/ResizeObjectCmd.h"
+#include "commands/SequenceObjectCommands.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/TransitionCommands.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
@@ -19,7 +20,6 @@
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
-#include "widgets/SequenceObjectCommands.h"
 
 #include <boost/any.hpp>
 

@@ -1,11 +1,11 @@
 // Clip speed and duration, and trims to a frame of the clip's asset.
 
-#include "commands/AssetUtilities.h"
 #include "commands/KeyFrameActions.h"
 #include "commands/MoveKeyFrameCmd.h"
 #include "commands/ResizeObjectCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/SetPropertyCmd.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"

@@ -4,9 +4,9 @@
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
+#include "common/rows/TimelineSelection.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/Transition.h"
-#include "timeline/TimelineSelection.h"
 
 #include <initializer_list>
 

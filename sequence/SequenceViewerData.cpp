@@ -1,4 +1,4 @@
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
 #include "common/EditingViewerData.h"

@@ -1,12 +1,12 @@
 #include "sequence/TransitionTools.h"
 
-#include "app/KespDocument.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/TransitionCommands.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/plugin/AbstractPlugin.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/sequence/EditorSequence.h"

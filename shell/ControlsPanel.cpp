@@ -1,8 +1,8 @@
 #include "shell/ControlsPanel.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "shell/CurrentTimeline.h"
-#include "timeline/TimelineControlPanel.h"
+#include "shell/TimelineControlPanel.h"
 
 #include <QToolButton>
 

@@ -1,9 +1,9 @@
 #include "shell/DazezovPanelManager.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/ModelManager.h"
 #include "common/ShortcutsController.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "dazezov/DazezovPanelTreeWidget.h"
 #include "dialogs/HistoryWidget.h"

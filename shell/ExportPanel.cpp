@@ -1,6 +1,6 @@
 #include "shell/ExportPanel.h"
 
-#include "exporter/panel/ExportPanelWidget.h"
+#include "exportpanel/ExportPanelWidget.h"
 #include "shell/PanelTypes.h"
 
 #include <QHBoxLayout>

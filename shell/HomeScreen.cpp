@@ -1,8 +1,8 @@
 #include "shell/HomeScreen.h"
 
-#include "app/EditionConstants.h"
-#include "app/KespDocument.h"
-#include "app/WebPages.h"
+#include "common/application/KespDocument.h"
+#include "common/application/WebPages.h"
+#include "common/settings/EditionConstants.h"
 #include "dialogs/KespWebHelper.h"
 #include "dialogs/KespWebView.h"
 #include "dialogs/ProjectSideBarWidget.h"

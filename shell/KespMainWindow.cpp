@@ -1,6 +1,6 @@
 #include "shell/KespMainWindow.h"
 
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "shell/WindowHeaderWidget.h"
 #include "viewer/TaskbarState.h"
 

@@ -1,6 +1,6 @@
 #include "shell/LayerPanel.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/project/Project.h"
 #include "shell/CurrentTimeline.h"
 #include "shell/ShortcutScope.h"

@@ -1,6 +1,6 @@
 #include "shell/Preview360Panel.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "dialogs/Preview360VideoPanelWidget.h"
 #include "shell/CurrentTimeline.h"
 

@@ -1,6 +1,6 @@
 #include "shell/ScopesPanel.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "dialogs/ScopesPanelWidget.h"
 #include "shell/CurrentTimeline.h"
 

@@ -1,8 +1,8 @@
 #include "shell/StartPanel.h"
 
-#include "dialogs/StartPanelWidget.h"
 #include "shell/CurrentTimeline.h"
 #include "shell/PanelTypes.h"
+#include "shell/StartPanelWidget.h"
 
 #include <QVBoxLayout>
 

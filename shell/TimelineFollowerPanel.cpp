@@ -1,7 +1,7 @@
 #include "shell/TimelineFollowerPanel.h"
 
-#include "app/KespDocument.h"
 #include "common/TimelineModel.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "shell/CurrentTimeline.h"
 #include "shell/DazezovPanelManager.h"

@@ -1,6 +1,6 @@
 #include "shell/TrimmerPanel.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "shell/PanelTypes.h"
 #include "shell/ShortcutScope.h"
 #include "trimmer/TrimmerActions.h"

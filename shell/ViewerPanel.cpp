@@ -1,8 +1,8 @@
 #include "shell/ViewerPanel.h"
 
-#include "app/KespDocument.h"
 #include "common/RemoveMsg.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/project/Project.h"
 #include "shell/CurrentTimeline.h"
@@ -10,11 +10,11 @@
 #include "shell/DazezovScreen.h"
 #include "shell/PanelTypes.h"
 #include "shell/ShortcutScope.h"
-#include "shell/docking/StackedWidget.h"
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/OpenGLView.h"
 #include "viewer/SequenceViewerPanelWidget.h"
 #include "viewer/actions/ViewerActions.h"
+#include "widgets/StackedWidget.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "shell/WindowMenu.h"
 
-#include "widgets/WorkspacesMenu.h"
+#include "shell/WorkspacesMenu.h"
 
 #include <QAction>
 #include <QPointer>

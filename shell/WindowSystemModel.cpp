@@ -1,11 +1,11 @@
 #include "shell/WindowSystemModel.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/KespSignals.h"
 #include "common/RemoveMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "resources/Resources.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/EditionConstants.h"
 #include "common/CommonModel.h"
+#include "common/settings/EditionConstants.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "shell/Workspaces.h"
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 #include "platform/KnownFolders.h"
 #include "shell/docking/ScreenXmlException.h"
 #include "shell/docking/XmlUtilities.h"

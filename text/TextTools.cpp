@@ -1,14 +1,14 @@
 #include "text/TextTools.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/CommonModel.h"
 #include "common/CommonModelCmd.h"
+#include "common/NewTextFormatCopy.h"
 #include "common/TimelineModel.h"
+#include "common/application/KespDocument.h"
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextToken.h"
-#include "text/NewTextFormatCopy.h"
 #include "text/commands/TextParagraphCmd.h"
 #include "text/commands/TextTokenCmd.h"
 

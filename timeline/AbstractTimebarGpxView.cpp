@@ -1,7 +1,7 @@
 #include "timeline/AbstractTimebarGpxView.h"
 
+#include "common/TimelineTime.h"
 #include "timeline/TimebarItems.h"
-#include "timeline/TimelineTime.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

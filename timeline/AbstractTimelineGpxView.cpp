@@ -1,6 +1,6 @@
 #include "timeline/AbstractTimelineGpxView.h"
 
-#include "timeline/TimelineTime.h"
+#include "common/TimelineTime.h"
 #include "timeline/TrackObjects.h"
 
 #include <QGraphicsScene>

@@ -1,7 +1,7 @@
 #include "timeline/AudioMetersWidget.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/tovel/Tovel.h"
 #include "engines/tovel/TovelPlayback.h"
 

@@ -1,6 +1,5 @@
 #include "timeline/AudioMixerPanelWidget.h"
 
-#include "app/KespDocument.h"
 #include "commands/MergePropertyCmd.h"
 #include "commands/RemoveAllKeyFramesCmd.h"
 #include "commands/SetFieldCmd.h"
@@ -12,6 +11,7 @@
 #include "common/PropertyChangeMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/TimelineModel.h"
+#include "common/application/KespDocument.h"
 #include "engines/kivo/InLineEdit.h"
 #include "engines/ledra/core/KespTime.h"
 #include "engines/ledra/project/Project.h"

@@ -1,6 +1,6 @@
 #include "timeline/SnappingOverlayWidget.h"
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
 #include "timeline/TimelineKeyFrameEditor.h"
 
+#include "common/TimelineTime.h"
 #include "engines/ledra/core/KespTime.h"
 #include "timeline/AbstractTimelineGpxView.h"
-#include "timeline/TimelineTime.h"
 
 #include <QGraphicsView>
 

@@ -1,6 +1,6 @@
 #include "timeline/TimelineKeyFrameGraphicsItem.h"
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 

@@ -2,11 +2,11 @@
 
 #include "common/DataType.h"
 #include "common/TimelineModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/Transition.h"
-#include "inspector/TreeItem.h"
 
 #include <stdexcept>
 

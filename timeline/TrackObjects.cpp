@@ -1,9 +1,9 @@
 #include "timeline/TrackObjects.h"
 
+#include "common/TimelineTime.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/core/TimeCode.h"
 #include "timeline/AbstractTimelineGpxView.h"
-#include "timeline/TimelineTime.h"
 
 #include <QApplication>
 #include <QCoreApplication>

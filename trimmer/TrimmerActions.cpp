@@ -1,6 +1,5 @@
 #include "trimmer/TrimmerActions.h"
 
-#include "app/KespDocument.h"
 #include "commands/SetFieldCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
@@ -9,6 +8,7 @@
 #include "common/KespSignals.h"
 #include "common/RemoveMsg.h"
 #include "common/ShortcutsController.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"

@@ -1,6 +1,6 @@
 #include "trimmer/TrimmerGpxItem.h"
 
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/kivo/ColorPainting.h"
 
 #include <QPainter>

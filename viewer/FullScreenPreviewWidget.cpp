@@ -2,10 +2,10 @@
 
 #include "viewer/FullScreenPreviewWidget.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/DelayedFunc.h"
 #include "common/KespSignals.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/glarn/view/GlarnCanvas.h"
 #include "engines/glarn/view/GlarnView.h"
 #include "qvtl/gl/GLDrawing.h"

@@ -1,11 +1,11 @@
 #include "viewer/LayerPanelWidget.h"
 
-#include "app/KespDocument.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/view/GlarnCanvas.h"
 #include "engines/glarn/view/GlarnView.h"
@@ -19,7 +19,6 @@
 #include "engines/ledra/project/ProjectMetadata.h"
 #include "qvtl/gl/QvTexture.h"
 #include "render/RenderManager.h"
-#include "shell/docking/StackedWidget.h"
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/OpenGLView.h"
 #include "viewer/TimelineProxies.h"
@@ -29,6 +28,7 @@
 #include "viewer/playback/PlaybackWidget.h"
 #include "viewer/tools/ToolMode.h"
 #include "viewer/view/View.h"
+#include "widgets/StackedWidget.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

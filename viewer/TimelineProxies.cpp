@@ -4,6 +4,7 @@
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/TimelineModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/view/GlarnCamera.h"
@@ -13,7 +14,6 @@
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
-#include "inspector/TreeItem.h"
 
 #include <algorithm>
 #include <functional>

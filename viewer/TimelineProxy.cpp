@@ -2,20 +2,20 @@
 
 #include "viewer/TimelineProxy.h"
 
-#include "app/KespDocument.h"
-#include "app/KespRenderContext.h"
 #include "common/CommonModel.h"
+#include "common/EditingViewerData.h"
 #include "common/TimelineModel.h"
+#include "common/application/KespDocument.h"
+#include "common/graphics/KespRenderContext.h"
+#include "common/rows/TreeItem.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/glarn/view/GlarnView.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AbstractLayer.h"
-#include "inspector/TreeItem.h"
 #include "qvtl/gl/GLInfo.h"
 #include "qvtl/gl/QvRenderContext.h"
 #include "qvtl/gl/QvRenderContextSwitch.h"
-#include "viewer/CanvasTarget.h"
-#include "viewer/EditingViewerData.h"
+#include "render/CanvasTarget.h"
 #include "viewer/controls/GeometryPass.h"
 
 #include <QDebug>

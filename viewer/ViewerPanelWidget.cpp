@@ -1,6 +1,5 @@
 #include "viewer/ViewerPanelWidget.h"
 
-#include "app/KespDocument.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertKeyFrameMsg.h"
@@ -13,6 +12,7 @@
 #include "common/RemoveMsg.h"
 #include "common/SignalSlotController.h"
 #include "common/TimelineModel.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "render/RenderManager.h"
 #include "viewer/OpenGLView.h"

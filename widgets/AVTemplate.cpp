@@ -1,6 +1,6 @@
 #include "widgets/AVTemplate.h"
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlHelper.h"

@@ -1,8 +1,8 @@
 #include "widgets/AboutDialog.h"
 
-#include "app/KespApplication.h"
-#include "app/KespUserPref.h"
-#include "app/Translations.h"
+#include "common/application/KespApplication.h"
+#include "common/application/Translations.h"
+#include "common/settings/KespUserPref.h"
 #include "widgets/WidgetResources.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "widgets/AntialiasingModeComboBox.h"
 
-#include "app/GpuChecks.h"
+#include "common/graphics/GpuChecks.h"
 #include "widgets/SettingComboBoxPainter.h"
 
 #include <QSignalBlocker>

@@ -1,6 +1,6 @@
 #include "widgets/ColorGradient.h"
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 #include "engines/kivo/ColorBlockWidget.h"
 #include "engines/kivo/CursorUtilities.h"
 

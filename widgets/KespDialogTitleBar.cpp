@@ -1,6 +1,6 @@
 #include "widgets/KespDialogTitleBar.h"
 
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "widgets/LanguageComboBox.h"
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 #include "widgets/SettingComboBoxPainter.h"
 
 #include <QDir>

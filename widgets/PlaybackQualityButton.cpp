@@ -1,9 +1,9 @@
 #include "widgets/PlaybackQualityButton.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
-#include "app/RenderQualityProfile.h"
 #include "common/KespSignals.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
+#include "common/settings/RenderQualityProfile.h"
 
 #include <QActionGroup>
 #include <QMenu>

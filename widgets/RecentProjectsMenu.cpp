@@ -1,6 +1,6 @@
 #include "widgets/RecentProjectsMenu.h"
 
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 
 #include <QPointer>
 #include <QSettings>

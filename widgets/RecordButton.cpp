@@ -1,6 +1,6 @@
 #include "widgets/RecordButton.h"
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 
 #include <QPainter>
 #include <QPointer>

@@ -2,11 +2,11 @@
 
 #include "common/CommonModel.h"
 #include "common/DataType.h"
+#include "common/rows/TimelineSelection.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/VisualObject.h"
-#include "timeline/TimelineSelection.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -17,7 +17,6 @@
 // removal of a track grows no faster than the bare removal of its clips (the ratio to it grows
 // at most 1.2 times for ten times the clips).
 
-#include "app/KespDocument.h"
 #include "commands/AssetEditCommands.h"
 #include "commands/LayerEditCommands.h"
 #include "commands/PropertyEditing.h"
@@ -26,6 +25,7 @@
 #include "commands/SetPropertyCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/ModelManager.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"

@@ -6,7 +6,7 @@
 // Goal: ten times the layers (or assets) cost at most twelve times the time.
 
 #include "commands/AssetInstanceUtilities.h"
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"

@@ -4,9 +4,9 @@
 //   redo and undo, for N = 1,000 and N = 10,000.
 // Goal: ten times the clips cost at most twelve times the time.
 
-#include "app/KespDocument.h"
 #include "commands/RemoveObjectCmd.h"
 #include "common/CommandProcessor.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/effects/EffectInstance.h"

@@ -3,7 +3,6 @@
 // same values, and single key-frame edits in a list of 10,000 key frames.
 // Goal: a merged step costs the same at step 1,000 as at step 10 (within 1.2 times).
 
-#include "app/KespDocument.h"
 #include "commands/InsertKeyFrameCmd.h"
 #include "commands/MergePropertyCmd.h"
 #include "commands/MoveKeyFrameCmd.h"
@@ -11,6 +10,7 @@
 #include "commands/RemoveKeyFrameCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/ModelObserverAdaptor.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"

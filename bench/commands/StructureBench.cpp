@@ -5,13 +5,14 @@
 //   redo and undo, for N = 10, 100 and 1,000.
 // Goal: ten times the references (or linked rows) cost at most twelve times the time.
 
-#include "app/KespDocument.h"
 #include "commands/PublishPropertyCmd.h"
 #include "commands/RemoveLayerCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/ModelManager.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -19,7 +20,6 @@
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/TreeItem.h"
 
 #include "BenchApplication.h"
 

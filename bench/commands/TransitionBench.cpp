@@ -4,9 +4,9 @@
 // head of a vector of N shared pointers). Goal: ten times the clips cost at most twelve times
 // the time.
 
-#include "app/KespDocument.h"
 #include "commands/TransitionCommands.h"
 #include "common/CommandProcessor.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"

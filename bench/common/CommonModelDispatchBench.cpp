@@ -1,7 +1,7 @@
-#include "app/KespDocument.h"
 #include "common/CommonModel.h"
 #include "common/FieldChangeMsg.h"
 #include "common/ModelObserverAdaptor.h"
+#include "common/application/KespDocument.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,6 @@
 // layers with the panel shown against reading each layer's XML, building it and inserting as
 // many rows into the bare model.
 
-#include "app/KespDocument.h"
 #include "common/ClipboardUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
@@ -15,6 +14,8 @@
 #include "common/MimeFormat.h"
 #include "common/ModelManager.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/actions/PositionNudge.h"
 #include "composition/panel/CompositionPanelWidget.h"
@@ -32,7 +33,6 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
 #include "inspector/PropertyEditing.h"
-#include "inspector/TreeItem.h"
 
 #include "bench/composition/ShotFixtures.h"
 #include "bench/support/GrowthTable.h"

@@ -5,9 +5,9 @@
 // bare menu. The action states after selecting 10, 100 and 1,000 layers, against one bare query of the selection (the
 // selected identifiers looked up in a map into a set). Goal: at most 30 times it.
 
-#include "app/KespDocument.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "composition/actions/CompositionActions.h"
 #include "engines/ledra/assets/CompositionAsset.h"

@@ -3,11 +3,11 @@
 // the drop manager) against the bare row look-up and block rectangle at the same points, and 50
 // bin items dropped against pushing 50 ready layer inserts in one transaction.
 
-#include "app/KespDocument.h"
 #include "commands/InsertLayerCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "common/MimeFormat.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "engines/ledra/assets/CompositionAsset.h"

@@ -4,10 +4,10 @@
 // "Camera" action (Ctrl+Alt+C) with the panel shown, undone after each run, against the 10-layer shot (goal: at
 // most 1.5 times it).
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "composition/actions/CompositionActions.h"
 #include "engines/ledra/assets/CompositionAsset.h"

@@ -4,7 +4,6 @@
 // row of a shot whose layers are all selected against pushing the same field commands in one
 // transaction directly.
 
-#include "app/KespDocument.h"
 #include "commands/SetFieldCmd.h"
 #include "common/ColorLabelManager.h"
 #include "common/CommandProcessor.h"
@@ -12,15 +11,16 @@
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/rows/LayerPropertyTreeLayerWidget.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/kivo/SlideToggleButton.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
-#include "inspector/TreeItem.h"
 
 #include "bench/support/GrowthTable.h"
 

@@ -3,10 +3,10 @@
 // selected layers (their bars follow the field changes) against setting the same layers' frames directly and moving as
 // many plain rectangles in a shown graphics view.
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/CompositionModel.h"
 #include "composition/layertimeline/LayerManager.h"
 #include "composition/layertimeline/LayerWaveformManager.h"

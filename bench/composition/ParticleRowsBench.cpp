@@ -5,9 +5,9 @@
 // bare work (10 root emitters is the size that matters). Both trees open collapsed: expanding
 // every row of the panel opens a value editor per property row, which is the inspector's own cost.
 
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "composition/panel/CompositionPanelWidget.h"
-#include "dazezov/PropertyIndex.h"
-#include "inspector/TreeItem.h"
 
 #include "bench/support/GrowthTable.h"
 #include "bench/support/ParticleShot.h"

@@ -4,7 +4,6 @@
 // of 10, 100 and 1,000 layers all named alike, against copying the same layers and pushing their
 // inserts directly. Goals: at most 2 and 3 times the direct work.
 
-#include "app/KespDocument.h"
 #include "commands/InsertKeyFrameCmd.h"
 #include "commands/InsertLayerCmd.h"
 #include "common/CommandProcessor.h"
@@ -12,6 +11,8 @@
 #include "common/DataType.h"
 #include "common/ModelManager.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/dragdrop/DuplicateUtilities.h"
 #include "composition/dragdrop/PasteUtilities.h"
@@ -22,7 +23,6 @@
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/TreeItem.h"
 
 #include "bench/composition/ShotFixtures.h"
 #include "bench/support/GrowthTable.h"

@@ -3,8 +3,8 @@
 // opacity key frame and a curves effect, read back with `ClipboardUtilities::ReadLayer` against
 // pugixml parsing the same texts. Goal: at most 3 times the bare parse.
 
-#include "app/KespDocument.h"
 #include "common/ClipboardUtilities.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/EffectInstance.h"

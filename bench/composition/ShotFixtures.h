@@ -3,11 +3,11 @@
 // The shots the composite-shot benchmarks open: a shot of masked layers with its model registered
 // in the document's model manager, and a shot of plane layers shown in its panel.
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/ModelManager.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "engines/ledra/assets/CompositionAsset.h"

@@ -4,11 +4,11 @@
 // shown tree view moving or inserting as many rows one by one, and against the layer copies
 // inserted directly.
 
-#include "app/KespDocument.h"
 #include "commands/InsertLayerCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "composition/dragdrop/PasteUtilities.h"
 #include "composition/dragdrop/TreeDropDelegate.h"

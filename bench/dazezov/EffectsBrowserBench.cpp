@@ -7,13 +7,13 @@
 // baseline's filter; ten times the rows cost at most twelve times the time.
 // Run under a virtual X server: xvfb-run build/bench/dazezov/bench_dazezov --benchmark_filter=Browser
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "dazezov/DazezovPanelTreeWidget.h"
 #include "engines/zelk/EffectPlugin.h"
 #include "engines/zelk/PluginManager.h"
+#include "inspector/DazezovPropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
-#include "widgets/DazezovPropertyTree.h"
 
 #include <QApplication>
 #include <QDir>

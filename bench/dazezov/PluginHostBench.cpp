@@ -6,12 +6,11 @@
 // Goals: the relayed commits cost at most 1.5 times the direct pushes; the preset at most 2.5
 // times pugixml; ten times the work costs at most twelve times the time.
 
-#include "app/KespDocument.h"
 #include "commands/SetPropertyCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
-#include "dazezov/PresetUtilities.h"
 #include "dazezov/UICallbacks.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -22,6 +21,7 @@
 #include "engines/ledra/testing/TestControlsPlugin.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
+#include "projectio/PresetUtilities.h"
 
 #include <QApplication>
 #include <QCoreApplication>

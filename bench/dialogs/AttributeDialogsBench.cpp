@@ -7,12 +7,12 @@
 //   without the dialog (goal: at most 1.3 times).
 // The growth from one size to the next is printed as the time per layer.
 
-#include "app/KespDocument.h"
 #include "commands/RemoveEffectInstanceCmd.h"
 #include "commands/RemoveMaskCmd.h"
 #include "commands/ResetPropertyValueCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "dialogs/PasteAttributesDialog.h"
 #include "dialogs/RemoveAttributesDialog.h"

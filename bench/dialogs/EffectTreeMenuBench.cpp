@@ -6,7 +6,7 @@
 #include "../support/GrowthTable.h"
 
 #include "common/KespSignals.h"
-#include "dazezov/DazezovFavoritesManager.h"
+#include "common/settings/DazezovFavoritesManager.h"
 #include "dialogs/EffectTreeMenu.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/plugin/EffectMenuInterfaces.h"

@@ -5,17 +5,17 @@
 
 #include "../support/GrowthTable.h"
 
-#include "app/KespDocument.h"
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "common/SignalSlotController.h"
-#include "dialogs/StartPanelWidget.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "media/MediaCommon.h"
 #include "media/MediaModel.h"
+#include "shell/StartPanelWidget.h"
 
 #include <QApplication>
 #include <QDir>

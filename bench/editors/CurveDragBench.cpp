@@ -5,10 +5,8 @@
 // timed in turn in the same run. Goal: the editor's step at most twice the bare one at 20 points;
 // ten times the points cost at most ten times the time (the growth column).
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
-#include "editors/colour/CurveWidget.h"
-#include "editors/colour/TonalRangeCurveWidget.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
@@ -19,6 +17,8 @@
 #include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "inspector/editors/colour/CurveWidget.h"
+#include "inspector/editors/colour/TonalRangeCurveWidget.h"
 
 #include "bench/support/GrowthTable.h"
 

@@ -7,12 +7,12 @@
 //   goal: at most 1.5 times the direct pushes.
 // Both goals are guesses.
 
-#include "app/KespDocument.h"
 #include "commands/MergePropertyCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "editors/layout/AlignOperations.h"
 #include "editors/layout/TransformWidget.h"

@@ -6,7 +6,7 @@
 // moves and releasing, the graph repainted after every move, beside a bare drawing of the same
 // paths as often. Goal: at most 2 times the bare drawing.
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "editors/LifeTimeGraph.h"
 #include "engines/ledra/assets/CompositionAsset.h"

@@ -4,9 +4,9 @@
 
 #include "bench/support/GrowthTable.h"
 
-#include "editors/model3d/Model3DMaterialsTree.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
+#include "media/model3d/Model3DMaterialsTree.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>

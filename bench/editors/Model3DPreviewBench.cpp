@@ -7,18 +7,18 @@
 
 #include "bench/support/GrowthTable.h"
 
-#include "app/KespDocument.h"
-#include "app/KespRenderContext.h"
 #include "common/CommonModel.h"
-#include "editors/model3d/Model3DMaterialItemModel.h"
-#include "editors/model3d/Model3DMaterialsTree.h"
-#include "editors/model3d/Model3DViewer.h"
+#include "common/application/KespDocument.h"
+#include "common/graphics/KespRenderContext.h"
+#include "common/rows/TreeItem.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DImportOptions.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/zelk/PluginManager.h"
-#include "inspector/TreeItem.h"
+#include "media/model3d/Model3DMaterialItemModel.h"
+#include "media/model3d/Model3DMaterialsTree.h"
+#include "media/model3d/Model3DViewer.h"
 #include "render/RenderManager.h"
 
 #include <QApplication>

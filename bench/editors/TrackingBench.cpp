@@ -6,7 +6,7 @@
 // at least 0.8 times the bare loop's frame rate. The engine alone (its thread, callbacks that
 // only count) is measured beside them.
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "editors/FeatureTrackingManager.h"
 #include "engines/ledra/assets/CompositionAsset.h"

@@ -6,7 +6,7 @@
 #include "GrowthTable.h"
 
 #include "engines/glarn/render/FrameRequest.h"
-#include "exporter/ExportFrameAction.h"
+#include "exportpanel/ExportFrameAction.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -8,9 +8,9 @@
 #include "common/ShortcutsController.h"
 #include "exporter/ExportTask.h"
 #include "exporter/ExportTaskManager.h"
-#include "exporter/panel/ExportTaskActions.h"
-#include "exporter/panel/ExportTaskItemModel.h"
-#include "exporter/panel/ExportTaskTreeView.h"
+#include "exportpanel/ExportTaskActions.h"
+#include "exportpanel/ExportTaskItemModel.h"
+#include "exportpanel/ExportTaskTreeView.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -12,8 +12,8 @@
 #include "GrowthTable.h"
 #include "TenLayerScene.h"
 
-#include "app/KespRenderContext.h"
 #include "app/OpenGLStartup.h"
+#include "common/graphics/KespRenderContext.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"

@@ -11,14 +11,14 @@
 // Needs a display (run under xvfb-run).
 #include "GrowthTable.h"
 
-#include "exporter/panel/ExportPresetDialog.h"
-#include "exporter/panel/ExportPresetItemModel.h"
-#include "exporter/panel/ExportPresetPropertiesItemModel.h"
-#include "exporter/panel/ExportPresetPropertiesTreeView.h"
-#include "exporter/panel/ExportPresetTreeView.h"
+#include "common/rows/TreeItem.h"
 #include "exporter/presets/MOVExportPreset.h"
 #include "exporter/presets/WAVExportPreset.h"
-#include "inspector/TreeItem.h"
+#include "exportpanel/ExportPresetDialog.h"
+#include "exportpanel/ExportPresetItemModel.h"
+#include "exportpanel/ExportPresetPropertiesItemModel.h"
+#include "exportpanel/ExportPresetPropertiesTreeView.h"
+#include "exportpanel/ExportPresetTreeView.h"
 
 #include <QApplication>
 #include <QComboBox>

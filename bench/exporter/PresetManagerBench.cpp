@@ -6,11 +6,11 @@
 // with their editors bare; goal: at most 2 times, at 10, 100 and 1000 trees.
 #include "GrowthTable.h"
 
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/presets/MP4ExportPreset.h"
-#include "inspector/TreeItem.h"
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
 

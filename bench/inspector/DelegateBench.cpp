@@ -6,14 +6,14 @@
 //   (goal: at most half).
 // The same editors made by the delegate without a view show what the widgets themselves cost.
 
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/PropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/core/KespColor.h"
-#include "inspector/EditorDescriptors.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/PropertyTreeItemDelegate.h"
-#include "inspector/PropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>

@@ -8,6 +8,7 @@
 // - a 400 px custom control painted through the effect instance's entry points, against the
 //   same GL drawing called directly from a plain QOpenGLWidget (goal: at most 1.5 times).
 
+#include "common/rows/EditorDescriptors.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -17,7 +18,6 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/testing/TestCustomControlPlugin.h"
-#include "inspector/EditorDescriptors.h"
 #include "inspector/editors/LayerComboBox.h"
 #include "inspector/editors/OpenGLEditorWidget.h"
 #include "inspector/editors/SequenceObjectComboBox.h"

@@ -12,10 +12,10 @@
 #include "bench/support/GrowthTable.h"
 #include "bench/support/ParticleShot.h"
 
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "composition/panel/CompositionPanelWidget.h"
-#include "dazezov/PropertyIndex.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TreeItem.h"
 
 #include <QApplication>
 #include <QFile>

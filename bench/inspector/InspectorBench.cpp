@@ -3,10 +3,10 @@
 // 10,000 rows against a recursive fixed-string filter; identifier look-ups against a hash; and
 // the times of hostile search texts.
 
+#include "common/rows/PropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
-#include "inspector/PropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

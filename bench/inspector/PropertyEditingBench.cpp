@@ -2,10 +2,10 @@
 // through SetValueAtFrame (the current value read and compared, then the merging command pushed)
 // against pushing the same merging command directly.
 
-#include "app/KespDocument.h"
 #include "commands/MergePropertyCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"

@@ -5,12 +5,14 @@
 //   key frames posted as one selection), against building the same selection from the
 //   identifiers directly.
 
-#include "app/KespDocument.h"
 #include "common/DataUtilities.h"
 #include "common/InsertKeyFrameMsg.h"
 #include "common/PropertyChangeMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -18,8 +20,6 @@
 #include "engines/ledra/properties/KeyFrame.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 
 #include "../support/GrowthTable.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/CompositionTemplateProperty.h"
 #include "engines/ledra/assets/ImageAsset.h"

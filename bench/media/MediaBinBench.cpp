@@ -7,8 +7,8 @@
 
 #include "../support/GrowthTable.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/ledra/assets/SolidAsset.h"

@@ -4,7 +4,7 @@
 // sound is pink noise, and the same noise recorded apart 0.5 s later) and the media model of an
 // empty 25 fps project that matches them.
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "media/MediaModel.h"

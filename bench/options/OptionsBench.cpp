@@ -12,10 +12,11 @@
 // - the labels page with its 43 open editors, against a QTreeView holding as many persistent
 //   QLineEdit and QComboBox editors (goal: at most 2 times).
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/ColorLabelManager.h"
 #include "common/ShortcutsController.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
+#include "common/settings/ShortcutSet.h"
 #include "options/AutoSaveSettingsWidget.h"
 #include "options/CacheSettingsModel.h"
 #include "options/CacheSettingsWidget.h"
@@ -27,7 +28,6 @@
 #include "options/ProxyAndPreRenderSettingsWidget.h"
 #include "options/QualitySettingsWidget.h"
 #include "options/RenderSettingsWidget.h"
-#include "options/ShortcutSet.h"
 #include "options/ShortcutsEditWidget.h"
 #include "options/VoiceoverSettingsWidget.h"
 #include "options/WarningSettingsWidget.h"

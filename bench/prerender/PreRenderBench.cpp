@@ -8,9 +8,9 @@
 
 #include "TenLayerScene.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/AsyncTaskQueue.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/CompositionAsset.h"

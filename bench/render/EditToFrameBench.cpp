@@ -15,11 +15,11 @@
 //   one before.
 #include <GL/glew.h>
 
-#include "app/KespDocument.h"
-#include "app/KespRenderContext.h"
 #include "commands/SetStaticPropertyValueCmd.h"
 #include "common/Message.h"
 #include "common/ModelObserverAdaptor.h"
+#include "common/application/KespDocument.h"
+#include "common/graphics/KespRenderContext.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/view/GlarnCanvas.h"

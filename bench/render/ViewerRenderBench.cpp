@@ -9,7 +9,7 @@
 
 #include <GL/glew.h>
 
-#include "app/KespRenderContext.h"
+#include "common/graphics/KespRenderContext.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/glarn/view/GlarnView.h"

@@ -10,11 +10,11 @@
 
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/rows/TimelineSelection.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceTools.h"
-#include "timeline/TimelineSelection.h"
 
 #include "bench/support/GrowthTable.h"
 

@@ -10,7 +10,7 @@
 // undo macro of the same moves; and the edit limits of a 100-clip selection among growing
 // numbers of clips; and a conform of the whole sequence to twice its frame rate.
 
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
@@ -19,6 +19,8 @@
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/TimelineItem.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/project/Project.h"
@@ -28,8 +30,6 @@
 #include "engines/ledra/sequence/SequenceObjectList.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/xml/XmlDocument.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "sequence/RippleEditTools.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"

@@ -3,8 +3,8 @@
 // The project the sequence benchmarks build on: one solid plane, the sequence's video and audio
 // tracks, clips of the plane placed on them, and the document and sequence model over it all.
 
-#include "app/KespDocument.h"
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"

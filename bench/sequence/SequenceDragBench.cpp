@@ -6,13 +6,13 @@
 // - committing an end resize of 100 selected clips (goal: at most 1.5 times the same 100
 //   ResizeObjectCmds pushed in one transaction).
 
-#include "app/KespDocument.h"
-#include "commands/AssetUtilities.h"
 #include "commands/ResizeObjectCmd.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"

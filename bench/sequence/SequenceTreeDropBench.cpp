@@ -4,14 +4,16 @@
 // 1.5 times). Each run is undone before the next, and the tree laid out again, outside the
 // timing.
 
-#include "app/KespDocument.h"
-#include "commands/AssetUtilities.h"
 #include "commands/MoveEffectInstanceCmd.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
-#include "dazezov/PropertyIndex.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -21,10 +23,8 @@
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "sequence/SequenceModel.h"
-#include "timeline/TimelineControlPanel.h"
+#include "shell/TimelineControlPanel.h"
 
 #include "bench/support/GrowthTable.h"
 

@@ -2,11 +2,11 @@
 // through the tree's own delegate, against a bare delegate that fills the same rectangles, draws
 // the same bottom line and lets Qt's styled delegate draw the content (goal: at most 1.3 times).
 
-#include "dazezov/PropertyIndex.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
 #include "sequence/SequenceModel.h"
 
 #include "bench/sequence/SequenceBenchProject.h"

@@ -11,8 +11,8 @@
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "engines/tovel/Tovel.h"
 #include "engines/tovel/WaveformPeakFileHelper.h"
-#include "sequence/timeline/previews/AudioPreviewActiveObject.h"
-#include "sequence/timeline/previews/VisualPreviewActiveObject.h"
+#include "timeline/previews/AudioPreviewActiveObject.h"
+#include "timeline/previews/VisualPreviewActiveObject.h"
 #include "trimmer/TrimmerFrameLoader.h"
 
 #include "bench/support/BareFfmpegDecoder.h"

@@ -18,9 +18,9 @@
 //   handles of clips far from the shown frames wait in a hidden store on their row and are not
 //   visited.
 
-#include "app/KespDocument.h"
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "common/MimeFormat.h"
+#include "common/application/KespDocument.h"
 #include "composition/dragdrop/DropManager.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"

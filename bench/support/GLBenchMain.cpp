@@ -1,7 +1,7 @@
 // The entry point of the benchmark programs that draw (bench_glarn, bench_render): the editor's
 // shared OpenGL context is made current before the benchmarks run, as on the render thread.
-#include "app/KespRenderContext.h"
 #include "app/OpenGLStartup.h"
+#include "common/graphics/KespRenderContext.h"
 #include "qvtl/gl/GLInfo.h"
 
 #include <QApplication>

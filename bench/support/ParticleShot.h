@@ -4,8 +4,8 @@
 // emitters, each with 3 particle systems and 2 mobile emitters of 2 systems, and the shot's
 // composition model (broadcasting, as the editor's are).
 
-#include "app/KespDocument.h"
 #include "common/CommonModel.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"

@@ -2,7 +2,7 @@
 
 // What the text benchmarks share: their filler text and a document holding one empty shot.
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"

@@ -3,9 +3,11 @@
 // many rectangles with setPos and repainting, at three sizes ten times apart (layers: 5, 50,
 // 500); and one drag step of 100 selected marks against the same 100 moves made directly.
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/PropertyReference.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -13,8 +15,6 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "timeline/TimelineKeyFrameEditor.h"
 #include "timeline/TimelineKeyFrameGraphicsItem.h"
 #include "timeline/TreeItemTimelineGraphicsView.h"

@@ -3,8 +3,8 @@
 // timer that reads an atomic frame and repaints the same bar rectangles (goal: at most 2x). Runs
 // for 1, 10 and 100 meters, one second of playback each; prints the ratio and the growth.
 
-#include "app/KespDocument.h"
 #include "bench/support/MonoWav.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"

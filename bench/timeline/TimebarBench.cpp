@@ -1,9 +1,9 @@
 // The time bar's message handler: 1,000 current-frame messages through it (the model read for
 // each) against 1,000 direct SetPlayhead calls, and the same messages dispatched by the model.
 
-#include "app/KespDocument.h"
 #include "common/FieldChangeMsg.h"
 #include "common/TimelineModel.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "timeline/TimebarGraphicsView.h"
 

@@ -4,8 +4,9 @@
 // that sampling plus a bare QPainter drawing three antialiased 1,920-point polylines with their
 // shadows. Three sizes ten times apart (key frames: 10, 100, 1,000); the growth is printed.
 
-#include "app/KespDocument.h"
 #include "common/PropertyReference.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -14,7 +15,6 @@
 #include "engines/ledra/properties/KeyFrameHelper.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/TreeItem.h"
 #include "timeline/GraphEditor.h"
 #include "timeline/ValueGraphGraphicsView.h"
 #include "timeline/graph/ValueGraphCurveGraphicsItem.h"

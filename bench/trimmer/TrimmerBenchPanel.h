@@ -4,10 +4,10 @@
 // a document with a 25 fps project, the shortcuts controller and the playback library on the
 // null output; the panel shown at 640 x 420; a movie added to the project and picked in the bin.
 
-#include "app/KespDocument.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"

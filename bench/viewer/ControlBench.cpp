@@ -6,9 +6,9 @@
 //   100 us - against 20 bare merged property pushes of the same values in the same run.
 #include "ViewerBench.h"
 
-#include "app/KespDocument.h"
 #include "commands/MergePropertyCmd.h"
 #include "common/CommonModel.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/view/GlarnCanvas.h"

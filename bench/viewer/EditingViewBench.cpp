@@ -8,6 +8,7 @@
 #include "GrowthTable.h"
 #include "ViewerBench.h"
 
+#include "common/EditingViewerData.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/view/GlarnCanvas.h"
 #include "engines/glarn/view/RenderOptions.h"
@@ -27,12 +28,11 @@
 #include "qvtl/gl/QvVertexBufferObject.h"
 #include "render/EditingViewerRenderer.h"
 #include "render/RenderResource.h"
-#include "viewer/EditingViewerData.h"
 #include "viewer/editingview/FramePreview.h"
 #include "viewer/editingview/TimeCodeBar.h"
 #include "viewer/editingview/ViewerLayoutManager.h"
 
-#include "app/KespRenderContext.h"
+#include "common/graphics/KespRenderContext.h"
 
 #include <benchmark/benchmark.h>
 

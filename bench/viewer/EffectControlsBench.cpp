@@ -7,9 +7,9 @@
 #include "GrowthTable.h"
 #include "ViewerBench.h"
 
-#include "app/KespDocument.h"
 #include "commands/MergePropertyCmd.h"
 #include "common/CommonModel.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"

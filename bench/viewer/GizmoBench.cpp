@@ -6,8 +6,8 @@
 //   layers - goal: median at most 1 ms - with its ratio to ApplyDelta of the same 20 layers.
 #include "ViewerBench.h"
 
-#include "app/KespDocument.h"
 #include "common/CommonModel.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/view/GlarnCanvas.h"

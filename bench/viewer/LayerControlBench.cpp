@@ -6,8 +6,9 @@
 //   the row index - goal: at most 2 times.
 #include "ViewerBench.h"
 
-#include "app/KespDocument.h"
 #include "common/CommonModel.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/view/GlarnCanvas.h"
 #include "engines/glarn/view/GlarnView.h"
@@ -17,7 +18,6 @@
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/project/Project.h"
-#include "inspector/TreeItem.h"
 #include "viewer/TimelineObject.h"
 #include "viewer/TimelineProxies.h"
 #include "viewer/controls/ControlFactory.h"

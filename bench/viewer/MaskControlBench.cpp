@@ -8,7 +8,7 @@
 // Each pass runs inside a geometry pass, as the control manager's painting and hit tests do.
 #include "ViewerBench.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/view/GlarnCanvas.h"
 #include "engines/glarn/view/GlarnView.h"

@@ -7,7 +7,6 @@
 //   points: at most 1.5x pushing the same 3N merged property commands directly.
 #include "ViewerBench.h"
 
-#include "app/KespDocument.h"
 #include "commands/MergePropertyCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/CommonModel.h"
@@ -15,6 +14,7 @@
 #include "common/PropertyChangeMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/view/GlarnCanvas.h"
 #include "engines/glarn/view/GlarnView.h"

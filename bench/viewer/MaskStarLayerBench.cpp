@@ -4,10 +4,10 @@
 // that does not grow with the masks the drag leaves alone; the growth is printed.
 #include "ViewerBench.h"
 
-#include "app/KespDocument.h"
 #include "commands/MergePropertyCmd.h"
 #include "common/CommonModel.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/view/GlarnCanvas.h"
 #include "engines/glarn/view/GlarnView.h"

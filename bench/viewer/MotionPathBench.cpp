@@ -4,7 +4,7 @@
 // number of samples and the time to stroke the path (and its shadow) on a 1080p image.
 #include "ViewerBench.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/view/GlarnCanvas.h"
 #include "engines/glarn/view/GlarnView.h"

@@ -6,9 +6,9 @@
 //   30 us per message.
 #include "ViewerBench.h"
 
-#include "app/KespDocument.h"
-#include "app/KespRenderContext.h"
 #include "common/PropertyChangeMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/graphics/KespRenderContext.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"

@@ -10,9 +10,9 @@
 
 #include "ViewerBench.h"
 
-#include "app/KespDocument.h"
 #include "commands/MergePropertyCmd.h"
 #include "common/CommonModel.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/view/GlarnCanvas.h"
 #include "engines/glarn/view/GlarnView.h"

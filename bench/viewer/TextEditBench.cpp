@@ -7,8 +7,8 @@
 // characters: at most twice the baseline.
 #include "GrowthTable.h"
 #include "TextShotScene.h"
-#include "app/KespDocument.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/assets/CompositionAsset.h"

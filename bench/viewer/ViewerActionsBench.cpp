@@ -1,10 +1,10 @@
 // The viewer actions' answer to a playhead move, which every viewer runs once per played frame:
 // OnMessage with the composite shot's playhead field, every action bound to a real panel widget
 // and a composite-shot model - goal: median at most 50 us.
-#include "app/EditionConstants.h"
-#include "app/KespDocument.h"
 #include "common/FieldChangeMsg.h"
 #include "common/ShortcutsController.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/EditionConstants.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"

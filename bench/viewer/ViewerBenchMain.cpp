@@ -2,9 +2,9 @@
 // before the benchmarks run, and they can hand it to their documents.
 #include "ViewerBench.h"
 
-#include "app/KespDocument.h"
-#include "app/KespRenderContext.h"
 #include "app/OpenGLStartup.h"
+#include "common/application/KespDocument.h"
+#include "common/graphics/KespRenderContext.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/view/GlarnCanvas.h"

@@ -5,7 +5,7 @@
 #include "GrowthTable.h"
 #include "ViewerBench.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "composition/dragdrop/DropManager.h"
 #include "engines/ledra/assets/CompositionAsset.h"

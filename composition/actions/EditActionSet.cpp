@@ -1,14 +1,15 @@
 #include "composition/actions/EditActionSet.h"
 
-#include "app/KespDocument.h"
 #include "commands/LockLayersCmd.h"
 #include "commands/PublishPropertyCmd.h"
 #include "commands/ResetSelection.h"
 #include "commands/UnpublishPropertyCmd.h"
-#include "common/AssetEditing.h"
 #include "common/CommandTransaction.h"
 #include "common/MimeFormat.h"
 #include "common/ShortcutsController.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/TimelineSelection.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/tools/CompositionTools.h"
 #include "dialogs/PasteAttributesDialog.h"
@@ -21,9 +22,8 @@
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/xml/XmlDocument.h"
-#include "inspector/TreeItem.h"
+#include "media/AssetEditing.h"
 #include "text/TextTools.h"
-#include "timeline/TimelineSelection.h"
 
 #include <QAction>
 #include <QActionGroup>

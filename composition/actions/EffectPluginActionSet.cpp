@@ -1,6 +1,6 @@
 #include "composition/actions/EffectPluginActionSet.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "dialogs/EffectProfilerDialog.h"
 #include "engines/ledra/effects/EffectInstance.h"

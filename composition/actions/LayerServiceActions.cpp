@@ -4,7 +4,6 @@
 #include "composition/actions/CompositionActions.h"
 #include "composition/actions/CompositionActionsPrivate.h"
 
-#include "app/KespDocument.h"
 #include "commands/SetFieldCmd.h"
 #include "common/ColorLabelManager.h"
 #include "common/CommandTransaction.h"
@@ -12,6 +11,7 @@
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "composition/tools/CompositionTools.h"
 #include "dialogs/SpeedDurationDialog.h"

@@ -1,18 +1,18 @@
 #include "composition/actions/PresetActionSet.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/DataType.h"
 #include "common/KespSignals.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/TimelineSelection.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/CompositionModel.h"
 #include "composition/tools/CompositionTools.h"
-#include "dazezov/PresetUtilities.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/xml/XmlDocument.h"
-#include "inspector/TreeItem.h"
 #include "projectio/KespFileFilter.h"
-#include "timeline/TimelineSelection.h"
+#include "projectio/PresetUtilities.h"
 
 #include <QAction>
 #include <QCoreApplication>

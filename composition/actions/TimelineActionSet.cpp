@@ -1,13 +1,13 @@
 #include "composition/actions/TimelineActionSet.h"
 
-#include "app/KespDocument.h"
-#include "common/AssetEditing.h"
 #include "common/PanelType.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "exporter/ExportTaskManager.h"
+#include "media/AssetEditing.h"
 #include "widgets/ExportCompositionActionGroup.h"
 
 #include <QAction>

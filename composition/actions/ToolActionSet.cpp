@@ -1,11 +1,11 @@
 #include "composition/actions/ToolActionSet.h"
 
-#include "app/KespDocument.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/ShortcutsController.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 

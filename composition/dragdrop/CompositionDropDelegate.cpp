@@ -1,12 +1,13 @@
 #include "composition/dragdrop/CompositionDropDelegate.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandTransaction.h"
 #include "common/ExpandMsg.h"
 #include "common/MimeFormat.h"
 #include "common/PanelType.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
+#include "common/application/AnalyticsReportQueue.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "composition/DropInsertTools.h"
 #include "composition/dragdrop/LayerFactory.h"
@@ -22,7 +23,6 @@
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/project/Project.h"
-#include "shell/AnalyticsReportQueue.h"
 
 #include <QCoreApplication>
 

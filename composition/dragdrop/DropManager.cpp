@@ -1,11 +1,10 @@
 #include "composition/dragdrop/DropManager.h"
 
-#include "app/KespDocument.h"
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 #include "common/MimeFormat.h"
 #include "common/TimelineModel.h"
-#include "dazezov/PresetUtilities.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -22,6 +21,7 @@
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/pyxa/Pyxa.h"
+#include "projectio/PresetUtilities.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/AssetInsertUtilities.h"
 #include "common/DataType.h"
+#include "media/AssetInsertUtilities.h"
 #include "qvtl/QvID.h"
 
 #include <QHash>

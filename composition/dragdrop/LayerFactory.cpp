@@ -1,10 +1,12 @@
 #include "composition/dragdrop/LayerFactory.h"
 
-#include "app/KespDocument.h"
-#include "common/AssetInsertUtilities.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/MimeFormat.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TimelineSelection.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -21,10 +23,8 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/text/TextToken.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
+#include "media/AssetInsertUtilities.h"
 #include "text/TextTools.h"
-#include "timeline/TimelineSelection.h"
 
 #include <QCoreApplication>
 #include <QMimeData>

@@ -1,15 +1,16 @@
 #include "composition/dragdrop/PasteUtilities.h"
 
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 
 #include "commands/InsertEffectInstanceCmd.h"
 #include "commands/InsertLayerCmd.h"
 #include "commands/InsertMaskCmd.h"
 #include "commands/InsertTrackerCmd.h"
 #include "commands/ModelInstanceCommands.h"
+#include "commands/particles/ParticleListCommands.h"
 #include "common/CommandTransaction.h"
+#include "common/rows/TimelineSelection.h"
 #include "composition/CompositionModel.h"
-#include "editors/ParticleListCommands.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -33,19 +34,18 @@
 #include "engines/pyxa/objects/RootEmitterSystem.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
-#include "timeline/TimelineSelection.h"
 
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/TimelineModel.h"
-#include "dazezov/PropertyIndex.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

@@ -11,9 +11,12 @@
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
+#include "common/NearlyEqual.h"
 #include "common/TimelineModel.h"
-#include "dazezov/NearlyEqual.h"
-#include "dazezov/PropertyIndex.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelineSelection.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -25,9 +28,6 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
-#include "timeline/TimelineSelection.h"
 
 #include <QCoreApplication>
 #include <QString>

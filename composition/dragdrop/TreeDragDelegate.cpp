@@ -2,6 +2,7 @@
 
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
@@ -15,7 +16,6 @@
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TreeItem.h"
 
 #include <boost/any.hpp>
 

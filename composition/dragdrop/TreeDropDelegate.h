@@ -1,7 +1,7 @@
 #pragma once
 
+#include "commands/particles/EmitterVariant.h"
 #include "composition/dragdrop/CompositionDropDelegate.h"
-#include "editors/EmitterVariant.h"
 
 #include <QPointer>
 

@@ -2,12 +2,12 @@
 #include "composition/groups/RowTable.h"
 
 #include "common/DataType.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/MuzzleFlash3DEffect.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,10 @@
 #include "composition/groups/CameraLayerGroupFactory.h"
 
 #include "common/DataType.h"
+#include "common/rows/TreeItem.h"
 #include "composition/groups/EditorBuilders.h"
 #include "composition/groups/RowTable.h"
 #include "engines/ledra/layers/CameraLayer.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

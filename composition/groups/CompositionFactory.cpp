@@ -3,6 +3,8 @@
 
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 #include "composition/groups/AssetLayerGroupFactory.h"
 #include "composition/groups/EditorBuilders.h"
 #include "composition/groups/Effect3DLayerGroupFactory.h"
@@ -22,8 +24,6 @@
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/core/EffectGUID.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <stdexcept>
 #include <utility>

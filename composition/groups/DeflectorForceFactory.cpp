@@ -2,13 +2,13 @@
 #include "composition/groups/RowTable.h"
 
 #include "common/DataType.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/objects/Deflector.h"
 #include "engines/pyxa/objects/Force.h"
 #include "engines/pyxa/parts/DeflectorShape.h"
 #include "engines/pyxa/parts/ForceShape.h"
 #include "engines/pyxa/parts/ForceStrategy.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

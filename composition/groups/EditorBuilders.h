@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/rows/EditorDescriptors.h"
 #include "engines/ledra/properties/PropertyValue.h"
-#include "inspector/EditorDescriptors.h"
 
 #include <QString>
 

@@ -1,6 +1,7 @@
 #include "composition/groups/Effect3DLayerGroupFactory.h"
 
 #include "common/DataType.h"
+#include "common/rows/TreeItem.h"
 #include "composition/groups/AssetLayerGroupFactory.h"
 #include "composition/groups/EditorBuilders.h"
 #include "composition/groups/RowTable.h"
@@ -9,7 +10,6 @@
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/core/EffectGUID.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

@@ -2,11 +2,11 @@
 #include "composition/groups/RowTable.h"
 
 #include "common/DataType.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/parts/DirectionStrategy.h"
 #include "engines/pyxa/parts/EmitterShape.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

@@ -2,11 +2,11 @@
 
 #include "common/DataField.h"
 #include "common/DataType.h"
+#include "common/rows/TreeItem.h"
 #include "composition/groups/EditorBuilders.h"
 #include "composition/groups/RowTable.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/layers/LightLayer.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

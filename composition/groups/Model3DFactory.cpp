@@ -1,6 +1,8 @@
 #include "composition/groups/Model3DFactory.h"
 
 #include "common/DataType.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 #include "composition/groups/RowTable.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
@@ -8,8 +10,6 @@
 #include "engines/ledra/model3d/Model3DMaterialOverride.h"
 #include "engines/ledra/model3d/Model3DTransformNode.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

@@ -2,10 +2,10 @@
 #include "composition/groups/RowTable.h"
 
 #include "common/DataType.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

@@ -2,13 +2,13 @@
 #include "composition/groups/RowTable.h"
 
 #include "common/DataType.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/ParticleTexture.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

@@ -2,13 +2,13 @@
 #include "composition/groups/RowTable.h"
 
 #include "common/DataType.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/core/PyxaTypes.h"
 #include "engines/pyxa/objects/ParticleTexture.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

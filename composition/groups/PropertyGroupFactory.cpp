@@ -7,6 +7,7 @@
 
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -28,7 +29,6 @@
 #include "engines/pyxa/parts/ForceShape.h"
 #include "engines/pyxa/parts/ForceStrategy.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
-#include "inspector/TreeItem.h"
 
 #include <stdexcept>
 #include <unordered_map>

@@ -1,11 +1,11 @@
 #include "composition/groups/RowTable.h"
 
+#include "common/rows/TreeItem.h"
 #include "composition/groups/EditorBuilders.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/TreeItem.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

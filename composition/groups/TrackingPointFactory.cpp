@@ -1,12 +1,12 @@
 #include "composition/groups/TrackingPointFactory.h"
 
 #include "common/DataType.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 #include "composition/groups/RowTable.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "composition/layertimeline/AssetLayerGraphicsItem.h"
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 #include "timeline/AbstractTimelineGpxView.h"
 
 #include <QFontMetrics>

@@ -1,10 +1,10 @@
 #include "composition/layertimeline/LayerBarGpxItem.h"
 
-#include "app/KespDocument.h"
 #include "common/ColorLabel.h"
 #include "common/ColorLabelManager.h"
 #include "common/DataUtilities.h"
 #include "common/QvIDMetaType.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "composition/CompositionModelPrivate.h"
 #include "composition/layertimeline/LayerManager.h"

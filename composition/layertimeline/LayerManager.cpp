@@ -8,6 +8,7 @@
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/KeyFrameTimeShifter.h"
+#include "common/rows/TimelineSelection.h"
 #include "composition/CompositionModel.h"
 #include "composition/CompositionModelPrivate.h"
 #include "composition/tools/CompositionTools.h"
@@ -17,7 +18,6 @@
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "timeline/TimelineSelection.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,5 @@
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
@@ -11,6 +9,9 @@
 #include "common/KespSignals.h"
 #include "common/Message.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/TimelineSelection.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/CompositionModel.h"
 #include "composition/layertimeline/AssetLayerGraphicsItem.h"
 #include "composition/layertimeline/LayerBarGpxItem.h"
@@ -33,11 +34,10 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "projectio/MediaHandler.h"
 #include "timeline/Snapping.h"
-#include "timeline/TimelineSelection.h"
 #include "timeline/TrackObjects.h"
 
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "timeline/TimelineKeyFrameGraphicsItem.h"
 #include "timeline/TreeItemTrackGraphicsItem.h"
 

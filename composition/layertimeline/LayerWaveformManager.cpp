@@ -1,8 +1,8 @@
 #include "composition/layertimeline/LayerWaveformManager.h"
 
-#include "app/KespUserPref.h"
-#include "app/ScopedComInit.h"
 #include "common/ConcurrentException.h"
+#include "common/application/ScopedComInit.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -10,7 +10,7 @@
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/media/MediaAudioStream.h"
 #include "engines/ledra/project/Project.h"
-#include "sequence/timeline/previews/AudioPreviewActiveObject.h"
+#include "timeline/previews/AudioPreviewActiveObject.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -1,9 +1,10 @@
 #include "composition/layertimeline/TimelineDropDelegates.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/DropInsertTools.h"
 #include "composition/dragdrop/TreeDragDelegate.h"
@@ -15,7 +16,6 @@
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
-#include "inspector/TreeItem.h"
 #include "timeline/TreeItemTrackGraphicsItem.h"
 
 #include <QCoreApplication>

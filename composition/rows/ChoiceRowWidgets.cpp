@@ -1,13 +1,15 @@
 #include "composition/rows/ChoiceRowWidgets.h"
 
+#include "commands/SetFrameStrategyCmd.h"
+#include "commands/particles/SetDeflectorShapeCmd.h"
+#include "commands/particles/SetEmitterShapeCmd.h"
+#include "commands/particles/SetEmitterStrategyCmd.h"
+#include "commands/particles/SetForceShapeCmd.h"
+#include "commands/particles/SetForceStrategyCmd.h"
 #include "common/DataType.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
-#include "dazezov/PropertyIndex.h"
-#include "editors/SetDeflectorShapeCmd.h"
-#include "editors/SetEmitterShapeCmd.h"
-#include "editors/SetEmitterStrategyCmd.h"
-#include "editors/SetForceShapeCmd.h"
-#include "editors/SetForceStrategyCmd.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/IntegerComboBox.h"
 #include "engines/pyxa/objects/Deflector.h"
@@ -18,8 +20,6 @@
 #include "engines/pyxa/parts/DirectionStrategy.h"
 #include "engines/pyxa/parts/EmitterShape.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
-#include "inspector/TreeItem.h"
-#include "widgets/SetFrameStrategyCmd.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "commands/particles/EmitterVariant.h"
 #include "composition/rows/RowWidgets.h"
-#include "editors/EmitterVariant.h"
 #include "engines/kivo/IntegerComboBox.h"
 
 #include <QPointer>

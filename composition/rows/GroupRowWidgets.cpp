@@ -1,16 +1,17 @@
 #include "composition/rows/GroupRowWidgets.h"
 
-#include "app/KespDocument.h"
 #include "commands/InsertTrackerCmd.h"
+#include "commands/particles/ParticleListCommands.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/ExpandMsg.h"
 #include "common/PanelType.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
-#include "dazezov/PropertyIndex.h"
-#include "editors/ParticleListCommands.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/project/Project.h"
@@ -21,7 +22,6 @@
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
-#include "inspector/TreeItem.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>

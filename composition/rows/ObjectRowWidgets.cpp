@@ -3,6 +3,7 @@
 #include "commands/SetFieldCmd.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "engines/kivo/InLineEdit.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
@@ -13,7 +14,6 @@
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
-#include "inspector/TreeItem.h"
 
 namespace kesp::ui::composition {
 

@@ -1,12 +1,13 @@
 #include "composition/rows/RowWidgets.h"
 
-#include "app/KespDocument.h"
 #include "commands/SetClipWindowParentLayerCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/SetParentLayerCmd.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "dialogs/EffectTreeMenu.h"
 #include "engines/kivo/ElidedLabel.h"
@@ -26,7 +27,6 @@
 #include "engines/ledra/model3d/Model3DTransformNode.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/TreeItem.h"
 #include "inspector/editors/LayerComboBox.h"
 
 #include <QCoreApplication>

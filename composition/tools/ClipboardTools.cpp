@@ -5,9 +5,13 @@
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
 #include "common/PanelType.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TimelineSelection.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/dragdrop/PasteUtilities.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/effects/Curves2DInstanceData.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -25,11 +29,7 @@
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "text/TextTools.h"
-#include "timeline/TimelineSelection.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

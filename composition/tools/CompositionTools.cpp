@@ -1,6 +1,6 @@
 #include "composition/tools/CompositionTools.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 
 #include "commands/CompositionContentsRange.h"
 #include "commands/InsertLayerCmd.h"

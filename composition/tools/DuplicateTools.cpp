@@ -3,6 +3,7 @@
 #include "common/DataType.h"
 #include "common/ExpandMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/rows/TimelineSelection.h"
 #include "composition/CompositionModel.h"
 #include "composition/dragdrop/DuplicateUtilities.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -16,7 +17,6 @@
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
-#include "timeline/TimelineSelection.h"
 
 #include <QScopeGuard>
 

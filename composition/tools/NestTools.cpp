@@ -1,13 +1,14 @@
 #include "composition/tools/CompositionTools.h"
 
-#include "commands/AssetUtilities.h"
 #include "commands/InsertLayerCmd.h"
 #include "commands/RemoveLayerCmd.h"
 #include "commands/SetParentLayerCmd.h"
 #include "commands/SetPropertyCmd.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/dragdrop/LayerFactory.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
@@ -33,7 +34,6 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/core/LayerPickerEntry.h"
 #include "engines/pyxa/effects/EffectTypes.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,10 @@
 #include "composition/tools/CompositionTools.h"
 
-#include "app/KespDocument.h"
 #include "common/ClipboardUtilities.h"
 #include "common/CommandTransaction.h"
 #include "common/DataUtilities.h"
 #include "common/MimeFormat.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "composition/dragdrop/LayerFactory.h"
 #include "composition/dragdrop/PasteUtilities.h"

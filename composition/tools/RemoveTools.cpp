@@ -8,13 +8,14 @@
 #include "commands/RemoveMaskCmd.h"
 #include "commands/RemoveTrackerCmd.h"
 #include "commands/SetLayerDimensionsCmd.h"
+#include "commands/particles/ParticleListCommands.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/PanelType.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/rows/TimelineSelection.h"
 #include "composition/CompositionModel.h"
 #include "composition/dragdrop/DeleteMaskPoints.h"
-#include "editors/ParticleListCommands.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -30,7 +31,6 @@
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
-#include "timeline/TimelineSelection.h"
 
 #include <QCoreApplication>
 

@@ -3,11 +3,11 @@
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
-#include "inspector/TreeItem.h"
 #include "text/TextTools.h"
 
 namespace kesp::ui::composition::CompositionTools {

@@ -2,6 +2,8 @@
 
 #include "common/DataType.h"
 #include "common/TimelineModel.h"
+#include "common/rows/TimelineSelection.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -23,8 +25,6 @@
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
 #include "engines/pyxa/parts/EmitterShape.h"
-#include "inspector/TreeItem.h"
-#include "timeline/TimelineSelection.h"
 
 #include <boost/any.hpp>
 

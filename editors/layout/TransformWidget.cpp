@@ -6,13 +6,13 @@
 #include "common/KeyFrameMsg.h"
 #include "common/Message.h"
 #include "common/PropertyChangeMsg.h"
+#include "common/rows/TreeItem.h"
 #include "editors/layout/SelectionCollect.h"
 #include "editors/layout/SelectionMeasurement.h"
 #include "editors/layout/TransformOperations.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
 #include "engines/kivo/WidgetMapperDelegate.h"
 #include "engines/ledra/layers/AbstractLayer.h"
-#include "inspector/TreeItem.h"
 #include "inspector/editors/DirectionWidget.h"
 
 #include <QAbstractListModel>

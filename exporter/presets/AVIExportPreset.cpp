@@ -1,8 +1,8 @@
 #include "exporter/presets/AVIExportPreset.h"
 
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "exporter/writers/AVIExportDelegate.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

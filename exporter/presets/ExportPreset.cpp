@@ -1,7 +1,7 @@
 #include "exporter/presets/ExportPreset.h"
 
-#include "app/KespApplication.h"
-#include "dazezov/PresetUtilities.h"
+#include "common/application/KespApplication.h"
+#include "common/rows/TreeItem.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/xml/XmlParseException.h"
@@ -11,8 +11,8 @@
 #include "exporter/presets/MOVExportPreset.h"
 #include "exporter/presets/MP4ExportPreset.h"
 #include "exporter/presets/WAVExportPreset.h"
-#include "inspector/TreeItem.h"
 #include "projectio/DirectoryUtilities.h"
+#include "projectio/PresetUtilities.h"
 #include "projectio/ProjectIO.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "exporter/presets/ImageSequenceExportPreset.h"
 
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/EditorDescriptors.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 #include <QRegExp>

@@ -1,10 +1,10 @@
 #include "exporter/presets/MP4ExportPreset.h"
 
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/qvmedia/QvAudioStreamEncoder.h"
 #include "engines/qvmedia/QvEncoderH264.h"
 #include "exporter/writers/MP4ExportDelegate.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

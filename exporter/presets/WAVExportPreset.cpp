@@ -1,8 +1,8 @@
 #include "exporter/presets/WAVExportPreset.h"
 
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "exporter/writers/WAVExportDelegate.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "inspector/editors/FloatTripleSpinBoxes.h"
 
-#include "dazezov/NearlyEqual.h"
+#include "common/NearlyEqual.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
 
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "inspector/editors/LayerComboBox.h"
 
+#include "common/rows/EditorDescriptors.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/ClipWindowLayer.h"
 #include "engines/ledra/project/Project.h"
-#include "inspector/EditorDescriptors.h"
 #include "inspector/editors/ElidedComboBoxPainter.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #include "inspector/editors/MaskComboBox.h"
 
+#include "common/rows/EditorDescriptors.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VisualObject.h"
-#include "inspector/EditorDescriptors.h"
 #include "inspector/editors/EditorMetaTypes.h"
 #include "inspector/editors/ElidedComboBoxPainter.h"
 

@@ -1,8 +1,8 @@
 #include "inspector/editors/OpenGLEditorWidget.h"
 
-#include "app/KespDocument.h"
 #include "common/KespSignals.h"
 #include "common/TimelineModel.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/plugin/AbstractCustomControl.h"
 #include "inspector/editors/OfxKeySymbols.h"

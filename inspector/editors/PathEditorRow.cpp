@@ -1,6 +1,6 @@
 #include "inspector/editors/PathEditorRow.h"
 
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/kivo/ElidedLineEdit.h"
 #include "platform/KnownFolders.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inspector/EditorDescriptors.h"
+#include "common/rows/EditorDescriptors.h"
 
 #include <QWidget>
 

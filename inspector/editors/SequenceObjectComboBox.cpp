@@ -1,12 +1,12 @@
 #include "inspector/editors/SequenceObjectComboBox.h"
 
+#include "common/rows/EditorDescriptors.h"
 #include "engines/ledra/core/TimeCode.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
-#include "inspector/EditorDescriptors.h"
 #include "inspector/editors/ElidedComboBoxPainter.h"
 
 #include <QSignalBlocker>

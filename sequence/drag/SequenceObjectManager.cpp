@@ -1,17 +1,18 @@
 #include "sequence/drag/SequenceObjectManager.h"
 
-#include "app/KespUserPref.h"
 #include "commands/ResizeObjectCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/TrackCommands.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
+#include "common/EditingViewerData.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/KeyFrameTimeShifter.h"
 #include "common/RemoveMsg.h"
 #include "common/TimelineItem.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
@@ -24,7 +25,6 @@
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceModelPrivate.h"
 #include "sequence/SequenceTools.h"
-#include "viewer/EditingViewerData.h"
 
 #include <boost/any.hpp>
 

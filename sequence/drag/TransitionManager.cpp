@@ -1,16 +1,16 @@
 #include "sequence/drag/TransitionManager.h"
 
-#include "app/KespUserPref.h"
 #include "commands/SetFieldCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
+#include "common/EditingViewerData.h"
 #include "common/FieldChangeMsg.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
-#include "viewer/EditingViewerData.h"
 
 #include <boost/any.hpp>
 

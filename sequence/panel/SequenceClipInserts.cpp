@@ -3,15 +3,15 @@
 
 #include "sequence/SequenceActions.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
-#include "commands/AssetUtilities.h"
 #include "commands/ClipCommands.h"
 #include "common/AssetInfo.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/KespSignals.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"

@@ -3,13 +3,13 @@
 
 #include "sequence/SequenceActions.h"
 
-#include "app/KespDocument.h"
 #include "commands/SetFieldCmd.h"
 #include "common/ColorLabelManager.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/Project.h"

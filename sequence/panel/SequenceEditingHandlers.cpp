@@ -3,13 +3,12 @@
 
 #include "sequence/SequenceActions.h"
 
-#include "app/KespDocument.h"
-#include "common/AssetEditing.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "dialogs/PasteAttributesDialog.h"
 #include "dialogs/RemoveAttributesDialog.h"
 #include "engines/glarn/text/GlarnTextData.h"
@@ -22,6 +21,7 @@
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/xml/XmlDocument.h"
+#include "media/AssetEditing.h"
 #include "sequence/RippleEditTools.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"

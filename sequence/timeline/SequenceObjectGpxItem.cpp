@@ -1,6 +1,6 @@
 #include "sequence/timeline/SequenceObjectGpxItem.h"
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "sequence/SequenceModel.h"

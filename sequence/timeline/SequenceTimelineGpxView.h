@@ -5,8 +5,8 @@
 #include "engines/ledra/properties/PropertyValue.h"
 #include "qvtl/QvID.h"
 #include "qvtl/matl/QvVector.h"
-#include "sequence/timeline/previews/ThumbnailClient.h"
 #include "timeline/AbstractTimelineGpxView.h"
+#include "timeline/previews/ThumbnailClient.h"
 
 #include <boost/any.hpp>
 

@@ -1,8 +1,8 @@
 #include "sequence/timeline/TimelineDragDelegate.h"
 
-#include "app/KespUserPref.h"
 #include "commands/TrackCommands.h"
 #include "common/MimeFormat.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"

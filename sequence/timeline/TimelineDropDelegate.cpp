@@ -1,10 +1,8 @@
 #include "sequence/timeline/TimelineDropDelegate.h"
 
-#include "app/KespDocument.h"
-#include "commands/AssetUtilities.h"
 #include "commands/ClipCommands.h"
 #include "commands/InsertEffectInstanceCmd.h"
-#include "common/AssetEditing.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandTransaction.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
@@ -13,6 +11,8 @@
 #include "common/PanelType.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
+#include "common/application/AnalyticsReportQueue.h"
+#include "common/application/KespDocument.h"
 #include "composition/dragdrop/LayerFactory.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
@@ -28,6 +28,7 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/GradeVisualObject.h"
 #include "engines/ledra/sequence/Transition.h"
+#include "media/AssetEditing.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceModelPrivate.h"
@@ -35,7 +36,6 @@
 #include "sequence/TransitionTools.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/TimelineDragDelegate.h"
-#include "shell/AnalyticsReportQueue.h"
 
 #include <boost/any.hpp>
 

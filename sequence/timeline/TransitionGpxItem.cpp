@@ -1,7 +1,7 @@
 #include "sequence/timeline/TransitionGpxItem.h"
 
-#include "app/KespApplication.h"
 #include "common/QvIDMetaType.h"
+#include "common/application/KespApplication.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"

@@ -1,12 +1,12 @@
 #include "sequence/tree/EffectGroupWidgets.h"
 
-#include "app/KespDocument.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/TreeItem.h"
 #include "composition/rows/RowWidgets.h"
 #include "dialogs/EffectTreeMenu.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
-#include "inspector/TreeItem.h"
 #include "sequence/SequenceModel.h"
 
 #include <QCoreApplication>

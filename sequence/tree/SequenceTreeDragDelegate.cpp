@@ -2,11 +2,11 @@
 
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
+#include "common/rows/PropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/VisualObject.h"
-#include "inspector/PropertyTreeItemModel.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TreeItem.h"
 #include "sequence/SequenceModel.h"
 
 #include <boost/any.hpp>

@@ -1,12 +1,12 @@
 #include "sequence/tree/SequenceTreeItemDelegate.h"
 
 #include "common/DataType.h"
+#include "common/rows/TreeItem.h"
 #include "composition/rows/MaskPropertyTreeWidget.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/masks/Mask.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/TimelineRowPainting.h"
-#include "inspector/TreeItem.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/tree/EffectGroupWidgets.h"
 #include "sequence/tree/SequenceObjectPropertyTreeEffectWidget.h"

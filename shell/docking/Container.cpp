@@ -1,20 +1,20 @@
 #include "shell/docking/Container.h"
 
-#include "app/KespDocument.h"
 #include "common/FieldChangeMsg.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "shell/AbstractPanel.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/docking/ContainerLayout.h"
 #include "shell/docking/DockingDrag.h"
 #include "shell/docking/PanelOverlay.h"
-#include "shell/docking/StackedWidget.h"
 #include "shell/docking/Tab.h"
 #include "shell/docking/TabBar.h"
 #include "shell/docking/TabBarOverlay.h"
 #include "shell/docking/TabLayout.h"
 #include "widgets/FramelessWindowResizer.h"
 #include "widgets/KespDialogTitleBar.h"
+#include "widgets/StackedWidget.h"
 #include "widgets/WindowBorder.h"
 
 #include <QApplication>

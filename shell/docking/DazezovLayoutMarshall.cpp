@@ -1,7 +1,7 @@
 #include "shell/docking/DazezovLayoutMarshall.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "shell/AbstractPanel.h"

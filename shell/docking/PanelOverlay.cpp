@@ -1,6 +1,6 @@
 #include "shell/docking/PanelOverlay.h"
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 #include "resources/Resources.h"
 
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "shell/docking/Tab.h"
 #include "widgets/ThemeIcons.h"
 
-#include "app/KespApplication.h"
-#include "app/WebPages.h"
+#include "common/application/KespApplication.h"
+#include "common/application/WebPages.h"
 #include "engines/kivo/ElidedLabel.h"
 #include "shell/AbstractPanel.h"
 #include "shell/docking/DockingDrag.h"

@@ -1,8 +1,8 @@
 #include "shell/docking/TabBar.h"
 
-#include "app/KespDocument.h"
 #include "common/FieldChangeMsg.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "shell/AbstractPanel.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"

@@ -1,7 +1,7 @@
 #include "shell/docking/TabViewport.h"
 
-#include "app/KespDocument.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "shell/AbstractPanel.h"
 #include "shell/docking/DockingDrag.h"
 #include "shell/docking/Tab.h"

@@ -1,4 +1,4 @@
-#include "app/ContentInstaller.h"
+#include "common/application/ContentInstaller.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>

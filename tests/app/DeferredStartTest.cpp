@@ -1,12 +1,12 @@
 #include "app/DeferredStart.h"
 #include "StartupEditor.h"
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
+#include "dialogs/AutoSaveRecoveryDialog.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "projectio/ProjectIO.h"
 #include "qvtl/QvID.h"
 #include "support/TempFolder.h"
-#include "widgets/AutoSaveRecoveryDialog.h"
 
 #include <QDir>
 #include <QFile>

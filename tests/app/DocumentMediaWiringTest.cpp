@@ -1,4 +1,4 @@
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/Project.h"

@@ -2,8 +2,8 @@
 #include <GL/glew.h>
 
 #include "ScopedDebugContext.h"
-#include "app/GlewLoader.h"
 #include "app/OpenGLStartup.h"
+#include "common/graphics/GlewLoader.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/GpuChecks.h"
+#include "common/graphics/GpuChecks.h"
 #include "platform/DisplayAdapters.h"
 
 #include <gtest/gtest.h>

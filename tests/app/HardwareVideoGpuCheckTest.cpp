@@ -1,5 +1,5 @@
-#include "app/HardwareVideoGpuCheck.h"
-#include "app/KespUserPref.h"
+#include "common/graphics/HardwareVideoGpuCheck.h"
+#include "common/settings/KespUserPref.h"
 #include "tests/app/UserPrefTestFixture.h"
 
 #include <QOffscreenSurface>

@@ -1,4 +1,4 @@
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
-#include "app/KespApplication.h"
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
+#include "common/application/KespApplication.h"
+#include "common/application/KespDocument.h"
 #include "viewer/FullScreenPreviewWidget.h"
 
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "app/KespEventFilter.h"
 #include "UserPrefTestFixture.h"
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/kivo/SearchLineEdit.h"
 #include "support/TempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "tests/app/UserPrefTestFixture.h"
 
 #include <QDir>

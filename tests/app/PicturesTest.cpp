@@ -5,7 +5,7 @@
 
 #include "StartupEditor.h"
 #include "app/DeferredStart.h"
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 #include "sequence/PasteConflictsDialog.h"
 #include "widgets/ThemeIcons.h"
 

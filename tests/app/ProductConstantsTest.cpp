@@ -1,6 +1,6 @@
-#include "app/ProductConstants.h"
-#include "app/EditionConstants.h"
-#include "app/ScopedComInit.h"
+#include "common/settings/ProductConstants.h"
+#include "common/application/ScopedComInit.h"
+#include "common/settings/EditionConstants.h"
 #include "platform/ComInit.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "app/GpuChecks.h"
-#include "app/KespRenderContext.h"
 #include "app/OpenGLStartup.h"
+#include "common/graphics/GpuChecks.h"
+#include "common/graphics/KespRenderContext.h"
 #include "qvtl/gl/GLInfo.h"
 #include "qvtl/gl/QvRenderContext.h"
 

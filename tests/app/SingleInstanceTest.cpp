@@ -1,5 +1,5 @@
 #include "app/SingleInstance.h"
-#include "app/ProductConstants.h"
+#include "common/settings/ProductConstants.h"
 #include "platform/SingleInstanceLock.h"
 #include "support/ThisProgram.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/DeferredStart.h"
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/ModelManager.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "resources/Resources.h"
 #include "shell/MainAppWindow.h"
 #include "shell/WindowSystemModel.h"

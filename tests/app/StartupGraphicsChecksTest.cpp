@@ -1,7 +1,7 @@
 #include "app/StartupGraphicsChecks.h"
 #include "app/EditorStartup.h"
-#include "app/GpuChecks.h"
-#include "app/KespRenderContext.h"
+#include "common/graphics/GpuChecks.h"
+#include "common/graphics/KespRenderContext.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 
 #include <QOpenGLContext>

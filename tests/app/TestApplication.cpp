@@ -1,4 +1,4 @@
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 #include "support/QtTestEnvironment.h"
 
 // Every test of this folder runs inside the editor's own application object.

@@ -3,7 +3,6 @@
 
 #include "StructureFixture.h"
 
-#include "app/KespUserPref.h"
 #include "commands/ConnectAssetInstancesCmd.h"
 #include "commands/InsertAssetCmd.h"
 #include "commands/ModelInstanceCommands.h"
@@ -15,6 +14,8 @@
 #include "common/CommandTransaction.h"
 #include "common/KespSignals.h"
 #include "common/ModelManager.h"
+#include "common/application/AnalyticsReportQueue.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -29,7 +30,6 @@
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
-#include "shell/AnalyticsReportQueue.h"
 #include "tests/support/TempFolder.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "CommandFixture.h"
-#include "commands/AssetUtilities.h"
 #include "commands/InsertAssetCmd.h"
+#include "common/AssetUtilities.h"
 #include "common/ModelManager.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"

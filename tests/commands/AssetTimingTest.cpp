@@ -3,8 +3,8 @@
 
 #include "support/FixedMediaBackend.h"
 
-#include "app/KespUserPref.h"
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
@@ -10,8 +9,10 @@
 #include "common/MoveMsg.h"
 #include "common/PropertyChangeMsg.h"
 #include "common/RemoveMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -25,7 +26,6 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
-#include "inspector/TreeItem.h"
 
 #include <QUndoStack>
 

@@ -2,13 +2,13 @@
 
 #include "LayerCommandsFixture.h"
 
-#include "commands/AssetUtilities.h"
 #include "commands/InsertLayerCmd.h"
 #include "commands/MoveLayerCmd.h"
 #include "commands/RemoveLayerCmd.h"
 #include "commands/ReplaceLayerAssetCmd.h"
 #include "commands/SetLayerDimensionsCmd.h"
 #include "commands/SetParentLayerCmd.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "engines/ledra/effects/EffectInstance.h"

@@ -4,8 +4,8 @@
 #include "CommandFixture.h"
 
 #include "commands/PropertyEditing.h"
+#include "common/NearlyEqual.h"
 #include "common/PropertyReference.h"
-#include "dazezov/NearlyEqual.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/properties/KeyFrame.h"
 

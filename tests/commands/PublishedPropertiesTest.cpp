@@ -10,11 +10,11 @@
 #include "commands/UnpublishPropertyCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
+#include "common/rows/EditorDescriptors.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
-#include "inspector/EditorDescriptors.h"
 
 #include <functional>
 

@@ -4,6 +4,7 @@
 #include "CommandFixture.h"
 
 #include "commands/InsertKeyFrameCmd.h"
+#include "commands/MergeKeyFrameMovesCmd.h"
 #include "commands/MergePropertyCmd.h"
 #include "commands/MoveKeyFrameCmd.h"
 #include "commands/RemoveAllKeyFramesCmd.h"
@@ -15,7 +16,6 @@
 #include "commands/SetPropertyCmd.h"
 #include "commands/SetStaticPropertyValueCmd.h"
 #include "common/PropertyReference.h"
-#include "timeline/MergeKeyFrameMovesCmd.h"
 
 #include <functional>
 

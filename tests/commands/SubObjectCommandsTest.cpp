@@ -12,7 +12,7 @@
 #include "commands/RemoveMaskCmd.h"
 #include "commands/RemoveTrackerCmd.h"
 #include "common/CommandTransaction.h"
-#include "dazezov/DazezovFavoritesManager.h"
+#include "common/settings/DazezovFavoritesManager.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"

@@ -1,9 +1,9 @@
 // Reading bin and trimmer drags: the assets a media-tree payload names, at any depth and in
 // document order, and the stream switches of a trimmer payload for the asset it names.
 
-#include "common/AssetInsertUtilities.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/project/Project.h"
+#include "media/AssetInsertUtilities.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,8 +2,8 @@
 // string the copy side wrote, whatever characters it holds, and a payload cut short anywhere
 // is reported as damaged.
 
-#include "app/KespDocument.h"
 #include "common/ClipboardUtilities.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"

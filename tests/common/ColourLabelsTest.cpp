@@ -1,5 +1,5 @@
-#include "app/KespUserPref.h"
 #include "common/ColorLabelManager.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"

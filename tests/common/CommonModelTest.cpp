@@ -1,5 +1,4 @@
 #include "common/CommonModel.h"
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "common/CommonModelCmd.h"
@@ -8,6 +7,7 @@
 #include "common/KespSignals.h"
 #include "common/ModelObserverAdaptor.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 
 #include <gtest/gtest.h>
 

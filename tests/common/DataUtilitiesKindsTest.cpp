@@ -4,6 +4,7 @@
 #include "common/DataField.h"
 #include "common/DataUtilities.h"
 #include "common/TimelineItem.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DGroup.h"
@@ -42,7 +43,6 @@
 #include "engines/pyxa/parts/ForceShape.h"
 #include "engines/pyxa/parts/ForceStrategy.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
-#include "inspector/TreeItem.h"
 #include "viewer/TimelineProxy.h"
 
 #include <gtest/gtest.h>

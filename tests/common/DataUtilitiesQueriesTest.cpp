@@ -1,14 +1,16 @@
 #include "TestTimelineModel.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/DataField.h"
 #include "common/DataUtilities.h"
 #include "common/InsertKeyFrameMsg.h"
 #include "common/ModelObserverAdaptor.h"
 #include "common/RemoveKeyFrameMsg.h"
 #include "common/SelectionChangedMsg.h"
-#include "dazezov/PropertyIndex.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -21,8 +23,6 @@
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/tracking/TrackingOptions.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <gtest/gtest.h>
 

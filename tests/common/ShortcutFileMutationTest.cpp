@@ -1,11 +1,11 @@
 // Damaged shortcut files and stored colour labels: every mutation either reads or is refused
 // with the reader's own result; never a crash and never a half-read set.
 
-#include "app/EditionConstants.h"
-#include "app/KespUserPref.h"
 #include "common/ColorLabelManager.h"
 #include "common/ShortcutsController.h"
-#include "options/ShortcutSet.h"
+#include "common/settings/EditionConstants.h"
+#include "common/settings/KespUserPref.h"
+#include "common/settings/ShortcutSet.h"
 #include "resources/Resources.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"

@@ -1,6 +1,6 @@
 #include "common/ShortcutsController.h"
-#include "app/EditionConstants.h"
-#include "options/ShortcutSet.h"
+#include "common/settings/EditionConstants.h"
+#include "common/settings/ShortcutSet.h"
 #include "resources/Resources.h"
 #include "support/KeySequences.h"
 #include "support/QtTestEnvironment.h"

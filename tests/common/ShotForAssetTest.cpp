@@ -1,6 +1,5 @@
 // The composite shot made around an asset: its size, rate, length, aspect and one layer.
 
-#include "common/AssetInsertUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -11,6 +10,7 @@
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "media/AssetInsertUtilities.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -1,6 +1,5 @@
 #include "TestTimelineModel.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/DataField.h"
 #include "common/ExpandMsg.h"
@@ -11,13 +10,14 @@
 #include "common/RemoveKeyFrameMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
-#include "dazezov/PropertyIndex.h"
+#include "common/TovelPlaybackData.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/text/TextTokenFormat.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
-#include "timeline/TovelPlaybackData.h"
 
 #include <gtest/gtest.h>
 

@@ -2,18 +2,20 @@
 // what Reset posts and builds, object look-ups, the playhead and in/out points, the active
 // camera's staleness, and the insertion and removal cascades as a recording observer sees them.
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/ModelObserverAdaptor.h"
 #include "common/RemoveMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/CompositionModel.h"
 #include "composition/CompositionModelPrivate.h"
 #include "composition/groups/PropertyGroupFactory.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -33,8 +35,6 @@
 #include "engines/pyxa/parts/ForceShape.h"
 #include "engines/pyxa/parts/ForceStrategy.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <QAbstractItemModelTester>
 #include <QTreeView>

@@ -1,7 +1,6 @@
 // How the composition model follows field, property, move and selection changes of its shot,
 // and what it does with the messages other models broadcast.
 
-#include "app/KespDocument.h"
 #include "common/AbstractCommand.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
@@ -14,11 +13,13 @@
 #include "common/PropertyChangeMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PluginHost.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/CompositionModelPrivate.h"
 #include "composition/actions/CompositionActions.h"
-#include "dazezov/PluginHost.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -29,7 +30,6 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/tracking/Tracker.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
-#include "inspector/TreeItem.h"
 #include "support/ShotModelFixture.h"
 
 #include <QUndoStack>

@@ -1,20 +1,20 @@
 // What the composition model answers of a real composite shot: playhead, objects, rows, timing.
 
 #include "composition/CompositionModel.h"
-#include "app/KespDocument.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/ModelObserverAdaptor.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
-#include "dazezov/PropertyIndex.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/project/Project.h"
-#include "inspector/TreeItem.h"
 #include "support/ShotModelFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,14 +2,14 @@
 // enter and leave the caches in the cascades, the plug-in user interfaces are handed the
 // model's plug-in services, and the layer manager works through the model.
 
-#include "app/KespDocument.h"
 #include "common/DataType.h"
 #include "common/InsertMsg.h"
 #include "common/ModelObserverAdaptor.h"
 #include "common/RemoveMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PluginHost.h"
 #include "composition/CompositionModel.h"
 #include "composition/CompositionModelPrivate.h"
-#include "dazezov/PluginHost.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"

@@ -2,11 +2,14 @@
 // widget, the key-frame state of property titles and the row colours.
 
 #include "composition/CompositionTreeItemDelegate.h"
-#include "app/KespApplication.h"
 #include "commands/SetFieldCmd.h"
 #include "common/DataType.h"
 #include "common/InsertKeyFrameMsg.h"
 #include "common/InsertMsg.h"
+#include "common/application/KespApplication.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/rows/GroupRowWidgets.h"
 #include "composition/rows/LayerPropertyTreeEffect2DWidget.h"
@@ -14,7 +17,6 @@
 #include "composition/rows/MaskPropertyTreeWidget.h"
 #include "composition/rows/ObjectRowWidgets.h"
 #include "composition/rows/RowWidgets.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/kivo/InLineEdit.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -24,8 +26,6 @@
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/PropertyTreeTitleWidget.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "support/ShotModelFixture.h"
 
 #include <QApplication>

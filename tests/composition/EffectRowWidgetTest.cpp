@@ -1,18 +1,18 @@
 // The row of an effect instance in the composite-shot tree: its on/off box acting on the
 // selected effects in one step, its rename, and the tag of a deprecated plug-in.
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/rows/LayerPropertyTreeEffect2DWidget.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/kivo/InLineEdit.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/plugin/AbstractPlugin.h"
-#include "inspector/TreeItem.h"
 #include "support/FakeEffectPlugin.h"
 #include "support/ShotModelFixture.h"
 

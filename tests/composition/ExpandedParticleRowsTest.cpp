@@ -6,6 +6,7 @@
 #include "support/QtTestEnvironment.h"
 #include "support/ShotModelFixture.h"
 
+#include "common/rows/TreeItem.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/pyxa/core/EffectGUID.h"
@@ -15,7 +16,6 @@
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TreeItem.h"
 
 #include <QApplication>
 #include <QRubberBand>

@@ -2,6 +2,8 @@
 // parts of 3D models, each checked against the table of rows it must build.
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 #include "composition/groups/AssetLayerGroupFactory.h"
 #include "composition/groups/CompositionFactory.h"
 #include "composition/groups/EditorBuilders.h"
@@ -32,8 +34,6 @@
 #include "engines/ledra/tracking/TrackingPoint.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/EffectTypes.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 #include <QTranslator>

@@ -4,10 +4,11 @@
 #include "composition/rows/GroupRowWidgets.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/groups/PropertyGroupFactory.h"
 #include "composition/rows/ChoiceRowWidgets.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/core/EffectGUID.h"
@@ -24,7 +25,6 @@
 #include "engines/pyxa/parts/ForceShape.h"
 #include "engines/pyxa/parts/ForceStrategy.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
-#include "inspector/TreeItem.h"
 #include "support/ShotModelFixture.h"
 
 #include <QApplication>

@@ -5,16 +5,16 @@
 #include "support/SentMouse.h"
 #include "support/ShotModelFixture.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "timeline/TimelineKeyFrameGraphicsItem.h"
 
 #include <QApplication>

@@ -3,13 +3,13 @@
 
 #include "composition/tools/ToolsShotFixture.h"
 
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "composition/rows/MaskPropertyTreeWidget.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/kivo/ColorBlockWidget.h"
 #include "engines/kivo/InLineEdit.h"
 #include "engines/kivo/IntegerComboBox.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/TreeItem.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,12 +2,13 @@
 // step under the object's own kind; the same name records nothing.
 
 #include "composition/rows/ObjectRowWidgets.h"
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/kivo/InLineEdit.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
@@ -20,7 +21,6 @@
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
-#include "inspector/TreeItem.h"
 #include "support/ShotModelFixture.h"
 
 #include <QApplication>

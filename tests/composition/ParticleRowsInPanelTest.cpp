@@ -10,13 +10,15 @@
 #include "common/DataType.h"
 #include "common/PanelType.h"
 #include "common/SignalSlotController.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/CompositionTreeItemDelegate.h"
 #include "composition/groups/PropertyGroupFactory.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "composition/rows/ChoiceRowWidgets.h"
 #include "composition/rows/GroupRowWidgets.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/kivo/IntegerComboBox.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -39,8 +41,6 @@
 #include "engines/pyxa/parts/FrameStrategy.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -3,7 +3,6 @@
 // editors and enabled by the object's settings, silently without a model and announced with one.
 
 #include "composition/RowStates.h"
-#include "app/KespDocument.h"
 #include "commands/InsertEffectInstanceCmd.h"
 #include "commands/InsertLayerCmd.h"
 #include "commands/InsertMaskCmd.h"
@@ -13,10 +12,14 @@
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/ModelObserverAdaptor.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/CompositionModelPrivate.h"
 #include "composition/groups/PropertyGroupFactory.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/assets/AssetProxy.h"
@@ -48,9 +51,6 @@
 #include "engines/pyxa/objects/ParticleTexture.h"
 #include "engines/pyxa/parts/EmitterShape.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "tests/support/QtTestEnvironment.h"
 
 #include <QAbstractItemModelTester>

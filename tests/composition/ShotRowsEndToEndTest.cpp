@@ -3,14 +3,17 @@
 // the rules that switch rows by the layers' settings find each row they ask for by its key.
 #include "support/ShotModelFixture.h"
 
+#include "commands/particles/SetDeflectorShapeCmd.h"
+#include "commands/particles/SetForceStrategyCmd.h"
 #include "common/DataType.h"
 #include "common/InsertMsg.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/PropertyTreeItemModel.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/RowStates.h"
 #include "composition/panel/CompositionPanelWidget.h"
-#include "dazezov/PropertyIndex.h"
-#include "editors/SetDeflectorShapeCmd.h"
-#include "editors/SetForceStrategyCmd.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -35,10 +38,7 @@
 #include "engines/pyxa/objects/Force.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
-#include "inspector/PropertyTreeItemModel.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include "common/CommandProcessor.h"
 

@@ -1,7 +1,7 @@
-#include "dazezov/DazezovFavoritesManager.h"
+#include "common/settings/DazezovFavoritesManager.h"
 
-#include "app/KespUserPref.h"
 #include "common/KespSignals.h"
+#include "common/settings/KespUserPref.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

@@ -3,26 +3,26 @@
 
 #include "dazezov/DazezovPanelTreeWidget.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/KespSignals.h"
 #include "common/ShortcutsController.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/DazezovFavoritesManager.h"
+#include "common/settings/KespUserPref.h"
 #include "dazezov/DazezovActions.h"
-#include "dazezov/DazezovFavoritesManager.h"
 #include "dazezov/EffectTreeItemDelegate.h"
 #include "dazezov/EffectTreeItemModel.h"
 #include "engines/kivo/AnimatedThumbnail.h"
 #include "engines/kivo/IntegerComboBox.h"
 #include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/PluginManager.h"
+#include "inspector/DazezovPropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
-#include "inspector/TreeItem.h"
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
 #include "support/BoxAnswerer.h"
 #include "support/FileDialogAnswer.h"
 #include "support/TempFolder.h"
-#include "widgets/DazezovPropertyTree.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,14 +3,14 @@
 
 #include "dazezov/EffectTreeItemModel.h"
 
-#include "app/KespUserPref.h"
 #include "common/KespSignals.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/DazezovFavoritesManager.h"
+#include "common/settings/KespUserPref.h"
 #include "dazezov/DazezovActions.h"
-#include "dazezov/DazezovFavoritesManager.h"
 #include "engines/ledra/testing/TestPlugin.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "engines/pyxa/core/EffectGUID.h"
-#include "inspector/TreeItem.h"
 #include "support/TempFolder.h"
 
 #include <QAction>

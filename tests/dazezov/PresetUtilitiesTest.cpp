@@ -1,8 +1,8 @@
 // Effect preset files: what is written, what a drop target gets back, the header the effects
 // browser lists, the upgrade of old files and the messages of the result codes.
 
-#include "dazezov/PresetUtilities.h"
-#include "app/KespUserPref.h"
+#include "projectio/PresetUtilities.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/Effect3DLayer.h"

@@ -1,19 +1,19 @@
 // The row index of a timeline model, its row-flag refreshes, the float comparison, the menu
 // splitter and the services records that plug-in instances reach their model through.
 
-#include "dazezov/PropertyIndex.h"
+#include "common/rows/PropertyIndex.h"
 #include "common/DataType.h"
+#include "common/NearlyEqual.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/PluginHost.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
-#include "dazezov/NearlyEqual.h"
-#include "dazezov/PluginHost.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/assets/CompositionTemplate.h"
 #include "engines/ledra/assets/CompositionTemplateProperty.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/masks/Mask.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 #include "support/ShotModelFixture.h"
 
 #include <gtest/gtest.h>

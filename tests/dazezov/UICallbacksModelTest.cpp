@@ -1,8 +1,6 @@
 // The host callbacks on a real composite-shot model: each operation's command, undo text and
 // messages, the relayed operations from another thread, and the plug-in popup menu.
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
@@ -10,9 +8,12 @@
 #include "common/ModelManager.h"
 #include "common/ModelObserverAdaptor.h"
 #include "common/PropertyChangeMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PluginHost.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/CompositionModel.h"
-#include "dazezov/PluginHost.h"
-#include "dazezov/PropertyIndex.h"
 #include "dazezov/UICallbacks.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -20,7 +21,6 @@
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/testing/TestControlsPlugin.h"
-#include "inspector/TreeItem.h"
 #include "support/ShotModelFixture.h"
 
 #include <QApplication>

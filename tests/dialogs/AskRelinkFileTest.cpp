@@ -1,6 +1,6 @@
-#include "app/KespDocument.h"
 #include "common/CommonModel.h"
 #include "common/KespSignals.h"
+#include "common/application/KespDocument.h"
 #include "dialogs/RelinkUtilities.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"

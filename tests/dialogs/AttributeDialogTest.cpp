@@ -1,13 +1,13 @@
 #include "dialogs/AttributeDialog.h"
 
+#include "common/rows/PropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "dialogs/AttributeRows.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/testing/TestPluginManager.h"
-#include "inspector/PropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <QAbstractProxyModel>
 #include <QTest>

@@ -5,14 +5,14 @@
 #include "engines/ledra/plugin/EffectMenuInterfaces.h"
 #include "engines/ledra/testing/TestPlugin.h"
 
-#include "app/EditionConstants.h"
 #include "common/KespSignals.h"
 #include "common/QvIDMetaType.h"
+#include "common/application/AnalyticsReportQueue.h"
+#include "common/settings/DazezovFavoritesManager.h"
+#include "common/settings/EditionConstants.h"
 #include "dazezov/DazezovActions.h"
-#include "dazezov/DazezovFavoritesManager.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
-#include "shell/AnalyticsReportQueue.h"
 
 #include <QApplication>
 #include <QCursor>

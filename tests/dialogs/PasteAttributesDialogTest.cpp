@@ -1,6 +1,7 @@
 #include "dialogs/PasteAttributesDialog.h"
 
 #include "common/CommandProcessor.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
@@ -9,7 +10,6 @@
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/testing/TestPluginManager.h"
-#include "inspector/TreeItem.h"
 #include "sequence/SequenceModel.h"
 #include "support/BoxAnswerer.h"
 #include "support/SequenceClipsFixture.h"

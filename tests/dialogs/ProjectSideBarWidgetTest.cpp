@@ -3,11 +3,11 @@
 
 #include "support/TempFolder.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/ShortcutsController.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "dialogs/ProjectSideBarWidget.h"
-#include "widgets/RecentProjectsListView.h"
+#include "dialogs/RecentProjectsListView.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "dialogs/RemoveAttributesDialog.h"
 
 #include "common/CommandProcessor.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/testing/TestPluginManager.h"
-#include "inspector/TreeItem.h"
 #include "sequence/SequenceModel.h"
 #include "support/BoxAnswerer.h"
 #include "support/SequenceClipsFixture.h"

@@ -1,7 +1,7 @@
 #include "dialogs/SpeedDurationDialog.h"
 
-#include "app/KespDocument.h"
 #include "app/UserPrefTestFixture.h"
+#include "common/application/KespDocument.h"
 
 #include <QDoubleSpinBox>
 #include <QLineEdit>

@@ -10,10 +10,10 @@
 
 #include "common/PanelType.h"
 #include "dialogs/HistoryWidget.h"
-#include "dialogs/StartPanelWidget.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "media/CompositionSettingsDialog.h"
 #include "shell/StartPanel.h"
+#include "shell/StartPanelWidget.h"
 #include "shell/WindowHeaderWidget.h"
 #include "shell/WindowMenu.h"
 #include "shell/docking/Container.h"
@@ -22,7 +22,7 @@
 #include "widgets/KespMenuBar.h"
 #include "widgets/MenuEventFilter.h"
 
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 
 #include <QAction>
 #include <QApplication>

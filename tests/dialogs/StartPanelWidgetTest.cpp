@@ -8,13 +8,12 @@
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/AssetInfo.h"
 #include "common/CommandProcessor.h"
 #include "common/QvIDMetaType.h"
 #include "common/SignalSlotController.h"
-#include "dialogs/StartPanelWidget.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -31,6 +30,7 @@
 #include "media/CompositionSettingsDialog.h"
 #include "media/MediaCommon.h"
 #include "media/MediaModel.h"
+#include "shell/StartPanelWidget.h"
 
 #include <QApplication>
 #include <QDataStream>

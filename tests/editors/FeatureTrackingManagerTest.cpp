@@ -1,7 +1,7 @@
 #include "editors/FeatureTrackingManager.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
 #include "tests/support/MovingSquareShot.h"

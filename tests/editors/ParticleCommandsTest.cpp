@@ -3,6 +3,11 @@
 
 #include "../composition/tools/ToolsShotFixture.h"
 
+#include "commands/particles/ParticleListCommands.h"
+#include "commands/particles/ParticleMoveCommands.h"
+#include "commands/particles/SetEmitterShapeCmd.h"
+#include "commands/particles/SetEmitterStrategyCmd.h"
+#include "commands/particles/SetForceStrategyCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/CommonModel.h"
 #include "common/FieldChangeMsg.h"
@@ -10,13 +15,10 @@
 #include "common/ModelObserverAdaptor.h"
 #include "common/MoveMsg.h"
 #include "common/RemoveMsg.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "composition/tools/CompositionTools.h"
-#include "editors/ParticleListCommands.h"
-#include "editors/ParticleMoveCommands.h"
-#include "editors/SetEmitterShapeCmd.h"
-#include "editors/SetEmitterStrategyCmd.h"
-#include "editors/SetForceStrategyCmd.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/KeyFrameList.h"
@@ -27,8 +29,6 @@
 #include "engines/pyxa/parts/EmitterShape.h"
 #include "engines/pyxa/parts/ForceStrategy.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <QApplication>
 

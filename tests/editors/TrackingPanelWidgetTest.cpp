@@ -1,6 +1,5 @@
 #include "editors/TrackingPanelWidget.h"
 
-#include "app/KespDocument.h"
 #include "commands/RemoveLayerCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "common/CommandProcessor.h"
@@ -9,6 +8,7 @@
 #include "common/ModelObserverAdaptor.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/GradeLayer.h"

@@ -1,9 +1,9 @@
-#include "exporter/ExportFrameAction.h"
-#include "exporter/ExportFrameDialogModel.h"
+#include "exportpanel/ExportFrameAction.h"
+#include "exportpanel/ExportFrameDialogModel.h"
 
-#include "app/KespDocument.h"
 #include "common/CommonModel.h"
 #include "common/InsertMsg.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/render/FrameRequest.h"
 #include "engines/ledra/assets/CompositionAsset.h"

@@ -1,8 +1,8 @@
-#include "exporter/ExportFrameDialog.h"
-#include "exporter/ExportFrameDialogModel.h"
+#include "exportpanel/ExportFrameDialog.h"
+#include "exportpanel/ExportFrameDialogModel.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/kivo/IntegerComboBox.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/project/Project.h"

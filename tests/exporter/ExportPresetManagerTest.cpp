@@ -2,7 +2,7 @@
 
 #include "exporter/ExportTask.h"
 
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "exporter/presets/ImageSequenceExportPreset.h"

@@ -1,6 +1,6 @@
 #include "exporter/ExportTaskManager.h"
 
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "exporter/ExportTask.h"
 #include "exporter/presets/MP4ExportPreset.h"

@@ -2,15 +2,15 @@
 // manager reading preset files, and the export queue (whose tasks run through a delegate that
 // leaves them starting). The six export actions are shared by every menu of the program.
 
-#include "exporter/ExportTimelineMenu.h"
+#include "exportpanel/ExportTimelineMenu.h"
 
-#include "app/KespDocument.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/PanelType.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"

@@ -2,7 +2,7 @@
 // declaration order, the constructors the row builders use, and the row heights they ask for.
 
 #include "EditorTable.h"
-#include "timeline/EditorRowHeight.h"
+#include "common/rows/EditorRowHeight.h"
 
 #include <boost/any.hpp>
 #include <boost/core/demangle.hpp>

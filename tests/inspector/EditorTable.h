@@ -3,10 +3,10 @@
 // Every editor descriptor with the type of the value its row carries; `void` for rows without a
 // value. Tests of the rows, the descriptors and the row editors walk this one table.
 
+#include "common/rows/EditorDescriptors.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/core/KespColor.h"
 #include "engines/ledra/core/Orientation3D.h"
-#include "inspector/EditorDescriptors.h"
 #include "qvtl/QvID.h"
 
 #include <string>

@@ -3,11 +3,12 @@
 
 #include "inspector/EffectInstanceSettingsDialog.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/CommonModel.h"
 #include "common/ModelObserverAdaptor.h"
 #include "common/PropertyChangeMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/testing/TestControlsPlugin.h"
@@ -15,7 +16,6 @@
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/PropertyTreeItemDelegate.h"
-#include "inspector/TreeItem.h"
 #include "widgets/KespDialogTitleBar.h"
 
 #include <QApplication>

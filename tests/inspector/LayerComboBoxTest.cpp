@@ -2,6 +2,7 @@
 // a looping one too), the deferred initialisation, user choices and what the closed combo shows.
 
 #include "inspector/editors/LayerComboBox.h"
+#include "common/rows/EditorDescriptors.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
@@ -12,7 +13,6 @@
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/PointLayer.h"
 #include "engines/ledra/project/Project.h"
-#include "inspector/EditorDescriptors.h"
 #include "inspector/editors/ElidedComboBoxPainter.h"
 #include "tests/inspector/ComboTestSupport.h"
 

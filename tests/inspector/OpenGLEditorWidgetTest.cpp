@@ -3,9 +3,9 @@
 
 #include "tests/support/GLTestContext.h"
 
-#include "app/KespDocument.h"
 #include "common/KespSignals.h"
 #include "common/TimelineModel.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/testing/TestCustomControlPlugin.h"

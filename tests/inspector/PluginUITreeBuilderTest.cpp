@@ -3,7 +3,9 @@
 
 #include "inspector/PluginUITreeBuilder.h"
 
-#include "app/KespUserPref.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/Curves2DInstanceData.h"
@@ -16,8 +18,6 @@
 #include "engines/zelk/ofx/OfxApi.h"
 #include "engines/zelk/ofx/OfxBundle.h"
 #include "engines/zelk/ofx/OfxPluginFactory.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <boost/variant/get.hpp>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Where a drop of dragged rows would insert in a shown property tree, and where its line goes.
 
+#include "common/rows/PropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
-#include "inspector/PropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <QTest>
 #include <QWidget>

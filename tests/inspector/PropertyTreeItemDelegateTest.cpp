@@ -3,9 +3,10 @@
 // values shown and written through a recording getter and setter.
 
 #include "inspector/PropertyTreeItemDelegate.h"
-#include "editors/colour/ColorWheelsEditorWidget.h"
-#include "editors/colour/HistogramLevelsWidget.h"
-#include "editors/colour/TonalRangeCurveWidget.h"
+#include "common/IndexedIDKey.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/PropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/AngleEditorWidget.h"
 #include "engines/kivo/ColorEditorWidget.h"
 #include "engines/kivo/DoubleEditorWidget.h"
@@ -15,13 +16,10 @@
 #include "engines/kivo/IntegerEditorWidget.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/kivo/Point3DEditorWidget.h"
-#include "inspector/EditorDescriptors.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
-#include "inspector/PropertyTreeItemModel.h"
 #include "inspector/PropertyTreeTitleWidget.h"
 #include "inspector/StringEditorWidget.h"
-#include "inspector/TreeItem.h"
 #include "inspector/editors/BitRateEditorWidget.h"
 #include "inspector/editors/ChannelEditorWidget.h"
 #include "inspector/editors/DimensionsEditorWidget.h"
@@ -36,7 +34,9 @@
 #include "inspector/editors/SequenceObjectComboBox.h"
 #include "inspector/editors/TextureComboBox.h"
 #include "inspector/editors/Vector3DEditorWidget.h"
-#include "options/IndexedIDKey.h"
+#include "inspector/editors/colour/ColorWheelsEditorWidget.h"
+#include "inspector/editors/colour/HistogramLevelsWidget.h"
+#include "inspector/editors/colour/TonalRangeCurveWidget.h"
 #include "support/GTestQtTry.h"
 
 #include <QApplication>

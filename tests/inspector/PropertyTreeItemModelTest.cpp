@@ -1,8 +1,8 @@
 // The item model over property-tree rows: roles, lookups and their cache, structure changes and
 // check boxes, watched by Qt's model tester.
 
-#include "inspector/PropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
+#include "common/rows/PropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -2,10 +2,10 @@
 // inherited strings, typed searches with their expansion, row flags, root-item mode, item
 // filters and sorting, in a real shown tree with a real search box.
 
+#include "common/rows/PropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
-#include "inspector/PropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>

@@ -2,12 +2,12 @@
 // mode, silent selection, the drop bar, scroll signals, the timeline header, renaming and
 // collapsing with focus, persistent row editors and rubber-band selection.
 
+#include "common/rows/PropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/InLineEdit.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
-#include "inspector/PropertyTreeItemModel.h"
 #include "inspector/PropertyTreeWidget.h"
-#include "inspector/TreeItem.h"
 
 #include <QApplication>
 #include <QImage>

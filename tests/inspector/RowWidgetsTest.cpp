@@ -1,11 +1,11 @@
 // The widgets of a row's name cell: the base row widget's parts and hooks, and the title widget's
 // keyframe toggle, empty key mark and published mark, also at a doubled display scale.
 
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/ElidedLabel.h"
 #include "engines/kivo/InLineEdit.h"
 #include "inspector/PropertyTreeTitleWidget.h"
 #include "inspector/PropertyTreeWidget.h"
-#include "inspector/TreeItem.h"
 #include "resources/Resources.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 // The sequence-object and mask combo boxes: rows, filters, the missing-clip label, user choices
 // and what the closed combos show.
 
+#include "common/rows/EditorDescriptors.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/TimeCode.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -15,7 +16,6 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/GradeVisualObject.h"
 #include "engines/ledra/sequence/VideoTrack.h"
-#include "inspector/EditorDescriptors.h"
 #include "inspector/editors/MaskComboBox.h"
 #include "inspector/editors/SequenceObjectComboBox.h"
 #include "tests/inspector/ComboTestSupport.h"

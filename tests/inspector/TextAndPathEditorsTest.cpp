@@ -1,8 +1,8 @@
 // The text and path row editors: real files and folders, Qt's own file dialogs answered as the
 // user would, and the remembered folders and dialog geometry in the private settings.
 
-#include "app/KespUserPref.h"
 #include "app/ScopedApplicationNames.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/kivo/ElidedLineEdit.h"
 #include "inspector/StringEditorWidget.h"
 #include "inspector/editors/DirectoryPathEditorWidget.h"

@@ -1,9 +1,9 @@
 // The item model of the trees beside a timeline: flags by object kind, expanders without
 // counting, the placeholder key-frame icon, and the drag payload read back as a drop would.
 
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

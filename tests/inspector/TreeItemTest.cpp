@@ -1,13 +1,13 @@
 // Building, walking, linking and notifying property-tree rows.
 
-#include "inspector/TreeItem.h"
-#include "app/KespDocument.h"
+#include "common/rows/TreeItem.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/ModelObserverAdaptor.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/EditorDescriptors.h"
 #include "engines/kivo/EditorDescriptors.h"
-#include "inspector/EditorDescriptors.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // rest of the editor follows and the application-wide input that ends a recording.
 
 #include "media/AudioRecorderDialog.h"
-#include "app/EditionConstants.h"
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/KespSignals.h"
 #include "common/PanelType.h"
 #include "common/SignalSlotController.h"
-#include "shell/AnalyticsReportQueue.h"
+#include "common/application/AnalyticsReportQueue.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/EditionConstants.h"
+#include "common/settings/KespUserPref.h"
 #include "support/SentMouse.h"
 #include "support/TempFolder.h"
 #include "widgets/ManualAudioMeter.h"

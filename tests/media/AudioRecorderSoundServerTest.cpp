@@ -2,9 +2,9 @@
 // PulseAudio plug-in) record the 440 Hz source of the private sound server the test scripts
 // start (scripts/sound-server.sh). Without that server the tests skip.
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "media/AudioInputSource.h"
 #include "media/AudioRecorderDialog.h"
 #include "support/TempFolder.h"

@@ -7,7 +7,7 @@
 #include "shell/viewer_e2e/ViewerE2EFixture.h"
 #include "support/FileDialogAnswer.h"
 
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "shell/WindowHeaderWidget.h"
 #include "widgets/KespMenuBar.h"
 #include "widgets/MenuEventFilter.h"

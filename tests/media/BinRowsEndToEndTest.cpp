@@ -7,7 +7,7 @@
 #include "BinMenus.h"
 #include "MediaEndToEnd.h"
 
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "engines/kivo/AnimatedThumbnail.h"
 #include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/assets/CompositionAsset.h"

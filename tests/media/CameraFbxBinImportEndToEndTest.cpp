@@ -9,8 +9,8 @@
 #include "support/TempFolder.h"
 #include "support/WriteFile.h"
 
-#include "app/KespUserPref.h"
 #include "common/SignalSlotController.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/project/Project.h"

@@ -5,9 +5,8 @@
 
 #include "TestAudioSource.h"
 
-#include "app/KespUserPref.h"
-#include "commands/AssetUtilities.h"
-#include "editors/model3d/Model3DSettingsDialog.h"
+#include "common/AssetUtilities.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
@@ -24,6 +23,7 @@
 #include "media/MediaRecordMenu.h"
 #include "media/MediaTreeWidget.h"
 #include "media/PlaneSettingsDialog.h"
+#include "media/model3d/Model3DSettingsDialog.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
 #include "shell/MediaPanel.h"

@@ -13,7 +13,7 @@
 #include "support/RenderedFrame.h"
 #include "support/SentMouse.h"
 
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/CompositionTemplateProperty.h"

@@ -2,9 +2,9 @@
 // out point and its layer starts at the in point; a range that is unset or runs backwards gives
 // the whole clip, never a shot of no frames.
 
-#include "app/KespDocument.h"
 #include "common/AssetInfo.h"
 #include "common/CommandProcessor.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"

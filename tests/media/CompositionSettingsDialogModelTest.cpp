@@ -3,8 +3,8 @@
 
 #include "support/QtTestEnvironment.h"
 
-#include "app/KespUserPref.h"
 #include "common/AssetInfo.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"

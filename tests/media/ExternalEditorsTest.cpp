@@ -7,7 +7,7 @@
 
 #include "RecordingProgram.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"

@@ -1,7 +1,7 @@
 // The media asset pane of the bin: its description of the media's facts, its warnings in one
 // tooltip, the waveform laid on its ground, and the thumbnail's animation across the modes.
 
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAsset.h"

@@ -4,7 +4,7 @@
 
 #include "shell/MainAppWindowFixture.h"
 
-#include "app/KespRenderContext.h"
+#include "common/graphics/KespRenderContext.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/qvmedia/QvMediaBackend.h"

@@ -2,7 +2,7 @@
 // custom pixel-aspect row, Match Timeline, the colour swatches and what OK and Cancel emit.
 
 #include "media/PlaneSettingsDialog.h"
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/kivo/ColorBlockWidget.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"

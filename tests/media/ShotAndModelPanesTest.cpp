@@ -2,7 +2,7 @@
 // settings and files, the shot's thumbnail from its stored picture or its pre-render, and the
 // thumbnail clicks.
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/CompositionAsset.h"

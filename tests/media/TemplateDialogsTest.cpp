@@ -7,8 +7,8 @@
 #include "support/SentMouse.h"
 #include "support/TempFolder.h"
 
-#include "app/KespApplication.h"
-#include "app/KespUserPref.h"
+#include "common/application/KespApplication.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/kivo/AnimatedThumbnail.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"

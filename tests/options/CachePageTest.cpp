@@ -1,5 +1,5 @@
 #include "OptionsPageFixture.h"
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/cache/CacheDBManager.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/tovel/Tovel.h"

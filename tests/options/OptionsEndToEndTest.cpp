@@ -4,9 +4,10 @@
 #include "../widgets/ModalAnswer.h"
 #include "common/ColorLabelManager.h"
 #include "common/KespSignals.h"
+#include "common/settings/ShortcutSet.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "options/OptionsDialog.h"
 #include "options/ShortcutInputWidget.h"
-#include "options/ShortcutSet.h"
 #include "options/ShortcutsEditWidget.h"
 #include "shell/AbstractPanel.h"
 #include "shell/DazezovPanelManager.h"
@@ -15,7 +16,6 @@
 #include "support/FileDialogAnswer.h"
 #include "widgets/ColorLabelMenu.h"
 #include "widgets/ColorLabelToolButton.h"
-#include "widgets/OptionsDialog.h"
 
 #include <QAbstractButton>
 #include <QAction>

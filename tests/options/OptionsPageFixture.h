@@ -1,15 +1,15 @@
 #pragma once
 
 #include "../widgets/ModalAnswer.h"
-#include "app/KespDocument.h"
 #include "app/KespEventFilter.h"
-#include "app/KespUserPref.h"
 #include "common/ColorLabelManager.h"
 #include "common/KespSignals.h"
 #include "common/ShortcutsController.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
+#include "options/OptionsDialog.h"
 #include "resources/Resources.h"
 #include "support/QtTestEnvironment.h"
-#include "widgets/OptionsDialog.h"
 
 #include <QApplication>
 #include <QFile>

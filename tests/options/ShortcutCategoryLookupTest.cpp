@@ -1,8 +1,8 @@
 // The command look-ups of a shortcut category and the refusals of AddCommand.
 
-#include "options/ShortcutCategory.h"
-#include "options/ShortcutCommand.h"
-#include "options/ShortcutSet.h"
+#include "common/settings/ShortcutCategory.h"
+#include "common/settings/ShortcutCommand.h"
+#include "common/settings/ShortcutSet.h"
 
 #include <gtest/gtest.h>
 

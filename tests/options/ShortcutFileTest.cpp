@@ -1,5 +1,5 @@
 #include "common/ShortcutsController.h"
-#include "options/ShortcutSet.h"
+#include "common/settings/ShortcutSet.h"
 #include "resources/Resources.h"
 #include "support/KeySequences.h"
 #include "support/TempFolder.h"

@@ -1,7 +1,7 @@
 #include "OptionsPageFixture.h"
-#include "options/ShortcutCommand.h"
+#include "common/settings/ShortcutCommand.h"
+#include "common/settings/ShortcutSet.h"
 #include "options/ShortcutInputWidget.h"
-#include "options/ShortcutSet.h"
 #include "options/ShortcutsEditWidget.h"
 
 #include <QContextMenuEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/KespDocument.h"
 #include "common/CommonModel.h"
 #include "common/FieldChangeMsg.h"
+#include "common/application/KespDocument.h"
 
 #include <functional>
 #include <memory>

@@ -4,12 +4,12 @@
 
 #include "prerender/ProxyMediaManager.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/AsyncTaskQueue.h"
 #include "common/CommonModel.h"
 #include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/media/MediaManager.h"

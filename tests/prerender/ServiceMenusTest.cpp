@@ -5,8 +5,8 @@
 
 #include "prerender/ServiceMenus.h"
 
-#include "app/KespUserPref.h"
 #include "common/DataType.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/actions/CompositionActions.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAsset.h"

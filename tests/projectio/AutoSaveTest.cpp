@@ -1,6 +1,6 @@
 #include "projectio/AutoSave.h"
-#include "app/KespUserPref.h"
 #include "app/UserPrefTestFixture.h"
+#include "common/settings/KespUserPref.h"
 #include "qvtl/QvID.h"
 
 #include <QDir>

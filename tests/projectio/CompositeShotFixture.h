@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ProjectFileFixture.h"
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"

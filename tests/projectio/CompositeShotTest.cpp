@@ -8,9 +8,9 @@
 #include "projectio/CompositeShotExport.h"
 #include "projectio/CompositeShotImport.h"
 #include "projectio/ProjectIO.h"
+#include "projectio/ProjectUtilities.h"
 #include "support/CanonicalShotXml.h"
 #include "support/XmlMutator.h"
-#include "widgets/ProjectUtilities.h"
 
 #include <QDirIterator>
 #include <QDomDocument>

@@ -1,6 +1,6 @@
 #include "projectio/FileUtilities.h"
-#include "app/KespUserPref.h"
 #include "app/UserPrefTestFixture.h"
+#include "common/settings/KespUserPref.h"
 #include "projectio/DirectoryUtilities.h"
 #include "support/Unprivileged.h"
 

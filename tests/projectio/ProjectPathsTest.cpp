@@ -1,6 +1,6 @@
 #include "projectio/ProjectPaths.h"
 #include "ProjectFileFixture.h"
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/Project.h"

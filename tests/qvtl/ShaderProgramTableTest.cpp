@@ -2,7 +2,7 @@
 
 #include "support/GLTestContext.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "qvtl/gl/QvGLSLexception.h"
 #include "qvtl/gl/QvShaderProgram.h"
 #include "qvtl/gl/QvShaderProgramTable.h"

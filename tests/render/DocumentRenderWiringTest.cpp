@@ -8,9 +8,9 @@
 
 #include "RenderThreadDoubles.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/KespSignals.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/cache/CacheDBManager.h"

@@ -7,10 +7,10 @@
 
 #include "RenderThreadDoubles.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/view/GlarnCanvas.h"

@@ -2,7 +2,7 @@
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "qvtl/gl/QvGLexception.h"

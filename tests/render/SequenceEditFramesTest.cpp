@@ -10,13 +10,14 @@
 #include "RenderThreadDoubles.h"
 #include "engines/glarn/TestVideoWriter.h"
 
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/KespSignals.h"
 #include "common/MimeFormat.h"
 #include "common/SignalSlotController.h"
-#include "dazezov/PropertyIndex.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/view/GlarnCamera.h"
@@ -31,7 +32,6 @@
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "engines/zelk/BuiltInEffects.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TreeItem.h"
 #include "projectio/ProjectIO.h"
 #include "projectio/ProjectLoadResult.h"
 #include "qvtl/gl/QvFrameBuffer.h"
@@ -44,7 +44,7 @@
 #include "sequence/TransitionTools.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
-#include "timeline/TimelineControlPanel.h"
+#include "shell/TimelineControlPanel.h"
 #include "viewer/TimelineProxies.h"
 
 #include <GL/glew.h>

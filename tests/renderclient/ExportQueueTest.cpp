@@ -2,8 +2,8 @@
 // render client behind its client manager, tasks of a small shot written as snapshots, preset
 // files in the preset folder, real local sockets, shared memory and output files.
 
-#include "app/KespDocument.h"
 #include "common/ShortcutsController.h"
+#include "common/application/KespDocument.h"
 #include "engines/kivo/IntegerComboBox.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -19,15 +19,15 @@
 #include "exporter/ExportTask.h"
 #include "exporter/ExportTaskManager.h"
 #include "exporter/Server.h"
-#include "exporter/panel/ExportPresetActions.h"
-#include "exporter/panel/ExportPresetDialog.h"
-#include "exporter/panel/ExportPresetItemModel.h"
-#include "exporter/panel/ExportPresetPropertiesTreeView.h"
-#include "exporter/panel/ExportPresetTreeView.h"
 #include "exporter/presets/ImageSequenceExportPreset.h"
 #include "exporter/presets/MOVExportPreset.h"
 #include "exporter/presets/MP4ExportPreset.h"
 #include "exporter/presets/WAVExportPreset.h"
+#include "exportpanel/ExportPresetActions.h"
+#include "exportpanel/ExportPresetDialog.h"
+#include "exportpanel/ExportPresetItemModel.h"
+#include "exportpanel/ExportPresetPropertiesTreeView.h"
+#include "exportpanel/ExportPresetTreeView.h"
 #include "inspector/editors/DimensionsEditorWidget.h"
 
 #include "ClientShot.h"

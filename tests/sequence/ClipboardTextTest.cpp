@@ -1,4 +1,4 @@
-#include "sequence/ClipboardText.h"
+#include "common/ClipboardText.h"
 
 #include <gtest/gtest.h>
 

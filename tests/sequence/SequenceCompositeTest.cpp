@@ -10,7 +10,6 @@
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
-#include "common/AssetEditing.h"
 #include "common/CommandProcessor.h"
 #include "common/QvIDMetaType.h"
 #include "common/SignalSlotController.h"
@@ -27,6 +26,7 @@
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/qvmedia/QvMediaBackend.h"
+#include "media/AssetEditing.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceTools.h"
 

@@ -1,6 +1,6 @@
 #include "SequenceModelFixture.h"
 
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
 #include "engines/ledra/assets/SolidAsset.h"

@@ -1,11 +1,12 @@
 #include "SequenceFootage.h"
 #include "SequenceModelFixture.h"
 
-#include "app/EditionConstants.h"
+#include "common/settings/EditionConstants.h"
 
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
+#include "common/application/AnalyticsReportQueue.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -18,7 +19,6 @@
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "sequence/DropInsertTools.h"
 #include "sequence/SequenceTools.h"
-#include "shell/AnalyticsReportQueue.h"
 
 #include "support/XmlText.h"
 

@@ -3,13 +3,13 @@
 
 #include "SequenceModelFixture.h"
 
-#include "app/KespUserPref.h"
-#include "common/AssetInsertUtilities.h"
 #include "common/TimelineItem.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/Transition.h"
+#include "media/AssetInsertUtilities.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceDropPreview.h"
 #include "sequence/SequenceModelPrivate.h"

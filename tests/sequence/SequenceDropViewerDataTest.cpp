@@ -4,10 +4,10 @@
 #include "SequenceFootage.h"
 #include "SequenceModelFixture.h"
 
+#include "common/EditingViewerData.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "sequence/SequenceCommon.h"
-#include "viewer/EditingViewerData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 #include "sequence/SequenceFactory.h"
 
 #include "common/DataType.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/SolidAsset.h"
@@ -11,8 +13,6 @@
 #include "engines/ledra/sequence/GradeVisualObject.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/sequence/VideoTrack.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 #include "tests/composition/groups/GroupRowText.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "SequenceFootage.h"
 
-#include "app/KespDocument.h"
 #include "app/KespEventFilter.h"
-#include "app/KespUserPref.h"
 #include "app/UserPrefTestFixture.h"
 #include "common/CommandProcessor.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"

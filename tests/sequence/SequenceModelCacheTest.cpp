@@ -1,13 +1,15 @@
 #include "SequenceModelFixture.h"
 
-#include "app/KespUserPref.h"
 #include "commands/ClipCommands.h"
 #include "commands/SetFieldCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/MoveMsg.h"
-#include "dazezov/PropertyIndex.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -17,8 +19,6 @@
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "sequence/SequenceModelPrivate.h"
 
 #include <QUndoStack>

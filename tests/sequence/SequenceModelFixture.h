@@ -4,14 +4,14 @@
 // model's messages as short texts: "I1203:0" (insert, kind, index), "R1205:0" (remove),
 // "F1200:1214" (field change, kind, field), "S" (selection).
 
-#include "app/KespDocument.h"
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/KespColor.h"

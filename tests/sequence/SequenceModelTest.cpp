@@ -1,11 +1,11 @@
 #include "sequence/SequenceModel.h"
-#include "app/KespDocument.h"
-#include "dazezov/PluginHost.h"
-#include "dazezov/PropertyIndex.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PluginHost.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/project/Project.h"
-#include "inspector/TreeItem.h"
 
 #include <gtest/gtest.h>
 

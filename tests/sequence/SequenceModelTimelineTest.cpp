@@ -1,7 +1,7 @@
 #include "SequenceModelFixture.h"
 
-#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/Transition.h"

@@ -1,6 +1,6 @@
 #include "SequenceModelFixture.h"
 
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandProcessor.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"

@@ -1,6 +1,6 @@
 #include "SequenceModelFixture.h"
 
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/PanelType.h"

@@ -1,7 +1,7 @@
 #include "SequenceFootage.h"
 #include "SequenceModelFixture.h"
 
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "engines/ledra/assets/MediaAsset.h"

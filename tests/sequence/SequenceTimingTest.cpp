@@ -1,6 +1,6 @@
 #include "SequenceModelFixture.h"
 
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "common/SelectionChangedMsg.h"

@@ -1,7 +1,7 @@
-#include "shell/AnalyticsReportQueue.h"
+#include "common/application/AnalyticsReportQueue.h"
 
-#include "app/KespApplication.h"
-#include "app/KespDocument.h"
+#include "common/application/KespApplication.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"

@@ -1,7 +1,7 @@
 #include "shell/HomeScreen.h"
 
-#include "app/KespDocument.h"
-#include "app/WebPages.h"
+#include "common/application/KespDocument.h"
+#include "common/application/WebPages.h"
 #include "dialogs/KespWebView.h"
 #include "dialogs/ProjectSideBarWidget.h"
 #include "shell/WindowSystemModel.h"

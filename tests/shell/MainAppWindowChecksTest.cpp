@@ -5,6 +5,7 @@
 #include "MainAppWindowFixture.h"
 
 #include "../widgets/ModalAnswer.h"
+#include "common/application/AnalyticsReportQueue.h"
 #include "dialogs/LibraryWebView.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/kivo/SliderCheckBoxWidget.h"
@@ -16,7 +17,6 @@
 #include "media/MediaRecordMenu.h"
 #include "platform/TaskbarButton.h"
 #include "qvtl/gl/GLInfo.h"
-#include "shell/AnalyticsReportQueue.h"
 #include "shell/DazezovScreen.h"
 #include "shell/WindowHeaderWidget.h"
 #include "shell/WorkspaceInfo.h"

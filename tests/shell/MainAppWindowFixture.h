@@ -3,12 +3,12 @@
 // The real main window of the editor tests: a document with the services the effects screen
 // needs, its window-system model and the window, shown, with the model attached.
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/ModelManager.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"

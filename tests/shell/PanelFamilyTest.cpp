@@ -6,7 +6,6 @@
 
 #include "support/GLTestContext.h"
 
-#include "app/KespDocument.h"
 #include "commands/TrackCommands.h"
 #include "common/CommandProcessor.h"
 #include "common/FieldChangeMsg.h"
@@ -18,6 +17,7 @@
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
 #include "common/TimelineModel.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "engines/kivo/ElidedLabel.h"
@@ -41,6 +41,7 @@
 #include "shell/DazezovScreen.h"
 #include "shell/LayoutPanel.h"
 #include "shell/SequenceTimelinePanel.h"
+#include "shell/TimelineControlPanel.h"
 #include "shell/TimelineFollowerPanel.h"
 #include "shell/ViewerPanel.h"
 #include "shell/WindowSystemModel.h"
@@ -52,7 +53,6 @@
 #include "timeline/ScaleControlWidget.h"
 #include "timeline/SetTimelineViewActive.h"
 #include "timeline/TimebarGraphicsView.h"
-#include "timeline/TimelineControlPanel.h"
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/LayerPanelWidget.h"
 #include "viewer/OpenGLView.h"

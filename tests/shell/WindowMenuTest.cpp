@@ -1,5 +1,5 @@
 #include "shell/WindowMenu.h"
-#include "widgets/WorkspacesMenu.h"
+#include "shell/WorkspacesMenu.h"
 
 #include <gtest/gtest.h>
 

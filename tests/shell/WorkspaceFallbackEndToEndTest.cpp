@@ -11,9 +11,9 @@
 #include "shell/WindowHeaderWidget.h"
 #include "shell/WindowMenu.h"
 #include "shell/Workspaces.h"
+#include "shell/WorkspacesMenu.h"
 #include "shell/docking/Container.h"
 #include "support/WorkspaceHomeTest.h"
-#include "widgets/WorkspacesMenu.h"
 
 #include <QFile>
 #include <QMenu>

@@ -5,7 +5,7 @@
 // Only for test programs that link kesp_ui. Includes no GL header, so a test may use GLEW or
 // Qt's OpenGL classes after it.
 
-#include "app/KespRenderContext.h"
+#include "common/graphics/KespRenderContext.h"
 #include "qvtl/gl/GLInfo.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/KespDocument.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/InsertMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"

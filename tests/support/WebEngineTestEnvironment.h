@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ConfigFile.h"
+#include "common/settings/ConfigFile.h"
 #include "platform/KnownFolders.h"
 #include "support/TempFolder.h"
 #include "support/WriteFile.h"

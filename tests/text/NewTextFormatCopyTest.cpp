@@ -1,7 +1,7 @@
 // A copy of a text format is a new format: every field the same, its own identity, so that the
 // typing format's users see it as another format.
 
-#include "text/NewTextFormatCopy.h"
+#include "common/NewTextFormatCopy.h"
 #include "engines/ledra/text/TextTokenFormat.h"
 
 #include <gtest/gtest.h>

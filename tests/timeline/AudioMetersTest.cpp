@@ -6,9 +6,9 @@
 #include "ToneShot.h"
 #include "support/TempFolder.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
-#include "app/StyleSheetLoader.h"
+#include "common/application/KespDocument.h"
+#include "common/application/StyleSheetLoader.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"

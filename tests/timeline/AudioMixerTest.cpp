@@ -8,10 +8,10 @@
 #include "sequence/SequenceModelFixture.h"
 #include "support/ScriptedPlaybackDelegate.h"
 
-#include "commands/AssetUtilities.h"
 #include "commands/ClipCommands.h"
 #include "commands/RemoveObjectCmd.h"
 #include "commands/TrackCommands.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/PropertyChangeMsg.h"
 #include "engines/kivo/InLineEdit.h"

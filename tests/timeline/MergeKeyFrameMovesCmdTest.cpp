@@ -3,8 +3,8 @@
 
 #include "commands/CommandFixture.h"
 
+#include "commands/MergeKeyFrameMovesCmd.h"
 #include "engines/ledra/properties/KeyFrameHelper.h"
-#include "timeline/MergeKeyFrameMovesCmd.h"
 
 #include <QTest>
 #include <QWidget>

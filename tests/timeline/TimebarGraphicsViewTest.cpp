@@ -4,16 +4,16 @@
 
 #include "support/ShotModelFixture.h"
 
-#include "app/KespDocument.h"
 #include "common/FieldChangeMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/TimelineModel.h"
+#include "common/TimelineTime.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/TimeCode.h"
 #include "timeline/TimebarGraphicsView.h"
 #include "timeline/TimebarItems.h"
 #include "timeline/TimelineDurationSpinBox.h"
-#include "timeline/TimelineTime.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,10 +1,10 @@
 // The timebar's ruler steps, its playhead handle and its in/out marker dragged with the mouse in
 // a shown window, on a real composite shot's model with its command processor.
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/FieldChangeMsg.h"
 #include "common/ModelObserverAdaptor.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "support/ShotModelFixture.h"

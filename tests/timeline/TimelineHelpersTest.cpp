@@ -1,9 +1,12 @@
 // Key-frame frames on the timeline grid, selection reading and merged key-frame moves.
 
-#include "app/KespDocument.h"
+#include "commands/MergeKeyFrameMovesCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/TimelineTime.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/TimelineSelection.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -12,9 +15,6 @@
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "support/ShotModelFixture.h"
-#include "timeline/MergeKeyFrameMovesCmd.h"
-#include "timeline/TimelineSelection.h"
-#include "timeline/TimelineTime.h"
 
 #include <QTest>
 #include <QUndoStack>

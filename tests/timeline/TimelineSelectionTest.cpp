@@ -3,10 +3,10 @@
 #include "support/ShotModelFixture.h"
 
 #include "common/SelectionChangedMsg.h"
+#include "common/rows/TimelineSelection.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/TreeItem.h"
-#include "timeline/TimelineSelection.h"
 
 #include <gtest/gtest.h>
 

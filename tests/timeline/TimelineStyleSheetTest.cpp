@@ -1,7 +1,7 @@
 // The application style sheet reaches the timeline views: the handle images of every timeline,
 // the ruler's colours and the small label font of the time bars.
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 #include "timeline/TimebarGraphicsView.h"
 #include "timeline/TreeItemTimelineGraphicsView.h"
 

@@ -2,8 +2,8 @@
 // slider's power, scrolling in step, the mouse and wheel rules and the painted overlays, on a
 // plain timeline view in a shown window.
 
+#include "common/TimelineTime.h"
 #include "timeline/AbstractTimelineGpxView.h"
-#include "timeline/TimelineTime.h"
 
 #include <QApplication>
 #include <QGraphicsScene>

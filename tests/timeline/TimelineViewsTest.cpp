@@ -1,13 +1,13 @@
 // The timeline views beside a shot's tree, the zoom control and the time counter, on a real
 // composite shot's model in a real window.
 
+#include "common/TimelineTime.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "support/ShotModelFixture.h"
 #include "timeline/ScaleControlWidget.h"
 #include "timeline/TimebarGraphicsView.h"
 #include "timeline/TimelineDurationSpinBox.h"
-#include "timeline/TimelineTime.h"
 #include "timeline/ValueGraphGraphicsView.h"
 
 #include <QGraphicsLineItem>

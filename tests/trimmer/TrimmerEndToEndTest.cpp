@@ -9,7 +9,7 @@
 #include "tests/support/ModalDialogAnswer.h"
 #include "tests/support/SentMouse.h"
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"

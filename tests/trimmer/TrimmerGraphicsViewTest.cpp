@@ -2,7 +2,7 @@
 
 #include "support/QtTestEnvironment.h"
 
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "trimmer/TrimmerGpxItem.h"
 #include "trimmer/TrimmerGraphicsView.h"
 

@@ -2,7 +2,6 @@
 // other models' messages it passes on, and what it remembers per asset.
 
 #include "trimmer/TrimmerModel.h"
-#include "app/KespDocument.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
@@ -11,6 +10,7 @@
 #include "common/ModelObserverAdaptor.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"

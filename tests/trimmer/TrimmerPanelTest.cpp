@@ -4,8 +4,6 @@
 #include "support/QtTestEnvironment.h"
 #include "tests/sequence/timeline/previews/RecordingMediaBackend.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
@@ -13,6 +11,8 @@
 #include "common/LedraMetaTypes.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/kivo/ElidedLabel.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"

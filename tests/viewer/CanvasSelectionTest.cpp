@@ -7,6 +7,7 @@
 
 #include "common/CommonModel.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/rows/TreeItem.h"
 #include "engines/glarn/GlarnSelect.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/layers/TextLayer.h"
@@ -15,7 +16,6 @@
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
-#include "inspector/TreeItem.h"
 #include "viewer/controls/SelectedParts.h"
 #include "viewer/selection/CanvasSelection.h"
 #include "viewer/selection/SelectionOwnersPass.h"

@@ -7,7 +7,7 @@
 
 #include "ControlFixture.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "qvtl/gl/QvFrameBuffer.h"
 #include "qvtl/gl/QvTexture.h"
 #include "qvtl/gl/QvVertexArrayObject.h"

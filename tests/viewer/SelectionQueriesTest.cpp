@@ -3,10 +3,10 @@
 #include "ControlFixture.h"
 
 #include "common/SelectionChangedMsg.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/masks/Mask.h"
-#include "inspector/TreeItem.h"
 #include "viewer/controls/SelectedParts.h"
 #include "viewer/selection/CanvasSelection.h"
 

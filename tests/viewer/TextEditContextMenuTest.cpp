@@ -7,9 +7,9 @@
 #include "ControlFixture.h"
 #include "TextEditFixture.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/text/TextBox.h"

@@ -3,8 +3,8 @@
 // A text layer on the control fixture's shot with its in-place editing control, the layer
 // selected so that the control edits it.
 
-#include "app/KespDocument.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextToken.h"

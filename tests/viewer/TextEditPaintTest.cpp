@@ -9,8 +9,8 @@
 #include "ControlPaintFixture.h"
 #include "TextEditFixture.h"
 
-#include "app/KespDocument.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"

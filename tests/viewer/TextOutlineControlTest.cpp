@@ -3,10 +3,10 @@
 
 #include "ControlFixture.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/CommonModel.h"
 #include "common/FieldChangeMsg.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/text/TextBox.h"
 #include "viewer/controls/AbstractObjectAnimation.h"

@@ -4,11 +4,11 @@
 
 #include "ControlFixture.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/EditorSequence.h"

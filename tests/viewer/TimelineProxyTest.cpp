@@ -16,8 +16,8 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/properties/PropertyValue.h"
 #include "qvtl/gl/QvRenderContext.h"
+#include "render/CanvasTarget.h"
 #include "sequence/SequenceModel.h"
-#include "viewer/CanvasTarget.h"
 #include "viewer/TimelineProxies.h"
 
 #include <QOffscreenSurface>

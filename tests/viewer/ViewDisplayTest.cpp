@@ -3,16 +3,16 @@
 
 #include "ViewFixture.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/HighResolutionTimer.h"
 #include "common/KespSignals.h"
 #include "common/WheelEventSteps.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "viewer/CanvasTarget.h"
+#include "render/CanvasTarget.h"
 #include "viewer/view/RenderViewOverlayWidget.h"
 
 #include <QRegularExpression>

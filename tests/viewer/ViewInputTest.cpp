@@ -6,10 +6,10 @@
 
 #include "support/QtTestEnvironment.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/InsertMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/layers/CameraLayer.h"

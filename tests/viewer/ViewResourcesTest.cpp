@@ -6,12 +6,12 @@
 #include "support/GLTestContext.h"
 #include "support/QtTestEnvironment.h"
 
-#include "app/KespRenderContext.h"
+#include "common/graphics/KespRenderContext.h"
 #include "qvtl/gl/QvAntialiasingMode.h"
 #include "qvtl/gl/QvRenderBuffer.h"
 #include "qvtl/gl/QvTexture.h"
 #include "qvtl/gl/QvVertexBufferObject.h"
-#include "viewer/CanvasTarget.h"
+#include "render/CanvasTarget.h"
 #include "viewer/view/VBOCache.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 
 #include "ViewFixture.h"
 
-#include "app/KespDocument.h"
 #include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
 #include "common/PropertyChangeMsg.h"
 #include "common/TimelineModel.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "viewer/ViewResponder.h"
 

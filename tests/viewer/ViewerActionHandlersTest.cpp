@@ -6,11 +6,11 @@
 #include "support/QtTestEnvironment.h"
 #include "support/ShotModelFixture.h"
 
-#include "app/EditionConstants.h"
-#include "app/KespUserPref.h"
 #include "common/FieldChangeMsg.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "common/settings/EditionConstants.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "render/RenderCache.h"

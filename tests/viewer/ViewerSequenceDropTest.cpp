@@ -5,11 +5,11 @@
 #include "support/FixedMediaBackend.h"
 #include "support/SequenceClipsFixture.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/FieldChangeMsg.h"
 #include "common/MimeFormat.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "composition/dragdrop/DropManager.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"

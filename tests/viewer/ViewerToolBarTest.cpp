@@ -4,9 +4,9 @@
 #include "support/SentMouse.h"
 #include "support/ShotModelFixture.h"
 
-#include "app/EditionConstants.h"
 #include "common/FieldChangeMsg.h"
 #include "common/ShortcutsController.h"
+#include "common/settings/EditionConstants.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "viewer/TimelineProxies.h"
 #include "viewer/actions/ViewerActionRecords.h"

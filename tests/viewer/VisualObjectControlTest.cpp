@@ -5,10 +5,10 @@
 
 #include "ControlFixture.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/CompositionTemplateProperty.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"

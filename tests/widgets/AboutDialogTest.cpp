@@ -1,7 +1,7 @@
 #include "widgets/AboutDialog.h"
 
-#include "app/KespApplication.h"
-#include "app/KespUserPref.h"
+#include "common/application/KespApplication.h"
+#include "common/settings/KespUserPref.h"
 #include "support/InstalledPaths.h"
 #include "support/TempFolder.h"
 

@@ -1,8 +1,8 @@
 #include "widgets/KespDialogTitleBar.h"
 
 #include "WindowInput.h"
-#include "app/KespUserPref.h"
 #include "app/ScopedApplicationNames.h"
+#include "common/settings/KespUserPref.h"
 #include "widgets/KespDialog.h"
 
 #include <QPointer>

@@ -1,9 +1,12 @@
-#include "app/KespDocument.h"
+#include "commands/AssetCommands.h"
+#include "commands/FolderCommands.h"
 #include "commands/RemoveAssetCmd.h"
 #include "commands/RemoveFolderCmd.h"
 #include "commands/RemoveObjectCmd.h"
+#include "commands/SequenceObjectCommands.h"
 #include "common/CommandProcessor.h"
 #include "common/CommonModel.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -16,10 +19,7 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
-#include "widgets/AssetCommands.h"
-#include "widgets/FolderCommands.h"
-#include "widgets/ProjectUtilities.h"
-#include "widgets/SequenceObjectCommands.h"
+#include "projectio/ProjectUtilities.h"
 
 #include <QUndoStack>
 #include <gtest/gtest.h>

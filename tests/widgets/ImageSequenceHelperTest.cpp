@@ -1,4 +1,4 @@
-#include "widgets/ImageSequenceHelper.h"
+#include "projectio/ImageSequenceHelper.h"
 #include "app/UserPrefTestFixture.h"
 #include "engines/qvmedia/QvMediaImageSequence.h"
 #include "support/QtTestEnvironment.h"

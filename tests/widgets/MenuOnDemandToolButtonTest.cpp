@@ -1,7 +1,7 @@
 // A tool button that makes its menu on the first press: painted and sized as the same button
 // with its menu, and popping the menu up from the first real press.
 #include "widgets/MenuOnDemandToolButton.h"
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 
 #include "ShownWindow.h"
 

@@ -1,9 +1,9 @@
 #include "widgets/PlaybackQualityButton.h"
 #include "widgets/ViewScaleButton.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/KespSignals.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 
 #include <QActionGroup>
 #include <QApplication>

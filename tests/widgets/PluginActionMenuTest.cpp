@@ -1,10 +1,10 @@
-#include "widgets/PluginActionMenu.h"
-#include "widgets/EffectMenuTree.h"
+#include "dazezov/PluginActionMenu.h"
+#include "common/EffectMenuTree.h"
 #include "widgets/MenuUtilities.h"
 
-#include "app/KespUserPref.h"
 #include "common/KespSignals.h"
-#include "dazezov/DazezovFavoritesManager.h"
+#include "common/settings/DazezovFavoritesManager.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "widgets/RecentProjectsMenu.h"
 
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "support/TempFolder.h"
 
 #include <QAction>

@@ -1,6 +1,7 @@
-#include "widgets/RelinkFilesDialog.h"
-#include "app/KespDocument.h"
+#include "dialogs/RelinkFilesDialog.h"
 #include "common/CommonModel.h"
+#include "common/application/KespDocument.h"
+#include "dialogs/RelinkFilesListModel.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/Project.h"
@@ -8,7 +9,6 @@
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/WriteFile.h"
-#include "widgets/RelinkFilesListModel.h"
 
 #include <QFileDialog>
 #include <QListView>

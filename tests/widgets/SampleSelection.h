@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/KespDocument.h"
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"

@@ -3,11 +3,11 @@
 
 #include "../commands/CommandFixture.h"
 
+#include "commands/SetFrameStrategyCmd.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/EffectTypes.h"
 #include "engines/pyxa/effects/Particle3DEffect.h"
-#include "widgets/SetFrameStrategyCmd.h"
 
 using namespace kesp::ui::common;
 

@@ -1,6 +1,6 @@
+#include "dialogs/EditorSettings.h"
 #include "widgets/AntialiasingModeComboBox.h"
 #include "widgets/BitDepthComboBox.h"
-#include "widgets/EditorSettings.h"
 #include "widgets/PARComboBox.h"
 #include "widgets/SampleRateComboBox.h"
 

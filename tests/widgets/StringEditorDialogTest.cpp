@@ -1,8 +1,8 @@
 #include "widgets/StringEditorDialog.h"
 
 #include "WindowInput.h"
-#include "app/KespUserPref.h"
 #include "app/ScopedApplicationNames.h"
+#include "common/settings/KespUserPref.h"
 #include "inspector/StringEditorWidget.h"
 #include "widgets/KespDialogTitleBar.h"
 #include "widgets/WindowBorder.h"

@@ -1,4 +1,4 @@
-#include "widgets/WorkspaceDialog.h"
+#include "shell/WorkspaceDialog.h"
 
 #include "ModalAnswer.h"
 #include "app/ScopedApplicationNames.h"

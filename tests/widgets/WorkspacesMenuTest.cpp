@@ -1,4 +1,4 @@
-#include "widgets/WorkspacesMenu.h"
+#include "shell/WorkspacesMenu.h"
 
 #include "shell/Workspaces.h"
 #include "support/WorkspaceHomeTest.h"

@@ -1,10 +1,10 @@
 #include "timeline/graph/ValueGraphCurveGraphicsItem.h"
 
+#include "common/TimelineTime.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "timeline/AbstractTimelineGpxView.h"
 #include "timeline/GraphEditor.h"
-#include "timeline/TimelineTime.h"
 
 #include <QCursor>
 #include <QGraphicsScene>

@@ -1,6 +1,6 @@
 #include "timeline/graph/ValueGraphGridGraphicsItem.h"
 
-#include "timeline/TimelineTime.h"
+#include "common/TimelineTime.h"
 
 #include <QFontMetrics>
 #include <QGraphicsScene>

@@ -1,9 +1,9 @@
 #include "timeline/graph/ValueGraphKeyFrameEditor.h"
 
 #include "common/PropertyReference.h"
+#include "common/TimelineTime.h"
 #include "timeline/AbstractTimelineGpxView.h"
 #include "timeline/GraphEditor.h"
-#include "timeline/TimelineTime.h"
 #include "timeline/graph/ValueGraphKeyFrameGraphicsItem.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // What the viewer's menus and playhead actions do when the user chooses them.
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "viewer/FullScreenPreviewWidget.h"

@@ -1,7 +1,7 @@
 #include "viewer/camera/ActiveCameraController.h"
 
 #include "common/CommonModel.h"
-#include "dazezov/NearlyEqual.h"
+#include "common/NearlyEqual.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/layers/AbstractLayer.h"

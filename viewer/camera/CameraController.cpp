@@ -3,7 +3,7 @@
 #include "viewer/camera/ActiveCameraController.h"
 #include "viewer/camera/OrthoCameraController.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "engines/glarn/GlarnSelect.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "qvtl/matl/QvMatrix.h"

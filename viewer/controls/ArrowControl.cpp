@@ -2,7 +2,7 @@
 
 #include "viewer/controls/ArrowControl.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "qvtl/gl/GLInfo.h"
 #include "qvtl/gl/QvShaderProgramTable.h"

@@ -2,11 +2,11 @@
 
 #include "viewer/controls/ControlManager.h"
 
-#include "app/KespApplication.h"
-#include "app/KespDocument.h"
-#include "app/KespRenderContext.h"
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
+#include "common/application/KespApplication.h"
+#include "common/application/KespDocument.h"
+#include "common/graphics/KespRenderContext.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "qvtl/gl/QvRenderContext.h"
 #include "qvtl/gl/QvTexture.h"

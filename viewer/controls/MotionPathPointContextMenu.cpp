@@ -2,10 +2,10 @@
 
 #include "commands/KeyFrameActions.h"
 #include "common/TimelineModel.h"
+#include "common/rows/TimelineSelection.h"
 #include "composition/actions/KeyFrameSpatialTypeActionGroup.h"
 #include "composition/actions/KeyFrameTypeActionGroup.h"
 #include "engines/ledra/properties/KeyFrame.h"
-#include "timeline/TimelineSelection.h"
 
 #include <QAction>
 

@@ -5,7 +5,7 @@
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
-#include "dazezov/NearlyEqual.h"
+#include "common/NearlyEqual.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/KeyFrameHelper.h"

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "app/KespDocument.h"
 #include "commands/MergePropertyCmd.h"
 #include "common/CommonModel.h"
 #include "common/PropertyReference.h"
+#include "common/application/KespDocument.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/glarn/view/GlarnCanvas.h"
 #include "engines/ledra/core/AudioVideoSettings.h"

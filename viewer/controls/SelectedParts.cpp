@@ -1,6 +1,7 @@
 #include "viewer/controls/SelectedParts.h"
 
 #include "common/CommonModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/Mask.h"
@@ -14,7 +15,6 @@
 #include "engines/pyxa/objects/Deflector.h"
 #include "engines/pyxa/objects/Force.h"
 #include "engines/pyxa/parts/EmitterShape.h"
-#include "inspector/TreeItem.h"
 #include "viewer/TimelineProxy.h"
 #include "viewer/selection/SelectionOwnersPass.h"
 

@@ -1,6 +1,5 @@
 #include "viewer/drop/ViewerDropDelegates.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/ExpandMsg.h"
@@ -8,6 +7,7 @@
 #include "common/PanelType.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "composition/dragdrop/LayerFactory.h"
 #include "engines/ledra/assets/AbstractAsset.h"

@@ -1,12 +1,12 @@
 #include "viewer/editingview/TimeCodeBar.h"
 
+#include "common/EditingViewerData.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/ledra/core/KespColor.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextToken.h"
 #include "engines/ledra/text/TextTokenList.h"
-#include "viewer/EditingViewerData.h"
 
 #include <QGuiApplication>
 

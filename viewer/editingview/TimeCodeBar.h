@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewer/EditingViewerData.h"
+#include "common/EditingViewerData.h"
 
 #include "engines/ledra/text/TextTokenFormat.h"
 #include "qvtl/matl/QvMatrix.h"

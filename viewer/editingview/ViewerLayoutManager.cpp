@@ -2,6 +2,7 @@
 
 #include "viewer/editingview/ViewerLayoutManager.h"
 
+#include "common/EditingViewerData.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/view/GlarnCanvas.h"
 #include "qvtl/gl/GLDrawing.h"
@@ -12,7 +13,6 @@
 #include "qvtl/gl/QvVertexArrayObject.h"
 #include "qvtl/gl/QvVertexBufferObject.h"
 #include "render/RenderResource.h"
-#include "viewer/EditingViewerData.h"
 #include "viewer/editingview/FramePreview.h"
 #include "viewer/editingview/TimeCodeBar.h"
 

@@ -1,9 +1,9 @@
 #include "viewer/effectcontrols/Effect2DCustomControl.h"
 
-#include "app/KespDocument.h"
 #include "common/CommonModel.h"
 #include "common/KespSignals.h"
 #include "common/ScopedCall.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"

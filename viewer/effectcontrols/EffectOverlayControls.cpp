@@ -2,10 +2,10 @@
 
 #include "commands/MergePropertyCmd.h"
 #include "common/CommonModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/TreeItem.h"
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/controls/MouseState.h"

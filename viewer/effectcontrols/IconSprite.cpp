@@ -2,7 +2,7 @@
 
 #include "viewer/effectcontrols/IconSprite.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "qvtl/gl/GLInfo.h"
 #include "qvtl/gl/QvShaderProgramTable.h"
 #include "qvtl/gl/QvTexture.h"

@@ -2,7 +2,7 @@
 
 #include "viewer/controls/ShadowedLineBatch.h"
 
-#include "dazezov/NearlyEqual.h"
+#include "common/NearlyEqual.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/PathPoint.h"

@@ -1,6 +1,6 @@
 #include "viewer/masks/MaskCurve.h"
 
-#include "dazezov/NearlyEqual.h"
+#include "common/NearlyEqual.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/properties/PropertyManager.h"

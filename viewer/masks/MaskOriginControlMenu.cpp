@@ -1,7 +1,7 @@
 #include "viewer/masks/MaskOriginControlMenu.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"

@@ -1,9 +1,9 @@
 #include "viewer/masks/MaskOutlineControl.h"
 
 #include "common/CommonModel.h"
+#include "common/NearlyEqual.h"
 #include "common/PropertyChangeMsg.h"
 #include "common/TimelineModel.h"
-#include "dazezov/NearlyEqual.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"

@@ -1,10 +1,10 @@
 #include "viewer/masks/MaskPointControl.h"
 
-#include "app/KespApplication.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespApplication.h"
 #include "composition/CompositionModel.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/glarn/view/GlarnCamera.h"

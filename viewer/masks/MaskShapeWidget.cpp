@@ -1,11 +1,11 @@
 #include "viewer/masks/MaskShapeWidget.h"
 
-#include "app/KespDocument.h"
 #include "common/DataType.h"
 #include "common/InsertKeyFrameMsg.h"
 #include "common/KespSignals.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "engines/kivo/IntegerEditorWidget.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/masks/Mask.h"

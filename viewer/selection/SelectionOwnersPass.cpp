@@ -1,7 +1,7 @@
 #include "viewer/selection/SelectionOwnersPass.h"
 
 #include "common/CommonModel.h"
-#include "inspector/TreeItem.h"
+#include "common/rows/TreeItem.h"
 #include "viewer/TimelineProxy.h"
 
 namespace kesp::ui::viewer {

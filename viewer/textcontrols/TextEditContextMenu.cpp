@@ -1,10 +1,10 @@
 #include "viewer/textcontrols/TextEditContextMenu.h"
 
-#include "app/KespDocument.h"
 #include "commands/LayerEditCommands.h"
 #include "common/AssetInfo.h"
 #include "common/CommonModel.h"
-#include "dazezov/NearlyEqual.h"
+#include "common/NearlyEqual.h"
+#include "common/application/KespDocument.h"
 #include "dialogs/TextSettingsDialog.h"
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/text/TextBox.h"

@@ -1,12 +1,12 @@
 #include "viewer/textcontrols/TextEditControl.h"
 
-#include "app/KespDocument.h"
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/PanelType.h"
 #include "common/SignalSlotController.h"
 #include "common/TimelineModel.h"
+#include "common/application/KespDocument.h"
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/KespTime.h"

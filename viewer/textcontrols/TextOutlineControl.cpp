@@ -2,8 +2,8 @@
 
 #include "viewer/textcontrols/TextOutlineControl.h"
 
-#include "app/KespDocument.h"
 #include "common/CommonModel.h"
+#include "common/application/KespDocument.h"
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"

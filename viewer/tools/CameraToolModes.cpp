@@ -1,7 +1,7 @@
 #include "viewer/tools/CameraToolModes.h"
 
-#include "app/KespDocument.h"
 #include "common/CommonModel.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/GlarnSelect.h"
 #include "engines/ledra/assets/AbstractAsset.h"

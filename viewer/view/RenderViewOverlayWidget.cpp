@@ -1,7 +1,7 @@
 #include "viewer/view/RenderViewOverlayWidget.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "render/RenderManager.h"

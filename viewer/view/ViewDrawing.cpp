@@ -2,7 +2,7 @@
 
 #include "viewer/view/ViewDrawing.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "engines/glarn/view/GlarnCanvas.h"
 #include "engines/glarn/view/GlarnView.h"
 #include "qvtl/gl/GLDrawing.h"

@@ -1,6 +1,6 @@
 #include "EditorChild.h"
 
-#include "app/ProductConstants.h"
+#include "common/settings/ProductConstants.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"

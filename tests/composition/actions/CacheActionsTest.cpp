@@ -3,7 +3,7 @@
 #include "../tools/ToolsShotFixture.h"
 #include "StoreOfShots.h"
 
-#include "app/KespDocument.h"
+#include "common/application/KespDocument.h"
 #include "composition/actions/CompositionActions.h"
 #include "engines/ledra/core/FrameBlockList.h"
 #include "render/RenderCache.h"

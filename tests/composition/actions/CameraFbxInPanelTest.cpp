@@ -8,9 +8,9 @@
 #include "support/ShotModelFixture.h"
 #include "support/TempFolder.h"
 
-#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/actions/CompositionActions.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "composition/tools/CompositionTools.h"

@@ -4,8 +4,10 @@
 #include "ActionsShotFixture.h"
 #include "support/GLTestContext.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 #include "composition/actions/CompositionActions.h"
 #include "composition/actions/EditActionSet.h"
 #include "engines/glarn/text/GlarnTextData.h"
@@ -15,8 +17,6 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/text/TextBox.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <QAction>
 #include <QUndoStack>

@@ -3,12 +3,12 @@
 
 #include "support/ShotModelFixture.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/QvIDMetaType.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
+#include "common/application/KespDocument.h"
 #include "composition/actions/CompositionActions.h"
 #include "composition/actions/LayerOptionsActionGroup.h"
 #include "composition/tools/CompositionTools.h"

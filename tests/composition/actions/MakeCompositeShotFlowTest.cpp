@@ -6,20 +6,20 @@
 #include "support/QtTestEnvironment.h"
 #include "support/ShotModelFixture.h"
 
-#include "app/KespDocument.h"
-#include "common/AssetEditing.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/ModelManager.h"
 #include "common/QvIDMetaType.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "composition/actions/CompositionActions.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/PointLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "media/AssetEditing.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -4,13 +4,13 @@
 
 #include "support/ShotModelFixture.h"
 
-#include "app/KespDocument.h"
 #include "common/AssetInfo.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/KespSignals.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
+#include "common/application/KespDocument.h"
 #include "composition/actions/CompositionActions.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/layers/CameraLayer.h"

@@ -4,13 +4,13 @@
 
 #include "support/ShotModelFixture.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/DataField.h"
 #include "common/FieldChangeMsg.h"
 #include "common/PanelType.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "composition/actions/CompositionActions.h"
 #include "composition/actions/TimelineActionSet.h"
 #include "composition/actions/ToolActionSet.h"

@@ -3,9 +3,9 @@
 // hands the delegate at the drop.
 
 #include "composition/dragdrop/DropManager.h"
-#include "app/KespDocument.h"
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"

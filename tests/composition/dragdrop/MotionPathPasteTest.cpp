@@ -7,10 +7,10 @@
 
 #include "commands/InsertMaskCmd.h"
 #include "common/DataType.h"
+#include "common/rows/TreeItem.h"
 #include "composition/dragdrop/PasteUtilities.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/TreeItem.h"
 
 #include <QUndoStack>
 

@@ -4,14 +4,14 @@
 
 #include "composition/tools/ToolsShotFixture.h"
 
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "composition/dragdrop/PasteUtilities.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/pyxa/effects/MuzzleFlash3DEffect.h"
 #include "engines/pyxa/parts/EmitterShape.h"
-#include "inspector/TreeItem.h"
 
 #include <gtest/gtest.h>
 

@@ -6,13 +6,13 @@
 #include "commands/InsertKeyFrameCmd.h"
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
+#include "common/rows/TreeItem.h"
 #include "composition/dragdrop/DuplicateUtilities.h"
 #include "composition/dragdrop/PasteUtilities.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/TreeItem.h"
 
 #include "../../inspector/EditorTable.h"
 

@@ -7,9 +7,12 @@
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/TimelineModel.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/PropertyTreeItemModel.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/dragdrop/TreeDropDelegate.h"
 #include "composition/tools/CompositionTools.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
@@ -27,10 +30,7 @@
 #include "engines/pyxa/parts/ForceStrategy.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
-#include "inspector/PropertyTreeItemModel.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 #include <QUndoStack>

@@ -3,6 +3,8 @@
 // property sets, and what each kind translates.
 #include "GroupRowText.h"
 
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 #include "composition/groups/EditorBuilders.h"
 #include "composition/groups/Effect3DLayerGroupFactory.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
@@ -11,8 +13,6 @@
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/EffectTypes.h"
 #include "engines/pyxa/effects/MuzzleFlash3DEffect.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

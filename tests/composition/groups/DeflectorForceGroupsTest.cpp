@@ -2,6 +2,8 @@
 // shape and type.
 #include "GroupRowText.h"
 
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 #include "composition/groups/EditorBuilders.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/objects/Deflector.h"
@@ -9,8 +11,6 @@
 #include "engines/pyxa/parts/DeflectorShape.h"
 #include "engines/pyxa/parts/ForceShape.h"
 #include "engines/pyxa/parts/ForceStrategy.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

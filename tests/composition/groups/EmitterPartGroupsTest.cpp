@@ -2,13 +2,13 @@
 // trajectory type.
 #include "GroupRowText.h"
 
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 #include "composition/groups/EditorBuilders.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/parts/DirectionStrategy.h"
 #include "engines/pyxa/parts/EmitterShape.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

@@ -2,10 +2,10 @@
 // shared by the tests of the groups.
 #pragma once
 
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,8 @@
 // shares: descriptors from the row's own range, translation per class, hidden rows by flag.
 #include "GroupRowText.h"
 
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 #include "composition/groups/AssetLayerGroupFactory.h"
 #include "composition/groups/CameraLayerGroupFactory.h"
 #include "composition/groups/EditorBuilders.h"
@@ -18,8 +20,6 @@
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/core/EffectGUID.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 #include <QTranslator>

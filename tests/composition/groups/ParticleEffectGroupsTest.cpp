@@ -1,6 +1,8 @@
 // The particle effect's General group and a root emitter's row, compared with their tables.
 #include "GroupRowText.h"
 
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 #include "composition/groups/EditorBuilders.h"
 #include "composition/groups/Effect3DLayerGroupFactory.h"
 #include "engines/kivo/EditorDescriptors.h"
@@ -9,8 +11,6 @@
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/EffectTypes.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 #include <QTranslator>

@@ -2,13 +2,13 @@
 // property of the system with the range kind its descriptor reads.
 #include "GroupRowText.h"
 
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 #include "composition/groups/EditorBuilders.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/ParticleTexture.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 

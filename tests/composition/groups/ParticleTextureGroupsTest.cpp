@@ -2,14 +2,14 @@
 // owner kind and every frame type.
 #include "GroupRowText.h"
 
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 #include "composition/groups/EditorBuilders.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/objects/ParticleTexture.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 #include <QTranslator>

@@ -6,6 +6,7 @@
 #include "support/FixedMediaBackend.h"
 
 #include "common/CommandProcessor.h"
+#include "common/rows/TreeItem.h"
 #include "composition/dragdrop/DropManager.h"
 #include "composition/layertimeline/LayerBarGpxItem.h"
 #include "composition/layertimeline/LayerTimelineGpxView.h"
@@ -15,7 +16,6 @@
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
-#include "inspector/TreeItem.h"
 
 #include <QApplication>
 #include <QDragMoveEvent>

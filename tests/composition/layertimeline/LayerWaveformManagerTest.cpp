@@ -1,7 +1,7 @@
 #include "composition/layertimeline/LayerWaveformManager.h"
 
 #include "ToneSilenceTone.h"
-#include "app/KespUserPref.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"

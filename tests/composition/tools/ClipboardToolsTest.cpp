@@ -7,13 +7,13 @@
 #include "common/ClipboardUtilities.h"
 #include "common/MimeFormat.h"
 #include "common/PanelType.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/dragdrop/PasteUtilities.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/text/TextBox.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "text/TextTools.h"
 
 #include <QDataStream>

@@ -3,13 +3,13 @@
 
 #include "ToolsShotFixture.h"
 
-#include "app/KespUserPref.h"
 #include "common/ExpandMsg.h"
 #include "common/ModelObserverAdaptor.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/groups/PropertyGroupFactory.h"
-#include "dazezov/PropertyIndex.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <functional>
 #include <unordered_set>

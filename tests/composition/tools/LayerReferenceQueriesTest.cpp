@@ -1,12 +1,12 @@
 // What the composite-shot tools ask before they change how layers refer to each other: whether
 // a layer may take a parent, and which layer pickers of the other layers name a layer.
 
-#include "app/KespDocument.h"
 #include "common/DataUtilities.h"
 #include "common/InsertMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
 #include "composition/CompositionModel.h"
 #include "composition/tools/CompositionTools.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"

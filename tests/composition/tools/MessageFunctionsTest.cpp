@@ -7,9 +7,9 @@
 #include "support/TempFolder.h"
 
 #include "app/KespEventFilter.h"
-#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/ModelManager.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/dragdrop/PasteUtilities.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/core/Enumerations.h"

@@ -4,12 +4,14 @@
 
 #include "ToolsShotFixture.h"
 
-#include "app/KespUserPref.h"
 #include "common/ClipboardUtilities.h"
 #include "common/MimeFormat.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/dragdrop/PasteUtilities.h"
 #include "composition/groups/PropertyGroupFactory.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
@@ -26,8 +28,6 @@
 #include "engines/ledra/testing/TestPlugin.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <QDataStream>
 #include <QMimeData>

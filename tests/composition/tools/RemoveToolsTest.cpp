@@ -8,11 +8,11 @@
 #include "common/ModelObserverAdaptor.h"
 #include "common/PanelType.h"
 #include "common/RemoveMsg.h"
-#include "dazezov/PropertyIndex.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/parts/EmitterShape.h"
-#include "inspector/TreeItem.h"
 
 #include <QEvent>
 #include <boost/any.hpp>

@@ -4,11 +4,11 @@
 #include "ToolsShotFixture.h"
 
 #include "common/PanelType.h"
-#include "dazezov/PropertyIndex.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/pyxa/parts/EmitterShape.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <boost/any.hpp>
 

@@ -1,7 +1,7 @@
 // The colour wheel: the hue under a press, what the dot does inside the disc and on the ring,
 // and that writing its data places the dot and emits nothing.
 
-#include "editors/colour/ColorWheelWidget.h"
+#include "inspector/editors/colour/ColorWheelWidget.h"
 
 #include "support/SentMouse.h"
 

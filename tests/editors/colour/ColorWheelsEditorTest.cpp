@@ -2,17 +2,17 @@
 // and driven by mouse events: the rows of its model, the undo entry of a wheel drag, the "S"
 // groove tinted by "L", the playhead and messages about other instances.
 
-#include "editors/colour/ColorWheelWidget.h"
-#include "editors/colour/ColorWheelsEditorWidget.h"
+#include "inspector/editors/colour/ColorWheelWidget.h"
+#include "inspector/editors/colour/ColorWheelsEditorWidget.h"
 
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/PropertyChangeMsg.h"
+#include "common/rows/EditorDescriptors.h"
 #include "engines/kivo/DoubleEditorWidget.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/EffectInstance.h"
-#include "inspector/EditorDescriptors.h"
 #include "support/SentMouse.h"
 #include "support/ShotModelFixture.h"
 

@@ -2,8 +2,8 @@
 // by mouse events: the plot's coordinates and spline, what a press does where, the undo entries of
 // each gesture, the animated and static channels, the presets and what the editor follows.
 
-#include "editors/colour/CurveWidget.h"
-#include "editors/colour/TonalRangeCurveWidget.h"
+#include "inspector/editors/colour/CurveWidget.h"
+#include "inspector/editors/colour/TonalRangeCurveWidget.h"
 
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"

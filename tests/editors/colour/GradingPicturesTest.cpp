@@ -2,7 +2,7 @@
 // drawn with them shows under each press the hue the press gives, its handle at the hue and its
 // tonal range's ring behind the disc.
 
-#include "editors/colour/ColorWheelWidget.h"
+#include "inspector/editors/colour/ColorWheelWidget.h"
 #include "resources/Resources.h"
 
 #include <QImage>

@@ -3,15 +3,15 @@
 // carets stop at their neighbours, the gamma of the grey caret, the undo entry of a drag and the
 // channel the plug-in selects.
 
-#include "editors/colour/HistogramLevelsWidget.h"
-#include "editors/colour/LevelsWidgets.h"
+#include "inspector/editors/colour/HistogramLevelsWidget.h"
+#include "inspector/editors/colour/LevelsWidgets.h"
 
 #include "common/CommandProcessor.h"
 #include "common/FieldChangeMsg.h"
-#include "dazezov/PluginHost.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/PluginHost.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/EffectInstance.h"
-#include "inspector/EditorDescriptors.h"
 #include "support/SentMouse.h"
 #include "support/ShotModelFixture.h"
 

@@ -2,14 +2,14 @@
 // their editors, the rows each illumination model shows, what each role reads and writes, the
 // relink of texture files in real folders and the report of missing maps.
 
-#include "editors/model3d/Model3DMaterialDataDelegate.h"
-#include "app/KespDocument.h"
+#include "media/model3d/Model3DMaterialDataDelegate.h"
 #include "common/CommonModel.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 #include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
 #include "projectio/ProjectFileFixture.h"

@@ -1,11 +1,11 @@
 // The two editors of the Materials tab that are its own: the Fresnel colour with its metal
 // presets, and the editor across a material's top row (name, override toggle, Rename, Reset).
 
-#include "editors/model3d/FresnelEditorWidget.h"
-#include "editors/model3d/Model3DMaterialWidget.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
 #include "engines/kivo/InLineEdit.h"
-#include "inspector/TreeItem.h"
+#include "media/model3d/FresnelEditorWidget.h"
+#include "media/model3d/Model3DMaterialWidget.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 // The item model of the Materials tab over real data delegates: its shape, what each role
 // answers, writes that notify the row and then its material, and the values it cannot take.
 
-#include "editors/model3d/Model3DMaterialItemModel.h"
-#include "editors/model3d/Model3DMaterialDataDelegate.h"
+#include "media/model3d/Model3DMaterialItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
-#include "inspector/TreeItem.h"
+#include "media/model3d/Model3DMaterialDataDelegate.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 

@@ -2,19 +2,19 @@
 // the search, the published selection, the coalesced repaint requests, the keys it keeps from
 // the view, and the edits each editor writes into the materials.
 
-#include "editors/model3d/Model3DMaterialsTree.h"
-#include "editors/model3d/FresnelEditorWidget.h"
-#include "editors/model3d/Model3DMaterialItemDelegate.h"
-#include "editors/model3d/Model3DMaterialItemModel.h"
-#include "editors/model3d/Model3DMaterialWidget.h"
+#include "media/model3d/Model3DMaterialsTree.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/ColorEditorWidget.h"
 #include "engines/kivo/DoubleEditorWidget.h"
 #include "engines/kivo/InLineEdit.h"
 #include "engines/kivo/IntegerComboBox.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
-#include "inspector/TreeItem.h"
 #include "inspector/editors/FilePathEditorWidget.h"
+#include "media/model3d/FresnelEditorWidget.h"
+#include "media/model3d/Model3DMaterialItemDelegate.h"
+#include "media/model3d/Model3DMaterialItemModel.h"
+#include "media/model3d/Model3DMaterialWidget.h"
 #include "support/QtTestEnvironment.h"
 
 #include <QAction>

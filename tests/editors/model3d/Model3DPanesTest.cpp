@@ -2,12 +2,12 @@
 // menu and selection publishing; the import options' defaults, modes, comparison and the
 // Update Preview step that re-processes the geometry.
 
-#include "editors/model3d/Model3DAdvancedPane.h"
-#include "editors/model3d/Model3DGroupsPane.h"
 #include "engines/kivo/IntegerComboBox.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DGroup.h"
 #include "engines/ledra/assets/Model3DImportOptions.h"
+#include "media/model3d/Model3DAdvancedPane.h"
+#include "media/model3d/Model3DGroupsPane.h"
 #include "support/TempFolder.h"
 
 #include <QAction>

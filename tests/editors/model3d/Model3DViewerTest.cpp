@@ -2,12 +2,12 @@
 // Xvfb: the fit, the navigation by mouse, wheel and the Dolly and Pan buttons, the suspension of
 // the main viewers, the deferred resize and the rendered picture read back from the widget.
 
-#include "editors/model3d/Model3DViewer.h"
+#include "media/model3d/Model3DViewer.h"
 
-#include "editors/model3d/Model3DAdvancedPane.h"
-#include "editors/model3d/Model3DGroupsPane.h"
-#include "editors/model3d/Model3DMaterialItemModel.h"
-#include "editors/model3d/Model3DMaterialsTree.h"
+#include "media/model3d/Model3DAdvancedPane.h"
+#include "media/model3d/Model3DGroupsPane.h"
+#include "media/model3d/Model3DMaterialItemModel.h"
+#include "media/model3d/Model3DMaterialsTree.h"
 
 #include "engines/glarn/Model3DCubeFile.h"
 #include "support/GLTestContext.h"
@@ -15,8 +15,8 @@
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
-#include "app/KespDocument.h"
 #include "common/KespSignals.h"
+#include "common/application/KespDocument.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"

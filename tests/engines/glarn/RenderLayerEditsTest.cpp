@@ -6,8 +6,8 @@
 #include "GlarnRenderFixture.h"
 #include "TestVideoWriter.h"
 
-#include "app/KespDocument.h"
 #include "common/CommonModel.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/assets/MediaAsset.h"

@@ -5,8 +5,8 @@
 #include "GlarnRenderFixture.h"
 #include "ShadingMath.h"
 
-#include "app/KespDocument.h"
 #include "common/CommonModel.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "composition/actions/CompositionActions.h"
 #include "composition/tools/CompositionTools.h"

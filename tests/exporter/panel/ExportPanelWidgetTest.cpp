@@ -1,22 +1,22 @@
 // The export panel as the panel family makes it for a document, shown under Xvfb: its form, the
 // start/suspend button following the export queue, and the two error rows.
 
-#include "exporter/panel/ExportPanelWidget.h"
+#include "exportpanel/ExportPanelWidget.h"
 
-#include "app/KespDocument.h"
 #include "common/KespSignals.h"
 #include "common/PanelType.h"
 #include "common/ShortcutsController.h"
+#include "common/application/KespDocument.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTask.h"
 #include "exporter/ExportTaskManager.h"
-#include "exporter/panel/ExportPresetComboBox.h"
-#include "exporter/panel/ExportPreviewWidget.h"
-#include "exporter/panel/ExportTaskActions.h"
-#include "exporter/panel/ExportTaskItemModel.h"
-#include "exporter/panel/ExportTaskTreeView.h"
 #include "exporter/presets/ExportPreset.h"
 #include "exporter/presets/MP4ExportPreset.h"
+#include "exportpanel/ExportPresetComboBox.h"
+#include "exportpanel/ExportPreviewWidget.h"
+#include "exportpanel/ExportTaskActions.h"
+#include "exportpanel/ExportTaskItemModel.h"
+#include "exportpanel/ExportTaskTreeView.h"
 #include "shell/ExportPanel.h"
 #include "shell/PanelFamily.h"
 

@@ -1,7 +1,7 @@
 // The preset box over a real preset manager and real preset files: what it lists and shows,
 // and that only a pick announces a preset.
 
-#include "exporter/panel/ExportPresetComboBox.h"
+#include "exportpanel/ExportPresetComboBox.h"
 
 #include "exporter/ExportPresetManager.h"
 

@@ -2,15 +2,15 @@
 // "Use Source", validation that keeps OK disabled while the preset is not valid, the signals of
 // OK, Cancel putting every value back, and the remembered geometry.
 
-#include "exporter/panel/ExportPresetDialog.h"
+#include "exportpanel/ExportPresetDialog.h"
 
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "exporter/ExportPresetManager.h"
-#include "exporter/panel/ExportPresetPropertiesItemDelegate.h"
-#include "exporter/panel/ExportPresetPropertiesItemModel.h"
-#include "exporter/panel/ExportPresetPropertiesTreeView.h"
-#include "inspector/TreeItem.h"
+#include "exportpanel/ExportPresetPropertiesItemDelegate.h"
+#include "exportpanel/ExportPresetPropertiesItemModel.h"
+#include "exportpanel/ExportPresetPropertiesTreeView.h"
 #include "inspector/editors/DimensionsEditorWidget.h"
 #include "widgets/KespDialogTitleBar.h"
 

@@ -2,12 +2,12 @@
 // rows' icons and tool tips, the columns of video and audio presets, the composed row icons and
 // their cache, shipped names shown translated, and the name editor's "valid" property.
 
-#include "exporter/panel/ExportPresetItemModel.h"
+#include "exportpanel/ExportPresetItemModel.h"
 
 #include "engines/ledra/properties/PropertyManager.h"
-#include "exporter/panel/ExportPresetTreeView.h"
 #include "exporter/presets/MOVExportPreset.h"
 #include "exporter/presets/WAVExportPreset.h"
+#include "exportpanel/ExportPresetTreeView.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 
 #include "PresetFolderTest.h"

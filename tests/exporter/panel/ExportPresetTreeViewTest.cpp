@@ -2,21 +2,21 @@
 // its two folders and columns, renaming in place, the default mark, which commands the
 // selection allows and what they do to the files, and the list in the real export panel.
 
-#include "exporter/panel/ExportPresetTreeView.h"
+#include "exportpanel/ExportPresetTreeView.h"
 
-#include "app/KespDocument.h"
 #include "common/PanelType.h"
 #include "common/ShortcutsController.h"
+#include "common/application/KespDocument.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTask.h"
 #include "exporter/ExportTaskManager.h"
-#include "exporter/panel/ExportPanelWidget.h"
-#include "exporter/panel/ExportPresetActions.h"
-#include "exporter/panel/ExportPresetDialog.h"
-#include "exporter/panel/ExportPresetItemModel.h"
-#include "exporter/panel/ExportPresetPropertiesTreeView.h"
+#include "exportpanel/ExportPanelWidget.h"
+#include "exportpanel/ExportPresetActions.h"
+#include "exportpanel/ExportPresetDialog.h"
+#include "exportpanel/ExportPresetItemModel.h"
+#include "exportpanel/ExportPresetPropertiesTreeView.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/editors/DimensionsEditorWidget.h"
 #include "shell/ExportPanel.h"

@@ -1,7 +1,7 @@
 // The preview of the running export: its texts, the black first picture and the frames read
 // from a real shared-memory segment written here as the render client writes it.
 
-#include "exporter/panel/ExportPreviewWidget.h"
+#include "exportpanel/ExportPreviewWidget.h"
 
 #include "exporter/ExportTask.h"
 #include "exporter/presets/MP4ExportPreset.h"

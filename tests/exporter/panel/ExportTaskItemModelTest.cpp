@@ -1,11 +1,11 @@
 // The rows of the export queue list: texts, fonts and flags of task rows, warning rows, and the
 // repaints that task signals and the refresh timer cause.
 
-#include "exporter/panel/ExportTaskItemModel.h"
+#include "exportpanel/ExportTaskItemModel.h"
 
+#include "common/rows/TreeItem.h"
 #include "exporter/ExportTask.h"
 #include "exporter/presets/MP4ExportPreset.h"
-#include "inspector/TreeItem.h"
 
 #include "support/PausableTask.h"
 

@@ -1,11 +1,11 @@
 // The export queue list under Xvfb, bound to a real export task manager: rows follow the
 // manager, the commands' enable rules, removal, warnings and the preset column's choice.
 
-#include "exporter/panel/ExportTaskTreeView.h"
+#include "exportpanel/ExportTaskTreeView.h"
 
-#include "app/KespUserPref.h"
 #include "common/MimeFormat.h"
 #include "common/ShortcutsController.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -17,12 +17,12 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTask.h"
-#include "exporter/panel/ExportPresetComboBox.h"
-#include "exporter/panel/ExportTaskActions.h"
-#include "exporter/panel/ExportTaskDurationEditorWidget.h"
-#include "exporter/panel/ExportTaskItemDelegate.h"
-#include "exporter/panel/ExportTaskItemModel.h"
 #include "exporter/presets/ExportPreset.h"
+#include "exportpanel/ExportPresetComboBox.h"
+#include "exportpanel/ExportTaskActions.h"
+#include "exportpanel/ExportTaskDurationEditorWidget.h"
+#include "exportpanel/ExportTaskItemDelegate.h"
+#include "exportpanel/ExportTaskItemModel.h"
 #include "widgets/AsyncTaskProgressBar.h"
 
 #include "PresetFolderTest.h"

@@ -4,9 +4,9 @@
 #include "exporter/presets/MP4ExportPreset.h"
 #include "exporter/presets/WAVExportPreset.h"
 
+#include "common/rows/EditorDescriptors.h"
+#include "common/rows/TreeItem.h"
 #include "engines/kivo/EditorDescriptors.h"
-#include "inspector/EditorDescriptors.h"
-#include "inspector/TreeItem.h"
 
 #include <gtest/gtest.h>
 

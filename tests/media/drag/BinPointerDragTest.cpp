@@ -3,8 +3,8 @@
 
 #include "widgets/WindowInput.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"

@@ -1,14 +1,15 @@
 #include "../SequenceFootage.h"
 #include "../SequenceModelFixture.h"
 
-#include "app/KespUserPref.h"
-#include "commands/AssetUtilities.h"
 #include "commands/RefreshReferencesStep.h"
 #include "commands/ResizeObjectCmd.h"
 #include "commands/SetFieldCmd.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandProcessor.h"
+#include "common/EditingViewerData.h"
 #include "common/KeyFrameTimeShifter.h"
 #include "common/TimelineItem.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
@@ -19,7 +20,6 @@
 #include "sequence/SequenceModelPrivate.h"
 #include "sequence/drag/SequenceObjectManager.h"
 #include "sequence/drag/TransitionManager.h"
-#include "viewer/EditingViewerData.h"
 
 #include "support/XmlText.h"
 

@@ -11,6 +11,7 @@
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/ShortcutsController.h"
+#include "common/rows/TreeItem.h"
 #include "composition/actions/KeyFrameTemporalLockAction.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/AssetProxy.h"
@@ -23,7 +24,6 @@
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/sequence/VisualObject.h"
 #include "engines/ledra/text/TextBox.h"
-#include "inspector/TreeItem.h"
 #include "sequence/SequenceActions.h"
 #include "widgets/TransformActionGroup.h"
 

@@ -4,12 +4,12 @@
 
 #include "sequence/SequenceModelFixture.h"
 
-#include "app/KespUserPref.h"
 #include "common/AssetInfo.h"
 #include "common/ColorLabelManager.h"
 #include "common/CommandProcessor.h"
 #include "common/KespSignals.h"
 #include "common/ShortcutsController.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"

@@ -2,17 +2,17 @@
 // composite shot's name proposed for one clip or a linked pair, and the preset saved from the
 // selected clip effects in the tree's order, with its failures shown in the preset's own words.
 
-#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/KespSignals.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/actions/PresetActionSet.h"
-#include "dazezov/PresetUtilities.h"
-#include "dazezov/PropertyIndex.h"
 #include "dialogs/ConvertToCompositionDialog.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
-#include "inspector/TreeItem.h"
+#include "projectio/PresetUtilities.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceModelFixture.h"
 #include "sequence/SequenceTools.h"

@@ -9,6 +9,7 @@
 #include "support/TempFolder.h"
 #include "timeline/ScaleControlWidget.h"
 
+#include "common/TovelPlaybackData.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
@@ -18,7 +19,6 @@
 #include "engines/tovel/WaveformPeakFileHelper.h"
 #include "projectio/MediaHandler.h"
 #include "tests/viewer/panels/PlaybackStateMessage.h"
-#include "timeline/TovelPlaybackData.h"
 
 #include <QSlider>
 #include <QSplitter>

@@ -7,8 +7,10 @@
 
 #include "common/CommandProcessor.h"
 #include "common/MimeFormat.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/dragdrop/DropManager.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
@@ -17,12 +19,10 @@
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "sequence/tree/SequenceTreeDragDelegate.h"
 #include "sequence/tree/SequenceTreeDropDelegate.h"
+#include "shell/TimelineControlPanel.h"
 #include "timeline/ControlPanelTimelineGraphicsView.h"
-#include "timeline/TimelineControlPanel.h"
 
 #include <QApplication>
 #include <QDataStream>

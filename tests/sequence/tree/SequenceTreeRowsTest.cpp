@@ -3,12 +3,15 @@
 // row's on/off box and rename as undo steps, and the effect group rows' "+" buttons.
 
 #include "../SequenceModelFixture.h"
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TimelineSelection.h"
+#include "common/rows/TreeItem.h"
 #include "composition/rows/MaskPropertyTreeWidget.h"
-#include "dazezov/PropertyIndex.h"
 #include "dialogs/EffectTreeMenu.h"
 #include "engines/kivo/InLineEdit.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -20,14 +23,11 @@
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "sequence/tree/EffectGroupWidgets.h"
 #include "sequence/tree/SequenceObjectPropertyTreeEffectWidget.h"
 #include "sequence/tree/SequenceTreeItemDelegate.h"
 #include "support/FakeEffectPlugin.h"
 #include "support/QtTestEnvironment.h"
-#include "timeline/TimelineSelection.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "DeepLayout.h"
 #include "ScreenFixture.h"
 
-#include "shell/AnalyticsReportQueue.h"
+#include "common/application/AnalyticsReportQueue.h"
 #include "shell/Workspaces.h"
 #include "shell/docking/ScreenLayoutXml.h"
 #include "shell/docking/Tab.h"

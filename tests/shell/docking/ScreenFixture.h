@@ -3,12 +3,12 @@
 // A document with a project of two composite shots, its window-system model and an effects
 // screen in a real shown top-level window; `Tree` describes the docking tree as text.
 
-#include "app/KespDocument.h"
 #include "common/FieldChangeMsg.h"
 #include "common/ModelManager.h"
 #include "common/ModelObserverAdaptor.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"

@@ -5,7 +5,9 @@
 
 #include "ViewerE2EFixture.h"
 
-#include "app/KespUserPref.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/CompositionModel.h"
 #include "composition/actions/CameraSettingsDialog.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
@@ -15,8 +17,6 @@
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "support/FileDialogAnswer.h"
 
 #include <QContextMenuEvent>

@@ -11,9 +11,9 @@
 #include "dazezov/UICallbacks.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/zelk/BuiltInEffects.h"
+#include "inspector/DazezovPropertyTree.h"
 #include "shell/PanelTypes.h"
 #include "support/TempFolder.h"
-#include "widgets/DazezovPropertyTree.h"
 
 #include <QUndoStack>
 

@@ -6,9 +6,11 @@
 
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/rows/RowWidgets.h"
-#include "dazezov/PropertyIndex.h"
 #include "dialogs/EffectTreeMenu.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -17,8 +19,6 @@
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include "support/TempFolder.h"
 

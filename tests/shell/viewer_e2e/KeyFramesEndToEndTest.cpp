@@ -4,6 +4,8 @@
 
 #include "ViewerE2EFixture.h"
 
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -13,8 +15,6 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "shell/CompositionTimelinePanel.h"
 #include "timeline/TimelineKeyFrameGraphicsItem.h"
 

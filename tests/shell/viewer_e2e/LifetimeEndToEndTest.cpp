@@ -9,6 +9,8 @@
 #include "support/ComboBoxPick.h"
 
 #include "common/CommandProcessor.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "editors/LifeTimeColor.h"
 #include "editors/LifeTimeGraph.h"
@@ -26,8 +28,6 @@
 #include "engines/pyxa/objects/RootEmitterSystem.h"
 #include "engines/pyxa/parts/DirectionStrategy.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "shell/WindowHeaderWidget.h"
 #include "widgets/ColorGradient.h"
 #include "widgets/ColorGradientWidget.h"

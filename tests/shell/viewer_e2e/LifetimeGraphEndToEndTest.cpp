@@ -8,10 +8,12 @@
 #include "ParticleShotFixture.h"
 #include "ViewerE2EFixture.h"
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 
 #include "../../support/SentMouse.h"
 #include "common/CommandProcessor.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "editors/LifeTimeGraph.h"
 #include "editors/LifeTimeWidget.h"
@@ -25,8 +27,6 @@
 #include "engines/pyxa/objects/RootEmitterSystem.h"
 #include "engines/pyxa/parts/DirectionStrategy.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "shell/WindowHeaderWidget.h"
 
 #include <QAction>

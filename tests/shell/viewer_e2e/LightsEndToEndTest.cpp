@@ -11,7 +11,8 @@
 #include "ViewerE2EFixture.h"
 #include "WindowSteps.h"
 
-#include "app/KespUserPref.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/CompositionRenderSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -19,7 +20,6 @@
 #include "engines/ledra/layers/LightLayer.h"
 #include "engines/ledra/project/ProjectSettings.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/TreeItem.h"
 #include "viewer/OpenGLView.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/effectcontrols/LightControls.h"

@@ -11,15 +11,15 @@
 #include "SequenceEditingFixture.h"
 #include "WindowSteps.h"
 
-#include "app/KespUserPref.h"
 #include "common/AsyncTask.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "exporter/ExportTask.h"
 #include "exporter/ExportTaskManager.h"
-#include "exporter/ExportTimelineMenu.h"
-#include "exporter/panel/ExportPanelWidget.h"
 #include "exporter/presets/MP4ExportPreset.h"
+#include "exportpanel/ExportPanelWidget.h"
+#include "exportpanel/ExportTimelineMenu.h"
 #include "shell/ExportPanel.h"
 #include "support/InstalledPaths.h"
 

@@ -9,17 +9,17 @@
 
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/rows/PropertyIndex.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/tools/CompositionTools.h"
-#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "viewer/OpenGLView.h"
 
 #include <QTest>

@@ -9,6 +9,8 @@
 #include "ParticleShotFixture.h"
 #include "ViewerE2EFixture.h"
 
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/groups/PropertyGroupFactory.h"
 #include "composition/rows/ChoiceRowWidgets.h"
@@ -22,8 +24,6 @@
 #include "engines/pyxa/objects/Deflector.h"
 #include "engines/pyxa/objects/Force.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "inspector/editors/LayerComboBox.h"
 #include "render/ParticleSprites.h"
 #include "support/ComboBoxPick.h"

@@ -5,6 +5,7 @@
 // plume of white particles rising from the shot's centre, with nothing added by hand.
 
 #include "ViewerE2EFixture.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
 #include "composition/CompositionModel.h"
 #include "dazezov/DazezovPanelTreeWidget.h"
 #include "dazezov/UICallbacks.h"
@@ -14,15 +15,14 @@
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/Particle3DEffect.h"
 #include "engines/zelk/PluginManager.h"
+#include "inspector/DazezovPropertyTree.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/PanelTypes.h"
 #include "support/BoxAnswerer.h"
 #include "support/DragDriver.h"
-#include "widgets/DazezovPropertyTree.h"
 
 #include <QMimeData>
 #include <QTest>

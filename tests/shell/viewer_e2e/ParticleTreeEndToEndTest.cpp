@@ -6,14 +6,14 @@
 #include "ParticleShotFixture.h"
 #include "ViewerE2EFixture.h"
 
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/pyxa/Pyxa.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/Particle3DEffect.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 
 #include <QSortFilterProxyModel>
 #include <QTest>

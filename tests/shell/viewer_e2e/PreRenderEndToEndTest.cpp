@@ -8,11 +8,11 @@
 #include "../../renderclient/ClientShot.h"
 #include "ViewerE2EFixture.h"
 
-#include "app/KespUserPref.h"
-#include "commands/AssetUtilities.h"
 #include "common/AssetInfo.h"
+#include "common/AssetUtilities.h"
 #include "common/AsyncTaskQueue.h"
 #include "common/KespSignals.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/PreRenders.h"

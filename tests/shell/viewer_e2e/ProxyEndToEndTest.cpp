@@ -8,8 +8,8 @@
 #include "../../media/MediaEndToEnd.h"
 #include "ViewerE2EFixture.h"
 
-#include "app/KespUserPref.h"
 #include "common/AssetInfo.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/actions/CompositionActions.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAsset.h"

@@ -7,7 +7,7 @@
 #include "SequenceVideoFixture.h"
 #include "ViewerE2EFixture.h"
 
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "common/CommandTransaction.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"

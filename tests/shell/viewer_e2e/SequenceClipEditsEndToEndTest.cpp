@@ -8,8 +8,10 @@
 
 #include "SequenceEditingFixture.h"
 
-#include "app/KespUserPref.h"
 #include "common/MimeFormat.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "dazezov/DazezovPanelTreeWidget.h"
 #include "dazezov/EffectTreeItemModel.h"
 #include "dialogs/ConvertToCompositionDialog.h"
@@ -23,10 +25,9 @@
 #include "engines/zelk/PluginManager.h"
 #include "exporter/ExportTask.h"
 #include "exporter/ExportTaskManager.h"
+#include "inspector/DazezovPropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
-#include "inspector/TreeItem.h"
 #include "media/CompositionSettingsDialog.h"
 #include "media/PlaneSettingsDialog.h"
 #include "sequence/SequenceActions.h"
@@ -35,7 +36,6 @@
 #include "shell/TimelineFollowerPanel.h"
 #include "support/FileDialogAnswer.h"
 #include "support/ModalDialogAnswer.h"
-#include "widgets/DazezovPropertyTree.h"
 
 #include <QAbstractButton>
 #include <QDoubleSpinBox>

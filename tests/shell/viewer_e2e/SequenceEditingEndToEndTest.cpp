@@ -7,7 +7,7 @@
 
 #include "SequenceEditingFixture.h"
 
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "common/MimeFormat.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/TimelineItem.h"

@@ -8,7 +8,7 @@
 #include "SequenceVideoFixture.h"
 #include "ViewerE2EFixture.h"
 
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "common/MimeFormat.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"

@@ -9,8 +9,8 @@
 #include "SequenceVideoFixture.h"
 #include "ViewerE2EFixture.h"
 
-#include "commands/AssetUtilities.h"
 #include "commands/LockTracksCmd.h"
+#include "common/AssetUtilities.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"

@@ -16,12 +16,13 @@
 #include "SequenceVideoFixture.h"
 #include "ViewerE2EFixture.h"
 
-#include "app/KespApplication.h"
+#include "common/application/KespApplication.h"
 
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
 #include "common/SelectionChangedMsg.h"
+#include "dazezov/PluginActionMenu.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -58,7 +59,6 @@
 #include "viewer/SequenceViewerPanelWidget.h"
 #include "widgets/KespMenuBar.h"
 #include "widgets/MenuEventFilter.h"
-#include "widgets/PluginActionMenu.h"
 
 #include <QCheckBox>
 #include <QCursor>

@@ -6,11 +6,11 @@
 
 #include "ViewerE2EFixture.h"
 
-#include "app/KespUserPref.h"
 #include "commands/LayerEditCommands.h"
 #include "common/AssetInfo.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/assets/CompositionAsset.h"

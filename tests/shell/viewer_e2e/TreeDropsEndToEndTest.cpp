@@ -10,6 +10,7 @@
 #include "ViewerE2EFixture.h"
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
 #include "composition/CompositionModel.h"
 #include "dazezov/DazezovPanelTreeWidget.h"
 #include "dazezov/UICallbacks.h"
@@ -21,15 +22,14 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/PluginManager.h"
+#include "inspector/DazezovPropertyTree.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "inspector/TimelinePropertyTreeItemModel.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/PanelTypes.h"
 #include "support/DragDriver.h"
 #include "support/GLTestContext.h"
-#include "widgets/DazezovPropertyTree.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -5,8 +5,8 @@
 #include "../ControlPaintFixture.h"
 #include "support/SequenceClipsFixture.h"
 
-#include "app/KespDocument.h"
 #include "common/KespSignals.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/GradeLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"

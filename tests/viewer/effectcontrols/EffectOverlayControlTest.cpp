@@ -4,13 +4,13 @@
 
 #include "../ControlFixture.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/TreeItem.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/testing/TestControlsPlugin.h"
-#include "inspector/TreeItem.h"
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/effectcontrols/Effect2DControl.h"

@@ -5,8 +5,8 @@
 #include "../ViewFixture.h"
 #include "GlowPlugin.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/effectcontrols/EffectPointControls.h"

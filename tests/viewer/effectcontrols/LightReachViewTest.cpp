@@ -4,8 +4,8 @@
 
 #include "../ViewFixture.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/layers/LightLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "viewer/controls/ControlManager.h"

@@ -6,6 +6,7 @@
 
 #include "common/CommandProcessor.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/masks/Mask.h"
@@ -13,7 +14,6 @@
 #include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/TreeItem.h"
 #include "viewer/controls/SelectedParts.h"
 #include "viewer/tools/MaskToolModeHelper.h"
 

@@ -3,13 +3,13 @@
 
 #include "../ControlFixture.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/InsertKeyFrameMsg.h"
 #include "common/KespSignals.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/application/KespDocument.h"
 #include "engines/kivo/IntegerEditorWidget.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/masks/Mask.h"

@@ -6,8 +6,8 @@
 
 #include "../ViewFixture.h"
 
-#include "app/KespDocument.h"
 #include "common/KespSignals.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/zelk/ofx/OfxBundle.h"
 #include "engines/zelk/ofx/OfxPluginFactory.h"

@@ -9,6 +9,7 @@
 #include "common/KespSignals.h"
 #include "common/ModelObserverAdaptor.h"
 #include "common/RemoveMsg.h"
+#include "common/TovelPlaybackData.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/project/ProjectMetadata.h"
 #include "render/FrameQuality.h"
@@ -16,7 +17,6 @@
 #include "sequence/SequenceModel.h"
 #include "support/IMEControlStandIn.h"
 #include "timeline/PlaybackEngine.h"
-#include "timeline/TovelPlaybackData.h"
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/playback/PlaybackWidget.h"
 

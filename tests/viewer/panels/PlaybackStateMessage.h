@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/FieldChangeMsg.h"
-#include "timeline/TovelPlaybackData.h"
+#include "common/TovelPlaybackData.h"
 
 #include <memory>
 

@@ -6,8 +6,8 @@
 #include "support/GLTestContext.h"
 #include "support/ShotModelFixture.h"
 
-#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
+#include "common/application/KespDocument.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/ProjectMetadata.h"

@@ -2,8 +2,8 @@
 // samples the playback library hands to its (null) output are the tone of the layer or clip,
 // placed and scaled as the timeline says.
 
-#include "app/KespDocument.h"
-#include "commands/AssetUtilities.h"
+#include "common/AssetUtilities.h"
+#include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/MediaAsset.h"

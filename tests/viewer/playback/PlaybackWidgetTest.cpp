@@ -1,11 +1,12 @@
 // The viewer's playback bar over a real composite-shot model, its viewer actions and engines.
 
 #include "viewer/playback/PlaybackWidget.h"
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
 #include "common/ModelObserverAdaptor.h"
+#include "common/TovelPlaybackData.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/tovel/Tovel.h"
@@ -14,7 +15,6 @@
 #include "timeline/AudioMetersWidget.h"
 #include "timeline/PlaybackEngine.h"
 #include "timeline/SequencePlaybackEngine.h"
-#include "timeline/TovelPlaybackData.h"
 #include "viewer/actions/ViewerActionRecords.h"
 #include "viewer/actions/ViewerActions.h"
 #include "widgets/DurationSpinBox.h"

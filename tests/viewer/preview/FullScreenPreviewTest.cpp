@@ -4,9 +4,9 @@
 
 #include "../ViewFixture.h"
 
-#include "app/KespDocument.h"
-#include "app/KespUserPref.h"
 #include "common/KespSignals.h"
+#include "common/application/KespDocument.h"
+#include "common/settings/KespUserPref.h"
 #include "viewer/FullScreenPreviewWidget.h"
 
 #include <QCursor>

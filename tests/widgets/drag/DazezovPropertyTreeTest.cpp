@@ -1,10 +1,10 @@
-#include "widgets/DazezovPropertyTree.h"
+#include "inspector/DazezovPropertyTree.h"
 
 #include "../WindowInput.h"
+#include "common/rows/TreeItem.h"
 #include "dazezov/DazezovPanelTreeWidget.h"
 #include "dazezov/EffectTreeItemModel.h"
 #include "engines/ledra/testing/TestPlugin.h"
-#include "inspector/TreeItem.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,4 +1,4 @@
-#include "sequence/timeline/previews/AudioPreviewActiveObject.h"
+#include "timeline/previews/AudioPreviewActiveObject.h"
 
 #include "../../../composition/layertimeline/ToneSilenceTone.h"
 #include "support/TempFolder.h"

@@ -1,4 +1,4 @@
-#include "sequence/timeline/previews/ThumbnailManager.h"
+#include "timeline/previews/ThumbnailManager.h"
 
 #include "RecordingMediaBackend.h"
 #include "engines/ledra/assets/AssetList.h"

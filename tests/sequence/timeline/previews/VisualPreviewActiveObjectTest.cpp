@@ -1,4 +1,4 @@
-#include "sequence/timeline/previews/VisualPreviewActiveObject.h"
+#include "timeline/previews/VisualPreviewActiveObject.h"
 
 #include "RecordingMediaBackend.h"
 #include "engines/ledra/assets/ImageAsset.h"

@@ -3,9 +3,9 @@
 // A window with docking containers stand-ins, each with its tab bar, and an effects-screen
 // stand-in that carries out the remove and insert requests the bars send.
 
-#include "app/KespDocument.h"
 #include "common/FieldChangeMsg.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 #include "shell/AbstractPanel.h"
 #include "shell/WindowSystemModel.h"
 #include "shell/docking/DockingDrag.h"

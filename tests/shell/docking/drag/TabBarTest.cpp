@@ -3,9 +3,9 @@
 
 #include "DockingFixture.h"
 
-#include "app/StyleSheetLoader.h"
 #include "common/ModelManager.h"
 #include "common/ShortcutsController.h"
+#include "common/application/StyleSheetLoader.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "resources/Resources.h"

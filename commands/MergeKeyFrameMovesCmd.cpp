@@ -1,0 +1,121 @@
+#include "commands/MergeKeyFrameMovesCmd.h"
+
+#include "commands/EditingEventFilter.h"
+#include "commands/InsertKeyFrameCmd.h"
+#include "commands/PathKeyFrames.h"
+#include "commands/ValidatedParent.h"
+#include "common/CommonModel.h"
+#include "common/DataUtilities.h"
+#include "engines/ledra/effects/Curves2DInstanceData.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace kesp::ui::common {
+
+namespace {
+
+/// The path whose points' key frames travel with a key frame of (kind, object, property): a
+/// mask's shape for "motionPath", a curves effect's channel curve for a "curvesPath_" property.
+std::shared_ptr<ledra::MotionPath> TravellingPath(int kind, const boost::any& object, const std::string& property)
+{
+    if (kind == TypeVisualEffect && property.find("curvesPath_") != std::string::npos) {
+        const auto effect = boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(object);
+        if (!effect)
+            throw boost::bad_any_cast();
+        const auto curves = std::dynamic_pointer_cast<ledra::Curves2DInstanceData>(effect->EffectInstanceData());
+        return curves ? curves->CurvePath(ledra::Curves2DInstanceData::ChannelForPropertyName(property)) : nullptr;
+    }
+    return PathOfProperty(kind, object, property);
+}
+
+} // namespace
+
+MergeKeyFrameMovesCmd::MergeKeyFrameMovesCmd(const std::shared_ptr<CommonModel>& model, int kind,
+                                             const boost::any& object, const std::string& property,
+                                             const ledra::KeyFramePtr& keyFrame, int newTime,
+                                             const ledra::PropertyValue& newValue,
+                                             const std::set<ledra::KeyFramePtr>& copies)
+    : CommonModelCmd(model,
+                     ValidatedParent(nullptr,
+                                     [&] {
+                                         const auto manager = CheckedPropertyManager(kind, object, property);
+                                         if (!keyFrame || !manager->KeyFrames(property).Exists(keyFrame->ID()))
+                                             throw std::logic_error("keyframe ID not found");
+                                     }))
+    , m_filter(std::make_unique<EditingEventFilter>())
+{
+    setText(tr("Move Keyframe(s)"));
+    const int oldTime = keyFrame->Time();
+    const std::string key = DataUtilities::ObjectID(kind, object).ToStdString() + property;
+    m_records.emplace(key,
+                      KeyFrameMoveRecord(model->Project(), static_cast<DataType>(kind), object, property, keyFrame,
+                                         newTime, newValue, copies));
+    if (const auto path = TravellingPath(kind, object, property))
+        AddPathPointRecords(*path, oldTime, newTime, copies);
+}
+
+MergeKeyFrameMovesCmd::MergeKeyFrameMovesCmd(const std::shared_ptr<CommonModel>& model, int kind,
+                                             const boost::any& object, const std::string& property,
+                                             const ledra::KeyFramePtr& keyFrame, const ledra::PropertyValue& newValue)
+    : MergeKeyFrameMovesCmd(model, kind, object, property, keyFrame, keyFrame ? keyFrame->Time() : 0, newValue, {})
+{
+}
+
+MergeKeyFrameMovesCmd::~MergeKeyFrameMovesCmd() = default;
+
+void MergeKeyFrameMovesCmd::AddPathPointRecords(const ledra::MotionPath& path, int oldTime, int newTime,
+                                                const std::set<ledra::KeyFramePtr>& copies)
+{
+    const bool copying = std::any_of(copies.begin(), copies.end(), [oldTime](const ledra::KeyFramePtr& copy) {
+        return copy && copy->Time() == oldTime;
+    });
+    for (const ledra::PathPointPtr& point : path.Points()) {
+        for (const char* name : kPathPointProperties) {
+            const ledra::KeyFramePtr pointKey = point->Properties()->KeyFrames(name).At(oldTime);
+            const std::string key = point->ID().ToStdString() + name;
+            if (!pointKey || m_records.count(key))
+                continue;
+            m_records.emplace(
+                key,
+                KeyFrameMoveRecord(model->Project(), TypePathPoint, point, name, pointKey, newTime, pointKey->Value(),
+                                   copying ? std::set<ledra::KeyFramePtr>{pointKey} : std::set<ledra::KeyFramePtr>{}));
+        }
+    }
+}
+
+int MergeKeyFrameMovesCmd::id() const { return MergeId; }
+
+bool MergeKeyFrameMovesCmd::mergeWith(const QUndoCommand* other)
+{
+    const auto* next = dynamic_cast<const MergeKeyFrameMovesCmd*>(other);
+    if (!next || !m_filter->IsOpen())
+        return false;
+    for (const auto& [key, record] : next->m_records) {
+        const auto mine = m_records.find(key);
+        if (mine == m_records.end())
+            m_records.emplace(key, record);
+        else
+            mine->second.MergeFrom(record, *model);
+    }
+    return true;
+}
+
+void MergeKeyFrameMovesCmd::OnRedo()
+{
+    for (auto& [key, record] : m_records)
+        record.Redo(*model);
+}
+
+void MergeKeyFrameMovesCmd::OnUndo()
+{
+    for (auto& [key, record] : m_records)
+        record.Undo(*model);
+}
+
+} // namespace kesp::ui::common

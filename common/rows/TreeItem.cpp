@@ -1,0 +1,555 @@
+#include "common/rows/TreeItem.h"
+
+#include "common/CommonModel.h"
+#include "common/DataType.h"
+#include "common/FieldChangeMsg.h"
+#include "platform/Guid.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+
+namespace kesp::ui::common {
+
+namespace {
+
+/// A weak copy of the row's own pointer: one count and no lock, where `shared_from_this` locks and
+/// releases. Rows are linked to their parents by the ten thousand while a panel is built.
+std::weak_ptr<TreeItem> WeakSelf(TreeItem& row)
+{
+    std::weak_ptr<TreeItem> self = row.weak_from_this();
+    if (self.expired())
+        throw std::bad_weak_ptr();
+    return self;
+}
+
+/// The rows that lost their parent or ended, kept while anyone follows them, the newest
+/// 65,536 at most.
+struct DetachedRowLog {
+    std::mutex mutex;
+    std::deque<std::weak_ptr<TreeItem>> rows;
+    /// The position of rows.front().
+    uint64_t first = 0;
+    /// Changed under the mutex; read without it so that a row ending while nobody follows
+    /// takes no lock.
+    std::atomic<int> followers{0};
+};
+
+constexpr std::size_t kDetachedRowLogLimit = std::size_t(1) << 16;
+
+DetachedRowLog& DetachedRows()
+{
+    // Left to the end of the process: rows may still end while statics are destroyed.
+    static auto* log = new DetachedRowLog;
+    return *log;
+}
+
+/// Notes the rows (each a row, or the children of one) while anyone follows.
+template <typename Note>
+void NoteDetached(Note&& note)
+{
+    DetachedRowLog& log = DetachedRows();
+    if (log.followers.load(std::memory_order_acquire) == 0)
+        return;
+    const std::lock_guard<std::mutex> lock(log.mutex);
+    if (log.followers.load(std::memory_order_relaxed) == 0)
+        return;
+    note(log.rows);
+    while (log.rows.size() > kDetachedRowLogLimit) {
+        log.rows.pop_front();
+        ++log.first;
+    }
+}
+
+} // namespace
+
+uint64_t TreeItem::WatchDetachedRows()
+{
+    DetachedRowLog& log = DetachedRows();
+    const std::lock_guard<std::mutex> lock(log.mutex);
+    ++log.followers;
+    return log.first + log.rows.size();
+}
+
+void TreeItem::UnwatchDetachedRows()
+{
+    DetachedRowLog& log = DetachedRows();
+    const std::lock_guard<std::mutex> lock(log.mutex);
+    if (--log.followers == 0) {
+        log.first += log.rows.size();
+        log.rows.clear();
+    }
+}
+
+bool TreeItem::DetachedRowsSince(uint64_t& position, std::vector<std::weak_ptr<TreeItem>>& rows)
+{
+    DetachedRowLog& log = DetachedRows();
+    const std::lock_guard<std::mutex> lock(log.mutex);
+    const uint64_t end = log.first + log.rows.size();
+    const bool complete = position >= log.first;
+    if (complete && position < end)
+        rows.insert(rows.end(), log.rows.begin() + std::ptrdiff_t(position - log.first), log.rows.end());
+    position = end;
+    return complete;
+}
+
+TreeItem::TreeItem(int rowKind, const QString& label, const qvtl::QvID& id, int itemFlags)
+    : m_id(id)
+    , m_rowKind(rowKind)
+    , m_label(label)
+    , m_ownerId(id)
+    , m_itemFlags(itemFlags)
+{
+    if (rowKind == RowRoot)
+        m_state |= StateExpanded | StateExpandedInTimeline;
+}
+
+TreeItem::TreeItem(const qvtl::QvID& id, int kind, const QString& label)
+    : m_id(id)
+    , m_kind(kind)
+    , m_label(label)
+{
+}
+
+TreeItem::~TreeItem()
+{
+    // The children still held elsewhere are left without a parent.
+    NoteDetached([this](std::deque<std::weak_ptr<TreeItem>>& rows) {
+        rows.push_back(weak_from_this());
+        for (const std::shared_ptr<TreeItem>& child : m_children)
+            rows.push_back(child);
+    });
+    // The rows only this one holds go one at a time, each first handing over the rows only it
+    // holds, so that a deep tree is not torn down by recursion; a row held elsewhere stays with
+    // its children.
+    std::vector<std::shared_ptr<TreeItem>> pending = std::move(m_children);
+    m_children.clear();
+    while (!pending.empty()) {
+        std::shared_ptr<TreeItem> row = std::move(pending.back());
+        pending.pop_back();
+        if (row.use_count() != 1)
+            continue;
+        std::vector<std::shared_ptr<TreeItem>> kept;
+        for (std::shared_ptr<TreeItem>& child : row->m_children) {
+            if (child.use_count() == 1)
+                pending.push_back(std::move(child));
+            else
+                kept.push_back(std::move(child));
+        }
+        row->m_children = std::move(kept);
+    }
+}
+
+std::shared_ptr<TreeItem> TreeItem::CreateRoot()
+{
+    return std::make_shared<TreeItem>(RowRoot, QStringLiteral("<root>"), qvtl::QvID::Generate(),
+                                      ItemInTree | ItemInTimeline | ItemHidden);
+}
+
+std::shared_ptr<TreeItem> TreeItem::CreateObjectItem(const qvtl::QvID& object, const QString& label, int dataType,
+                                                     int itemFlags)
+{
+    auto row = std::make_shared<TreeItem>(RowObject, label, object, itemFlags);
+    row->m_kind = dataType;
+    row->m_key = object.ToStdString();
+    return row;
+}
+
+std::shared_ptr<TreeItem> TreeItem::CreateFieldItem(const qvtl::QvID& object, const QString& label, int field,
+                                                    boost::any editor, int itemFlags)
+{
+    auto row = std::make_shared<TreeItem>(RowField, label, qvtl::QvID::Generate(), itemFlags);
+    row->m_kind = TypeFieldRow;
+    row->m_fieldId = field;
+    // A new row has nobody to tell of its editor.
+    row->m_editor = std::move(editor);
+    row->m_ownerId = object;
+    row->m_key = MakeFieldKey(object, field);
+    return row;
+}
+
+std::shared_ptr<TreeItem> TreeItem::CreatePropertyItem(const qvtl::QvID& object, const QString& label,
+                                                       std::string propertyKey, boost::any editor, int itemFlags)
+{
+    auto row = std::make_shared<TreeItem>(RowProperty, label, qvtl::QvID::Generate(), itemFlags);
+    row->m_kind = TypePropertyRow;
+    row->m_key = MakePropertyKey(object, propertyKey);
+    row->m_propertyKey = std::move(propertyKey);
+    row->m_editor = std::move(editor);
+    row->m_ownerId = object;
+    return row;
+}
+
+std::shared_ptr<TreeItem> TreeItem::CreateGroupItem(const QString& label, int dataType, int itemFlags)
+{
+    auto row = std::make_shared<TreeItem>(RowGroup, label, qvtl::QvID::Generate(), itemFlags);
+    row->m_kind = dataType;
+    return row;
+}
+
+std::shared_ptr<TreeItem> TreeItem::AppendChildAndReturn(const std::shared_ptr<TreeItem>& parent,
+                                                         const std::shared_ptr<TreeItem>& child)
+{
+    parent->AppendChild(child);
+    return parent;
+}
+
+namespace {
+
+// Depth first, a row before its children; iterative so that deep trees cannot exhaust the stack.
+template <typename Test>
+std::shared_ptr<TreeItem> FindFirst(const std::shared_ptr<TreeItem>& item, Test test)
+{
+    std::vector<TreeItem*> pending;
+    if (item)
+        pending.push_back(item.get());
+    while (!pending.empty()) {
+        TreeItem* row = pending.back();
+        pending.pop_back();
+        if (test(*row))
+            return row->shared_from_this();
+        const auto& children = row->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.push_back(it->get());
+    }
+    return nullptr;
+}
+
+void PostExpansion(const std::shared_ptr<TreeItem>& row, const std::shared_ptr<CommonModel>& model)
+{
+    if (!model)
+        return;
+    FieldChangeMsg message;
+    message.type = TypeTreeItem;
+    message.id = row->ID();
+    message.object = row;
+    message.field = 5600;
+    model->Notify(message);
+}
+
+constexpr uint32_t ExpansionBits = TreeItem::StateExpanded | TreeItem::StateExpandedInTimeline;
+
+} // namespace
+
+std::shared_ptr<TreeItem> TreeItem::FindByDataType(const std::shared_ptr<TreeItem>& item, int dataType)
+{
+    return FindFirst(item, [dataType](const TreeItem& row) { return row.Kind() == dataType; });
+}
+
+std::shared_ptr<TreeItem> TreeItem::FindAncestorByDataType(const std::shared_ptr<TreeItem>& item, int dataType)
+{
+    for (std::shared_ptr<TreeItem> row = item; row; row = row->Parent()) {
+        if (row->Kind() == dataType)
+            return row;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<TreeItem> TreeItem::FindByKey(const std::shared_ptr<TreeItem>& item, const std::string& propertyKey)
+{
+    return FindFirst(item, [&propertyKey](const TreeItem& row) { return row.PropertyKey() == propertyKey; });
+}
+
+std::set<std::shared_ptr<TreeItem>> TreeItem::FindByKeys(const std::shared_ptr<TreeItem>& item,
+                                                         const std::set<std::string>& keys)
+{
+    std::set<std::shared_ptr<TreeItem>> found;
+    FindFirst(item, [&](const TreeItem& row) {
+        if (keys.count(row.PropertyKey()))
+            found.insert(const_cast<TreeItem&>(row).shared_from_this());
+        return false;
+    });
+    return found;
+}
+
+std::shared_ptr<TreeItem> TreeItem::FindByLabel(const std::shared_ptr<TreeItem>& item, const QString& label)
+{
+    return FindFirst(item, [&label](const TreeItem& row) { return row.Label() == label; });
+}
+
+void TreeItem::Renumber(uint64_t& counter)
+{
+    std::vector<TreeItem*> pending{this};
+    while (!pending.empty()) {
+        TreeItem* row = pending.back();
+        pending.pop_back();
+        row->m_order = counter++;
+        for (auto it = row->m_children.rbegin(); it != row->m_children.rend(); ++it)
+            pending.push_back(it->get());
+    }
+}
+
+void TreeItem::UpdateGroupState(bool apply, const std::shared_ptr<TreeItem>& stop,
+                                const std::shared_ptr<CommonModel>& model)
+{
+    // Children are settled before their group.
+    for (const std::shared_ptr<TreeItem>& child : std::vector<std::shared_ptr<TreeItem>>(m_children)) {
+        if (child->Kind() == TypePropertyGroup || child->Kind() == TypePropertyRow || (child->ItemFlags() & ItemPart))
+            child->UpdateGroupState(apply, stop, model);
+    }
+    if (stop.get() == this)
+        return;
+    const std::shared_ptr<TreeItem> parent = Parent();
+    if (!parent || parent->RowKindOf() == RowRoot)
+        return;
+    const auto& siblings = parent->Children();
+    const bool anyVisible = std::any_of(siblings.begin(), siblings.end(),
+                                        [](const std::shared_ptr<TreeItem>& row) { return row->IsVisible(); });
+    if (apply && parent->Kind() == TypePropertyGroup && parent->IsVisible() != anyVisible)
+        parent->SetVisible(anyVisible, model);
+}
+
+void TreeItem::InheritExpansionState(const std::shared_ptr<TreeItem>& source, const std::shared_ptr<TreeItem>& target,
+                                     const std::shared_ptr<CommonModel>& model)
+{
+    if (!source || !target || (source->State() & ExpansionBits) == (target->State() & ExpansionBits))
+        return;
+    target->SetState(target->State() | (source->State() & ExpansionBits));
+    PostExpansion(target, model);
+}
+
+namespace {
+
+/// The identifier's text (as `QvID::ToStdString` writes it), '_' and `suffix`, made in one string:
+/// every row of a panel takes such a key, so the text is written straight into the key's room.
+std::string IdentifierKey(const qvtl::QvID& id, const char* suffix, std::size_t suffixSize)
+{
+    constexpr std::size_t kTextSize = 36;
+    kesp::platform::Guid guid;
+    guid.Data1 = id.Data1;
+    guid.Data2 = id.Data2;
+    guid.Data3 = id.Data3;
+    std::memcpy(guid.Data4, id.Data4, sizeof guid.Data4);
+    std::string key(kTextSize + 1 + suffixSize, '_');
+    kesp::platform::GuidToChars(guid, key.data());
+    if (suffixSize != 0)
+        std::memcpy(key.data() + kTextSize + 1, suffix, suffixSize);
+    return key;
+}
+
+} // namespace
+
+std::string TreeItem::MakePropertyKey(const qvtl::QvID& objectId, const std::string& propertyKey)
+{
+    return IdentifierKey(objectId, propertyKey.data(), propertyKey.size());
+}
+
+std::string TreeItem::MakeFieldKey(const qvtl::QvID& objectId, int field)
+{
+    // Written without the formatted printer: a panel makes one of these for every field row.
+    char number[16];
+    const char* end = std::to_chars(number, number + sizeof number, field).ptr;
+    return IdentifierKey(objectId, number, std::size_t(end - number));
+}
+
+bool TreeItem::IsKeyOf(const std::string& key, const std::string& idText, std::string_view suffix)
+{
+    return key.size() == idText.size() + suffix.size() && key.compare(0, idText.size(), idText) == 0
+        && key.compare(idText.size(), suffix.size(), suffix.data(), suffix.size()) == 0;
+}
+
+std::shared_ptr<TreeItem> TreeItem::TopLevelItem(const std::shared_ptr<TreeItem>& item)
+{
+    if (!item)
+        return nullptr;
+    std::shared_ptr<TreeItem> parent = item->Parent();
+    if (!parent || parent->RowKindOf() == RowRoot)
+        return item;
+    std::shared_ptr<TreeItem> row = parent;
+    for (std::shared_ptr<TreeItem> up = row->Parent(); up && up->RowKindOf() != RowRoot; up = row->Parent())
+        row = up;
+    return row;
+}
+
+int TreeItem::Row() const
+{
+    const std::shared_ptr<TreeItem> parent = Parent();
+    if (!parent)
+        return 0;
+    const int index = parent->IndexOf(this);
+    return index < 0 ? static_cast<int>(parent->m_children.size()) : index;
+}
+
+std::shared_ptr<TreeItem> TreeItem::Root()
+{
+    if (m_rowKind == RowRoot)
+        return shared_from_this();
+    std::shared_ptr<TreeItem> top = shared_from_this();
+    for (std::shared_ptr<TreeItem> up = top->Parent(); up; up = up->Parent()) {
+        top = up;
+        if (up->RowKindOf() == RowRoot)
+            break;
+    }
+    return top;
+}
+
+void TreeItem::SetStateFlags(uint32_t bits, bool on) { m_state = on ? (m_state | bits) : (m_state & ~bits); }
+
+void TreeItem::Post(int field, const std::shared_ptr<CommonModel>& model)
+{
+    if (!model)
+        return;
+    FieldChangeMsg message;
+    message.type = TypeTreeItem;
+    message.id = m_id;
+    message.object = shared_from_this();
+    message.field = field;
+    model->Notify(message);
+}
+
+void TreeItem::SetName(const QString& label, const std::shared_ptr<CommonModel>& model)
+{
+    if (label == m_label)
+        return;
+    m_label = label;
+    Post(FieldName, model);
+}
+
+void TreeItem::SetEditor(const boost::any& editor, const std::shared_ptr<CommonModel>& model)
+{
+    m_editor = editor;
+    Post(FieldEditor, model);
+}
+
+void TreeItem::SetVisible(bool visible, const std::shared_ptr<CommonModel>& model)
+{
+    if (IsVisible() == visible)
+        return;
+    SetStateFlags(StateVisible, visible);
+    Post(FieldVisible, model);
+}
+
+void TreeItem::SetEnabled(bool enabled, const std::shared_ptr<CommonModel>& model)
+{
+    if (IsEnabled() == enabled)
+        return;
+    SetStateFlags(StateEnabled, enabled);
+    Post(FieldEnabled, model);
+}
+
+void TreeItem::ExpandAncestors(int expandedBits, const std::shared_ptr<CommonModel>& model)
+{
+    if (m_itemFlags & ItemPart)
+        return;
+    const uint32_t wanted = static_cast<uint32_t>(expandedBits) & ExpansionBits;
+    std::vector<std::shared_ptr<TreeItem>> ancestors;
+    for (auto row = Parent(); row && row->RowKindOf() != RowRoot; row = row->Parent())
+        ancestors.push_back(row);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+        const std::shared_ptr<TreeItem>& row = *it;
+        if ((row->State() & wanted) == wanted)
+            continue;
+        row->SetState(row->State() | wanted);
+        PostExpansion(row, model);
+    }
+}
+
+void TreeItem::AppendChild(const std::shared_ptr<TreeItem>& child)
+{
+    m_children.push_back(child);
+    child->m_parent = WeakSelf(*this);
+    child->m_rowHint = static_cast<int>(m_children.size()) - 1;
+}
+
+std::shared_ptr<TreeItem> TreeItem::AppendChildAndReturn(const std::shared_ptr<TreeItem>& child)
+{
+    AppendChild(child);
+    return shared_from_this();
+}
+
+void TreeItem::InsertChild(int index, const std::shared_ptr<TreeItem>& child)
+{
+    m_children.insert(m_children.begin() + index, child);
+    child->m_parent = WeakSelf(*this);
+    child->m_rowHint = index;
+}
+
+void TreeItem::RemoveChild(const std::shared_ptr<TreeItem>& child)
+{
+    const auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (it == m_children.end())
+        return;
+    (*it)->m_parent.reset();
+    NoteDetached([&it](std::deque<std::weak_ptr<TreeItem>>& rows) { rows.push_back(*it); });
+    m_children.erase(it);
+}
+
+void TreeItem::RemoveAllChildren()
+{
+    for (const std::shared_ptr<TreeItem>& child : m_children)
+        child->m_parent.reset();
+    NoteDetached([this](std::deque<std::weak_ptr<TreeItem>>& rows) {
+        rows.insert(rows.end(), m_children.begin(), m_children.end());
+    });
+    m_children.clear();
+}
+
+void TreeItem::ClearChildren()
+{
+    NoteDetached([this](std::deque<std::weak_ptr<TreeItem>>& rows) {
+        rows.insert(rows.end(), m_children.begin(), m_children.end());
+    });
+    m_children.clear();
+}
+
+void TreeItem::LinkItem(const std::shared_ptr<TreeItem>& other)
+{
+    m_linked.push_back(other);
+    other->m_linked.push_back(WeakSelf(*this));
+}
+
+void TreeItem::UnlinkItem(const std::shared_ptr<TreeItem>& other)
+{
+    const auto it = std::find_if(m_linked.begin(), m_linked.end(), [&other](const std::weak_ptr<TreeItem>& link) {
+        const std::shared_ptr<TreeItem> linked = link.lock();
+        return linked && linked == other;
+    });
+    if (it != m_linked.end())
+        m_linked.erase(it);
+}
+
+std::vector<std::shared_ptr<TreeItem>> TreeItem::LinkedItems() const
+{
+    std::vector<std::shared_ptr<TreeItem>> items;
+    items.reserve(m_linked.size());
+    for (const std::weak_ptr<TreeItem>& link : m_linked) {
+        if (std::shared_ptr<TreeItem> linked = link.lock())
+            items.push_back(std::move(linked));
+    }
+    return items;
+}
+
+void TreeItem::RememberChildPlaces() const
+{
+    for (std::size_t at = 0; at < m_children.size(); ++at)
+        m_children[at]->m_rowHint = static_cast<int>(at);
+}
+
+int TreeItem::IndexOf(const TreeItem* child) const
+{
+    if (!child)
+        return -1;
+    const int hint = child->m_rowHint;
+    if (hint >= 0 && hint < static_cast<int>(m_children.size())
+        && m_children[static_cast<std::size_t>(hint)].get() == child)
+        return hint;
+    // Rows inserted or removed before it have moved the row by as many places: the search
+    // goes out from where it stood, both ways, so it costs the distance moved.
+    const int count = static_cast<int>(m_children.size());
+    const int from = hint < 0 ? 0 : (hint < count ? hint : count - 1);
+    for (int distance = 0; from - distance >= 0 || from + distance < count; ++distance) {
+        for (const int at : {from - distance, from + distance}) {
+            if (at >= 0 && at < count && m_children[static_cast<std::size_t>(at)].get() == child) {
+                child->m_rowHint = at;
+                return at;
+            }
+        }
+    }
+    return -1;
+}
+
+} // namespace kesp::ui::common
