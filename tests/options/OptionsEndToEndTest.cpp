@@ -14,6 +14,7 @@
 #include "shell/DazezovScreen.h"
 #include "shell/WindowHeaderWidget.h"
 #include "support/FileDialogAnswer.h"
+#include "support/ModalDialogAnswer.h"
 #include "widgets/ColorLabelMenu.h"
 #include "widgets/ColorLabelToolButton.h"
 
@@ -54,16 +55,17 @@ protected:
     void WithOptions(const std::function<void(OptionsDialog*)>& drive)
     {
         bool driven = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
-            EXPECT_TRUE(dialog) << "the options dialog is the modal window";
-            if (!dialog)
-                return;
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
-            drive(dialog);
-            driven = true;
-        });
-        editor.window->Header()->actionOptions->trigger();
+        const bool answered = zdtest::AnswerModalDialog<OptionsDialog>(
+            [&](OptionsDialog* dialog) {
+                drive(dialog);
+                driven = true;
+            },
+            [&] {
+                EXPECT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuFile,
+                                                   {editor.window->Header()->actionOptions->text()}))
+                    << "File > Options...";
+            });
+        EXPECT_TRUE(answered) << "the options dialog is the modal window";
         EXPECT_TRUE(driven);
     }
 

@@ -75,6 +75,42 @@ int CentreRed(trimmer::TrimmerWidget* widget)
     return image.isNull() ? -1 : image.pixelColor(image.width() / 2, image.height() / 2).red();
 }
 
+/// Clicks the trimmer's tool button `name`; false when it has none.
+bool ClickButton(trimmer::TrimmerWidget* widget, const char* name)
+{
+    auto* button = widget->findChild<QToolButton*>(QString::fromLatin1(name));
+    if (!button || !button->isEnabled())
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+/// Steps the trimmer to `frame` with its first-frame and next-frame buttons.
+bool StepTo(trimmer::TrimmerWidget* widget, int frame)
+{
+    if (!ClickButton(widget, "toolButtonFirstFrame"))
+        return false;
+    for (int i = 0; i < frame; ++i)
+        if (!ClickButton(widget, "toolButtonNextFrame"))
+            return false;
+    return widget->Slider()->value() == frame;
+}
+
+/// Clicks the bin's row of `id` in its middle, on the widget the user sees there.
+bool ClickRow(media::MediaTreeWidget* tree, const qvtl::QvID& id)
+{
+    QTreeWidgetItem* item = tree->ItemForID(id);
+    if (!item)
+        return false;
+    const QPoint at = tree->visualItemRect(item).center();
+    if (!tree->viewport()->rect().contains(at))
+        return false;
+    QWidget* under = tree->viewport()->childAt(at);
+    QWidget* target = under ? under : tree->viewport();
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(tree->viewport(), at));
+    return true;
+}
+
 using Frames = std::vector<std::pair<int, int>>;
 
 template <typename Tracks>
@@ -121,7 +157,6 @@ TEST_F(TrimmerEndToEnd, PickedInTheBinShownPlayedAndMarked)
     auto* panel = qobject_cast<TrimmerPanel*>(screen->PanelManager().Panel(common::PanelTypeTrimmer));
     ASSERT_TRUE(panel) << "the trimmer panel is no TrimmerPanel";
     trimmer::TrimmerWidget* widget = panel->Content();
-    trimmer::TrimmerActions* actions = panel->Actions();
 
     // The bin takes movies by their file type: the same frames in a container it lists.
     const QString movie = s_folder->Path(QStringLiteral("framecoded.avi"));
@@ -134,27 +169,25 @@ TEST_F(TrimmerEndToEnd, PickedInTheBinShownPlayedAndMarked)
     ASSERT_TRUE(media);
     ASSERT_TRUE(QTest::qWaitFor([&] { return media->IsMediaLoaded() && media->HasVideo(); }, 10000));
 
-    tree->SelectItems({media->ID()});
+    ASSERT_TRUE(ClickRow(tree, media->ID()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return CentreRed(widget) == 0; }, 5000)) << CentreRed(widget);
     EXPECT_EQ(widget->Slider()->maximum(), 49);
 
     // Play/Pause plays on the null output; the frames shown are the loader's, red 2 x frame.
-    actions->PlayPause()->trigger();
+    ASSERT_TRUE(ClickButton(widget, "toolButtonPlay"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget->Slider()->value() >= 8; }, 5000));
-    actions->PlayPause()->trigger();
+    ASSERT_TRUE(ClickButton(widget, "toolButtonPlay"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !widget->Engine()->IsPlaying(); }, 2000));
     const int stoppedAt = widget->Slider()->value();
     EXPECT_TRUE(QTest::qWaitFor([&] { return CentreRed(widget) == 2 * stoppedAt; }, 3000)) << stoppedAt;
 
-    // The slider to 37 shows red 74; the in point there and the out button at 45.
-    widget->Slider()->setValue(37);
+    // Frame 37 shows red 74; the in point there and the out point at 45.
+    ASSERT_TRUE(StepTo(widget, 37));
     ASSERT_TRUE(QTest::qWaitFor([&] { return CentreRed(widget) == 74; }, 3000)) << CentreRed(widget);
     const int steps = editor.Undo()->count();
-    actions->SetInPoint()->trigger();
-    widget->Slider()->setValue(45);
-    auto* outButton = widget->findChild<QToolButton*>(QStringLiteral("toolButtonOutFrame"));
-    ASSERT_TRUE(outButton);
-    QTest::mouseClick(outButton, Qt::LeftButton);
+    ASSERT_TRUE(ClickButton(widget, "toolButtonInFrame"));
+    ASSERT_TRUE(StepTo(widget, 45));
+    ASSERT_TRUE(ClickButton(widget, "toolButtonOutFrame"));
     EXPECT_EQ(media->TrimmerInPoint(), 37);
     EXPECT_EQ(media->TrimmerOutPoint(), 45);
     ASSERT_EQ(editor.Undo()->count(), steps + 2);
@@ -201,14 +234,21 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
     ASSERT_TRUE(media);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return media->IsMediaLoaded() && media->HasVideo() && media->HasAudio(); }, 10000));
-    tree->SelectItems({media->ID()});
+    // This edition's bin shares its dock with other panels: its tab first, the row, then the
+    // trimmer's tab.
+    Tab* binTab = TabOf(*editor.window, screen->PanelManager().Panel(common::PanelTypeMedia));
+    ASSERT_TRUE(binTab);
+    QTest::mouseClick(binTab, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && tree->viewport()->height() > 40; }, 5000));
+    ASSERT_TRUE(ClickRow(tree, media->ID()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return CentreRed(widget) == 0; }, 5000)) << CentreRed(widget);
+    QTest::mouseClick(TabOf(*editor.window, panel), Qt::LeftButton);
 
-    // In 37, out 60: 24 frames.
-    widget->Slider()->setValue(37);
-    actions->SetInPoint()->trigger();
-    actions->MoveToEnd()->trigger();
-    actions->SetOutPoint()->trigger();
+    // In at 37, out at the last frame.
+    ASSERT_TRUE(StepTo(widget, 37));
+    ASSERT_TRUE(ClickButton(widget, "toolButtonInFrame"));
+    ASSERT_TRUE(StepTo(widget, widget->Slider()->maximum()));
+    ASSERT_TRUE(ClickButton(widget, "toolButtonOutFrame"));
     ASSERT_EQ(media->TrimmerInPoint(), 37);
     ASSERT_EQ(media->TrimmerOutPoint(), 49);
     // The whole movie is 50 frames; the marked range is frames 37 to 49, 13 frames.
@@ -351,22 +391,17 @@ TEST_F(TrimmerEndToEnd, TheScrubBarShowsItsGrooveTheMarkedRangeAndTheFrameUnderT
     const auto media = std::dynamic_pointer_cast<MediaAsset>(editor.Project()->Bin()->Assets().front());
     ASSERT_TRUE(media);
     ASSERT_TRUE(QTest::qWaitFor([&] { return media->IsMediaLoaded() && media->HasVideo(); }, 10000));
-    tree->SelectItems({media->ID()});
+    ASSERT_TRUE(ClickRow(tree, media->ID()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return CentreRed(widget) == 0; }, 5000));
     common::TrimmerSlider* slider = widget->Slider();
     ASSERT_TRUE(QTest::qWaitFor([&] { return slider->isVisible() && slider->width() > 400; }, 5000));
 
     // In 10, out 30 by the buttons; the playhead to 40.
-    const auto click = [&](const char* button) {
-        auto* found = widget->findChild<QToolButton*>(QLatin1String(button));
-        ASSERT_TRUE(found) << button;
-        QTest::mouseClick(found, Qt::LeftButton);
-    };
-    slider->setValue(10);
-    click("toolButtonInFrame");
-    slider->setValue(30);
-    click("toolButtonOutFrame");
-    slider->setValue(40);
+    ASSERT_TRUE(StepTo(widget, 10));
+    ASSERT_TRUE(ClickButton(widget, "toolButtonInFrame"));
+    ASSERT_TRUE(StepTo(widget, 30));
+    ASSERT_TRUE(ClickButton(widget, "toolButtonOutFrame"));
+    ASSERT_TRUE(StepTo(widget, 40));
     ASSERT_EQ(media->TrimmerInPoint(), 10);
     ASSERT_EQ(media->TrimmerOutPoint(), 30);
 
