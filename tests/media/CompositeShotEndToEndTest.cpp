@@ -444,7 +444,7 @@ TEST(BinClipboard, CopyAndPasteRunFromTheKeysAndTheEditMenuWhileTheBinHasTheFocu
     QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(editor.Undo()->count(), steps + 1);
     EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Paste Item(s)"));
-    header->actionPaste->trigger();
+    ASSERT_TRUE(editor.PickFromMenuBar(header->menuEdit, {header->actionPaste->text()})) << "Edit > Paste";
     ASSERT_EQ(editor.Undo()->count(), steps + 2);
     const auto planes = project->Assets().GetByType(AssetType_Solid);
     ASSERT_EQ(planes.size(), 3u);

@@ -180,7 +180,8 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
     const int before = undo->count();
     QString title;
     AcceptNextDialog(title);
-    header->actionPasteAttributes->trigger();
+    ASSERT_TRUE(editor.PickFromMenuBar(header->menuEdit, {header->actionPasteAttributes->text()}))
+        << "Edit > Paste Attributes...";
     EXPECT_EQ(title, QStringLiteral("Paste Attributes"));
     ASSERT_EQ(undo->count(), before + 1);
     EXPECT_EQ(undo->text(before), QStringLiteral("Paste Attribute(s)"));

@@ -400,7 +400,7 @@ TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyPasteDuplicateRemoveSelectAllAn
     // plane shows; one undo brings them back.
     QTRY_VERIFY(header->actionCut->isEnabled());
     const int beforeCut = undo->index();
-    header->actionCut->trigger();
+    ASSERT_TRUE(editor.PickFromMenuBar(header->menuEdit, {header->actionCut->text()})) << "Edit > Cut";
     ASSERT_EQ(shot->Layers().size(), 1u);
     ASSERT_EQ(undo->index(), beforeCut + 1);
     EXPECT_EQ(undo->text(beforeCut), QStringLiteral("Cut Layer(s)"));
