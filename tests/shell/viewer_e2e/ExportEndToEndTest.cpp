@@ -97,6 +97,35 @@ QAction* Find(const QMenu* menu, const QString& text)
     return nullptr;
 }
 
+/// Window > Export picked as a user opens the Export panel: in a layout that shows it already
+/// the first pick closes it, and the next opens it. `ticked` is whether the entry was ticked the
+/// first time the menu showed. False when a pick failed or the panel did not close or open.
+bool OpenExportPanelFromWindowMenu(Editor& editor, kesp::ui::DazezovScreen* screen, bool* ticked)
+{
+    kesp::ui::common::WindowMenu* menu = editor.window->Header()->menuWindow;
+    bool first = true;
+    const auto pick = [&] {
+        // The tick read while the real menu is open, after it has brought its entries up to date.
+        bool seen = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (seen || !menu->isVisible())
+                return;
+            seen = true;
+            if (QAction* entry = Find(menu, "Export"); entry && ticked && first)
+                *ticked = entry->isChecked();
+        });
+        look.start(5);
+        const bool picked = editor.PickFromMenuBar(menu, {QStringLiteral("Export")});
+        first = false;
+        return picked;
+    };
+    const auto shown = [screen] { return screen->PanelManager().Contains(kesp::ui::common::PanelTypeExport); };
+    if (shown() && (!pick() || !QTest::qWaitFor([&] { return !shown(); }, 5000)))
+        return false;
+    return pick() && QTest::qWaitFor(shown, 5000);
+}
+
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -170,21 +199,12 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
     // Window ▸ Export opens the panel.
     kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_NE(screen, nullptr);
-    kesp::ui::common::WindowMenu* windowMenu = editor.window->Header()->menuWindow;
-    const auto exportEntry = [windowMenu] {
-        emit windowMenu->aboutToShow();
-        return Find(windowMenu, "Export");
-    };
-    ASSERT_NE(exportEntry(), nullptr);
-    ASSERT_TRUE(exportEntry()->isEnabled());
     // A layout that shows the panel already: the entry is ticked and closes it first.
-    if (screen->PanelManager().Contains(kesp::ui::common::PanelTypeExport)) {
-        EXPECT_TRUE(exportEntry()->isChecked());
-        exportEntry()->trigger();
-        QTRY_VERIFY(!screen->PanelManager().Contains(kesp::ui::common::PanelTypeExport));
-    }
-    exportEntry()->trigger();
-    QTRY_VERIFY(screen->PanelManager().Contains(kesp::ui::common::PanelTypeExport));
+    const bool shownAlready = screen->PanelManager().Contains(kesp::ui::common::PanelTypeExport);
+    bool ticked = false;
+    ASSERT_TRUE(OpenExportPanelFromWindowMenu(editor, screen, &ticked)) << "Window > Export";
+    if (shownAlready)
+        EXPECT_TRUE(ticked);
     auto* panel = dynamic_cast<kesp::ui::ExportPanel*>(screen->PanelManager().Panel(kesp::ui::common::PanelTypeExport));
     ASSERT_NE(panel, nullptr);
     ExportPanelWidget* content = panel->Content();
@@ -453,19 +473,8 @@ TEST(ExportEndToEnd, ALinkedClipPairDraggedFromTheSequenceOntoTheQueueRendersAsO
     // Window ▸ Export opens the panel on its queue.
     kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_NE(screen, nullptr);
-    kesp::ui::common::WindowMenu* windowMenu = editor.window->Header()->menuWindow;
-    const auto exportEntry = [windowMenu] {
-        emit windowMenu->aboutToShow();
-        return Find(windowMenu, "Export");
-    };
-    ASSERT_NE(exportEntry(), nullptr);
     // A layout that shows the panel already: the entry closes it first.
-    if (screen->PanelManager().Contains(kesp::ui::common::PanelTypeExport)) {
-        exportEntry()->trigger();
-        QTRY_VERIFY(!screen->PanelManager().Contains(kesp::ui::common::PanelTypeExport));
-    }
-    exportEntry()->trigger();
-    QTRY_VERIFY(screen->PanelManager().Contains(kesp::ui::common::PanelTypeExport));
+    ASSERT_TRUE(OpenExportPanelFromWindowMenu(editor, screen, nullptr)) << "Window > Export";
     auto* panel = dynamic_cast<kesp::ui::ExportPanel*>(screen->PanelManager().Panel(kesp::ui::common::PanelTypeExport));
     ASSERT_NE(panel, nullptr);
     ExportPanelWidget* content = panel->Content();
