@@ -271,11 +271,9 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
     EXPECT_EQ(defaultBox->CurrentPreset(), copy);
 
     // Export ▸ Add to Queue ▸ Contents: the shot's row, with the copy.
-    QAction* queue = Find(editor.window->Header()->menuExport, "Add to Queue");
-    ASSERT_TRUE(queue && queue->menu());
-    QAction* contents = Find(queue->menu(), "Contents");
-    ASSERT_TRUE(contents && contents->isEnabled());
-    contents->trigger();
+    ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuExport,
+                                       {QStringLiteral("Add to Queue"), QStringLiteral("Contents")}))
+        << "Export > Add to Queue > Contents";
     ASSERT_EQ(manager->Tasks().size(), 1u);
     const auto task = std::dynamic_pointer_cast<ExportTask>(manager->Tasks().front());
     ASSERT_NE(task, nullptr);
