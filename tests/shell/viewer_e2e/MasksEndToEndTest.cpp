@@ -12,6 +12,7 @@
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "support/MenuPick.h"
 #include "support/TempFolder.h"
 #include "viewer/TimelineObject.h"
 #include "viewer/controls/MouseState.h"
@@ -37,6 +38,15 @@
 #include <vector>
 
 namespace {
+
+/// Picks `entry` of a viewer tool button's tools as a user does: the button pressed and held
+/// until the menu of its tools opens, the entry chosen there, the button let go.
+bool PickHeldToolButton(QToolButton* button, const QString& entry)
+{
+    const bool picked = zdtest::PickFromMenus([button] { QTest::mousePress(button, Qt::LeftButton); }, {entry});
+    QTest::mouseRelease(button, Qt::LeftButton);
+    return picked;
+}
 
 using namespace kesp::ui;
 
@@ -140,7 +150,7 @@ protected:
     /// The mask tool through its button, the mask selected, its control drawn.
     void ShowMaskControl(QToolButton* pen, const qvtl::QvID& maskId)
     {
-        pen->defaultAction()->trigger();
+        QTest::mouseClick(pen, Qt::LeftButton);
         ASSERT_EQ(view->CurrentToolMode()->Mode(), 1009);
         viewer::AddToSelection(view->Proxy(), 1600, maskId, false);
         QTest::qWait(200);
@@ -168,12 +178,7 @@ TEST_F(MasksEndToEnd, TheStarToolMasksThePlaneToAStar)
 
     QToolButton* shapes = ShownToolButton(QStringLiteral("toolButtonMaskShape"));
     ASSERT_TRUE(shapes) << "the viewer's mask shape button";
-    QAction* starAction = nullptr;
-    for (QAction* action : shapes->actions())
-        if (action->text() == QStringLiteral("Star Mask"))
-            starAction = action;
-    ASSERT_TRUE(starAction);
-    starAction->trigger();
+    ASSERT_TRUE(PickHeldToolButton(shapes, QStringLiteral("Star Mask")));
     ASSERT_TRUE(view->CurrentToolMode());
     ASSERT_EQ(view->CurrentToolMode()->Mode(), 1008);
 
@@ -236,9 +241,7 @@ TEST_F(MasksEndToEnd, MarqueePickedPointsDragInsideTheirBox)
             pen = button;
     }
     ASSERT_TRUE(shapes && pen);
-    for (QAction* action : shapes->actions())
-        if (action->text() == QStringLiteral("Star Mask"))
-            action->trigger();
+    ASSERT_TRUE(PickHeldToolButton(shapes, QStringLiteral("Star Mask")));
     ASSERT_EQ(view->CurrentToolMode()->Mode(), 1008);
     const QPoint centre = m.ToView(0, 0).toPoint();
     const QPoint pointer = m.ToView(0, 45).toPoint();
@@ -390,11 +393,7 @@ TEST_F(MasksEndToEnd, TwoSelectedMasksDragTogetherLiveWhileThePanelIsOpen)
     ASSERT_TRUE(layer);
     QToolButton* shapes = ShownToolButton(QStringLiteral("toolButtonMaskShape"));
     ASSERT_TRUE(shapes);
-    const auto pick = [&](const QString& text) {
-        for (QAction* action : shapes->actions())
-            if (action->text() == text)
-                action->trigger();
-    };
+    const auto pick = [&](const QString& text) { ASSERT_TRUE(PickHeldToolButton(shapes, text)) << text.toStdString(); };
     const auto drag = [&](QPoint from, QPoint by) {
         QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
         for (int step = 1; step <= 4; ++step)
@@ -680,9 +679,7 @@ TEST_F(MasksEndToEnd, ARectangleDrawnOnThePlaneCutsItToTheBox)
     viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
     QToolButton* shapes = ShownToolButton(QStringLiteral("toolButtonMaskShape"));
     ASSERT_TRUE(shapes);
-    for (QAction* action : shapes->actions())
-        if (action->text() == QStringLiteral("Rectangle Mask"))
-            action->trigger();
+    ASSERT_TRUE(PickHeldToolButton(shapes, QStringLiteral("Rectangle Mask")));
     ASSERT_EQ(view->CurrentToolMode()->Mode(), 1004);
 
     QUndoStack* undo = editor->Undo();
@@ -718,7 +715,7 @@ TEST_F(MasksEndToEnd, ThreeFreehandClicksAndTheFirstPointAgainMaskATriangle)
     viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
     QToolButton* pen = ShownToolButton(QStringLiteral("toolButtonMaskPen"));
     ASSERT_TRUE(pen);
-    pen->defaultAction()->trigger();
+    QTest::mouseClick(pen, Qt::LeftButton);
     ASSERT_EQ(view->CurrentToolMode()->Mode(), 1009);
 
     QUndoStack* undo = editor->Undo();
