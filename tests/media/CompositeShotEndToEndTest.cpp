@@ -3,6 +3,7 @@
 
 #include "shell/viewer_e2e/ViewerE2EFixture.h"
 
+#include "MediaEndToEnd.h"
 #include "TestAudioSource.h"
 
 #include "common/AssetUtilities.h"
@@ -244,7 +245,9 @@ TEST(CompositeShotFromAsset, MakeCompositeShotHoldsTheSelectedPlaneForTheShotsLe
     kesp::ui::common::AssetUtilities::RegisterAsset(model, nullptr, plane, 0, 1);
     QAction* make = content->Actions()->MakeCompositeShotAction();
     EXPECT_FALSE(make->isEnabled());
-    tree->SelectItems({plane->ID()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->ItemForID(plane->ID()) != nullptr; }, 5000));
+    QApplication::setActiveWindow(editor.window.get());
+    ASSERT_TRUE(zdtest::ClickBinRow(tree, plane->ID()));
     EXPECT_TRUE(make->isEnabled());
     EXPECT_EQ(make->shortcut(), QKeySequence("Ctrl+M"));
     const int steps = editor.Undo()->count();
@@ -260,7 +263,7 @@ TEST(CompositeShotFromAsset, MakeCompositeShotHoldsTheSelectedPlaneForTheShotsLe
         EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxHeight"))->value(), 8192);
         dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
     });
-    make->trigger();
+    QTest::keyClick(tree, Qt::Key_M, Qt::ControlModifier);
     ASSERT_TRUE(seen);
     ASSERT_EQ(editor.Undo()->count(), steps + 1);
     EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Make Composite Shot"));
@@ -399,6 +402,10 @@ TEST(BinNewPlane, CtrlShiftAFilesAPlaneAtTheSequencesSizeInTheCurrentFolder)
     const auto project = tree->Model()->CurrentProject();
     QAction* plane = content->Actions()->NewPlaneAction();
     EXPECT_EQ(plane->shortcut(), QKeySequence("Ctrl+Shift+A"));
+    // The keys typed into the bin, focused by a click into its empty part.
+    QApplication::setActiveWindow(editor.window.get());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 5));
     const int steps = editor.Undo()->count();
     bool seen = false;
     QTimer::singleShot(0, [&] {
@@ -408,7 +415,7 @@ TEST(BinNewPlane, CtrlShiftAFilesAPlaneAtTheSequencesSizeInTheCurrentFolder)
         EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"))->text(), QStringLiteral("New Plane 1"));
         dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
     });
-    plane->trigger();
+    QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(seen);
     ASSERT_EQ(editor.Undo()->count(), steps + 1);
     EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Insert Asset"));
@@ -445,6 +452,8 @@ TEST(BinClipboard, CopyAndPasteRunFromTheKeysAndTheEditMenuWhileTheBinHasTheFocu
     ASSERT_EQ(editor.Undo()->count(), steps + 1);
     EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Paste Item(s)"));
     ASSERT_TRUE(editor.PickFromMenuBar(header->menuEdit, {header->actionPaste->text()})) << "Edit > Paste";
+    // The window has the keyboard again once the menu has closed (no window manager does it here).
+    QApplication::setActiveWindow(editor.window.get());
     ASSERT_EQ(editor.Undo()->count(), steps + 2);
     const auto planes = project->Assets().GetByType(AssetType_Solid);
     ASSERT_EQ(planes.size(), 3u);

@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QPoint>
 #include <QString>
+#include <QTest>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +154,22 @@ inline void ExpectScaledFrom(const QImage& thumbnail, const QImage& source, int 
         EXPECT_NEAR(shown.green(), sum[1] / count, tolerance) << probe.x() << "," << probe.y();
         EXPECT_NEAR(shown.blue(), sum[2] / count, tolerance) << probe.x() << "," << probe.y();
     }
+}
+
+/// Clicks the bin's row of `id` in its middle, on the widget the user sees there; false when the
+/// row is not in view.
+inline bool ClickBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID& id)
+{
+    QTreeWidgetItem* item = tree->ItemForID(id);
+    if (!item)
+        return false;
+    const QPoint at = tree->visualItemRect(item).center();
+    if (!tree->isVisible() || !tree->viewport()->rect().contains(at))
+        return false;
+    QWidget* under = tree->viewport()->childAt(at);
+    QWidget* target = under ? under : tree->viewport();
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(tree->viewport(), at));
+    return true;
 }
 
 } // namespace zdtest

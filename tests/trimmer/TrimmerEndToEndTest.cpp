@@ -96,21 +96,6 @@ bool StepTo(trimmer::TrimmerWidget* widget, int frame)
     return widget->Slider()->value() == frame;
 }
 
-/// Clicks the bin's row of `id` in its middle, on the widget the user sees there.
-bool ClickRow(media::MediaTreeWidget* tree, const qvtl::QvID& id)
-{
-    QTreeWidgetItem* item = tree->ItemForID(id);
-    if (!item)
-        return false;
-    const QPoint at = tree->visualItemRect(item).center();
-    if (!tree->viewport()->rect().contains(at))
-        return false;
-    QWidget* under = tree->viewport()->childAt(at);
-    QWidget* target = under ? under : tree->viewport();
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(tree->viewport(), at));
-    return true;
-}
-
 using Frames = std::vector<std::pair<int, int>>;
 
 template <typename Tracks>
@@ -169,7 +154,7 @@ TEST_F(TrimmerEndToEnd, PickedInTheBinShownPlayedAndMarked)
     ASSERT_TRUE(media);
     ASSERT_TRUE(QTest::qWaitFor([&] { return media->IsMediaLoaded() && media->HasVideo(); }, 10000));
 
-    ASSERT_TRUE(ClickRow(tree, media->ID()));
+    ASSERT_TRUE(zdtest::ClickBinRow(tree, media->ID()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return CentreRed(widget) == 0; }, 5000)) << CentreRed(widget);
     EXPECT_EQ(widget->Slider()->maximum(), 49);
 
@@ -240,7 +225,7 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
     ASSERT_TRUE(binTab);
     QTest::mouseClick(binTab, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && tree->viewport()->height() > 40; }, 5000));
-    ASSERT_TRUE(ClickRow(tree, media->ID()));
+    ASSERT_TRUE(zdtest::ClickBinRow(tree, media->ID()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return CentreRed(widget) == 0; }, 5000)) << CentreRed(widget);
     QTest::mouseClick(TabOf(*editor.window, panel), Qt::LeftButton);
 
@@ -391,7 +376,7 @@ TEST_F(TrimmerEndToEnd, TheScrubBarShowsItsGrooveTheMarkedRangeAndTheFrameUnderT
     const auto media = std::dynamic_pointer_cast<MediaAsset>(editor.Project()->Bin()->Assets().front());
     ASSERT_TRUE(media);
     ASSERT_TRUE(QTest::qWaitFor([&] { return media->IsMediaLoaded() && media->HasVideo(); }, 10000));
-    ASSERT_TRUE(ClickRow(tree, media->ID()));
+    ASSERT_TRUE(zdtest::ClickBinRow(tree, media->ID()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return CentreRed(widget) == 0; }, 5000));
     common::TrimmerSlider* slider = widget->Slider();
     ASSERT_TRUE(QTest::qWaitFor([&] { return slider->isVisible() && slider->width() > 400; }, 5000));
