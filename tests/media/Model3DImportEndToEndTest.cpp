@@ -71,6 +71,13 @@ using namespace kesp::ledra;
 
 namespace {
 
+/// File > Import > 3D Model picked in the main window's menu bar, as a user opens the import.
+bool ImportFromFileMenu(Editor& editor)
+{
+    auto* header = editor.window->Header();
+    return editor.PickFromMenuBar(header->menuFile, {header->menuImport->title(), QStringLiteral("3D Model")});
+}
+
 /// A closed box 40 wide, 20 high and 10 deep around the origin, as a Wavefront file.
 void WriteBox(const QString& path)
 {
@@ -241,12 +248,7 @@ TEST_P(Model3DImportEndToEnd, APickedModelReadInTheDialogIsFiledUnderItsNewNameA
                 },
                 [&] {
                     if (road == "menu") {
-                        editor.window->UpdateMediaMenus();
-                        QMenu* menu = editor.window->Header()->menuImport;
-                        ASSERT_TRUE(menu->isEnabled());
-                        QAction* entry = zdtest::MenuEntry(menu, QStringLiteral("3D Model"));
-                        ASSERT_TRUE(entry);
-                        entry->trigger();
+                        EXPECT_TRUE(ImportFromFileMenu(editor)) << "File > Import > 3D Model";
                     } else {
                         QAction* chosen = nullptr;
                         QTimer::singleShot(0, [&] {
@@ -375,7 +377,7 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
                 [&](QFileDialog* dialog) {
                     EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open));
                 },
-                [&] { content->Actions()->ImportModel3DAction()->trigger(); });
+                [&] { EXPECT_TRUE(ImportFromFileMenu(editor)) << "File > Import > 3D Model"; });
         });
     ASSERT_TRUE(answered);
     ASSERT_TRUE(loaded);
@@ -574,7 +576,7 @@ TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRena
                 [&](QFileDialog* dialog) {
                     EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open));
                 },
-                [&] { content->Actions()->ImportModel3DAction()->trigger(); });
+                [&] { EXPECT_TRUE(ImportFromFileMenu(editor)) << "File > Import > 3D Model"; });
         });
     ASSERT_TRUE(answered);
     ASSERT_TRUE(loaded);
@@ -677,7 +679,7 @@ TEST(Model3DImportEndToEndMaterials, AFiledModelOnAShotsLayerShowsInTheMainViewe
                 [&](QFileDialog* dialog) {
                     EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open));
                 },
-                [&] { content->Actions()->ImportModel3DAction()->trigger(); });
+                [&] { EXPECT_TRUE(ImportFromFileMenu(editor)) << "File > Import > 3D Model"; });
         });
     ASSERT_TRUE(answered);
     ASSERT_FALSE(preview.isNull());
@@ -836,7 +838,7 @@ TEST(Model3DImportRefused, AFileWithNothingToDrawClosesTheDialogWarnsAndFilesNot
     // The import returns once the dialog has closed itself: the read failed, nothing to confirm.
     zdtest::AnswerFileDialog(
         [&](QFileDialog* dialog) { EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open)); },
-        [&] { content->Actions()->ImportModel3DAction()->trigger(); });
+        [&] { EXPECT_TRUE(ImportFromFileMenu(editor)) << "File > Import > 3D Model"; });
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("The 3D model could not be imported.")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(editor.window->findChildren<common::Model3DSettingsDialog*>().isEmpty());
@@ -919,11 +921,10 @@ TEST(Model3DAnimationImport, TheBinsImportTakesPickedFilesInOneStepAndAGltfModel
             EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, animated, QDialogButtonBox::Open));
         },
         [&] {
-            editor.window->UpdateMediaMenus();
-            QAction* entry =
-                zdtest::MenuEntry(editor.window->Header()->menuImport, QStringLiteral("3D Model Animation"));
-            ASSERT_TRUE(entry);
-            entry->trigger();
+            auto* header = editor.window->Header();
+            EXPECT_TRUE(editor.PickFromMenuBar(header->menuFile,
+                                               {header->menuImport->title(), QStringLiteral("3D Model Animation")}))
+                << "File > Import > 3D Model Animation";
         });
     ASSERT_EQ(editor.Undo()->index(), steps + 1);
     EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Insert Assets"));
@@ -970,7 +971,7 @@ TEST(Model3DAnimationImport, TheBinsImportTakesPickedFilesInOneStepAndAGltfModel
                 [&](QFileDialog* dialog) {
                     EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, loud, QDialogButtonBox::Open));
                 },
-                [&] { content->Actions()->ImportModel3DAction()->trigger(); });
+                [&] { EXPECT_TRUE(ImportFromFileMenu(editor)) << "File > Import > 3D Model"; });
         });
     ASSERT_TRUE(answered);
     ASSERT_EQ(editor.Undo()->index(), steps + 1);
@@ -1056,12 +1057,7 @@ TEST(Model3DShotInTheViewer, AShotMadeFromAGltfModelDrawsItWhereTheShotsCameraPr
                 [&](QFileDialog* dialog) {
                     EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open));
                 },
-                [&] {
-                    editor.window->UpdateMediaMenus();
-                    QAction* entry = zdtest::MenuEntry(editor.window->Header()->menuImport, QStringLiteral("3D Model"));
-                    ASSERT_TRUE(entry);
-                    entry->trigger();
-                });
+                [&] { EXPECT_TRUE(ImportFromFileMenu(editor)) << "File > Import > 3D Model"; });
         });
     ASSERT_TRUE(answered);
     ASSERT_EQ(Models(project).size(), 1u);
