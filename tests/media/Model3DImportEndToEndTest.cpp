@@ -10,6 +10,7 @@
 #include "support/ComboBoxPick.h"
 #include "support/FileDialogAnswer.h"
 #include "support/GLTestContext.h"
+#include "support/MenuPick.h"
 #include "support/ModalDialogAnswer.h"
 #include "support/TempFolder.h"
 
@@ -42,6 +43,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,6 +72,30 @@ using namespace kesp::ui;
 using namespace kesp::ledra;
 
 namespace {
+
+/// The bin's row of `id` right-clicked where the user sees it and `entry` picked from the menu
+/// that opens; false when the row is not in view or the pick failed.
+bool PickFromRowMenu(media::MediaTreeWidget* tree, const qvtl::QvID& id, const QString& entry)
+{
+    QTreeWidgetItem* item = tree->ItemForID(id);
+    if (!item)
+        return false;
+    const QPoint at = tree->visualItemRect(item).center();
+    if (!tree->viewport()->rect().contains(at))
+        return false;
+    return zdtest::PickFromMenus(
+        [tree, at] {
+            QWidget* under = tree->viewport()->childAt(at);
+            QWidget* target = under ? under : tree->viewport();
+            const QPoint local = target->mapFrom(tree->viewport(), at);
+            QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, local);
+            QTest::mouseRelease(target, Qt::RightButton, Qt::NoModifier, local);
+            // The window system follows a right click with a context-menu request.
+            QContextMenuEvent request(QContextMenuEvent::Mouse, local, target->mapToGlobal(local));
+            QApplication::sendEvent(target, &request);
+        },
+        {entry});
+}
 
 /// File > Import > 3D Model picked in the main window's menu bar, as a user opens the import.
 bool ImportFromFileMenu(Editor& editor)
@@ -416,7 +442,9 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
             }
             dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
         },
-        [&] { content->Actions()->PropertiesAction()->trigger(); });
+        [&] {
+            EXPECT_TRUE(PickFromRowMenu(content->Tree(), filed->ID(), QStringLiteral("Properties"))) << "Properties";
+        });
     ASSERT_TRUE(edited);
     EXPECT_TRUE(editMode);
     ASSERT_EQ(editor.Undo()->count(), steps + 2);
@@ -621,7 +649,9 @@ TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRena
             }
             dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
         },
-        [&] { content->Actions()->PropertiesAction()->trigger(); });
+        [&] {
+            EXPECT_TRUE(PickFromRowMenu(content->Tree(), filed->ID(), QStringLiteral("Properties"))) << "Properties";
+        });
     ASSERT_TRUE(edited);
     EXPECT_TRUE(renamed);
     ASSERT_EQ(editor.Undo()->count(), steps + 2);
@@ -687,7 +717,8 @@ TEST(Model3DImportEndToEndMaterials, AFiledModelOnAShotsLayerShowsInTheMainViewe
     ASSERT_EQ(models.size(), 1u);
 
     // Make Composite Shot on the filed model, at 1200 x 900.
-    content->Tree()->SelectItems({models.front()->ID()});
+    QApplication::setActiveWindow(editor.window.get());
+    ASSERT_TRUE(zdtest::ClickBinRow(content->Tree(), models.front()->ID()));
     QAction* make = content->Actions()->MakeCompositeShotAction();
     ASSERT_TRUE(make->isEnabled());
     const int steps = editor.Undo()->count();
@@ -701,7 +732,7 @@ TEST(Model3DImportEndToEndMaterials, AFiledModelOnAShotsLayerShowsInTheMainViewe
         dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxHeight"))->setValue(900);
         dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
     });
-    make->trigger();
+    QTest::keyClick(content->Tree(), Qt::Key_M, Qt::ControlModifier);
     ASSERT_TRUE(seen);
     ASSERT_EQ(editor.Undo()->count(), steps + 1);
     EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Make Composite Shot"));
@@ -1068,7 +1099,8 @@ TEST(Model3DShotInTheViewer, AShotMadeFromAGltfModelDrawsItWhereTheShotsCameraPr
     EXPECT_EQ(names, (QStringList{"kite.gltf (Walk)", "kite.gltf (Run)"}));
 
     // Make Composite Shot on the model, 640 x 360.
-    tree->SelectItems(QList<qvtl::QvID>{model->ID()});
+    QApplication::setActiveWindow(editor.window.get());
+    ASSERT_TRUE(zdtest::ClickBinRow(tree, model->ID()));
     QAction* make = content->Actions()->MakeCompositeShotAction();
     ASSERT_TRUE(make->isEnabled());
     const auto before = zdtest::ShotsOf(project);
@@ -1081,7 +1113,7 @@ TEST(Model3DShotInTheViewer, AShotMadeFromAGltfModelDrawsItWhereTheShotsCameraPr
             EXPECT_EQ(width->value(), 640);
             dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
         },
-        [&] { make->trigger(); });
+        [&] { QTest::keyClick(tree, Qt::Key_M, Qt::ControlModifier); });
     ASSERT_TRUE(made);
     const auto shots = zdtest::ShotsOf(project);
     ASSERT_EQ(shots.size(), before.size() + 1);
