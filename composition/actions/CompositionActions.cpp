@@ -4,6 +4,7 @@
 #include "commands/InsertLayerCmd.h"
 #include "commands/KeyFrameActions.h"
 #include "commands/LayerEditCommands.h"
+#include "commands/NewLayers.h"
 #include "commands/SetFieldCmd.h"
 #include "common/AssetInfo.h"
 #include "common/AssetUtilities.h"
@@ -487,7 +488,7 @@ void CompositionActions::SlotNewLayer(QAction* action)
         dialog->exec();
         break;
     }
-    case 2: InsertAndSelect(LayerFactory::NewCamera(settings, 17.72f, 100.0f), 0); break;
+    case 2: InsertAndSelect(common::NewLayers::NewCamera(settings, 17.72f, 100.0f), 0); break;
     case 3: {
         const auto light = LayerFactory::NewLight(settings);
         const auto self = std::static_pointer_cast<common::CommonModel>(model);
