@@ -1,5 +1,6 @@
 #include "dialogs/EditorSettingsItemModel.h"
 
+#include "commands/SequenceTiming.h"
 #include "commands/SetFieldCmd.h"
 #include "common/CommonModel.h"
 #include "common/DataField.h"
@@ -11,7 +12,6 @@
 #include "engines/ledra/core/TimeCode.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
-#include "sequence/SequenceTools.h"
 #include "widgets/SettingMetaTypes.h"
 
 #include <QRegularExpression>
@@ -231,7 +231,7 @@ void EditorSettingsItemModel::Apply(const std::shared_ptr<CommonModel>& model,
         const double current = ledra::AudioVideoSettings::NormalizeFrameRate(settings.FrameRate());
         const double wanted = ledra::AudioVideoSettings::NormalizeFrameRate(m_frameRate);
         if (RatesDiffer(current, wanted))
-            sequence::SequenceTools::ConformToFrameRate(model, sequence, m_frameRate);
+            sequence::SequenceTiming::ConformToFrameRate(model, sequence, m_frameRate);
     }
     if (m_duration != settings.FrameCount()) {
         push(TypeSequence, object, FieldSequenceLength, m_duration, boost::any());

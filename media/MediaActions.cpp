@@ -12,7 +12,6 @@
 #include "common/SignalSlotController.h"
 #include "common/application/KespDocument.h"
 #include "common/settings/KespUserPref.h"
-#include "composition/actions/CompositionActions.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -1501,7 +1500,7 @@ bool MediaActions::ImportFbxCameraData()
     const auto document = model ? model->Document() : nullptr;
     if (!project)
         return false;
-    const QString path = composition::CompositionActions::AskFbxCameraFile(d->Parent());
+    const QString path = AskFbxCameraFile(d->Parent());
     if (path.isEmpty())
         return false;
     std::vector<std::shared_ptr<CameraDataIO::CameraSceneData>> cameras;

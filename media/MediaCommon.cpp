@@ -1,10 +1,10 @@
 #include "media/MediaCommon.h"
 
 #include "commands/InsertLayerCmd.h"
+#include "commands/NewLayers.h"
 #include "common/AssetInfo.h"
 #include "common/CommonModel.h"
 #include "common/MimeFormat.h"
-#include "composition/dragdrop/LayerFactory.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -493,8 +493,7 @@ void AddCameraWhenTheModelNeedsOne(const std::shared_ptr<MediaModel>& model,
     if (layer.RequiresCamera() && !shot->Is3D())
         common::CommonModel::Push(
             model,
-            new common::InsertLayerCmd(model, composition::LayerFactory::NewCamera(shot->Settings(), 17.72f, 100.0f),
-                                       shot, 0));
+            new common::InsertLayerCmd(model, common::NewLayers::NewCamera(shot->Settings(), 17.72f, 100.0f), shot, 0));
 }
 
 } // namespace
@@ -511,7 +510,7 @@ qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const com
         common::CommandTransaction transaction(model,
                                                QCoreApplication::translate("MediaCommon", "Make Composite Shot"));
         common::AssetUtilities::RegisterAsset(model, folder, asset, 0, 1);
-        const auto layer = std::static_pointer_cast<ledra::Model3DLayer>(composition::LayerFactory::NewModel3DLayer(
+        const auto layer = std::static_pointer_cast<ledra::Model3DLayer>(common::NewLayers::NewModel3DLayer(
             std::static_pointer_cast<ledra::Model3DAsset>(source), asset->Settings(), nullptr));
         layer->SetEndFrame(std::max(length, 1));
         for (const auto& instance : layer->Model3DAssetInstances())

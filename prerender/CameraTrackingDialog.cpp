@@ -1,6 +1,10 @@
 #include "prerender/CameraTrackingDialog.h"
 
+#include "common/settings/KespUserPref.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
+#include "platform/KnownFolders.h"
+#include "projectio/FileUtilities.h"
+#include "projectio/KespFileFilter.h"
 #include "widgets/DialogFooter.h"
 #include "widgets/FramerateValidator.h"
 #include "widgets/SettingsFormParts.h"
@@ -10,6 +14,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +180,33 @@ void CameraTrackingDialog::done(int result)
     edited.mediaPath = d->importVideo->isChecked() ? d->info.mediaPath : QString();
     edited.filePath = d->info.filePath;
     emit SignalFinished(edited);
+}
+
+QString AskCameraDataPath(QWidget* parent, const QString& title, const QString& key, const QString& name, bool save)
+{
+    const QString folder = common::FileUtilities::RecentFolderPath(
+        key, QStringLiteral("RecentFolders"), platform::KnownFolders::Path(platform::KnownFolder::Desktop));
+    QFileDialog dialog(parent, title, name.isEmpty() ? folder : QDir(folder).filePath(name),
+                       KespFileFilter::FbxCameraFilter());
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save)
+        dialog.setDefaultSuffix(QStringLiteral("fbx"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString path = dialog.selectedFiles().first();
+    common::KespUserPref::SetValue(QStringLiteral("RecentFolders"), key, QFileInfo(path).absolutePath());
+    return path;
+}
+
+QString AskFbxCameraFile(QWidget* parent)
+{
+    return AskCameraDataPath(
+        parent,
+        QCoreApplication::translate("CompositionActions",
+                                    QT_TRANSLATE_NOOP("CompositionActions", "Import Camera From FilmBox")),
+        QStringLiteral("ImportCameraFromFBX"), QString(), false);
 }
 
 } // namespace kesp::ui::media

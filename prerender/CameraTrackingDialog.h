@@ -3,6 +3,8 @@
 #include "prerender/CameraTrackingFactory.h"
 #include "widgets/KespDialog.h"
 
+#include <QString>
+
 namespace kesp::ui::media {
 
 /// "Camera Tracking Import": names the composite shot a tracked scene becomes and chooses its
@@ -29,5 +31,14 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+/// Asks for an FBX file to write (`save`) or read, titled `title` and offering `name`, starting in
+/// the folder remembered under `key` ("RecentFolders"; the desktop when none is usable), which the
+/// answer's folder then becomes. Empty when the user cancels.
+QString AskCameraDataPath(QWidget* parent, const QString& title, const QString& key, const QString& name, bool save);
+
+/// Asks for an FBX camera file to read ("Import Camera From FilmBox"), starting in the folder the
+/// last import came from (else the desktop); empty when the user cancels.
+QString AskFbxCameraFile(QWidget* parent);
 
 } // namespace kesp::ui::media

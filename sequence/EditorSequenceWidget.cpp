@@ -2,6 +2,7 @@
 
 #include "commands/InsertEffectInstanceCmd.h"
 #include "commands/InsertTrackCmd.h"
+#include "commands/SequenceTiming.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
@@ -217,7 +218,7 @@ EditorSequenceWidget::EditorSequenceWidget(const std::shared_ptr<SequenceModel>&
     m_removeEmptyTracks = new QAction(SequenceTools::tr("Remove Empty Track(s)"), this);
     connect(m_removeEmptyTracks, &QAction::triggered, this, [weakModel] {
         if (const auto shown = weakModel.lock())
-            SequenceTools::RemoveEmptyTracks(shown, shown->Sequence());
+            SequenceTiming::RemoveEmptyTracks(shown, shown->Sequence());
     });
     for (QGraphicsView* view : TimelineViews()) {
         // Each timeline view opens its own menu for what lies under the pointer.

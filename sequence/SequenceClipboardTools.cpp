@@ -19,7 +19,6 @@
 #include "common/application/KespDocument.h"
 #include "common/rows/TimelinePropertyTreeItemModel.h"
 #include "common/rows/TreeItem.h"
-#include "composition/dragdrop/PasteUtilities.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
@@ -44,6 +43,7 @@
 #include "engines/ledra/xml/XmlWriter.h"
 #include "sequence/RelinkAgent.h"
 #include "sequence/SequenceCommon.h"
+#include "sequence/SequenceEffectCopies.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
 #include "text/TextTools.h"
@@ -627,7 +627,7 @@ void SequenceTools::PasteAttributes(const ModelPtr& model, const QMimeData* mime
             const auto effects =
                 common::ClipboardUtilities::ReadEffectInstances(*document, mimeData->data(effectFormat), failure);
             if (!effects.isEmpty())
-                composition::PasteUtilities::PasteDazezov(model, effects, pasted);
+                SequenceEffectCopies::PasteDazezov(model, effects, pasted);
         }
     } else {
         CompositionTools::PastePropertyFormats(model, mimeData, pasted);

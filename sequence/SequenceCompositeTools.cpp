@@ -2,6 +2,7 @@
 
 #include "commands/ClipCommands.h"
 #include "commands/InsertTrackCmd.h"
+#include "commands/NewLayers.h"
 #include "commands/SequenceObjectCommands.h"
 #include "commands/TrackCommands.h"
 #include "commands/TransitionCommands.h"
@@ -13,7 +14,6 @@
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
 #include "common/application/KespDocument.h"
-#include "composition/dragdrop/LayerFactory.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetType.h"
@@ -250,7 +250,7 @@ std::shared_ptr<ledra::CompositionAsset> SequenceTools::CompositeShotFromLayer(
     shot->Layers().Insert(0, layer);
     if (layer->Dimension() != ledra::LayerDimensions_2D) {
         // A 3D layer is seen through a camera of its own shot.
-        const auto camera = composition::LayerFactory::NewCamera(shot->Settings(), 17.72f, 100.0f);
+        const auto camera = common::NewLayers::NewCamera(shot->Settings(), 17.72f, 100.0f);
         camera->SetParentComposition(shot->ID(), shot);
         shot->Layers().Insert(0, camera);
     }

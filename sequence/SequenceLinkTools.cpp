@@ -8,12 +8,12 @@
 #include "common/DataType.h"
 #include "common/ExpandMsg.h"
 #include "common/SelectionChangedMsg.h"
-#include "composition/dragdrop/DuplicateUtilities.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/VisualObject.h"
+#include "sequence/SequenceEffectCopies.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
 
@@ -67,7 +67,7 @@ void SequenceTools::DuplicateMasks(const ModelPtr& model)
         const auto effects = composition::CompositionTools::SelectedEffectInstances(*model);
         if (effects.empty())
             return;
-        composition::DuplicateUtilities::DuplicateDazezov(
+        SequenceEffectCopies::DuplicateDazezov(
             model, QList<std::shared_ptr<ledra::EffectInstance>>(effects.begin(), effects.end()), selection);
         common::SelectionChangedMsg message(selection, common::TypeNone, qvtl::QvID::Null(), 0, 0);
         model->Notify(message);

@@ -61,29 +61,6 @@ public:
     using TransitionPtr = std::shared_ptr<ledra::Transition>;
     using ModelPtr = std::shared_ptr<SequenceModel>;
 
-    // Whole-sequence edits: empty tracks and a new frame rate.
-
-    /// "Remove Empty Track(s)": RemoveTrackIfEmpty on the video tracks from the last to the
-    /// first, then on the audio tracks likewise; one undo step, none when nothing went.
-    static void RemoveEmptyTracks(const std::shared_ptr<common::CommonModel>& model,
-                                  const std::shared_ptr<ledra::EditorSequence>& sequence);
-    /// Removes the track ("Remove Track") when it holds no clip and is not the last of its kind.
-    static void RemoveTrackIfEmpty(const std::shared_ptr<common::CommonModel>& model,
-                                   const std::shared_ptr<ledra::EditorSequence>& sequence, const TrackPtr& track);
-    /// Re-times the sequence from its frame rate to `rate` so that everything keeps its time in
-    /// seconds, through commands on `model` (each runs at once inside the caller's transaction).
-    /// When the length changes it becomes nearest(length / old × rate), the in point and
-    /// playhead trunc(frames / old × rate) and the out point nearest(...), each at most the new
-    /// length and set only where it differs; the rate field is always set. Then every transition
-    /// of the clips (relative start, then length) and every clip (start, end, then an asset
-    /// clip's instance start) is scaled by rate / old and cut toward zero. Nothing happens for a
-    /// rate that is not positive and finite.
-    ///
-    ///   25 -> 50 fps: length 250 -> 500, clip 10 .. 20 -> 20 .. 40, transition 12 -> 24
-    ///   30 -> 29.97:  length 300 stays, a clip at 100 starts at 99
-    static void ConformToFrameRate(const std::shared_ptr<common::CommonModel>& model,
-                                   const std::shared_ptr<ledra::EditorSequence>& sequence, double rate);
-
     // In and out points to the contents or the view; fitting visual clips to the frame.
 
     /// "Set In/Out Points To Contents": the sequence's in and out points become the span of all

@@ -10,6 +10,7 @@
 // undo macro of the same moves; and the edit limits of a 100-clip selection among growing
 // numbers of clips; and a conform of the whole sequence to twice its frame rate.
 
+#include "commands/SequenceTiming.h"
 #include "common/AssetUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
@@ -278,7 +279,7 @@ void BM_ConformToFrameRateGrowth(benchmark::State& state)
             row.measured = zdbench::MedianMs(3, [&] {
                 {
                     CommandTransaction transaction(edit.model, QStringLiteral("Set Editor Settings"));
-                    kesp::ui::sequence::SequenceTools::ConformToFrameRate(edit.model, edit.project->Sequence(), 50.0);
+                    kesp::ui::sequence::SequenceTiming::ConformToFrameRate(edit.model, edit.project->Sequence(), 50.0);
                 }
                 stack.undo();
             });

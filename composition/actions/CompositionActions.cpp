@@ -4,6 +4,7 @@
 #include "commands/InsertLayerCmd.h"
 #include "commands/KeyFrameActions.h"
 #include "commands/LayerEditCommands.h"
+#include "commands/NewLayers.h"
 #include "commands/SetFieldCmd.h"
 #include "common/AssetInfo.h"
 #include "common/AssetUtilities.h"
@@ -65,10 +66,8 @@
 #include "engines/ledra/text/TextBox.h"
 #include "media/AssetEditing.h"
 #include "media/PlaneSettingsDialog.h"
-#include "platform/KnownFolders.h"
+#include "prerender/CameraTrackingDialog.h"
 #include "prerender/fbx/CameraDataIO.h"
-#include "projectio/FileUtilities.h"
-#include "projectio/KespFileFilter.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
 #include "widgets/BlendModeActionGroup.h"
@@ -81,10 +80,7 @@
 #include <QActionGroup>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
@@ -162,34 +158,7 @@ const NewLayerSpec kNewLayers[] = {
 
 QString Translated(const char* text) { return QCoreApplication::translate("CompositionActions", text); }
 
-/// Asks for an FBX file to write (`save`) or read, starting in the folder remembered under `key`
-/// ("RecentFolders"; the desktop when none is usable), which the answer's folder then becomes.
-/// Empty when the user cancels.
-QString AskCameraDataPath(QWidget* parent, const QString& title, const QString& key, const QString& name, bool save)
-{
-    const QString folder = common::FileUtilities::RecentFolderPath(
-        key, QStringLiteral("RecentFolders"), platform::KnownFolders::Path(platform::KnownFolder::Desktop));
-    QFileDialog dialog(parent, title, name.isEmpty() ? folder : QDir(folder).filePath(name),
-                       KespFileFilter::FbxCameraFilter());
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (save)
-        dialog.setDefaultSuffix(QStringLiteral("fbx"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    const QString path = dialog.selectedFiles().first();
-    common::KespUserPref::SetValue(QStringLiteral("RecentFolders"), key, QFileInfo(path).absolutePath());
-    return path;
-}
-
 } // namespace
-
-QString CompositionActions::AskFbxCameraFile(QWidget* parent)
-{
-    return AskCameraDataPath(parent, Translated(QT_TRANSLATE_NOOP("CompositionActions", "Import Camera From FilmBox")),
-                             QStringLiteral("ImportCameraFromFBX"), QString(), false);
-}
 
 const qvtl::QvID& CompositionActions::CompositionID() const { return d->compositionID; }
 QAction* CompositionActions::Action(ActionId id) const { return d->actions[id]; }
@@ -519,7 +488,7 @@ void CompositionActions::SlotNewLayer(QAction* action)
         dialog->exec();
         break;
     }
-    case 2: InsertAndSelect(LayerFactory::NewCamera(settings, 17.72f, 100.0f), 0); break;
+    case 2: InsertAndSelect(common::NewLayers::NewCamera(settings, 17.72f, 100.0f), 0); break;
     case 3: {
         const auto light = LayerFactory::NewLight(settings);
         const auto self = std::static_pointer_cast<common::CommonModel>(model);
@@ -1931,10 +1900,10 @@ void CompositionActions::SlotExportCameraToFbx()
     QWidget* parent = d->panel ? d->panel->window() : CompositionTools::MessageParent(model);
     for (const auto& camera : CompositionTools::SelectedCameraLayers(*model)) {
         const QString name = QString::fromStdWString(camera->Name());
-        const QString path =
-            AskCameraDataPath(d->panel ? d->panel.data() : parent,
-                              Translated(QT_TRANSLATE_NOOP("CompositionActions", "Export Camera To FilmBox: ")) + name,
-                              QStringLiteral("ExportCameraToFBX"), name + QStringLiteral(".fbx"), true);
+        const QString path = media::AskCameraDataPath(
+            d->panel ? d->panel.data() : parent,
+            Translated(QT_TRANSLATE_NOOP("CompositionActions", "Export Camera To FilmBox: ")) + name,
+            QStringLiteral("ExportCameraToFBX"), name + QStringLiteral(".fbx"), true);
         // A cancel ends the export: the cameras after it are not asked for.
         if (path.isEmpty())
             return;
@@ -1956,7 +1925,7 @@ void CompositionActions::SlotImportCameraFromFbx()
     if (cameras.empty() || !composition)
         return;
     QWidget* parent = d->panel ? d->panel->window() : CompositionTools::MessageParent(model);
-    const QString path = AskFbxCameraFile(d->panel ? d->panel.data() : parent);
+    const QString path = media::AskFbxCameraFile(d->panel ? d->panel.data() : parent);
     if (path.isEmpty())
         return;
     std::vector<std::shared_ptr<media::CameraDataIO::CameraSceneData>> found;

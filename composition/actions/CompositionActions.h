@@ -108,9 +108,6 @@ public:
     static std::shared_ptr<CompositionActions> Create(const std::weak_ptr<CompositionModel>& model, QWidget* parent,
                                                       const qvtl::QvID& compositionID);
     ~CompositionActions() override;
-    /// Asks for an FBX camera file to read ("Import Camera From FilmBox"), starting in the folder
-    /// the last import came from (else the desktop); empty when the user cancels.
-    static QString AskFbxCameraFile(QWidget* parent);
 
     std::shared_ptr<CompositionModel> CompositionModelShown() const;
     const qvtl::QvID& CompositionID() const;

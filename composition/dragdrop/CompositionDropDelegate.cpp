@@ -1,5 +1,6 @@
 #include "composition/dragdrop/CompositionDropDelegate.h"
 
+#include "commands/NewLayers.h"
 #include "common/CommandTransaction.h"
 #include "common/ExpandMsg.h"
 #include "common/MimeFormat.h"
@@ -87,7 +88,7 @@ void CompositionDropDelegate::DropExternal(const DropManager::ObjectTable& objec
                 const auto model3d = std::dynamic_pointer_cast<ledra::Model3DAsset>(asset);
                 if (!model3d)
                     continue;
-                layers.append(LayerFactory::NewModel3DLayer(model3d, model->Settings(), nullptr));
+                layers.append(common::NewLayers::NewModel3DLayer(model3d, model->Settings(), nullptr));
                 reported.append(asset);
             }
         } else if (key == common::TypeAnyLayer) {
@@ -140,7 +141,7 @@ void CompositionDropDelegate::DropExternal(const DropManager::ObjectTable& objec
                 std::dynamic_pointer_cast<ledra::Model3DAsset>(project->Assets().GetByID(instance->AssetID()));
             if (asset)
                 made.append(std::shared_ptr<ledra::AbstractLayer>(
-                    LayerFactory::NewModel3DLayer(asset, model->Settings(), instance)));
+                    common::NewLayers::NewModel3DLayer(asset, model->Settings(), instance)));
         }
         if (!made.isEmpty())
             DropExternal({{common::TypeAnyLayer, made}}, data);

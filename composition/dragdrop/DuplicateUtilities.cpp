@@ -18,7 +18,6 @@
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
-#include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/tracking/Tracker.h"
 #include "engines/pyxa/effects/Particle3DEffect.h"
 #include "engines/pyxa/objects/Deflector.h"
@@ -26,7 +25,6 @@
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
-#include "sequence/SequenceModel.h"
 
 #include <QCoreApplication>
 
@@ -210,20 +208,6 @@ void DuplicateDazezov(const std::shared_ptr<CompositionModel>& model,
         const std::size_t index = After(layer->DazezovFor(*effect), effect);
         CommonModel::Push(model, new common::InsertEffectInstanceCmd(model, copy, layer, index));
         selection[model->ObjectKind(effect->ID())].append(copy->ID());
-    }
-}
-
-void DuplicateDazezov(const std::shared_ptr<sequence::SequenceModel>& model,
-                      const QList<std::shared_ptr<ledra::EffectInstance>>& effects, Selection& selection)
-{
-    const common::CommandTransaction step(model, Tr("Duplicate Effect(s)"));
-    for (const std::shared_ptr<ledra::EffectInstance>& effect : effects) {
-        const auto clip = model->ObjectAs<ledra::AbstractSequenceObject>(effect->ParentID(), common::TypeNone);
-        const std::shared_ptr<ledra::EffectInstance> copy = ledra::EffectInstance::Copy(*effect, 0);
-        const common::EffectParent parent(clip);
-        const std::size_t index = common::EffectInstanceCmd::EffectIndex(parent, effect) + 1;
-        CommonModel::Push(model, new common::InsertEffectInstanceCmd(model, copy, clip, index));
-        selection[common::DataUtilities::PluginDataType(copy->PluginType())].append(copy->ID());
     }
 }
 

@@ -34,10 +34,6 @@ class CompositionModel;
 
 } // namespace kesp::ui::composition
 
-namespace kesp::ui::sequence {
-class SequenceModel;
-} // namespace kesp::ui::sequence
-
 namespace kesp::ui::composition {
 
 /// Duplicates of objects of a composite shot, each kind as one undo step named after it. A copy
@@ -64,10 +60,6 @@ void DuplicateTrackers(const std::shared_ptr<CompositionModel>& model,
                        const QList<std::shared_ptr<ledra::Tracker>>& trackers, Selection& selection);
 /// "Duplicate Effect(s)".
 void DuplicateDazezov(const std::shared_ptr<CompositionModel>& model,
-                      const QList<std::shared_ptr<ledra::EffectInstance>>& effects, Selection& selection);
-/// "Duplicate Effect(s)" of effects of the editing sequence's clips: each copy goes right after
-/// its original in its clip's list of the effect's category.
-void DuplicateDazezov(const std::shared_ptr<sequence::SequenceModel>& model,
                       const QList<std::shared_ptr<ledra::EffectInstance>>& effects, Selection& selection);
 void DuplicateModel3DInstances(const std::shared_ptr<CompositionModel>& model,
                                const QList<std::shared_ptr<ledra::Model3DAssetInstance>>& instances,

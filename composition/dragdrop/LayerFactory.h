@@ -9,10 +9,7 @@ class AssetLayer;
 class CompositionAsset;
 class Project;
 class AudioVideoSettings;
-class CameraLayer;
 class LightLayer;
-class Model3DAsset;
-class Model3DAssetInstance;
 class TextLayer;
 } // namespace kesp::ledra
 
@@ -25,15 +22,9 @@ class CompositionModel;
 /// New layers with the editor's defaults, the same wherever they are made.
 namespace LayerFactory {
 
-/// A camera "New Camera" over the whole shot of `settings`: lens preset 2 fitted to the shot's
-/// width and pixel aspect (its zoom and focus distance), aperture `aperture` and depth-of-field
-/// blur `blurDoF` (callers pass 17.72 and 100.0). It stands its zoom in front of the frame, so the
-/// shot's 2D layers show as they did without it.
-std::shared_ptr<ledra::CameraLayer> NewCamera(const ledra::AudioVideoSettings& settings, float aperture, float blurDoF);
-
 /// A point light "New Light" over the whole shot of `settings`, standing over the frame's centre
-/// halfway between the frame's plane and a new camera (`NewCamera`), so that it lights the 3D
-/// layers at depth 0 as soon as it is made.
+/// halfway between the frame's plane and a new camera (`common::NewLayers::NewCamera`), so that
+/// it lights the 3D layers at depth 0 as soon as it is made.
 std::shared_ptr<ledra::LightLayer> NewLight(const ledra::AudioVideoSettings& settings);
 
 /// A layer of `asset` for the shot `target`, from frame 0, as long as the asset at the shot's
@@ -43,13 +34,6 @@ std::shared_ptr<ledra::AssetLayer> NewAssetLayer(const std::shared_ptr<ledra::Pr
                                                  const std::shared_ptr<ledra::AbstractAsset>& asset,
                                                  const std::shared_ptr<ledra::CompositionAsset>& target,
                                                  bool fromTrimmer);
-
-/// A 3D model layer named after `asset`, as wide as the shot's width times its pixel aspect (to
-/// the nearest pixel, halves away from zero) and as high as the shot, over the whole shot; it
-/// holds `instance`, or a new instance of `asset` when that is null.
-std::shared_ptr<ledra::AbstractLayer> NewModel3DLayer(const std::shared_ptr<ledra::Model3DAsset>& asset,
-                                                      const ledra::AudioVideoSettings& settings,
-                                                      std::shared_ptr<ledra::Model3DAssetInstance> instance);
 
 /// A text layer "New Text" of that text area size in that text mode (0 point text, 1
 /// paragraph text), over the whole shot; its text holds one paragraph token of the

@@ -32,8 +32,6 @@
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
-#include "sequence/SequenceCommon.h"
-#include "sequence/SequenceModel.h"
 
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
@@ -330,24 +328,6 @@ void PasteDazezov(const std::shared_ptr<CompositionModel>& model, const std::sha
             // the shot and of masks the layer does not hold.
             const std::shared_ptr<ledra::EffectInstance> copy = ledra::EffectInstance::Copy(*effect, 0);
             CommonModel::Push(model, new AppendEffectInstanceCmd(model, copy, layer));
-            pasted[DataUtilities::PluginDataType(copy->PluginType())].append(copy->ID());
-        }
-    }
-}
-
-void PasteDazezov(const std::shared_ptr<sequence::SequenceModel>& model,
-                  const QList<std::shared_ptr<ledra::EffectInstance>>& effects, QHash<int, QList<qvtl::QvID>>& pasted)
-{
-    using namespace common;
-    const CommandTransaction step(model, PasteTr("Paste Effect(s)"));
-    const auto clips = sequence::SequenceCommon::InTimelineOrder(
-        *model, DataUtilities::SelectionOwningSequenceObjects(model, qvtl::QvID::Null()));
-    for (const auto& effect : effects) {
-        for (const auto& clip : clips) {
-            if (!clip->SupportsPlugin(effect->PluginType()))
-                continue;
-            const std::shared_ptr<ledra::EffectInstance> copy = ledra::EffectInstance::Copy(*effect, 0);
-            CommonModel::Push(model, new AppendEffectInstanceCmd(model, copy, clip));
             pasted[DataUtilities::PluginDataType(copy->PluginType())].append(copy->ID());
         }
     }

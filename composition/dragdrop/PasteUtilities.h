@@ -39,10 +39,6 @@ class TimelineModel;
 class TreeItem;
 } // namespace kesp::ui::common
 
-namespace kesp::ui::sequence {
-class SequenceModel;
-} // namespace kesp::ui::sequence
-
 namespace kesp::ui::composition {
 
 class CompositionModel;
@@ -82,12 +78,6 @@ void PasteMasks(const std::shared_ptr<CompositionModel>& model, const QList<std:
 /// one step "Paste Effect(s)". A copy loses the picks that make no sense on its layer.
 void PasteDazezov(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<ledra::CompositionAsset>& shot,
                   const QList<std::shared_ptr<ledra::EffectInstance>>& effects, QHash<int, QList<qvtl::QvID>>& pasted);
-/// Copies of the effects onto every clip of the editing sequence that owns the selection (a
-/// selected clip, or the clip above a selected row) and takes their plug-in, effects outer,
-/// clips inner in timeline order (by track, then by start); one step "Paste Effect(s)".
-void PasteDazezov(const std::shared_ptr<sequence::SequenceModel>& model,
-                  const QList<std::shared_ptr<ledra::EffectInstance>>& effects, QHash<int, QList<qvtl::QvID>>& pasted);
-
 /// Copies of the trackers at the end of the trackers of every selected layer (a layer, tracker
 /// or tracks group row selected) that can be tracked; one step "Paste Tracker(s)". A copy whose
 /// destination layer has no row in the shot is pasted without one. Returns the copies.

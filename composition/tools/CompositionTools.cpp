@@ -1,5 +1,6 @@
 #include "composition/tools/CompositionTools.h"
 
+#include "commands/NewLayers.h"
 #include "common/application/KespDocument.h"
 
 #include "commands/CompositionContentsRange.h"
@@ -205,7 +206,8 @@ void SetTargetLayer(const std::shared_ptr<CompositionModel>& model,
 void AddCamera(const std::shared_ptr<CompositionModel>& model)
 {
     const std::shared_ptr<ledra::CompositionAsset> composition = model->Composition();
-    const std::shared_ptr<ledra::CameraLayer> camera = LayerFactory::NewCamera(composition->Settings(), 17.72f, 100.0f);
+    const std::shared_ptr<ledra::CameraLayer> camera =
+        common::NewLayers::NewCamera(composition->Settings(), 17.72f, 100.0f);
     const auto self = std::static_pointer_cast<common::CommonModel>(model);
     auto* insert = new common::InsertLayerCmd(self, camera, composition, 0);
     insert->setText(Tr("Insert Layer"));

@@ -1,6 +1,7 @@
 #include "composition/tools/CompositionTools.h"
 
 #include "commands/InsertLayerCmd.h"
+#include "commands/NewLayers.h"
 #include "commands/RemoveLayerCmd.h"
 #include "commands/SetParentLayerCmd.h"
 #include "commands/SetPropertyCmd.h"
@@ -10,7 +11,6 @@
 #include "common/DataUtilities.h"
 #include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
-#include "composition/dragdrop/LayerFactory.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
@@ -375,7 +375,7 @@ std::shared_ptr<ledra::CompositionAsset> MakeCompositeShot(const std::shared_ptr
             camera->SetStartFrame(0);
             camera->SetEndFrame(single ? Nearest(single->Length() * scale) : currentFrames);
         } else {
-            camera = LayerFactory::NewCamera(asset->Settings(), 17.72f, 100.0f);
+            camera = common::NewLayers::NewCamera(asset->Settings(), 17.72f, 100.0f);
             camera->SetStartFrame(0);
             camera->SetEndFrame(static_cast<int>(asset->Settings().FrameCount()));
         }

@@ -2,6 +2,7 @@
 
 #include "commands/ClipCommands.h"
 #include "commands/InsertEffectInstanceCmd.h"
+#include "commands/NewLayers.h"
 #include "common/AssetUtilities.h"
 #include "common/CommandTransaction.h"
 #include "common/CommonModel.h"
@@ -13,7 +14,6 @@
 #include "common/SignalSlotController.h"
 #include "common/application/AnalyticsReportQueue.h"
 #include "common/application/KespDocument.h"
-#include "composition/dragdrop/LayerFactory.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/AssetType.h"
@@ -244,8 +244,8 @@ void TimelineDropDelegate::InsertDroppedMedia(const std::shared_ptr<SequenceMode
     QList<std::shared_ptr<ledra::AbstractAsset>> assets;
     for (const auto& item : items) {
         if (item.asset->Type() == ledra::AssetType_Model3D) {
-            auto layer = composition::LayerFactory::NewModel3DLayer(
-                std::static_pointer_cast<ledra::Model3DAsset>(item.asset), model->Settings(), nullptr);
+            auto layer = common::NewLayers::NewModel3DLayer(std::static_pointer_cast<ledra::Model3DAsset>(item.asset),
+                                                            model->Settings(), nullptr);
             layer->SetEndFrame(item.length);
             const auto shot = SequenceTools::CompositeShotFromLayer(model, layer, item.length);
             sources.append({shot, static_cast<int>(shot->Settings().FrameCount()), 0, true, true});

@@ -1,5 +1,6 @@
 #include "SequenceModelFixture.h"
 
+#include "commands/SequenceTiming.h"
 #include "common/AssetUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
@@ -118,7 +119,7 @@ TEST_F(SequenceTimingTest, EmptyTracksGoLastFirstAndOneOfEachKindStays)
         model->Reset();
         const QString before = zdtest::SerializedText(*Sequence());
         const int steps = Stack().count();
-        SequenceTools::RemoveEmptyTracks(model, Sequence());
+        ui::sequence::SequenceTiming::RemoveEmptyTracks(model, Sequence());
         std::vector<bool> videoAfter;
         for (const auto& track : Sequence()->VideoTracks())
             videoAfter.push_back(!track->Objects().IsEmpty());
@@ -139,7 +140,7 @@ TEST_F(SequenceTimingTest, NothingToRemoveLeavesNoStep)
     Add(Video(), 0, 10);
     model->Reset();
     const int steps = Stack().count();
-    SequenceTools::RemoveEmptyTracks(model, Sequence());
+    ui::sequence::SequenceTiming::RemoveEmptyTracks(model, Sequence());
     EXPECT_EQ(Stack().count(), steps) << "the single empty audio track is the last of its kind";
     EXPECT_EQ(Sequence()->AudioTracks().size(), 1u);
 }
@@ -257,7 +258,7 @@ TEST_F(SequenceTimingTest, AConformKeepsTimesInSeconds)
         const int steps = Stack().count();
         {
             CommandTransaction transaction(model, QStringLiteral("Set Editor Settings"));
-            SequenceTools::ConformToFrameRate(model, Sequence(), row.to);
+            ui::sequence::SequenceTiming::ConformToFrameRate(model, Sequence(), row.to);
         }
         EXPECT_DOUBLE_EQ(Settings().FrameRate(), row.to) << row.name;
         EXPECT_EQ(Settings().FrameCount(), row.newCount) << row.name;
@@ -287,7 +288,7 @@ TEST_F(SequenceTimingTest, AConformToABadRateChangesNothing)
     const QString before = zdtest::SerializedText(*Sequence());
     for (const double rate : {0.0, -5.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
         const int steps = Stack().count();
-        SequenceTools::ConformToFrameRate(model, Sequence(), rate);
+        ui::sequence::SequenceTiming::ConformToFrameRate(model, Sequence(), rate);
         EXPECT_EQ(Stack().count(), steps) << rate;
     }
     EXPECT_EQ(zdtest::SerializedText(*Sequence()), before);

@@ -1,5 +1,6 @@
 #include "viewer/drop/ViewerDropDelegates.h"
 
+#include "commands/NewLayers.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/ExpandMsg.h"
@@ -9,7 +10,6 @@
 #include "common/SignalSlotController.h"
 #include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
-#include "composition/dragdrop/LayerFactory.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -370,7 +370,7 @@ void ViewerSequenceDropDelegate::DropMedia(DropManager::DropData& data)
         // A 3D model goes in as a clip of a new composite shot holding a layer of it.
         const auto modelAsset = std::dynamic_pointer_cast<ledra::Model3DAsset>(item->asset);
         const auto layer =
-            modelAsset ? composition::LayerFactory::NewModel3DLayer(modelAsset, model->Settings(), nullptr) : nullptr;
+            modelAsset ? common::NewLayers::NewModel3DLayer(modelAsset, model->Settings(), nullptr) : nullptr;
         if (!layer)
             continue;
         layer->SetEndFrame(item->length);

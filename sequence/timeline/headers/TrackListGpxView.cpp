@@ -3,6 +3,7 @@
 #include "commands/InsertTrackCmd.h"
 #include "commands/MoveTrackCmd.h"
 #include "commands/RemoveTrackCmd.h"
+#include "commands/SequenceTiming.h"
 #include "common/CommandTransaction.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
@@ -566,7 +567,7 @@ void TrackListGpxView::ShowContextMenu(const QPoint& pos)
         } else if (chosen == d->renameAction && widget) {
             d->Rename(widget);
         } else if (chosen == d->removeEmptyAction) {
-            SequenceTools::RemoveEmptyTracks(model, sequence);
+            SequenceTiming::RemoveEmptyTracks(model, sequence);
         }
     }
     TrackHeaderControls::SetSelected(widget, false);

@@ -1,6 +1,7 @@
 // New cameras, 3D model layers and text layers with the editor's defaults.
 
 #include "composition/dragdrop/LayerFactory.h"
+#include "commands/NewLayers.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
@@ -50,7 +51,8 @@ TEST(LayerFactory, ANewCameraFitsTheDefaultLensToTheShotsWidthAndAspectOverTheWh
     };
     for (const Row& row : {Row{1920, 1.0}, Row{1280, 1.5}, Row{720, 10.0 / 11.0}, Row{64, 2.0}}) {
         SCOPED_TRACE(row.width);
-        const auto camera = LayerFactory::NewCamera(Settings(row.width, 400, row.aspect, 250), 17.72f, 100.0f);
+        const auto camera =
+            kesp::ui::common::NewLayers::NewCamera(Settings(row.width, 400, row.aspect, 250), 17.72f, 100.0f);
         // A 35 mm lens on a 36 mm gate: the picture plane lies focal / gate picture widths away.
         const double expected = row.width * row.aspect * 35.0 / 36.0;
         // Single-precision angles and tangents: a few parts in a million.
@@ -78,7 +80,8 @@ TEST(LayerFactory, AModelLayerIsAsWideAsTheShotTimesItsAspectAndHoldsOneInstance
     };
     for (const Row& row : {Row{1920, 1.5, 2880}, Row{2001, 0.5, 1001}, Row{1999, 0.5, 1000}, Row{720, 1.0, 720}}) {
         SCOPED_TRACE(row.expected);
-        const auto base = LayerFactory::NewModel3DLayer(model, Settings(row.width, 540, row.aspect, 90), nullptr);
+        const auto base =
+            kesp::ui::common::NewLayers::NewModel3DLayer(model, Settings(row.width, 540, row.aspect, 90), nullptr);
         const auto layer = std::dynamic_pointer_cast<Model3DLayer>(base);
         ASSERT_TRUE(layer);
         EXPECT_EQ(layer->Width(), row.expected);
@@ -93,8 +96,8 @@ TEST(LayerFactory, AModelLayerIsAsWideAsTheShotTimesItsAspectAndHoldsOneInstance
     }
     // An instance handed in is the one the layer holds.
     const auto own = Model3DAssetInstance::Create(*model);
-    const auto layer =
-        std::static_pointer_cast<Model3DLayer>(LayerFactory::NewModel3DLayer(model, Settings(64, 64, 1.0, 10), own));
+    const auto layer = std::static_pointer_cast<Model3DLayer>(
+        kesp::ui::common::NewLayers::NewModel3DLayer(model, Settings(64, 64, 1.0, 10), own));
     ASSERT_EQ(layer->Model3DAssetInstances().Count(), 1u);
     EXPECT_EQ(layer->Model3DAssetInstances().At(0), own);
 }

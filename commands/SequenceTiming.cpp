@@ -1,4 +1,4 @@
-#include "sequence/SequenceTools.h"
+#include "commands/SequenceTiming.h"
 
 #include "commands/RefreshReferencesStep.h"
 #include "commands/RemoveTrackCmd.h"
@@ -15,6 +15,8 @@
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 
+#include <QCoreApplication>
+
 #include <boost/any.hpp>
 
 #include <algorithm>
@@ -23,9 +25,13 @@
 #include <unordered_set>
 #include <vector>
 
-namespace kesp::ui::sequence {
+namespace kesp::ui::sequence::SequenceTiming {
 
 namespace {
+
+using ClipPtr = std::shared_ptr<ledra::AbstractSequenceObject>;
+using TrackPtr = std::shared_ptr<ledra::AbstractSequenceTrack>;
+using TransitionPtr = std::shared_ptr<ledra::Transition>;
 
 /// Half away from zero.
 int Nearest(double value) { return static_cast<int>(value > 0.0 ? std::floor(value + 0.5) : std::ceil(value - 0.5)); }
@@ -41,12 +47,13 @@ void PushField(const std::shared_ptr<common::CommonModel>& model, int kind, cons
 
 } // namespace
 
-void SequenceTools::RemoveEmptyTracks(const std::shared_ptr<common::CommonModel>& model,
-                                      const std::shared_ptr<ledra::EditorSequence>& sequence)
+void RemoveEmptyTracks(const std::shared_ptr<common::CommonModel>& model,
+                       const std::shared_ptr<ledra::EditorSequence>& sequence)
 {
     if (!model || !sequence)
         return;
-    common::CommandTransaction transaction(model, tr("Remove Empty Track(s)"));
+    common::CommandTransaction transaction(model,
+                                           QCoreApplication::translate("SequenceTools", "Remove Empty Track(s)"));
     // From the last track to the first, so that a removal leaves the places of the tracks still
     // to be visited as they were; copies, since every removal changes the lists.
     const std::vector<std::shared_ptr<ledra::VideoTrack>> video = sequence->VideoTracks();
@@ -57,8 +64,8 @@ void SequenceTools::RemoveEmptyTracks(const std::shared_ptr<common::CommonModel>
         RemoveTrackIfEmpty(model, sequence, *track);
 }
 
-void SequenceTools::RemoveTrackIfEmpty(const std::shared_ptr<common::CommonModel>& model,
-                                       const std::shared_ptr<ledra::EditorSequence>& sequence, const TrackPtr& track)
+void RemoveTrackIfEmpty(const std::shared_ptr<common::CommonModel>& model,
+                        const std::shared_ptr<ledra::EditorSequence>& sequence, const TrackPtr& track)
 {
     if (!model || !sequence || !track || !track->Objects().IsEmpty())
         return;
@@ -73,8 +80,8 @@ void SequenceTools::RemoveTrackIfEmpty(const std::shared_ptr<common::CommonModel
     common::CommonModel::Push(model, new common::RemoveTrackCmd(model, track, sequence));
 }
 
-void SequenceTools::ConformToFrameRate(const std::shared_ptr<common::CommonModel>& model,
-                                       const std::shared_ptr<ledra::EditorSequence>& sequence, double newRate)
+void ConformToFrameRate(const std::shared_ptr<common::CommonModel>& model,
+                        const std::shared_ptr<ledra::EditorSequence>& sequence, double newRate)
 {
     if (!model || !sequence || !(newRate > 0.0) || !std::isfinite(newRate))
         return;
@@ -145,4 +152,4 @@ void SequenceTools::ConformToFrameRate(const std::shared_ptr<common::CommonModel
     common::CommonModel::Push(model, new common::RefreshReferencesStep(model, std::move(retimed), true, nullptr));
 }
 
-} // namespace kesp::ui::sequence
+} // namespace kesp::ui::sequence::SequenceTiming
