@@ -8,9 +8,9 @@
 #include "shell/viewer_e2e/ViewerE2EFixture.h"
 #include "support/BoxAnswerer.h"
 #include "support/ComboBoxPick.h"
+#include "support/ContextMenuPick.h"
 #include "support/FileDialogAnswer.h"
 #include "support/GLTestContext.h"
-#include "support/MenuPick.h"
 #include "support/ModalDialogAnswer.h"
 #include "support/TempFolder.h"
 
@@ -78,23 +78,7 @@ namespace {
 bool PickFromRowMenu(media::MediaTreeWidget* tree, const qvtl::QvID& id, const QString& entry)
 {
     QTreeWidgetItem* item = tree->ItemForID(id);
-    if (!item)
-        return false;
-    const QPoint at = tree->visualItemRect(item).center();
-    if (!tree->viewport()->rect().contains(at))
-        return false;
-    return zdtest::PickFromMenus(
-        [tree, at] {
-            QWidget* under = tree->viewport()->childAt(at);
-            QWidget* target = under ? under : tree->viewport();
-            const QPoint local = target->mapFrom(tree->viewport(), at);
-            QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, local);
-            QTest::mouseRelease(target, Qt::RightButton, Qt::NoModifier, local);
-            // The window system follows a right click with a context-menu request.
-            QContextMenuEvent request(QContextMenuEvent::Mouse, local, target->mapToGlobal(local));
-            QApplication::sendEvent(target, &request);
-        },
-        {entry});
+    return item && zdtest::RightClickAndPick(tree, tree->visualItemRect(item).center(), {entry});
 }
 
 /// File > Import > 3D Model picked in the main window's menu bar, as a user opens the import.

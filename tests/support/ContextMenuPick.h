@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MenuPick.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -43,6 +45,27 @@ inline void RightClickRowAndPick(QAbstractItemView* view, const QModelIndex& ind
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
     QApplication::sendEvent(view->viewport(), &event);
     QTest::qWait(0);
+}
+
+/// Right-clicks `view`'s viewport at `at` (viewport coordinates), on the widget the user sees
+/// there, and picks `path` from the menu that opens, as `PickFromMenus` does; false when the point
+/// is not in view or the pick failed.
+inline bool RightClickAndPick(QAbstractItemView* view, const QPoint& at, const QStringList& path)
+{
+    if (!view->isVisible() || !view->viewport()->rect().contains(at))
+        return false;
+    return PickFromMenus(
+        [view, at] {
+            QWidget* under = view->viewport()->childAt(at);
+            QWidget* target = under ? under : view->viewport();
+            const QPoint local = target->mapFrom(view->viewport(), at);
+            QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, local);
+            QTest::mouseRelease(target, Qt::RightButton, Qt::NoModifier, local);
+            // The window system follows a right click with a context-menu request.
+            QContextMenuEvent request(QContextMenuEvent::Mouse, local, target->mapToGlobal(local));
+            QApplication::sendEvent(target, &request);
+        },
+        path);
 }
 
 } // namespace zdtest

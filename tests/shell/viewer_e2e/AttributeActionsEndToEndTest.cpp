@@ -5,6 +5,7 @@
 // GL pass.
 
 #include "ViewerE2EFixture.h"
+#include "support/ContextMenuPick.h"
 
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
@@ -92,6 +93,19 @@ std::array<double, 3> CentreReference(bool blueAtCentre, double blueOpacity, boo
 
 /// The fixture written, then opened in a real main window with its shot's panel and shown in
 /// the viewer.
+/// The row of the layer named `name` in the shot's property tree right-clicked and `path` picked
+/// from the menu that opens.
+bool PickFromLayerRowMenu(QTreeView* tree, const QString& name, const QStringList& path)
+{
+    QAbstractItemModel* rows = tree->model();
+    const QModelIndexList found = rows->match(rows->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    // Clear of the row's name, whose text field has a menu of its own.
+    const QRect row = tree->visualRect(found.front());
+    return zdtest::RightClickAndPick(tree, QPoint(row.left() + 3, row.center().y()), path);
+}
+
 struct OpenedFixture {
     zdtest::TempFolder folder;
     Ids ids;
@@ -220,7 +234,8 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
     ASSERT_EQ(model->SelectionLayers().size(), std::size_t(1));
     QAction* lock = model->Actions()->EditActions().lock;
     ASSERT_TRUE(lock);
-    lock->trigger();
+    const QString locking = model->Actions()->EditActions().lockingMenu->title();
+    ASSERT_TRUE(PickFromLayerRowMenu(tree, QStringLiteral("Blue"), {locking, lock->text()})) << "Locking > Lock";
     EXPECT_TRUE(target->IsLocked());
     EXPECT_TRUE(model->SelectionLayers().empty());
     EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Lock Layer(s)"));
@@ -229,17 +244,17 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
 
     // "Lock All" locks every layer in one step and then has nothing left to do; "Unlock All"
     // turns them back in one step.
-    const composition::EditActionSet& locking = model->Actions()->EditActions();
-    ASSERT_TRUE(locking.lockingMenu);
-    EXPECT_EQ(locking.lockingMenu->actions(), (QList<QAction*>{locking.lock, locking.lockAll, locking.unlockAll}));
+    const composition::EditActionSet& set = model->Actions()->EditActions();
+    ASSERT_TRUE(set.lockingMenu);
+    EXPECT_EQ(set.lockingMenu->actions(), (QList<QAction*>{set.lock, set.lockAll, set.unlockAll}));
     // The undone lock is dropped by the next step: positions, not counts.
     const int beforeAll = undo->index();
-    locking.lockAll->trigger();
+    set.lockAll->trigger();
     EXPECT_TRUE(target->IsLocked() && source->IsLocked());
-    locking.lockAll->trigger();
+    set.lockAll->trigger();
     ASSERT_EQ(undo->index(), beforeAll + 1);
     EXPECT_EQ(undo->text(beforeAll), QStringLiteral("Lock Layer(s)"));
-    locking.unlockAll->trigger();
+    set.unlockAll->trigger();
     EXPECT_FALSE(target->IsLocked() || source->IsLocked());
     ASSERT_EQ(undo->index(), beforeAll + 2);
     EXPECT_EQ(undo->text(beforeAll + 1), QStringLiteral("Unlock Layer(s)"));
