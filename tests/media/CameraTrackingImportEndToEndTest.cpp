@@ -9,6 +9,7 @@
 #include "support/FileDialogAnswer.h"
 #include "support/GLTestContext.h"
 #include "support/MayaSceneWriter.h"
+#include "support/MenuPick.h"
 #include "support/ModalDialogAnswer.h"
 #include "support/TempFolder.h"
 #include "support/WriteFile.h"
@@ -50,6 +51,17 @@ using namespace kesp::ui;
 using namespace kesp::ledra;
 
 namespace {
+
+/// File > Import > the camera-tracking entry picked in the menu bar of the window that holds
+/// `content`, as a user starts the import.
+bool ImportCameraTrackingFromFileMenu(media::MediaPanelWidget* content)
+{
+    auto* header = content->window()->findChild<common::WindowHeaderWidget*>();
+    return header
+        && zdtest::PickFromMenuBar(
+               header->menuBar, header->menuFile,
+               {header->menuImport->title(), content->Actions()->ImportCameraTrackingAction()->text()});
+}
 
 using Point3 = qvtl::matl::QvPoint<3, float>;
 
@@ -99,7 +111,7 @@ bool ImportScene(media::MediaPanelWidget* content, const QString& path,
                 [&](QFileDialog* dialog) {
                     EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open));
                 },
-                [&] { content->Actions()->ImportCameraTrackingAction()->trigger(); });
+                [&] { EXPECT_TRUE(ImportCameraTrackingFromFileMenu(content)) << "File > Import"; });
         });
 }
 
@@ -214,7 +226,7 @@ TEST(CameraTrackingImportEndToEnd, AFileThatIsNotASceneWarnsAndAddsNothing)
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
     zdtest::AnswerFileDialog(
         [&](QFileDialog* dialog) { EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open)); },
-        [&] { content->Actions()->ImportCameraTrackingAction()->trigger(); });
+        [&] { EXPECT_TRUE(ImportCameraTrackingFromFileMenu(content)) << "File > Import"; });
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("The file is not a Maya ASCII file.")});
     EXPECT_EQ(editor.Undo()->count(), steps);
     EXPECT_EQ(zdtest::ShotsOf(project).size(), shotsBefore);
