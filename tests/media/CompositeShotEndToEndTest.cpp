@@ -5,6 +5,8 @@
 
 #include "MediaEndToEnd.h"
 #include "TestAudioSource.h"
+#include "support/ContextMenuPick.h"
+#include "support/ModalDialogAnswer.h"
 
 #include "common/AssetUtilities.h"
 #include "common/settings/KespUserPref.h"
@@ -85,28 +87,25 @@ void WriteUserTemplate()
 /// Answers the dialog that `open` brings up: the user template, the name "Title", OK.
 bool AnswerWithTemplate(const std::function<void()>& open)
 {
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<media::CompositionSettingsDialog*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog);
-        seen = true;
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Composite Shot Properties"));
-        auto* templates = dialog->findChild<QComboBox*>(QStringLiteral("comboBoxTemplate"));
-        if (!zdtest::PickFromComboBox(templates, QStringLiteral("Small Test Frame"))) {
-            // Closed, so that the case fails here instead of waiting on the dialog.
-            ADD_FAILURE() << "the user template was not picked from the dialog's list";
-            dialog->reject();
-            return;
-        }
-        EXPECT_TRUE(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonDelete"))->isEnabled());
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"));
-        QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
-        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(name, QStringLiteral("Title"));
-        dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
-    });
-    open();
-    return seen;
+    // Looked for until it shows: a road through a menu runs the menu's own loop first.
+    return zdtest::AnswerModalDialog<media::CompositionSettingsDialog>(
+        [](media::CompositionSettingsDialog* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Composite Shot Properties"));
+            auto* templates = dialog->findChild<QComboBox*>(QStringLiteral("comboBoxTemplate"));
+            if (!zdtest::PickFromComboBox(templates, QStringLiteral("Small Test Frame"))) {
+                // Closed, so that the case fails here instead of waiting on the dialog.
+                ADD_FAILURE() << "the user template was not picked from the dialog's list";
+                dialog->reject();
+                return;
+            }
+            EXPECT_TRUE(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonDelete"))->isEnabled());
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"));
+            QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, QStringLiteral("Title"));
+            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+        },
+        open);
 }
 
 class CompositeShotEndToEnd : public ::testing::TestWithParam<const char*> { };
@@ -139,27 +138,24 @@ TEST_P(CompositeShotEndToEnd, ANewShotFromATemplateIsOneStepWithItsPanelAndUndoT
         EXPECT_EQ(button->text(), QStringLiteral("New Composite Shot"));
         open = [button] { button->click(); };
     } else {
-        QMenu* menu = content->Actions()->ContextMenu();
-        ASSERT_TRUE(menu);
-        QAction* chosen = nullptr;
-        QTimer::singleShot(0, [&] {
-            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_EQ(popup, menu);
-            for (QAction* entry : popup->actions())
-                if (entry->menu() && entry->text() == QStringLiteral("New"))
-                    for (QAction* item : entry->menu()->actions())
-                        if (item->text() == QStringLiteral("Composite Shot..."))
-                            chosen = item;
-            popup->close();
-        });
-        content->Actions()->ShowContextMenu(QPoint(5, 5));
-        ASSERT_TRUE(chosen);
-        // Closed again, the panel's own entries show the plain text.
-        EXPECT_EQ(chosen->text(), QStringLiteral("Composite Shot"));
-        open = [chosen] { chosen->trigger(); };
+        // The bin's own menu, opened by a right click into its empty part.
+        const QPoint empty(tree->viewport()->width() / 2, tree->viewport()->height() - 5);
+        open = [tree, empty] {
+            EXPECT_TRUE(
+                zdtest::RightClickAndPick(tree, empty, {QStringLiteral("New"), QStringLiteral("Composite Shot...")}))
+                << "New > Composite Shot...";
+        };
     }
     const bool answered = AnswerWithTemplate(open);
     ASSERT_TRUE(answered);
+    if (road == "menu") {
+        // Closed again, the panel's own entries show the plain text.
+        QAction* entry = nullptr;
+        for (QAction* item : content->Actions()->ContextMenu()->actions())
+            if (item->menu() && item->text() == QStringLiteral("New"))
+                entry = zdtest::MenuEntry(item->menu(), QStringLiteral("Composite Shot"));
+        EXPECT_TRUE(entry);
+    }
 
     ASSERT_EQ(editor.Undo()->count(), steps + 1);
     EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Insert Asset"));
