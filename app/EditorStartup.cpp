@@ -26,6 +26,7 @@
 #include "common/settings/EditionConstants.h"
 #include "common/settings/KespUserPref.h"
 #include "common/settings/ProductConstants.h"
+#include "composition/CompositionModel.h"
 #include "dazezov/UICallbacks.h"
 #include "engines/kivo/ColorBlockWidget.h"
 #include "engines/kivo/SplashScreen.h"
@@ -376,7 +377,7 @@ bool EditorSession::SetUpDocument()
     }
     m_document->SetSignalSlotController(std::make_shared<SignalSlotController>());
     m_document->SetShortcutsController(ShortcutsController::Create(kEdition, false));
-    m_document->SetModelManager(std::make_shared<ModelManager>(m_document));
+    m_document->SetModelManager(std::make_shared<ModelManager>(m_document, &composition::CompositionModel::Create));
     m_document->SetPreRenderManager(std::make_shared<prerender::PreRenderManager>(m_document, nullptr));
     m_document->SetProxyMediaManager(
         std::make_shared<proxy::ProxyMediaManager>(m_document, m_mediaOptions.mediaSwitches));

@@ -2,8 +2,8 @@
 
 #include "common/ModelManager.h"
 #include "common/RemoveMsg.h"
+#include "common/TimelineModel.h"
 #include "common/application/KespDocument.h"
-#include "composition/CompositionModel.h"
 
 #include <stdexcept>
 
@@ -23,7 +23,7 @@ std::shared_ptr<ModelManager> ManagerOf(const std::shared_ptr<CommonModel>& mode
 } // namespace
 
 InsertCompositionModelCmd::InsertCompositionModelCmd(const std::shared_ptr<CommonModel>& model,
-                                                     std::shared_ptr<composition::CompositionModel> compositionModel,
+                                                     std::shared_ptr<TimelineModel> compositionModel,
                                                      QUndoCommand* parent)
     : CommonModelCmd(model, parent)
     , m_compositionModel(std::move(compositionModel))
@@ -36,17 +36,18 @@ void InsertCompositionModelCmd::OnRedo() { Add(model, m_compositionModel); }
 void InsertCompositionModelCmd::OnUndo() { Remove(model, m_compositionModel); }
 
 void InsertCompositionModelCmd::Add(const std::shared_ptr<CommonModel>& model,
-                                    const std::shared_ptr<composition::CompositionModel>& compositionModel)
+                                    const std::shared_ptr<TimelineModel>& compositionModel)
 {
-    if (const auto manager = ManagerOf(model))
+    const auto manager = ManagerOf(model);
+    if (manager && compositionModel)
         manager->Add(compositionModel);
 }
 
 void InsertCompositionModelCmd::Remove(const std::shared_ptr<CommonModel>& model,
-                                       const std::shared_ptr<composition::CompositionModel>& compositionModel)
+                                       const std::shared_ptr<TimelineModel>& compositionModel)
 {
     const auto manager = ManagerOf(model);
-    if (!manager)
+    if (!manager || !compositionModel)
         return;
     if (!manager->Remove(compositionModel->ID()))
         throw std::runtime_error("CompositionModel is not cached.");
@@ -55,7 +56,7 @@ void InsertCompositionModelCmd::Remove(const std::shared_ptr<CommonModel>& model
 }
 
 RemoveCompositionModelCmd::RemoveCompositionModelCmd(const std::shared_ptr<CommonModel>& model,
-                                                     std::shared_ptr<composition::CompositionModel> compositionModel,
+                                                     std::shared_ptr<TimelineModel> compositionModel,
                                                      QUndoCommand* parent)
     : InsertCompositionModelCmd(model, std::move(compositionModel), parent)
 {

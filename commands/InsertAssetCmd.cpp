@@ -7,10 +7,11 @@
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 #include "common/InsertMsg.h"
+#include "common/ModelManager.h"
 #include "common/RemoveMsg.h"
+#include "common/TimelineModel.h"
 #include "common/application/AnalyticsReportQueue.h"
 #include "common/application/KespDocument.h"
-#include "composition/CompositionModel.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -70,11 +71,11 @@ InsertAssetCmd::InsertAssetCmd(const std::shared_ptr<CommonModel>& model, std::s
 {
     setText(tr("Insert Asset"));
     if (m_asset->Type() == ledra::AssetType_Composition) {
+        // The document's model cache makes the shot's model; without a cache there is none to
+        // keep.
         const auto document = model->Document();
-        new InsertCompositionModelCmd(
-            model,
-            composition::CompositionModel::Create(document, std::static_pointer_cast<ledra::CompositionAsset>(m_asset)),
-            this);
+        const auto& manager = document ? document->ModelManager() : nullptr;
+        new InsertCompositionModelCmd(model, manager ? manager->Make(m_asset) : nullptr, this);
     }
     // The import is reported once, when the command is made, not on every redo.
     if (const auto document = model->Document()) {

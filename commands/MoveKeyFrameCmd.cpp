@@ -4,6 +4,9 @@
 #include "commands/PathKeyFrames.h"
 #include "commands/PropertyEditing.h"
 #include "commands/ValidatedParent.h"
+#include "common/CommonModel.h"
+#include "common/DataUtilities.h"
+#include "common/KeyFrameTimeShifter.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
@@ -53,6 +56,14 @@ void MoveKeyFrameCmd::OnRedo()
 void MoveKeyFrameCmd::OnUndo()
 {
     PropertyEditing::MoveKeyFrameAndNotify(m_kind, m_object, m_key, m_keyFrameId, m_oldTime, model.get());
+}
+
+void PushKeyFrameMoves(const std::shared_ptr<CommonModel>& model, const std::vector<KeyFrameMove>& moves)
+{
+    for (const KeyFrameMove& move : moves)
+        CommonModel::Push(model,
+                          new MoveKeyFrameCmd(model, nullptr, move.kind, move.object, move.property, move.keyFrameId,
+                                              move.newTime, move.oldTime));
 }
 
 } // namespace kesp::ui::common

@@ -9,8 +9,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kesp::ui::common {
+
+struct KeyFrameMove;
 
 /// Moves one key frame to another time (the owner's milliseconds); undo moves it back. A mask's
 /// "motionPath" key frame moves the path points' key frames at the old time along.
@@ -36,5 +39,9 @@ private:
     int m_newTime;
     int m_oldTime;
 };
+
+/// Pushes one MoveKeyFrameCmd per move on the model, in order (inside whatever transaction the
+/// caller holds): the commit of a keyframe time shift.
+void PushKeyFrameMoves(const std::shared_ptr<CommonModel>& model, const std::vector<KeyFrameMove>& moves);
 
 } // namespace kesp::ui::common

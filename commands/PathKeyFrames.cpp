@@ -3,7 +3,6 @@
 #include "commands/KeyFrameCommands.h"
 #include "commands/SetPropertyCmd.h"
 #include "common/CommonModel.h"
-#include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/project/Project.h"
@@ -108,19 +107,6 @@ void SetPathValuesAtTime(const std::shared_ptr<CommonModel>& model, const ledra:
     ForEachPointProperty(path, [&](const ledra::PathPointPtr& point, const std::string& name) {
         SetPathPointValueAtTime(model, point, name, time, parent);
     });
-}
-
-std::shared_ptr<ledra::MotionPath> PathOfProperty(int kind, const boost::any& object, const std::string& key)
-{
-    if (kind == TypeMask && key == "motionPath") {
-        const auto mask = boost::any_cast<std::shared_ptr<ledra::Mask>>(object);
-        if (!mask)
-            throw boost::bad_any_cast();
-        return mask->Path();
-    }
-    // The curves effect keeps its channel curves in effect data the data model does not
-    // describe yet; its key frames travel alone.
-    return nullptr;
 }
 
 } // namespace kesp::ui::common

@@ -51,8 +51,4 @@ void MovePathKeyFrames(const std::shared_ptr<CommonModel>& model, const ledra::M
 void SetPathValuesAtTime(const std::shared_ptr<CommonModel>& model, const ledra::MotionPath& path, int time,
                          QUndoCommand* parent);
 
-/// The path a key frame of (kind, object, key) stands for: a mask's shape for 1600 and
-/// "motionPath"; otherwise null. boost::bad_any_cast when a mask is not held as one.
-std::shared_ptr<ledra::MotionPath> PathOfProperty(int kind, const boost::any& object, const std::string& key);
-
 } // namespace kesp::ui::common

@@ -7,6 +7,7 @@
 #include "commands/SetPropertyCmd.h"
 #include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
+#include "common/DataUtilities.h"
 #include "common/TimelineModel.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/project/Project.h"

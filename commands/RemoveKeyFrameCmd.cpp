@@ -5,6 +5,7 @@
 #include "commands/PathKeyFrames.h"
 #include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
+#include "common/DataUtilities.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/properties/KeyFrameHelper.h"
 #include "engines/ledra/properties/KeyFrameList.h"

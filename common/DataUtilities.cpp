@@ -352,4 +352,17 @@ void DataUtilities::ForEachChild(int type, boost::any& object, const ChildVisito
     ObjectWalk::Walk(type, object, visitor);
 }
 
+std::shared_ptr<ledra::MotionPath> PathOfProperty(int kind, const boost::any& object, const std::string& key)
+{
+    if (kind == TypeMask && key == "motionPath") {
+        const auto mask = boost::any_cast<std::shared_ptr<ledra::Mask>>(object);
+        if (!mask)
+            throw boost::bad_any_cast();
+        return mask->Path();
+    }
+    // The curves effect keeps its channel curves in effect data the data model does not
+    // describe yet; its key frames travel alone.
+    return nullptr;
+}
+
 } // namespace kesp::ui::common

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <typeinfo>
 #include <unordered_set>
 #include <utility>
@@ -24,6 +25,7 @@ class AbstractLayer;
 class AbstractSequenceObject;
 class AssetList;
 class CompositionAsset;
+class MotionPath;
 class PropertyManager;
 class TrackingPoint;
 struct TrackingOptions;
@@ -186,5 +188,9 @@ public:
     static ledra::TrackingOptions LoadTrackingOptions();
     static void SaveTrackingOptions(const ledra::TrackingOptions& options);
 };
+
+/// The path a key frame of (kind, object, key) stands for: a mask's shape for 1600 and
+/// "motionPath"; otherwise null. boost::bad_any_cast when a mask is not held as one.
+std::shared_ptr<ledra::MotionPath> PathOfProperty(int kind, const boost::any& object, const std::string& key);
 
 } // namespace kesp::ui::common

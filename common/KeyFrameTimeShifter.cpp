@@ -1,7 +1,5 @@
 #include "common/KeyFrameTimeShifter.h"
 
-#include "commands/MoveKeyFrameCmd.h"
-#include "commands/PathKeyFrames.h"
 #include "common/DataUtilities.h"
 #include "common/TimelineModel.h"
 #include "common/rows/PropertyIndex.h"
@@ -17,12 +15,13 @@
 
 namespace kesp::ui::common {
 
-void KeyFrameTimeShifter::ShiftObjectKeyFrames(const qvtl::QvID& objectId, int offset, Mode mode)
+std::vector<KeyFrameMove> KeyFrameTimeShifter::ShiftObjectKeyFrames(const qvtl::QvID& objectId, int offset, Mode mode)
 {
     const std::shared_ptr<TimelineModel> model(m_model);
+    std::vector<KeyFrameMove> moves;
     const auto row = model->Rows().FindByID(objectId);
     if (!row)
-        return;
+        return moves;
     boost::any object = model->Object(objectId, row->Kind());
     DataUtilities::ForEachChild(
         row->Kind(), object,
@@ -31,17 +30,18 @@ void KeyFrameTimeShifter::ShiftObjectKeyFrames(const qvtl::QvID& objectId, int o
                 return;
             const qvtl::QvID id = DataUtilities::ObjectID(kind, each);
             for (const std::string& name : properties->PropertyNames())
-                Shift(model, kind, id, name, offset, mode);
+                Shift(model, kind, id, name, offset, mode, moves);
         });
+    return moves;
 }
 
 void KeyFrameTimeShifter::Shift(const std::shared_ptr<TimelineModel>& model, int kind, const qvtl::QvID& objectId,
-                                const std::string& name, int offset, Mode mode)
+                                const std::string& name, int offset, Mode mode, std::vector<KeyFrameMove>& moves)
 {
     const boost::any object = model->Object(objectId, kind);
     if (const auto path = PathOfProperty(kind, object, name)) {
-        // Preview: the points follow; commit: they go back, and the path's keyframe commands
-        // below move them again, undoably.
+        // Preview: the points follow; commit: they go back, and the commands of the path's
+        // keyframe moves move them again, undoably.
         for (const auto& point : path->Points())
             ShiftPathPointKeyFrames(*point, mode == Mode::Preview ? offset : 0);
     }
@@ -63,8 +63,7 @@ void KeyFrameTimeShifter::Shift(const std::shared_ptr<TimelineModel>& model, int
             m_starts.emplace(id, start);
             keys.Move(id, time);
         } else {
-            auto* command = new MoveKeyFrameCmd(model, nullptr, kind, object, name, id, time, start);
-            CommonModel::Push(model, command);
+            moves.push_back(KeyFrameMove{kind, object, name, id, time, start});
             m_starts.erase(id);
         }
     }

@@ -1,7 +1,7 @@
 #include "common/ModelManager.h"
 
+#include "common/TimelineModel.h"
 #include "common/application/KespDocument.h"
-#include "composition/CompositionModel.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/project/Project.h"
 
@@ -18,9 +18,12 @@ bool ModelManager::IdLess::operator()(const qvtl::QvID& a, const qvtl::QvID& b) 
     return std::memcmp(a.Data4, b.Data4, sizeof(a.Data4)) < 0;
 }
 
-ModelManager::ModelManager(std::weak_ptr<KespDocument> document)
+ModelManager::ModelManager(std::weak_ptr<KespDocument> document, Factory factory)
     : m_document(std::move(document))
+    , m_factory(std::move(factory))
 {
+    if (!m_factory)
+        throw std::invalid_argument("The model cache needs a factory of composite-shot models.");
 }
 
 ModelManager::~ModelManager() = default;
@@ -33,10 +36,15 @@ void ModelManager::Rebuild()
     if (!project)
         return;
     for (const std::shared_ptr<ledra::AbstractAsset>& asset : project->Assets().GetByType(ledra::AssetType_Composition))
-        Add(composition::CompositionModel::Create(document, asset));
+        Add(m_factory(document, asset));
 }
 
-void ModelManager::Add(std::shared_ptr<composition::CompositionModel> model)
+std::shared_ptr<TimelineModel> ModelManager::Make(const std::shared_ptr<ledra::AbstractAsset>& composition) const
+{
+    return m_factory(std::shared_ptr<KespDocument>(m_document), composition);
+}
+
+void ModelManager::Add(std::shared_ptr<TimelineModel> model)
 {
     const qvtl::QvID id = model->ID();
     if (m_models.count(id) != 0)
@@ -44,7 +52,7 @@ void ModelManager::Add(std::shared_ptr<composition::CompositionModel> model)
     m_models.emplace(id, std::move(model));
 }
 
-const std::shared_ptr<composition::CompositionModel>& ModelManager::At(const qvtl::QvID& id) const
+const std::shared_ptr<TimelineModel>& ModelManager::At(const qvtl::QvID& id) const
 {
     const auto it = m_models.find(id);
     if (it == m_models.end())

@@ -91,6 +91,12 @@ bool TimelineModel::OwnsObject(const boost::any&) const { return false; }
 
 std::shared_ptr<ledra::AbstractLayer> TimelineModel::ActiveCamera() const { return nullptr; }
 
+int TimelineModel::ObjectKind(const qvtl::QvID& id) const
+{
+    const auto row = Rows().FindByID(id);
+    return row ? row->Kind() : TypeNone;
+}
+
 boost::any TimelineModel::Object(const qvtl::QvID& id, int dataType) const
 {
     switch (dataType) {

@@ -89,6 +89,9 @@ public:
     virtual bool IsRecordedTimeline() const;
     virtual bool OwnsObject(const boost::any& object) const;
     virtual std::shared_ptr<ledra::AbstractLayer> ActiveCamera() const;
+    /// The kind of the object with that identifier: the kind of its row; 1000 when there is none.
+    /// A model that caches objects without rows answers their kinds too.
+    virtual int ObjectKind(const qvtl::QvID& id) const;
 
     /// Tree rows (kinds 2101, 2102, 2110, 2111) and recorded key frames (2300); throws
     /// std::runtime_error "unknown object type" for other kinds.

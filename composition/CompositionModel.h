@@ -102,7 +102,7 @@ public:
     /// The texture frame strategy with that identifier; boost::bad_any_cast for any other object.
     std::shared_ptr<pyxa::FrameStrategy> FrameStrategyByID(const qvtl::QvID& id) const;
     /// The kind of the cached object with that identifier; 1000 when none is cached.
-    int ObjectKind(const qvtl::QvID& id) const;
+    int ObjectKind(const qvtl::QvID& id) const override;
 
     ledra::AudioVideoSettings Settings() const override;
     int PlayheadFrame() const override;

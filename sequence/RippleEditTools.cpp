@@ -1,5 +1,6 @@
 #include "sequence/RippleEditTools.h"
 
+#include "commands/MoveKeyFrameCmd.h"
 #include "commands/ResizeObjectCmd.h"
 #include "commands/SequenceObjectCommands.h"
 #include "commands/SetFieldCmd.h"
@@ -345,7 +346,9 @@ void RippleEditTools::RippleEdit(SequenceEditTarget& target, const Edits& edits,
                 const int milliseconds = static_cast<int>(time.Milliseconds());
                 common::KeyFrameTimeShifter& shifter = model->TimeShifter();
                 shifter.ShiftObjectKeyFrames(clip->ID(), milliseconds, common::KeyFrameTimeShifter::Mode::Preview);
-                shifter.ShiftObjectKeyFrames(clip->ID(), milliseconds, common::KeyFrameTimeShifter::Mode::Commit);
+                common::PushKeyFrameMoves(
+                    model,
+                    shifter.ShiftObjectKeyFrames(clip->ID(), milliseconds, common::KeyFrameTimeShifter::Mode::Commit));
             }
         } else if (operation == SequenceCommon::DragRippleEnd) {
             if (edit->committedEnd == edit->previewEnd)

@@ -1,6 +1,7 @@
 // Slicing clips and clearing a frame range of a track.
 
 #include "commands/ClipCommands.h"
+#include "commands/MoveKeyFrameCmd.h"
 #include "commands/ResizeObjectCmd.h"
 #include "commands/SequenceObjectCommands.h"
 #include "commands/SetFieldCmd.h"
@@ -124,7 +125,9 @@ ClipPtr SequenceTools::SplitClip(const ModelPtr& model, const ClipPtr& clip, int
     // The piece's keyframes keep their places on the timeline: its start is later by the cut.
     const double rate = model->Sequence()->Settings().FrameRate();
     const int offset = static_cast<int>(std::trunc((start - frame) * ledra::AudioVideoSettings::MsPerFrame(rate)));
-    model->TimeShifter().ShiftObjectKeyFrames(piece->ID(), offset, common::KeyFrameTimeShifter::Mode::Commit);
+    common::PushKeyFrameMoves(
+        model,
+        model->TimeShifter().ShiftObjectKeyFrames(piece->ID(), offset, common::KeyFrameTimeShifter::Mode::Commit));
     return piece;
 }
 

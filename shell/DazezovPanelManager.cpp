@@ -218,7 +218,8 @@ std::shared_ptr<composition::CompositionModel> DazezovPanelManager::CompositionM
     const std::shared_ptr<KespDocument> document = LockedDocument();
     if (!document->ModelManager())
         throw std::out_of_range("The document holds no composite-shot models.");
-    return document->ModelManager()->At(compositionId);
+    // The cache holds composite-shot models only: the start-up's factory makes them.
+    return std::static_pointer_cast<composition::CompositionModel>(document->ModelManager()->At(compositionId));
 }
 
 void DazezovPanelManager::ClosePanel(PanelType type)

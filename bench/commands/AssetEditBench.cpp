@@ -86,7 +86,11 @@ struct Document {
             sequence->InsertVideoTrack(std::size_t(t), VideoTrack::Create(L"V" + std::to_wstring(t + 1)));
         model = kesp::ui::sequence::SequenceModel::Create(document);
     }
-    void Cache() { document->SetModelManager(std::make_shared<ModelManager>(document)); }
+    void Cache()
+    {
+        document->SetModelManager(
+            std::make_shared<ModelManager>(document, &kesp::ui::composition::CompositionModel::Create));
+    }
     std::shared_ptr<CompositionAsset> Shot(int layers, bool listed)
     {
         auto shot = CompositionAsset::Create(L"Shot", Settings(25.0, 250));

@@ -51,7 +51,7 @@ struct Shot {
         project->Assets().All().PushBack(composition);
         document->SetProject(project);
         model = kesp::ui::composition::CompositionModel::Create(document, composition);
-        auto manager = std::make_shared<ModelManager>(document);
+        auto manager = std::make_shared<ModelManager>(document, &kesp::ui::composition::CompositionModel::Create);
         document->SetModelManager(manager);
         manager->Remove(composition->ID());
         manager->Add(model);

@@ -39,7 +39,8 @@ struct MaskedShotModel {
         document->SetProject(project);
         model = kesp::ui::composition::CompositionModel::Create(document, composition);
         model->SetDispatchMode(CommonModel::DispatchBroadcast);
-        document->SetModelManager(std::make_shared<ModelManager>(document));
+        document->SetModelManager(
+            std::make_shared<ModelManager>(document, &kesp::ui::composition::CompositionModel::Create));
         document->ModelManager()->Remove(composition->ID());
         document->ModelManager()->Add(model);
         model->Reset();

@@ -1,6 +1,7 @@
 #include "composition/layertimeline/LayerManager.h"
 
 #include "commands/KeyFrameActions.h"
+#include "commands/MoveKeyFrameCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
@@ -244,8 +245,10 @@ void LayerManager::FinishEdit()
                 if (TimedAsset(*model, *layer))
                     PushField(model, layer, common::FieldAssetLayerStart,
                               static_cast<const ledra::AssetLayer&>(*layer).InstanceStart(), data.assetStartFrame);
-                model->TimeShifter().ShiftObjectKeyFrames(layer->ID(), ShiftOfFrames(*model, oldStart - newStart),
-                                                          common::KeyFrameTimeShifter::Mode::Commit);
+                common::PushKeyFrameMoves(
+                    model,
+                    model->TimeShifter().ShiftObjectKeyFrames(layer->ID(), ShiftOfFrames(*model, oldStart - newStart),
+                                                              common::KeyFrameTimeShifter::Mode::Commit));
             }
             break;
         }

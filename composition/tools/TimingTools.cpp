@@ -2,6 +2,7 @@
 
 #include "commands/InsertLayerCmd.h"
 #include "commands/KeyFrameActions.h"
+#include "commands/MoveKeyFrameCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/SetPropertyCmd.h"
 #include "common/CommandTransaction.h"
@@ -117,7 +118,8 @@ std::shared_ptr<ledra::AbstractLayer> SliceLayerAt(const std::shared_ptr<Composi
         static_cast<int>((start - frame) * ledra::AudioVideoSettings::MsPerFrame(composition->Settings().FrameRate()));
     common::KeyFrameTimeShifter& shifter = model->TimeShifter();
     shifter.ShiftObjectKeyFrames(copy->ID(), offset, common::KeyFrameTimeShifter::Mode::Preview);
-    shifter.ShiftObjectKeyFrames(copy->ID(), offset, common::KeyFrameTimeShifter::Mode::Commit);
+    common::PushKeyFrameMoves(
+        model, shifter.ShiftObjectKeyFrames(copy->ID(), offset, common::KeyFrameTimeShifter::Mode::Commit));
     return copy;
 }
 

@@ -1,5 +1,6 @@
 #include "sequence/drag/SequenceObjectManager.h"
 
+#include "commands/MoveKeyFrameCmd.h"
 #include "commands/ResizeObjectCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/TrackCommands.h"
@@ -442,8 +443,10 @@ void SequenceObjectManager::ApplyDrag(int& highestInitialEnd, int& highestNewEnd
             moveSourceStart(clip, track, shift);
             // The keyframes the drag moved live become undoable moves from their times before it.
             if (commit)
-                model->TimeShifter().ShiftObjectKeyFrames(clip->ID(), MillisecondsOf(*model, shift),
-                                                          common::KeyFrameTimeShifter::Mode::Commit);
+                common::PushKeyFrameMoves(
+                    model,
+                    model->TimeShifter().ShiftObjectKeyFrames(clip->ID(), MillisecondsOf(*model, shift),
+                                                              common::KeyFrameTimeShifter::Mode::Commit));
             break;
         }
         case WholeClip: {

@@ -23,6 +23,7 @@
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/MediaHandler.h"
+#include "support/NewModelManager.h"
 #include "support/TempFolder.h"
 #include "support/WorkspaceHomeTest.h"
 #include "viewer/FullScreenPreviewWidget.h"
@@ -88,7 +89,7 @@ TEST(KespDocumentTest, TeardownReleasesServicesInReverseOrderOfCreation)
     document->SetSignalSlotController(
         Recorded(std::make_shared<SignalSlotController>(), log, "signal-slot controller"));
     document->SetShortcutsController(Recorded(ShortcutsController::Create(0, true), log, "shortcuts controller"));
-    document->SetModelManager(Recorded(std::make_shared<ModelManager>(document), log, "model manager"));
+    document->SetModelManager(Recorded(zdtest::NewModelManager(document), log, "model manager"));
     document->SetPreRenderManager(
         Recorded(std::make_shared<ui::prerender::PreRenderManager>(document, nullptr), log, "pre-render manager"));
     document->SetProxyMediaManager(Recorded(
@@ -159,7 +160,7 @@ TEST(KespDocumentTest, ModelsAndServicesKeepOnlyWeakReferences)
 {
     auto document = std::make_shared<KespDocument>();
     std::weak_ptr<KespDocument> watch = document;
-    auto manager = std::make_shared<ModelManager>(document);
+    auto manager = zdtest::NewModelManager(document);
     document->SetModelManager(manager);
     document->SetProject(ProjectWithCompositeShots(2));
     document->SetPreRenderManager(std::make_shared<ui::prerender::PreRenderManager>(document, nullptr));
@@ -174,9 +175,9 @@ TEST(KespDocumentTest, ModelsAndServicesKeepOnlyWeakReferences)
 TEST(KespDocumentTest, SetOnceServicesKeepTheFirstAndReplaceableOnesTakeTheLast)
 {
     auto document = std::make_shared<KespDocument>();
-    auto firstManager = std::make_shared<ModelManager>(document);
+    auto firstManager = zdtest::NewModelManager(document);
     document->SetModelManager(firstManager);
-    document->SetModelManager(std::make_shared<ModelManager>(document));
+    document->SetModelManager(zdtest::NewModelManager(document));
     EXPECT_EQ(document->ModelManager(), firstManager);
 
     auto firstHandler = MediaHandler::Create();
@@ -239,7 +240,7 @@ TEST(KespDocumentTest, ServicesInstalledAfterTheProjectStillGetIt)
     document->SetProject(project);
     auto plugins = std::make_shared<ledra::testkit::TestPluginManager>();
     auto handler = MediaHandler::Create();
-    auto manager = std::make_shared<ModelManager>(document);
+    auto manager = zdtest::NewModelManager(document);
     document->SetPluginManager(plugins);
     document->SetMediaHandler(handler);
     document->SetModelManager(manager);

@@ -9,6 +9,7 @@
 #include "resources/Resources.h"
 #include "shell/MainAppWindow.h"
 #include "shell/WindowSystemModel.h"
+#include "support/NewModelManager.h"
 #include "support/QtTestEnvironment.h"
 
 #include <QTest>
@@ -32,7 +33,7 @@ struct StartupEditor {
         kesp::ui::InitResources();
         document->SetSignalSlotController(std::make_shared<kesp::ui::common::SignalSlotController>());
         document->SetShortcutsController(kesp::ui::common::ShortcutsController::Create(5000, true));
-        document->SetModelManager(std::make_shared<kesp::ui::common::ModelManager>(document));
+        document->SetModelManager(zdtest::NewModelManager(document));
         model = kesp::ui::WindowSystemModel::Create(document);
         window = std::make_unique<kesp::ui::MainAppWindow>();
         document->SetMainWindow(window.get());

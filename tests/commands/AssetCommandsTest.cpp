@@ -16,6 +16,7 @@
 #include "common/ModelManager.h"
 #include "common/application/AnalyticsReportQueue.h"
 #include "common/settings/KespUserPref.h"
+#include "composition/CompositionModel.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -53,7 +54,8 @@ protected:
         project->Bin()->AppendAsset(composition);
         project->Bin()->AppendAsset(other);
         project->Bin()->AppendAsset(solid);
-        otherModel = document->ModelManager()->At(other->ID());
+        otherModel = std::static_pointer_cast<kesp::ui::composition::CompositionModel>(
+            document->ModelManager()->At(other->ID()));
         otherModel->SetDispatchMode(CommonModel::DispatchBroadcast);
 
         const auto sequence = project->Sequence();

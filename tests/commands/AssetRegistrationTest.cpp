@@ -2,6 +2,7 @@
 #include "commands/InsertAssetCmd.h"
 #include "common/AssetUtilities.h"
 #include "common/ModelManager.h"
+#include "composition/CompositionModel.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -11,6 +12,7 @@
 #include "engines/qvmedia/QvMediaProbe.h"
 #include "engines/tovel/Tovel.h"
 #include "projectio/MediaHandler.h"
+#include "support/NewModelManager.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -179,12 +181,13 @@ TEST_F(AssetRegistrationTest, AnInsertionIndexPastTheFolderIsRefused)
 
 TEST_F(AssetRegistrationTest, ACompositeShotGetsItsCachedModelWithTheInsertion)
 {
-    const auto models = std::make_shared<kesp::ui::common::ModelManager>(document);
+    const auto models = zdtest::NewModelManager(document);
     document->SetModelManager(models);
     const auto shot = ledra::CompositionAsset::Create(L"New shot", ledra::AudioVideoSettings());
     Register(shot, 0);
     ASSERT_TRUE(models->Contains(shot->ID()));
-    EXPECT_EQ(models->At(shot->ID())->Composition(), shot);
+    EXPECT_EQ(std::static_pointer_cast<kesp::ui::composition::CompositionModel>(models->At(shot->ID()))->Composition(),
+              shot);
     Stack().undo();
     EXPECT_FALSE(models->Contains(shot->ID()));
     EXPECT_EQ(project->Assets().GetByID(shot->ID()), nullptr);

@@ -4,6 +4,7 @@
 #include "CommandFixture.h"
 
 #include "commands/KeyFrameActions.h"
+#include "commands/MoveKeyFrameCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/DataUtilities.h"
 #include "common/KeyFrameTimeShifter.h"
@@ -42,7 +43,7 @@ TEST_F(KeyFrameRetiming, PreviewsDoNotAddUpAndTheCommitIsOneMovePerKeyFrame)
     EXPECT_EQ(Stack().count(), 0);
     {
         CommandTransaction transaction(model, QStringLiteral("Move Layer"));
-        Shifter().ShiftObjectKeyFrames(layer->ID(), 80, KeyFrameTimeShifter::Mode::Commit);
+        PushKeyFrameMoves(model, Shifter().ShiftObjectKeyFrames(layer->ID(), 80, KeyFrameTimeShifter::Mode::Commit));
     }
     EXPECT_EQ(Times(Rotation()), (std::vector<int>{80, 1080}));
     EXPECT_EQ(Stack().count(), 1);
@@ -64,7 +65,8 @@ TEST_F(KeyFrameRetiming, OnGridKeyFramesSnapOffGridOnesKeepTheirOffset)
         Rotation().Clear();
         Keys(Rotation(), {row.time});
         // A commit without a preview moves from the current time.
-        Shifter().ShiftObjectKeyFrames(layer->ID(), row.offset, KeyFrameTimeShifter::Mode::Commit);
+        PushKeyFrameMoves(model,
+                          Shifter().ShiftObjectKeyFrames(layer->ID(), row.offset, KeyFrameTimeShifter::Mode::Commit));
         EXPECT_EQ(Times(Rotation()), std::vector<int>{row.expected}) << row.time << " + " << row.offset;
     }
 }
@@ -73,7 +75,7 @@ TEST_F(KeyFrameRetiming, AbsoluteAndStaticPropertiesStay)
 {
     Keys(Rotation(), {0, 1000});
     Rotation().SetTimesRelative(false);
-    Shifter().ShiftObjectKeyFrames(layer->ID(), 400, KeyFrameTimeShifter::Mode::Commit);
+    PushKeyFrameMoves(model, Shifter().ShiftObjectKeyFrames(layer->ID(), 400, KeyFrameTimeShifter::Mode::Commit));
     EXPECT_EQ(Times(Rotation()), (std::vector<int>{0, 1000}));
     EXPECT_EQ(Stack().count(), 0);
 }
@@ -93,7 +95,7 @@ TEST_F(KeyFrameRetiming, MaskPathPointsFollowTheirShapeKeyFrames)
     EXPECT_EQ(Times(point->Properties()->KeyFrames("position")), std::vector<int>{520});
     {
         CommandTransaction transaction(model, QStringLiteral("Move Layer"));
-        Shifter().ShiftObjectKeyFrames(layer->ID(), 120, KeyFrameTimeShifter::Mode::Commit);
+        PushKeyFrameMoves(model, Shifter().ShiftObjectKeyFrames(layer->ID(), 120, KeyFrameTimeShifter::Mode::Commit));
     }
     EXPECT_EQ(Times(mask->Properties()->KeyFrames("motionPath")), std::vector<int>{520});
     EXPECT_EQ(Times(point->Properties()->KeyFrames("position")), std::vector<int>{520});

@@ -5,6 +5,7 @@
 #include "common/ModelManager.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/tracking/Tracker.h"
+#include "support/NewModelManager.h"
 
 namespace zdtest {
 
@@ -25,7 +26,7 @@ protected:
         settings.SetFrameCount(250);
         other = CompositionAsset::Create(L"Other", settings);
         project->Assets().All().PushBack(other);
-        auto manager = std::make_shared<kesp::ui::common::ModelManager>(document);
+        auto manager = zdtest::NewModelManager(document);
         document->SetModelManager(manager);
         manager->Remove(composition->ID());
         manager->Add(model);

@@ -4,12 +4,14 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/project/Project.h"
+#include "support/NewModelManager.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 using namespace kesp::ui::common;
 using kesp::ui::composition::CompositionModel;
@@ -49,7 +51,7 @@ protected:
     }
 
     std::shared_ptr<KespDocument> document = std::make_shared<KespDocument>();
-    std::shared_ptr<ModelManager> manager = std::make_shared<ModelManager>(document);
+    std::shared_ptr<ModelManager> manager = zdtest::NewModelManager(document);
 };
 
 TEST_F(ModelManagerTest, CacheFollowsTheProjectAcrossChanges)
@@ -61,8 +63,9 @@ TEST_F(ModelManagerTest, CacheFollowsTheProjectAcrossChanges)
     EXPECT_EQ(CachedIds(*manager), ShotIds(first));
 
     const qvtl::QvID kept = manager->All().begin()->first;
-    std::shared_ptr<CompositionModel> heldByPanel = manager->At(kept);
-    std::weak_ptr<CompositionModel> dropped = std::next(manager->All().begin())->second;
+    std::shared_ptr<CompositionModel> heldByPanel = std::static_pointer_cast<CompositionModel>(manager->At(kept));
+    std::weak_ptr<CompositionModel> dropped =
+        std::static_pointer_cast<CompositionModel>(std::next(manager->All().begin())->second);
     EXPECT_EQ(heldByPanel->ModelKind(), CommonModel::ModelCompositeShot);
     EXPECT_EQ(heldByPanel->DispatchMode(), CommonModel::DispatchSilent);
 
@@ -94,6 +97,35 @@ TEST_F(ModelManagerTest, SecondAddOfACachedShotThrows)
     EXPECT_EQ(manager->All().size(), 2u);
 }
 
+TEST_F(ModelManagerTest, ModelsComeFromTheFactoryItWasGiven)
+{
+    std::vector<qvtl::QvID> asked;
+    const auto counted = std::make_shared<ModelManager>(
+        document, [&asked](const std::shared_ptr<KespDocument>& of, const std::shared_ptr<ledra::AbstractAsset>& shot) {
+            asked.push_back(shot->ID());
+            return CompositionModel::Create(of, shot);
+        });
+    document->SetModelManager(counted);
+    const auto project = MakeProject(2);
+    document->SetProject(project);
+    std::vector<qvtl::QvID> shots;
+    for (const auto& shot : project->Assets().GetByType(ledra::AssetType_Composition))
+        shots.push_back(shot->ID());
+    EXPECT_EQ(asked, shots);
+    EXPECT_EQ(counted->All().size(), 2u);
+
+    const auto made = counted->Make(project->Assets().GetByType(ledra::AssetType_Composition)[0]);
+    EXPECT_EQ(made->ID(), shots[0]);
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(counted->At(shots[0])->ID(), shots[0]);
+    EXPECT_NE(counted->At(shots[0]), made);
+}
+
+TEST_F(ModelManagerTest, AManagerWithoutAFactoryIsRefused)
+{
+    EXPECT_THROW(ModelManager(document, ModelManager::Factory()), std::invalid_argument);
+}
+
 TEST_F(ModelManagerTest, LookupOfAnUncachedShotThrowsAndRemovalReportsIt)
 {
     document->SetModelManager(manager);
@@ -106,7 +138,7 @@ TEST_F(ModelManagerTest, LookupOfAnUncachedShotThrowsAndRemovalReportsIt)
 
 TEST_F(ModelManagerTest, RebuildAfterTheDocumentHasGoneThrows)
 {
-    ModelManager orphan{std::weak_ptr<KespDocument>()};
+    ModelManager orphan{std::weak_ptr<KespDocument>(), &CompositionModel::Create};
     EXPECT_THROW(orphan.Rebuild(), std::bad_weak_ptr);
 }
 

@@ -52,6 +52,7 @@
 #include "inspector/TimelinePropertyTree.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
+#include "support/NewModelManager.h"
 #include "support/ShotModelFixture.h"
 #include "support/TempFolder.h"
 #include "timeline/ScaleControlWidget.h"
@@ -103,7 +104,7 @@ protected:
     /// Puts the fixture's model in a model manager of its own, as the editor holds a shot's model.
     void ManageModel()
     {
-        document->SetModelManager(std::make_shared<ModelManager>(document));
+        document->SetModelManager(zdtest::NewModelManager(document));
         document->ModelManager()->Remove(shot->ID());
         document->ModelManager()->Add(model);
     }

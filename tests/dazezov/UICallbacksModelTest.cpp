@@ -21,6 +21,7 @@
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/testing/TestControlsPlugin.h"
+#include "support/NewModelManager.h"
 #include "support/ShotModelFixture.h"
 
 #include <QApplication>
@@ -304,9 +305,9 @@ TEST_F(UICallbacksModelTest, LayerOperationsPushTheirCommandsAndSkipUnchangedVal
     const auto second = AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Second", 0, 100, true, true));
     const auto third = AddLayer(CameraLayer::Create(L"Third", 0, 100));
     // The layer commands reach the shot's model through the document's models.
-    const auto models = std::make_shared<ModelManager>(document);
+    const auto models = zdtest::NewModelManager(document);
     document->SetModelManager(models);
-    model = models->At(shot->ID());
+    model = std::static_pointer_cast<kesp::ui::composition::CompositionModel>(models->At(shot->ID()));
     model->SetDispatchMode(CommonModel::DispatchBroadcast);
     model->Reset();
     stack()->clear();

@@ -17,6 +17,7 @@
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
 #include "inspector/editors/LayerComboBox.h"
+#include "support/NewModelManager.h"
 #include "tests/support/BoxAnswerer.h"
 #include "tests/support/MovingSquareShot.h"
 
@@ -334,7 +335,7 @@ TEST_F(TrackingPanelWidgetTest, RenamesRemovalsAndUndoneChangesElsewhereReachThe
     EXPECT_EQ((std::vector<int>{kTrackerPurposeField, kTrackerPurposeField}), log.fields);
 
     // The destination deleted: the list reads "None" and the tracker names no layer.
-    document->SetModelManager(std::make_shared<kesp::ui::common::ModelManager>(document));
+    document->SetModelManager(zdtest::NewModelManager(document));
     kesp::ui::common::CommonModel::Push(model,
                                         new kesp::ui::common::RemoveLayerCmd(model, plane, scene.shot, {}, nullptr));
     EXPECT_EQ(QString("None"), layers->currentText());

@@ -16,6 +16,7 @@
 #include "shell/CompositionTimelinePanel.h"
 #include "shell/DazezovScreen.h"
 #include "shell/WindowSystemModel.h"
+#include "support/NewModelManager.h"
 
 #include <QAction>
 #include <QPointer>
@@ -41,7 +42,7 @@ protected:
     {
         m_document = std::make_shared<KespDocument>();
         m_document->SetShortcutsController(ShortcutsController::Create(5000, true));
-        m_document->SetModelManager(std::make_shared<ModelManager>(m_document));
+        m_document->SetModelManager(zdtest::NewModelManager(m_document));
         auto project = ledra::Project::Create(ledra::AudioVideoSettings());
         for (const wchar_t* name : {L"Opening", L"Credits"}) {
             ledra::AudioVideoSettings settings;

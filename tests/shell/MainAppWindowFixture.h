@@ -22,6 +22,7 @@
 #include "shell/WindowHeaderWidget.h"
 #include "shell/WindowSystemModel.h"
 #include "support/MenuPick.h"
+#include "support/NewModelManager.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 #include "widgets/KespMenuBar.h"
@@ -69,7 +70,7 @@ struct Editor {
         QDir().mkpath(folder.Path("AutoSave"));
         document->SetSignalSlotController(std::make_shared<kesp::ui::common::SignalSlotController>());
         document->SetShortcutsController(kesp::ui::common::ShortcutsController::Create(edition, !customShortcuts));
-        document->SetModelManager(std::make_shared<kesp::ui::common::ModelManager>(document));
+        document->SetModelManager(zdtest::NewModelManager(document));
         // The playback library on the null output, whose clock runs in real time, with its media
         // cache in the test's folder (the document takes one library, this one).
         auto library = kesp::tovel::Tovel::Create();

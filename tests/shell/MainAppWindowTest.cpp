@@ -754,7 +754,8 @@ TEST(MainAppWindow, AnOpenedCompositeShotsModelHoldsTheRowsOfItsLayersAndPassesI
     settings.SetFrameCount(50);
     const auto [shot, layer] = editor.AddRedPlaneShot(settings);
     editor.document->ModelManager()->Rebuild();
-    const auto model = editor.document->ModelManager()->At(shot->ID());
+    const auto model =
+        std::static_pointer_cast<composition::CompositionModel>(editor.document->ModelManager()->At(shot->ID()));
     EXPECT_FALSE(model->TreeItemForID(layer->ID())) << "a model no panel shows has no rows yet";
 
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();

@@ -47,6 +47,7 @@
 #include "shell/WindowSystemModel.h"
 #include "shell/docking/Container.h"
 #include "shell/docking/ContainerManager.h"
+#include "support/NewModelManager.h"
 #include "text/TextPanelWidget.h"
 #include "timeline/AudioMetersWidget.h"
 #include "timeline/AudioMixerPanelWidget.h"
@@ -104,7 +105,7 @@ protected:
         m_document = std::make_shared<KespDocument>();
         m_document->SetShortcutsController(ShortcutsController::Create(5000, true));
         m_document->SetSignalSlotController(std::make_shared<SignalSlotController>());
-        m_document->SetModelManager(std::make_shared<ModelManager>(m_document));
+        m_document->SetModelManager(zdtest::NewModelManager(m_document));
         m_project = ledra::testkit::SampleProject::Create();
         for (const wchar_t* name : {L"Opening", L"Credits"}) {
             ledra::AudioVideoSettings settings;

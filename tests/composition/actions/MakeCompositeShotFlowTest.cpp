@@ -20,6 +20,7 @@
 #include "engines/ledra/layers/PointLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "media/AssetEditing.h"
+#include "support/NewModelManager.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -47,7 +48,7 @@ protected:
         BuildShot(0, 40);
         document->SetSignalSlotController(std::make_shared<SignalSlotController>());
         // Layer moves look their shot's model up in the document.
-        document->SetModelManager(std::make_shared<ModelManager>(document));
+        document->SetModelManager(zdtest::NewModelManager(document));
         document->ModelManager()->Remove(shot->ID());
         document->ModelManager()->Add(model);
         window.resize(300, 200);

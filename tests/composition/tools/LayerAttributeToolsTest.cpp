@@ -17,6 +17,7 @@
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "support/NewModelManager.h"
 #include "timeline/CanSetAsParent.h"
 
 #include <QMessageBox>
@@ -37,7 +38,7 @@ protected:
     {
         BuildShot(10, 60);
         // Unrolling a nested shot plans through the document's models.
-        document->SetModelManager(std::make_shared<common::ModelManager>(document));
+        document->SetModelManager(zdtest::NewModelManager(document));
     }
     QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
     std::shared_ptr<AssetLayer> Asset(bool video, bool audio)

@@ -16,6 +16,7 @@
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/LightLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "support/NewModelManager.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -48,7 +49,7 @@ protected:
         QSettings().clear();
         qApp->installEventFilter(&filter);
         BuildShot(0, 100);
-        document->SetModelManager(std::make_shared<common::ModelManager>(document));
+        document->SetModelManager(zdtest::NewModelManager(document));
         document->ModelManager()->Remove(shot->ID());
         document->ModelManager()->Add(model);
     }

@@ -23,6 +23,7 @@
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "support/NewModelManager.h"
 
 #include <boost/variant/get.hpp>
 
@@ -47,7 +48,7 @@ protected:
         shot->Settings().SetHeight(720);
         shot->Settings().SetFrameCount(300);
         shot->RenderSettings().SetShutterAngle(90.0f);
-        document->SetModelManager(std::make_shared<common::ModelManager>(document));
+        document->SetModelManager(zdtest::NewModelManager(document));
         document->ModelManager()->Remove(shot->ID());
         document->ModelManager()->Add(model);
     }

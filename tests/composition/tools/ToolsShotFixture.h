@@ -35,6 +35,7 @@
 #include "engines/pyxa/parts/ForceShape.h"
 #include "engines/pyxa/parts/ForceStrategy.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
+#include "support/NewModelManager.h"
 
 #include <QUndoStack>
 
@@ -142,7 +143,7 @@ protected:
         instance->AnimationInstances().PushBack(animation);
         AddLayer(modelLayer);
         // Layer removals look their shot's model up in the document.
-        document->SetModelManager(std::make_shared<kesp::ui::common::ModelManager>(document));
+        document->SetModelManager(zdtest::NewModelManager(document));
         document->ModelManager()->Remove(shot->ID());
         document->ModelManager()->Add(model);
     }

@@ -22,6 +22,7 @@
 #include "shell/docking/ContainerManager.h"
 #include "shell/docking/ContainerSplitter.h"
 #include "shell/docking/ScreenDropEdgeOverlay.h"
+#include "support/NewModelManager.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -102,7 +103,7 @@ public:
         document = std::make_shared<common::KespDocument>();
         document->SetSignalSlotController(std::make_shared<common::SignalSlotController>());
         document->SetShortcutsController(common::ShortcutsController::Create(5000, true));
-        document->SetModelManager(std::make_shared<common::ModelManager>(document));
+        document->SetModelManager(zdtest::NewModelManager(document));
         project = ledra::Project::Create(ledra::AudioVideoSettings());
         for (const wchar_t* name : {L"Opening", L"Credits"}) {
             ledra::AudioVideoSettings settings;

@@ -12,6 +12,7 @@
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
 #include "shell/docking/TabBarOverlay.h"
+#include "support/NewModelManager.h"
 
 #include <QAction>
 #include <QDataStream>
@@ -303,7 +304,7 @@ protected:
     {
         DockingTest::SetUp();
         document->SetShortcutsController(common::ShortcutsController::Create(5000, true));
-        document->SetModelManager(std::make_shared<common::ModelManager>(document));
+        document->SetModelManager(zdtest::NewModelManager(document));
         document->SetProject(kesp::ledra::Project::Create(kesp::ledra::AudioVideoSettings()));
         screen = std::make_unique<DazezovScreen>(model, nullptr, DazezovScreen::Arrangement::Empty);
     }
