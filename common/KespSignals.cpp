@@ -6,6 +6,8 @@ KespSignals::KespSignals()
     : QObject(nullptr)
 {
     qRegisterMetaType<qvtl::QvID>("qvtl::QvID");
+    // The name the request to open an options page spells its page with, for queued calls.
+    qRegisterMetaType<OptionsPage>("kesp::ui::common::OptionsPage");
 }
 
 KespSignals::~KespSignals() = default;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/Message.h"
+#include "common/OptionsPage.h"
 #include "common/ProfileType.h"
 #include "common/QvIDMetaType.h"
-#include "options/OptionsDialog.h"
 
 #include <QObject>
 #include <QString>
@@ -77,7 +77,7 @@ signals:
     void WillDeleteMediaFiles(ledra::MediaAssetPtr mediaAsset);
     void RequestRestart();
     /// Opens the options dialog on that page (`General`, 0, opens the page shown last).
-    void ShowOptionsDialog(kesp::ui::common::OptionsDialog::OptionsPage optionsPage);
+    void ShowOptionsDialog(kesp::ui::common::OptionsPage optionsPage);
     void RevealAssets(std::vector<ledra::AssetPtr> asset);
     void RequestTimelineAutoCache();
     void RequestTimelineManualCache(bool inOutArea);

@@ -6,13 +6,13 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/tovel/Tovel.h"
+#include "exporter/TimelineAudioMixer.h"
 #include "hostserver/ProjectCache.h"
 #include "hostserver/RendererSetup.h"
 #include "hostserver/ServerStartup.h"
 #include "hostserver/WorkLoop.h"
 #include "hostserver/memorytoken/CMappingOfZvMemoryToken.h"
 #include "qvtl/gl/GLInfo.h"
-#include "renderclient/TimelineAudioMixer.h"
 
 #include <GL/glew.h>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/OptionsPage.h"
 #include "widgets/KespDialog.h"
 
 #include <memory>
@@ -13,27 +14,10 @@ class KespDocument;
 /// closes; OK makes every built page write its values, then emits `CommittedSettings` and,
 /// when an option needs it, offers to restart. The dialog remembers its geometry and the last
 /// page shown (group "Options": "OptionsDialogGeometry", "OptionsDialogCurrentTab").
-class OptionsDialog : public KespDialog {
+class OptionsDialog : public KespDialog, public OptionsPages {
     Q_OBJECT
 
 public:
-    enum OptionsPage : int {
-        General = 0,
-        Display = 1,
-        Render = 2,
-        QualityProfiles = 3,
-        PromptsAndWarnings = 4,
-        Labels = 5,
-        Cache = 6,
-        ProxiesAndPreRenders = 7,
-        AutoSave = 8,
-        Shortcuts = 9,
-        Export = 10,
-        Interface = 12,
-        Voiceover = 13,
-    };
-    Q_ENUM(OptionsPage)
-
     /// `page` 0 opens the page that was current when the dialog last closed.
     OptionsDialog(const std::shared_ptr<KespDocument>& document, int page, QWidget* parent);
     ~OptionsDialog() override;

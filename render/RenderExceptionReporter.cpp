@@ -1,16 +1,11 @@
 #include "render/RenderExceptionReporter.h"
 
 #include "common/application/KespDocument.h"
-#include "common/settings/EditionConstants.h"
-#include "projectio/KespFileFilter.h"
-#include "projectio/ProjectIO.h"
 #include "qvtl/gl/QvGLexception.h"
 #include "render/GlarnThread.h"
 #include "render/RenderManager.h"
-#include "shell/KespMainWindow.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -19,7 +14,6 @@ namespace kesp::ui::viewer {
 namespace {
 
 constexpr std::int32_t kOutOfVideoMemory = 1285; // GL_OUT_OF_MEMORY
-constexpr int kCurrentScreen = 2;
 
 } // namespace
 
@@ -38,6 +32,10 @@ void RenderExceptionReporter::Connect(GlarnThread& thread)
 }
 
 void RenderExceptionReporter::SetEndFunction(EndFunction end) { m_end = std::move(end); }
+
+void RenderExceptionReporter::SetSaveFunction(SaveFunction save) { m_save = std::move(save); }
+
+void RenderExceptionReporter::SetOutOfMemoryFunction(MessageFunction show) { m_outOfMemory = std::move(show); }
 
 void RenderExceptionReporter::EndApplication(const std::weak_ptr<common::KespDocument>& document)
 {
@@ -65,9 +63,9 @@ void RenderExceptionReporter::OnRenderException(const qvtl::gl::QvGLexception& e
                              QMessageBox::Ok);
         return;
     }
-    if (!document) {
-        // Nothing is left to save: say why the application ends, and end.
-        QMessageBox::critical(nullptr, QString(),
+    if (!document || !m_save) {
+        // Nothing is left to save, or nothing can save it: say why the application ends, and end.
+        QMessageBox::critical(parent, QString(),
                               tr("An OpenGL error occurred when trying to render your project and the application "
                                  "must now exit."),
                               QMessageBox::Ok);
@@ -78,27 +76,10 @@ void RenderExceptionReporter::OnRenderException(const qvtl::gl::QvGLexception& e
                                      "application must now exit.\n\nDo you want to save your project first?"),
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer == QMessageBox::Yes)
-            OfferToSave(document, parent);
+            m_save(document, parent);
     }
     if (m_end)
         m_end();
-}
-
-void RenderExceptionReporter::OfferToSave(const std::shared_ptr<common::KespDocument>& document, QWidget* parent)
-{
-    const int edition = common::kZavoraEdition;
-    // Only a written file or a cancelled dialog ends the offer: a failed save must not lose the
-    // project, so the user is told and asked again.
-    for (;;) {
-        const QString name =
-            QFileDialog::getSaveFileName(parent, tr("Save Project"), QString(), KespFileFilter::ProjectFilter(edition));
-        if (name.isEmpty() || !document->Project())
-            return;
-        if (common::ProjectIO::SaveProject(edition, name, document->Project(), kCurrentScreen, QString(), QString(),
-                                           false))
-            return;
-        QMessageBox::warning(parent, QString(), tr("Could not save the project to:\n\n%1").arg(name));
-    }
 }
 
 void RenderExceptionReporter::OnBadAllocException(const std::bad_alloc&)
@@ -107,11 +88,12 @@ void RenderExceptionReporter::OnBadAllocException(const std::bad_alloc&)
     const auto document = m_document.lock();
     if (!document)
         return; // no window is left to own the box; the editor goes on
-    common::KespMainWindow::ShowOutOfMemoryMessage(document->MainWindow(),
-                                                   tr("There is not enough memory available for the application "
-                                                      "to continue running.\n\nPlease close some other applications "
-                                                      "and try again."),
-                                                   QString());
+    const QString text = tr("There is not enough memory available for the application to continue running.\n\n"
+                            "Please close some other applications and try again.");
+    if (m_outOfMemory)
+        m_outOfMemory(document->MainWindow(), text);
+    else
+        QMessageBox::critical(document->MainWindow(), QString(), text, QMessageBox::Ok);
 }
 
 } // namespace kesp::ui::viewer

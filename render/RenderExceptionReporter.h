@@ -39,6 +39,17 @@ public:
     void SetEndFunction(EndFunction end);
     static void EndApplication(const std::weak_ptr<common::KespDocument>& document);
 
+    /// Offers to save the document's project before the application ends, its boxes owned by
+    /// `parent`; the editor's window installs its save dialog. Without one the critical box only
+    /// says that the application must exit.
+    using SaveFunction = std::function<void(const std::shared_ptr<common::KespDocument>& document, QWidget* parent)>;
+    void SetSaveFunction(SaveFunction save);
+
+    /// Shows the out-of-memory message, owned by `parent`; the editor's window installs its own.
+    /// Without one an error box with an OK button shows the text.
+    using MessageFunction = std::function<void(QWidget* parent, const QString& text)>;
+    void SetOutOfMemoryFunction(MessageFunction show);
+
 signals:
     /// Emitted first by each slot, before its box shows.
     void WillShowMessage();
@@ -48,10 +59,10 @@ public slots:
     void OnBadAllocException(const std::bad_alloc& exception);
 
 private:
-    void OfferToSave(const std::shared_ptr<common::KespDocument>& document, QWidget* parent);
-
     std::weak_ptr<common::KespDocument> m_document;
     EndFunction m_end;
+    SaveFunction m_save;
+    MessageFunction m_outOfMemory;
 };
 
 } // namespace kesp::ui::viewer

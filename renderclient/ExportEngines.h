@@ -1,9 +1,7 @@
 #pragma once
 
 #include "engines/glarn/render/FrameRequest.h"
-
-#include <cstddef>
-#include <cstdint>
+#include "exporter/ExportAudioMixer.h"
 
 namespace kesp::ui::exporter {
 
@@ -20,16 +18,6 @@ public:
     /// Renders timeline frame `frame` into `request.buffer`; with `preview`, also into the
     /// preview's buffer, between the preview's hooks.
     virtual void RenderFrame(int frame, glarn::FrameRequest& request, glarn::FrameRequest* preview) = 0;
-};
-
-/// What the exporter asks of the audio engine's mixer for one task's timeline.
-class ExportAudioMixer {
-public:
-    virtual ~ExportAudioMixer() = default;
-    virtual void ResetMixSession() = 0;
-    /// Mixes `count` stereo sample frames from sample `start` into `buffer` (16-bit, interleaved);
-    /// returns the sample frames written, 0 or less on failure.
-    virtual int GetSamples(std::int64_t start, int count, void* buffer, std::size_t bufferSize) = 0;
 };
 
 } // namespace kesp::ui::exporter

@@ -3,9 +3,9 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/tovel/Tovel.h"
+#include "exporter/TimelineAudioMixer.h"
 #include "platform/PhysicalMemory.h"
 #include "renderclient/GlarnExportRenderer.h"
-#include "renderclient/TimelineAudioMixer.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>

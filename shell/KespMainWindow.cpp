@@ -1,12 +1,18 @@
 #include "shell/KespMainWindow.h"
 
+#include "common/application/KespDocument.h"
+#include "common/settings/EditionConstants.h"
 #include "common/settings/KespUserPref.h"
+#include "projectio/KespFileFilter.h"
+#include "projectio/ProjectIO.h"
+#include "render/RenderExceptionReporter.h"
 #include "shell/WindowHeaderWidget.h"
 #include "viewer/TaskbarState.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -21,6 +27,8 @@ namespace kesp::ui::common {
 namespace {
 
 const char kGroup[] = "MainWindow";
+/// The screen a project saved after a render failure opens on.
+constexpr int kCurrentScreen = 2;
 constexpr int kMinimumWidth = 1024;
 constexpr int kMinimumHeight = 728;
 /// What a restored maximised geometry is widened by on every side. Zero: the window manager's
@@ -72,6 +80,24 @@ std::size_t EncodeUtf8(const QString& text, char* out, std::size_t capacity)
             out[used++] = bytes[b];
     }
     return used;
+}
+
+/// The save offer after a render failure. Only a written file or a cancelled dialog ends it: a
+/// failed save must not lose the project, so the user is told and asked again.
+void OfferToSaveAfterRenderFailure(const std::shared_ptr<KespDocument>& document, QWidget* parent)
+{
+    using viewer::RenderExceptionReporter;
+    const int edition = kZavoraEdition;
+    for (;;) {
+        const QString name = QFileDialog::getSaveFileName(parent, RenderExceptionReporter::tr("Save Project"),
+                                                          QString(), KespFileFilter::ProjectFilter(edition));
+        if (name.isEmpty() || !document->Project())
+            return;
+        if (ProjectIO::SaveProject(edition, name, document->Project(), kCurrentScreen, QString(), QString(), false))
+            return;
+        QMessageBox::warning(parent, QString(),
+                             RenderExceptionReporter::tr("Could not save the project to:\n\n%1").arg(name));
+    }
 }
 
 } // namespace
@@ -174,6 +200,13 @@ int KespMainWindow::ShowOutOfMemoryMessage(QWidget* handle, const QString& text,
     } catch (const std::bad_alloc&) {
         return 0;
     }
+}
+
+void InstallRenderExceptionHooks(viewer::RenderExceptionReporter& reporter)
+{
+    reporter.SetSaveFunction(&OfferToSaveAfterRenderFailure);
+    reporter.SetOutOfMemoryFunction(
+        [](QWidget* parent, const QString& text) { KespMainWindow::ShowOutOfMemoryMessage(parent, text, QString()); });
 }
 
 QStringList VideoMemoryAdvice(bool frame, bool reflection, bool shadow, bool model)

@@ -5,6 +5,10 @@
 
 #include <memory>
 
+namespace kesp::ui::viewer {
+class RenderExceptionReporter;
+}
+
 namespace kesp::ui::common {
 
 class WindowHeaderWidget;
@@ -47,6 +51,11 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+/// Gives the render exception reporter the editor's save offer after a render failure (the
+/// "Save Project" dialog, asked again after a failed save) and its out-of-memory message
+/// (`KespMainWindow::ShowOutOfMemoryMessage`).
+void InstallRenderExceptionHooks(viewer::RenderExceptionReporter& reporter);
 
 /// The advice lines for the parts of a project that do not fit the video memory, in order.
 QStringList VideoMemoryAdvice(bool frameBufferFits, bool reflectionMapFits, bool shadowMapFits, bool modelTextureFits);

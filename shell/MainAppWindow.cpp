@@ -1088,7 +1088,9 @@ void MainAppWindow::InstallProject(const std::shared_ptr<ledra::Project>& projec
         auto manager = document->RenderContext() ? std::make_shared<viewer::RenderManager>(
                            document->RenderContext(), document->FontCache(), timelineCache, engineLog)
                                                  : std::make_shared<viewer::RenderManager>(nullptr, timelineCache);
-        manager->SetExceptionReporter(std::make_shared<viewer::RenderExceptionReporter>(document));
+        auto reporter = std::make_shared<viewer::RenderExceptionReporter>(document);
+        common::InstallRenderExceptionHooks(*reporter);
+        manager->SetExceptionReporter(reporter);
         document->SetRenderManager(manager);
         d->timelineCache = timelineCache;
     }

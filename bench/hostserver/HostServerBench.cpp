@@ -21,9 +21,9 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/tovel/Tovel.h"
+#include "exporter/TimelineAudioMixer.h"
 #include "projectio/ProjectIO.h"
 #include "qvtl/gl/QvRenderContext.h"
-#include "renderclient/TimelineAudioMixer.h"
 
 #include <QProcess>
 

@@ -25,9 +25,9 @@
 #include "engines/ledra/text/TextToken.h"
 #include "engines/ledra/text/TextTokenFormat.h"
 #include "engines/qvmedia/QvMediaBackend.h"
+#include "exporter/TimelineAudioMixer.h"
 #include "projectio/ProjectIO.h"
 #include "qvtl/gl/QvRenderContext.h"
-#include "renderclient/TimelineAudioMixer.h"
 
 #include <QImage>
 #include <QPainter>

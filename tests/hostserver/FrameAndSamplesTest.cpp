@@ -8,8 +8,8 @@
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
+#include "exporter/TimelineAudioMixer.h"
 #include "qvtl/gl/QvRenderContext.h"
-#include "renderclient/TimelineAudioMixer.h"
 
 #include <QImage>
 #include <QProcess>

@@ -9,6 +9,7 @@
 #include "render/GlarnThread.h"
 #include "render/RenderExceptionReporter.h"
 #include "render/RenderManager.h"
+#include "shell/KespMainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -116,6 +117,7 @@ protected:
         document->SetMainWindow(&window);
         document->SetProject(kesp::ledra::Project::Create(kesp::ledra::AudioVideoSettings()));
         reporter = std::make_unique<RenderExceptionReporter>(document);
+        kesp::ui::common::InstallRenderExceptionHooks(*reporter);
         reporter->Connect(thread);
         reporter->SetEndFunction([this] { log.push_back("end"); });
         QObject::connect(reporter.get(), &RenderExceptionReporter::WillShowMessage, [this] {
@@ -275,4 +277,26 @@ TEST(RenderExceptionReporter, TheRenderManagerKeepsItConnectedToTheRenderThread)
     QObject::connect(manager.ExceptionReporter().get(), &RenderExceptionReporter::WillShowMessage, [&] { ++shown; });
     emit thread->BadAllocException(std::bad_alloc());
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(ReporterTest, WithoutTheWindowsHooksTheBoxesStillShowAndTheApplicationEnds)
+{
+    reporter->SetSaveFunction(nullptr);
+    reporter->SetOutOfMemoryFunction(nullptr);
+    {
+        // Nothing can save the project: no offer, the application ends.
+        ModalScript script(log, {Click(QMessageBox::Ok)});
+        emit thread.RenderException(qvtl::gl::QvGLexception("GL_INVALID_OPERATION", 1282));
+        EXPECT_EQ(log,
+                  (std::vector<std::string>{"will show",
+                                            Box("An OpenGL error occurred when trying to render your project "
+                                                "and the application must now exit."),
+                                            "end"}));
+    }
+    log.clear();
+    {
+        ModalScript script(log, {Click(QMessageBox::Ok)});
+        emit thread.BadAllocException(std::bad_alloc());
+        EXPECT_EQ(log, (std::vector<std::string>{"will show", Box(kMemory)}));
+    }
 }

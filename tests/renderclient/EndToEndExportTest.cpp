@@ -14,11 +14,11 @@
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "engines/tovel/Tovel.h"
+#include "exporter/TimelineAudioMixer.h"
 #include "exporter/writers/ImageSequenceExportDelegate.h"
 #include "exporter/writers/MP4ExportDelegate.h"
 #include "exporter/writers/WAVExportDelegate.h"
 #include "renderclient/Exporter.h"
-#include "renderclient/TimelineAudioMixer.h"
 
 #include <QImage>
 #include <QPainter>

@@ -10,9 +10,9 @@
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/tovel/Tovel.h"
 #include "engines/tovel/TovelPlayback.h"
+#include "exporter/TimelineAudioMixer.h"
 #include "exporter/writers/WAVExportDelegate.h"
 #include "renderclient/Exporter.h"
-#include "renderclient/TimelineAudioMixer.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "renderclient/TimelineAudioMixer.h"
+#include "exporter/TimelineAudioMixer.h"
 
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/sequence/EditorSequence.h"

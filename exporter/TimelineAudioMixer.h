@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engines/tovel/TimelineAudioMix.h"
-#include "renderclient/ExportEngines.h"
+#include "exporter/ExportAudioMixer.h"
 
 #include <memory>
 #include <mutex>
