@@ -3,6 +3,7 @@
 // What the bin's end-to-end tests in the real main window share.
 
 #include "shell/MainAppWindowFixture.h"
+#include "support/ContextMenuPick.h"
 
 #include "common/graphics/KespRenderContext.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
@@ -166,9 +167,9 @@ inline bool ClickBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID
     const QPoint at = tree->visualItemRect(item).center();
     if (!tree->isVisible() || !tree->viewport()->rect().contains(at))
         return false;
-    QWidget* under = tree->viewport()->childAt(at);
-    QWidget* target = under ? under : tree->viewport();
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(tree->viewport(), at));
+    QPoint local;
+    QWidget* target = WidgetUnder(tree, at, &local);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, local);
     return true;
 }
 

@@ -47,6 +47,16 @@ inline void RightClickRowAndPick(QAbstractItemView* view, const QModelIndex& ind
     QTest::qWait(0);
 }
 
+/// The widget a user's pointer meets at `at` in `view`'s viewport (a row's own widget, else the
+/// viewport), with the point in its coordinates in `local`.
+inline QWidget* WidgetUnder(QAbstractItemView* view, const QPoint& at, QPoint* local)
+{
+    QWidget* under = view->viewport()->childAt(at);
+    QWidget* target = under ? under : view->viewport();
+    *local = target->mapFrom(view->viewport(), at);
+    return target;
+}
+
 /// Right-clicks `view`'s viewport at `at` (viewport coordinates), on the widget the user sees
 /// there, and picks `path` from the menu that opens, as `PickFromMenus` does; false when the point
 /// is not in view or the pick failed.
@@ -56,9 +66,8 @@ inline bool RightClickAndPick(QAbstractItemView* view, const QPoint& at, const Q
         return false;
     return PickFromMenus(
         [view, at] {
-            QWidget* under = view->viewport()->childAt(at);
-            QWidget* target = under ? under : view->viewport();
-            const QPoint local = target->mapFrom(view->viewport(), at);
+            QPoint local;
+            QWidget* target = WidgetUnder(view, at, &local);
             QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, local);
             QTest::mouseRelease(target, Qt::RightButton, Qt::NoModifier, local);
             // The window system follows a right click with a context-menu request.
