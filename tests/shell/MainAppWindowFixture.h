@@ -23,6 +23,7 @@
 #include "shell/WindowSystemModel.h"
 #include "support/MenuPick.h"
 #include "support/NewModelManager.h"
+#include "support/PrivateXServer.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 #include "widgets/KespMenuBar.h"
@@ -84,6 +85,14 @@ struct Editor {
         window->resize(1400, 900);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        if (zdtest::PrivateXServer::Running()) {
+            // On a server of its own the window takes the keyboard focus for real, as a click
+            // does under a window manager. Without it the application is active only while a
+            // test says so, and the window system takes that back each time a menu closes: an
+            // inactive application stops playback, and the step after a menu pick finds it so.
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        }
     }
     ~Editor()
     {

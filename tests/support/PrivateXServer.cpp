@@ -19,6 +19,8 @@ namespace {
 // fifteen test programs at once is slow, a server that never answers is stuck.
 constexpr int kStartSeconds = 60;
 
+bool g_running = false;
+
 } // namespace
 
 PrivateXServer::PrivateXServer()
@@ -99,12 +101,16 @@ PrivateXServer::PrivateXServer()
     }
     m_display = QStringLiteral(":") + QString::fromStdString(number);
     setenv("DISPLAY", m_display.toLocal8Bit().constData(), 1);
+    g_running = true;
 }
+
+bool PrivateXServer::Running() { return g_running; }
 
 PrivateXServer::~PrivateXServer()
 {
     if (m_pid <= 0)
         return;
+    g_running = false;
     kill(m_pid, SIGTERM);
     // A server that does not end on its own is killed after a few seconds.
     for (int i = 0; i < 50; ++i) {

@@ -20,6 +20,9 @@ public:
     PrivateXServer& operator=(const PrivateXServer&) = delete;
 
     QString Display() const { return m_display; }
+    /// Whether this program runs on a server of its own: its windows may then take the server's
+    /// keyboard focus without taking it from another test program's.
+    static bool Running();
     QString Error() const { return m_error; }
 
 private:
