@@ -67,7 +67,7 @@ AbstractMediaWidget::AbstractMediaWidget(const qvtl::QvID& id, int kind, QWidget
     d->kind = kind;
     setProperty("auto-scroll", true);
     setAcceptDrops(TakesReplaceDrops(kind));
-    d->row = new QHBoxLayout(this);
+    d->row = new QHBoxLayout;
     d->text = new QVBoxLayout;
     d->text->setSpacing(0);
     d->nameLine = new QHBoxLayout;
@@ -78,6 +78,13 @@ AbstractMediaWidget::AbstractMediaWidget(const qvtl::QvID& id, int kind, QWidget
     d->text->addLayout(d->nameLine);
     d->row->addLayout(d->text, 1);
     SetLayoutForm({"horizontalLayout_2", "verticalLayout", "horizontalLayout", 4, 40});
+    // A layout made on its widget posts the widget a request to be laid out, and Qt looks for an
+    // earlier request to merge it with among every event posted since the event loop last ran: a
+    // bin filing thousands of rows in one step would search them all once per row. Marked out of
+    // date while it has no widget, the layout is taken without a request; the widget lays it out
+    // when it is shown.
+    d->row->invalidate();
+    setLayout(d->row);
 }
 
 void AbstractMediaWidget::SetLayoutForm(const LayoutForm& form)
