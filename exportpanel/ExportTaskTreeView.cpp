@@ -241,6 +241,9 @@ void ExportTaskTreeView::OnTaskStateChanged(const ExportTaskPtr& task, AsyncTask
         for (const QString& warning : task->Warnings())
             OnTaskWarning(task, warning);
     }
+    // What the selected rows offer follows their tasks' states: a selected task that finishes
+    // offers its output at once.
+    UpdateSelectionActions();
     UpdateQueueActions();
     UpdateLinkCursor();
 }

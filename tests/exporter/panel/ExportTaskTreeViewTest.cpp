@@ -775,6 +775,17 @@ TEST_F(ExportTaskTreeViewTest, DuplicatingSelectsTheCopiesEachWithItsOwnOutputAn
     EXPECT_TRUE(QFileInfo::exists(snapshot));
 }
 
+TEST_F(ExportTaskTreeViewTest, ASelectedTaskThatFinishesOffersItsOutputWithoutBeingSelectedAgain)
+{
+    auto task = AddTask("Task", temp.Path("task.mp4"));
+    Show();
+    Select({task});
+    EXPECT_FALSE(actions->RevealOutputAction()->isEnabled());
+    task->AsyncTask::SetCurrentState(AsyncTask::State_Finished);
+    QTRY_VERIFY(actions->RevealOutputAction()->isEnabled());
+    EXPECT_EQ(view->SelectedTasks(7), std::vector<ExportTaskPtr>{task});
+}
+
 TEST_F(ExportTaskTreeViewTest, RevealingAFinishedOutputThatIsGoneSaysSo)
 {
     auto waiting = AddTask("Waiting", temp.Path("waiting.mp4"));

@@ -57,6 +57,7 @@
 #include "shell/WindowHeaderWidget.h"
 #include "shell/WindowMenu.h"
 
+#include "support/ContextMenuPick.h"
 #include "support/DragDriver.h"
 #include "support/FileBrowserStandIn.h"
 #include "support/InstalledPaths.h"
@@ -229,8 +230,9 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
     // Edit ▸ "Save a Copy" at 640 x 360, the size no longer the source's.
     const QModelIndex shippedRow =
         presets->FilterProxyModel()->mapFromSource(presets->PresetModel()->IndexOfPreset(shipped));
-    presets->selectionModel()->select(shippedRow, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    presets->UpdateActions();
+    const QPoint shippedAt = presets->visualRect(shippedRow).center();
+    ASSERT_TRUE(presets->viewport()->rect().contains(shippedAt)) << "the shipped preset's row is out of view";
+    QTest::mouseClick(presets->viewport(), Qt::LeftButton, Qt::NoModifier, shippedAt);
     QString okText;
     ASSERT_TRUE(zdtest::AnswerModalDialog<ExportPresetDialog>(
         [&](ExportPresetDialog* dialog) {
@@ -252,7 +254,10 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
             QTest::keyClick(width, Qt::Key_Return);
             dialog->OkButton()->click();
         },
-        [&] { content->PresetActions()->EditAction()->trigger(); }));
+        [&] {
+            EXPECT_TRUE(zdtest::RightClickAndPick(presets, shippedAt, {QStringLiteral("Edit Preset...")}))
+                << "\"Edit Preset...\" from the row's menu";
+        }));
     EXPECT_EQ(okText, "Save a Copy");
     ASSERT_EQ(presetManager->Presets().size(), 2u);
     const ExportPresetPtr copy = presetManager->FindPreset("YouTube 1080p HD[2]");
@@ -262,10 +267,10 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
     EXPECT_EQ(boost::get<int>(copy->Properties()->StaticValue("width")), 640);
     EXPECT_EQ(boost::get<int>(copy->Properties()->StaticValue("height")), 360);
 
-    // It becomes the default preset.
-    presets->UpdateActions();
-    ASSERT_TRUE(content->PresetActions()->MakeDefaultAction()->isEnabled());
-    content->PresetActions()->MakeDefaultAction()->trigger();
+    // A double click on its row makes it the default preset.
+    const QModelIndex copyRow = presets->FilterProxyModel()->mapFromSource(presets->PresetModel()->IndexOfPreset(copy));
+    QTRY_VERIFY(presets->viewport()->rect().contains(presets->visualRect(copyRow).center()));
+    zdtest::DoubleClick(presets->viewport(), Qt::LeftButton, Qt::NoModifier, presets->visualRect(copyRow).center());
     auto* defaultBox = content->findChild<ExportPresetComboBox*>("comboBoxDefaultPreset");
     ASSERT_NE(defaultBox, nullptr);
     EXPECT_EQ(defaultBox->CurrentPreset(), copy);
@@ -354,11 +359,13 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
     EXPECT_EQ(streams[0].trimmed(), "h264,640,360,30");
     EXPECT_TRUE(streams[1].startsWith("aac")) << streams[1].toStdString();
 
-    // Reveal Output asks the file browser to show it.
-    list->selectionModel()->select(list->Model()->IndexFromTask(task),
-                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    list->UpdateSelectionActions();
-    ASSERT_TRUE(content->TaskActions()->RevealOutputAction()->isEnabled());
+    // Reveal Output, from the options button with the task's row clicked, asks the file browser
+    // to show it.
+    const QPoint taskAt = list->visualRect(list->Model()->IndexFromTask(task)).center();
+    ASSERT_TRUE(list->viewport()->rect().contains(taskAt)) << "the task's row is out of view";
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, taskAt);
+    auto* options = content->findChild<QToolButton*>(QStringLiteral("toolButtonOptions"));
+    ASSERT_TRUE(options && options->isVisible());
     {
         // An error box, were the browser not reached, is closed and its text told: the box
         // this test never expects may not come on screen over the editor's window, so it is
@@ -373,7 +380,9 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
             }
         });
         answer.start();
-        content->TaskActions()->RevealOutputAction()->trigger();
+        EXPECT_TRUE(zdtest::PickFromMenus([options] { QTest::mouseClick(options, Qt::LeftButton); },
+                                          {QStringLiteral("Reveal Output")}))
+            << "\"Reveal Output\" from the options button";
         EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
         QTRY_COMPARE(browser.Shown(),
                      QStringList{QUrl::fromLocalFile(task->ExportPath()).toString(QUrl::FullyEncoded)});
