@@ -81,26 +81,6 @@ std::shared_ptr<AbstractAsset> AssetOfFile(const std::shared_ptr<Project>& proje
     return nullptr;
 }
 
-/// Opens the bin's context menu and triggers the entry named `text`; false when it is absent.
-bool ChooseFromContextMenu(media::MediaPanelWidget* content, const QString& text)
-{
-    QAction* chosen = nullptr;
-    QTimer::singleShot(0, [&] {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!popup)
-            return;
-        for (QAction* entry : popup->actions())
-            if (entry->text() == text && entry->isVisible() && entry->isEnabled())
-                chosen = entry;
-        popup->close();
-    });
-    content->Actions()->ShowContextMenu(QPoint(5, 5));
-    if (!chosen)
-        return false;
-    chosen->trigger();
-    return true;
-}
-
 } // namespace
 
 TEST(MediaBinOtherProgramsEndToEnd, AnImageSavedByDremoOpensInTheRegisteredEditor)
@@ -143,8 +123,9 @@ TEST(MediaBinOtherProgramsEndToEnd, AnImageSavedByDremoOpensInTheRegisteredEdito
     const auto project = content->Tree()->Model()->CurrentProject();
     const auto asset = AssetOfFile(project, image);
     ASSERT_TRUE(asset);
-    content->Tree()->SelectItems({asset->ID()});
-    ASSERT_TRUE(ChooseFromContextMenu(content, "Open in Dremo..."));
+    ASSERT_TRUE(zdtest::ClickBinRow(content->Tree(), asset->ID())) << "the picture's row is out of view";
+    ASSERT_TRUE(zdtest::PickFromBinRowMenu(content->Tree(), asset->ID(), "Open in Dremo..."))
+        << "\"Open in Dremo...\" from the row's menu";
     EXPECT_EQ(zdtest::RecordedArguments(record), (QStringList{"-f", image}));
     // Zavora Image did not save it: its entry is not offered.
     EXPECT_FALSE(content->Actions()->OpenInZavoraImageAction()->isVisible());
@@ -170,7 +151,7 @@ TEST(BinMakeCompositeShot, AMovieFromTheContextMenuBecomesAShotOfItsSizeWhoseLay
     const auto movie = std::dynamic_pointer_cast<MediaAsset>(AssetOfFile(project, moviePath));
     ASSERT_TRUE(movie);
     ASSERT_TRUE(QTest::qWaitFor([&] { return movie->HasVideo(); }, 20000));
-    content->Tree()->SelectItems({movie->ID()});
+    ASSERT_TRUE(zdtest::ClickBinRow(content->Tree(), movie->ID())) << "the movie's row is out of view";
     const std::size_t shotsBefore = zdtest::ShotsOf(project).size();
     const int steps = editor.Undo()->count();
 
@@ -183,7 +164,11 @@ TEST(BinMakeCompositeShot, AMovieFromTheContextMenuBecomesAShotOfItsSizeWhoseLay
             shownHeight = dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxHeight"))->value();
             dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
         },
-        [&] { ASSERT_TRUE(ChooseFromContextMenu(content, QStringLiteral("Make Composite Shot..."))); });
+        [&] {
+            EXPECT_TRUE(
+                zdtest::PickFromBinRowMenu(content->Tree(), movie->ID(), QStringLiteral("Make Composite Shot...")))
+                << "\"Make Composite Shot...\" from the row's menu";
+        });
     ASSERT_TRUE(answered);
     EXPECT_EQ(shownName, QStringLiteral("clip.mp4"));
     EXPECT_EQ(shownWidth, 320);
@@ -232,10 +217,14 @@ TEST(MediaBinOtherProgramsEndToEnd, AMovieAndItsSoundRecordedApartMergeInStep)
         return asset->AudioStream() && asset->AudioStream()->SamplesAvailable();
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return conformed(movie) && conformed(sound); }, 20000));
-    content->Tree()->SelectItems({movie->ID(), sound->ID()});
+    // The movie's row clicked, the sound's with Ctrl held: both selected.
+    ASSERT_TRUE(zdtest::ClickBinRow(content->Tree(), movie->ID())) << "the movie's row is out of view";
+    ASSERT_TRUE(zdtest::ClickBinRow(content->Tree(), sound->ID(), Qt::ControlModifier))
+        << "the sound's row is out of view";
     const int steps = editor.Undo()->count();
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
-    ASSERT_TRUE(ChooseFromContextMenu(content, "Merge Audio/Video"));
+    ASSERT_TRUE(zdtest::PickFromBinRowMenu(content->Tree(), sound->ID(), "Merge Audio/Video"))
+        << "\"Merge Audio/Video\" from the row's menu";
     EXPECT_TRUE(boxes.texts.isEmpty());
     ASSERT_EQ(editor.Undo()->count(), steps + 1);
 

@@ -157,9 +157,10 @@ inline void ExpectScaledFrom(const QImage& thumbnail, const QImage& source, int 
     }
 }
 
-/// Clicks the bin's row of `id` in its middle, on the widget the user sees there; false when the
-/// row is not in view.
-inline bool ClickBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID& id)
+/// Clicks the bin's row of `id` in its middle, on the widget the user sees there, with
+/// `modifiers` held (Ctrl adds the row to the selection); false when the row is not in view.
+inline bool ClickBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID& id,
+                        Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QTreeWidgetItem* item = tree->ItemForID(id);
     if (!item)
@@ -169,8 +170,16 @@ inline bool ClickBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID
         return false;
     QPoint local;
     QWidget* target = WidgetUnder(tree, at, &local);
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, local);
+    QTest::mouseClick(target, Qt::LeftButton, modifiers, local);
     return true;
+}
+
+/// The bin's row of `id` right-clicked where the user sees it and `entry` picked from the menu
+/// that opens; false when the row is not in view or the pick failed.
+inline bool PickFromBinRowMenu(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID& id, const QString& entry)
+{
+    QTreeWidgetItem* item = tree->ItemForID(id);
+    return item && RightClickAndPick(tree, tree->visualItemRect(item).center(), {entry});
 }
 
 } // namespace zdtest

@@ -73,14 +73,6 @@ using namespace kesp::ledra;
 
 namespace {
 
-/// The bin's row of `id` right-clicked where the user sees it and `entry` picked from the menu
-/// that opens; false when the row is not in view or the pick failed.
-bool PickFromRowMenu(media::MediaTreeWidget* tree, const qvtl::QvID& id, const QString& entry)
-{
-    QTreeWidgetItem* item = tree->ItemForID(id);
-    return item && zdtest::RightClickAndPick(tree, tree->visualItemRect(item).center(), {entry});
-}
-
 /// File > Import > 3D Model picked in the main window's menu bar, as a user opens the import.
 bool ImportFromFileMenu(Editor& editor)
 {
@@ -427,7 +419,8 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
             dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
         },
         [&] {
-            EXPECT_TRUE(PickFromRowMenu(content->Tree(), filed->ID(), QStringLiteral("Properties"))) << "Properties";
+            EXPECT_TRUE(zdtest::PickFromBinRowMenu(content->Tree(), filed->ID(), QStringLiteral("Properties")))
+                << "Properties";
         });
     ASSERT_TRUE(edited);
     EXPECT_TRUE(editMode);
@@ -634,7 +627,8 @@ TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRena
             dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
         },
         [&] {
-            EXPECT_TRUE(PickFromRowMenu(content->Tree(), filed->ID(), QStringLiteral("Properties"))) << "Properties";
+            EXPECT_TRUE(zdtest::PickFromBinRowMenu(content->Tree(), filed->ID(), QStringLiteral("Properties")))
+                << "Properties";
         });
     ASSERT_TRUE(edited);
     EXPECT_TRUE(renamed);
