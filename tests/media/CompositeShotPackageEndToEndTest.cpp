@@ -95,9 +95,7 @@ void RenameFirstProperty(media::SaveCompTemplateDialog* dialog, const QString& n
 QStringList SaveAsPackage(media::MediaPanelWidget* content, const std::shared_ptr<CompositionAsset>& shot,
                           const QString& package, const QString& rename = QString())
 {
-    content->Tree()->SelectItems(QList<qvtl::QvID>{shot->ID()});
-    const auto actions = content->Actions();
-    EXPECT_TRUE(actions->SaveAsAction()->isEnabled());
+    EXPECT_TRUE(zdtest::ClickBinRow(content->Tree(), shot->ID())) << "the shot's row is out of view";
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<media::SaveCompTemplateDialog*>(QApplication::activeModalWidget());
@@ -110,7 +108,8 @@ QStringList SaveAsPackage(media::MediaPanelWidget* content, const std::shared_pt
         QTest::mouseClick(dialog->findChild<QToolButton*>("toolButtonSave"), Qt::LeftButton);
     });
     answer.start(20);
-    actions->SaveAsAction()->trigger();
+    EXPECT_TRUE(zdtest::PickFromBinRowMenu(content->Tree(), shot->ID(), QStringLiteral("Save As...")))
+        << "\"Save As...\" from the shot's row menu";
     return ZipEntries(package);
 }
 
