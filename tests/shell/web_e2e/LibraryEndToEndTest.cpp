@@ -11,7 +11,6 @@
 #include "support/WebEngineTestEnvironment.h"
 #include "support/WriteZip.h"
 
-#include <QAction>
 #include <QFile>
 #include <QWebEnginePage>
 
@@ -75,14 +74,8 @@ TEST(LibraryEndToEnd, TheLibraryPagesCallImportsTheDownloadedMediaIntoTheProject
     EXPECT_FALSE(view->EngineStarted());
 
     // Window > Library.
-    common::WindowMenu* menu = editor.window->Header()->menuWindow;
-    emit menu->aboutToShow();
-    QAction* entry = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == QLatin1String("Library"))
-            entry = action;
-    ASSERT_TRUE(entry);
-    entry->trigger();
+    ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuWindow, {QStringLiteral("Library")}))
+        << "Window > Library";
     QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(view->Page() && view->Page()->title() == QLatin1String("present"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(editor.Project()->Assets().Count(), before + 1, 10000);
