@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -242,11 +243,11 @@ TEST(ProxyEndToEnd, AProxyMadeFromTheBinIsDrawnWhereTheLayerAsksForIt)
     kesp::ui::viewer::RenderManager* renderer = editor.document->RenderManager().get();
     ASSERT_TRUE(renderer && renderer->Cache().IsAvailable());
     const kesp::ledra::FrameBlockList whole{{0, 10}};
-    QAction* cacheFrames =
-        shown.model->Actions()->Action(kesp::ui::composition::CompositionActions::CreateTimelineCache);
-    ASSERT_TRUE(cacheFrames);
+    auto* cacheFrames = shotPanel->findChild<QToolButton*>(QStringLiteral("toolButtonTimelineRenderCache"));
+    ASSERT_TRUE(cacheFrames && cacheFrames->isVisible()) << "the shot panel's cache button";
     const auto cacheAt = [&](int frame) {
-        cacheFrames->trigger(); // a modal progress box until every frame is cached
+        // A modal progress box until every frame is cached.
+        QTest::mouseClick(cacheFrames, Qt::LeftButton);
         EXPECT_EQ(renderer->CachedFrames(shot->ID(), whole, renderer->Cache().Quality()), whole);
         QSignalSpy completed(renderer, &kesp::ui::viewer::RenderManager::RenderCompleted);
         shown.model->SetPlayheadFrame(frame, false);
