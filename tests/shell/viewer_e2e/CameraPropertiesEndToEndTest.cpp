@@ -18,12 +18,12 @@
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "support/FileDialogAnswer.h"
+#include "support/MenuPick.h"
+#include "support/ModalDialogAnswer.h"
 
-#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
@@ -35,69 +35,18 @@ using namespace kesp::ledra;
 
 namespace {
 
-/// Right-clicks the row and chooses the entry at `path` of its context menu (a top entry, or a
-/// submenu and its entry); `answer` then gets the modal `Dialog` that opens. Whether both were
-/// found.
+/// Right-clicks the row and picks the entry at `path` of its context menu (a top entry, or a
+/// submenu and its entry) from the keyboard; `answer` then gets the modal `Dialog` that opens.
+/// Whether both were found.
 template <class Dialog>
 bool ChooseFromRowMenu(common::TimelinePropertyTree* tree, const QRect& row, const QStringList& path,
                        const std::function<void(Dialog*)>& answer)
 {
-    bool chosen = false;
-    bool answered = false;
-    QTimer poll;
-    poll.setInterval(20);
-    const auto visibleEntry = [](QMenu* menu, const QString& text) -> QAction* {
-        for (QAction* action : menu->actions())
-            if (action->isVisible() && action->isEnabled() && action->text() == text)
-                return action;
-        return nullptr;
-    };
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!chosen) {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible())
-                return;
-            chosen = true;
-            QAction* entry = visibleEntry(menu, path.first());
-            if (entry && path.size() > 1)
-                entry = entry->menu() ? visibleEntry(entry->menu(), path.at(1)) : nullptr;
-            if (!entry) {
-                menu->close();
-                chosen = false;
-                poll.stop();
-                return;
-            }
-            if (path.size() == 1) {
-                // The entry highlighted and Return pressed, after this poll has returned: the
-                // dialog opens inside the key press, and the poll, free again, answers it.
-                menu->setActiveAction(entry);
-                QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
-            } else {
-                // A submenu's entry chosen as its click does: the menus close, then it triggers.
-                QTimer::singleShot(0, menu, [menu, entry] {
-                    menu->close();
-                    entry->trigger();
-                });
-            }
-            return;
-        }
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
-            menu->close();
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (answered || !dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
-            return;
-        answered = true;
-        answer(dialog);
-    });
-    poll.start();
-    // A right click as the window system reports it: the press, then the context-menu request.
+    bool picked = false;
     const QPoint at(row.left() + 40, row.center().y());
-    QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
-    QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(tree->viewport(), &request);
-    const bool closed =
-        QTest::qWaitFor([&] { return !poll.isActive() || (answered && !QApplication::activeModalWidget()); }, 10000);
-    return chosen && answered && closed;
+    const bool answered = zdtest::AnswerModalDialog<Dialog>(
+        answer, [&] { picked = zdtest::PickFromContextMenu(tree->viewport(), at, path); });
+    return picked && answered;
 }
 
 bool ChooseProperties(common::TimelinePropertyTree* tree, const QRect& row,
