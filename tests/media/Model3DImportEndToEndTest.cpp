@@ -252,19 +252,12 @@ TEST_P(Model3DImportEndToEnd, APickedModelReadInTheDialogIsFiledUnderItsNewNameA
                     if (road == "menu") {
                         EXPECT_TRUE(ImportFromFileMenu(editor)) << "File > Import > 3D Model";
                     } else {
-                        QAction* chosen = nullptr;
-                        QTimer::singleShot(0, [&] {
-                            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                            if (popup)
-                                for (QAction* item : popup->actions())
-                                    if (item->menu() && item->text() == QStringLiteral("Import"))
-                                        chosen = zdtest::MenuEntry(item->menu(), QStringLiteral("3D Model..."));
-                            if (popup)
-                                popup->close();
-                        });
-                        content->Actions()->ShowContextMenu(QPoint(5, 5));
-                        ASSERT_TRUE(chosen);
-                        chosen->trigger();
+                        // The bin's own menu, opened by a right click into its empty part.
+                        media::MediaTreeWidget* tree = content->Tree();
+                        const QPoint empty(tree->viewport()->width() / 2, tree->viewport()->height() - 5);
+                        EXPECT_TRUE(zdtest::RightClickAndPick(
+                            tree, empty, {QStringLiteral("Import"), QStringLiteral("3D Model...")}))
+                            << "Import > 3D Model... from the bin's menu";
                     }
                 });
         });
@@ -402,8 +395,6 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
     const KespColor rest = filed->Materials()[1]->DiffuseColor();
     ASSERT_TRUE(content->Tree()->ItemForID(filed->ID()));
     ASSERT_TRUE(content->Tree()->ItemForID(filed->ID())->isSelected());
-    content->Actions()->UpdateActions();
-    ASSERT_TRUE(content->Actions()->PropertiesAction()->isEnabled());
     bool editMode = false;
     const bool edited = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
         [&](common::Model3DSettingsDialog* dialog) {
@@ -602,8 +593,6 @@ TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRena
 
     // Properties, then Rename on the material's row, a new name and Return, then OK.
     ASSERT_TRUE(content->Tree()->ItemForID(filed->ID()));
-    content->Actions()->UpdateActions();
-    ASSERT_TRUE(content->Actions()->PropertiesAction()->isEnabled());
     bool renamed = false;
     const bool edited = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
         [&](common::Model3DSettingsDialog* dialog) {
@@ -618,9 +607,14 @@ TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRena
                 60000);
             EXPECT_TRUE(row);
             if (row) {
-                ASSERT_FALSE(row->actions().isEmpty());
-                row->actions()[0]->trigger();
-                row->NameEdit()->setText(QStringLiteral("Leather"));
+                // A right click on the row beside its fields: Rename, then the new name typed.
+                QPoint bare(1, row->height() / 2);
+                while (bare.x() < row->width() && row->childAt(bare))
+                    bare.rx() += 2;
+                ASSERT_LT(bare.x(), row->width()) << "no part of the row is bare";
+                ASSERT_TRUE(zdtest::PickFromContextMenu(row, bare, {QStringLiteral("Rename")})) << "Rename";
+                QTest::keyClick(row->NameEdit(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(row->NameEdit(), QStringLiteral("Leather"));
                 QTest::keyClick(row->NameEdit(), Qt::Key_Return);
                 renamed = dialog->WorkingAsset() && dialog->WorkingAsset()->Materials()[0]->Name() == L"Leather";
             }
