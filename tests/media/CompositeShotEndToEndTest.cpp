@@ -369,8 +369,9 @@ TEST(BinRecording, FileRecordVoiceoverFollowsTheCurrentTimelineAndOpensTheRecord
     // device it says so and cannot record.
     metadata.SetIntegerValue(project->ID(), 11000, 1200);
     metadata.SetQvIDValue(project->ID(), 11001, project->Sequence()->ID());
-    content->Actions()->UpdateActions();
-    voiceover->trigger();
+    ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuFile,
+                                       {QStringLiteral("Record"), QStringLiteral("Voiceover")}))
+        << "File > Record > Voiceover";
     media::AudioRecorderDialog* recorder = zdtest::ShownRecorder();
     ASSERT_TRUE(recorder);
     EXPECT_TRUE(recorder->isModal());
