@@ -5,6 +5,7 @@
 // GL pass.
 
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 #include "support/ContextMenuPick.h"
 
 #include "common/DataType.h"
@@ -21,6 +22,7 @@
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextTokenFormat.h"
 #include "engines/ledra/xml/XmlDocument.h"
+#include "inspector/TimelinePropertyTree.h"
 #include "shell/CompositionTimelinePanel.h"
 #include "shell/WindowHeaderWidget.h"
 
@@ -98,7 +100,8 @@ std::array<double, 3> CentreReference(bool blueAtCentre, double blueOpacity, boo
 bool PickFromLayerRowMenu(QTreeView* tree, const QString& name, const QStringList& path)
 {
     QAbstractItemModel* rows = tree->model();
-    const QModelIndexList found = rows->match(rows->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+    const QModelIndexList found =
+        rows->match(rows->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly | Qt::MatchRecursive);
     if (found.isEmpty())
         return false;
     // Clear of the row's name, whose text field has a menu of its own.
@@ -249,12 +252,20 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
     EXPECT_EQ(set.lockingMenu->actions(), (QList<QAction*>{set.lock, set.lockAll, set.unlockAll}));
     // The undone lock is dropped by the next step: positions, not counts.
     const int beforeAll = undo->index();
-    set.lockAll->trigger();
+    ASSERT_TRUE(PickFromLayerRowMenu(tree, QStringLiteral("Blue"), {locking, set.lockAll->text()}))
+        << "Locking > Lock All";
     EXPECT_TRUE(target->IsLocked() && source->IsLocked());
-    set.lockAll->trigger();
+    // A locked layer cannot be selected, so its row has no menu: the tree's own menu, opened by a
+    // right click below the rows, offers the locking entries, Lock All greyed.
+    const QPoint belowRows(tree->viewport()->width() / 2, tree->viewport()->height() - 5);
+    ASSERT_FALSE(tree->indexAt(belowRows).isValid()) << "the rows fill the tree";
+    EXPECT_FALSE(zdtest::RightClickAndPick(tree, belowRows, {locking, set.lockAll->text()}))
+        << "Locking > Lock All is offered with every layer locked";
+    EXPECT_FALSE(set.lockAll->isEnabled());
     ASSERT_EQ(undo->index(), beforeAll + 1);
     EXPECT_EQ(undo->text(beforeAll), QStringLiteral("Lock Layer(s)"));
-    set.unlockAll->trigger();
+    ASSERT_TRUE(zdtest::RightClickAndPick(tree, belowRows, {locking, set.unlockAll->text()}))
+        << "Locking > Unlock All from the tree's menu";
     EXPECT_FALSE(target->IsLocked() || source->IsLocked());
     ASSERT_EQ(undo->index(), beforeAll + 2);
     EXPECT_EQ(undo->text(beforeAll + 1), QStringLiteral("Unlock Layer(s)"));
@@ -279,12 +290,29 @@ TEST(AttributeActionsEndToEnd, ProfileShowsTheMeasuredTimesOfTheSelectedEffectsG
     invert->SetParent(target->ID(), ids.shot, 0);
     target->Dazezov().PushBack(invert);
     model->Reset();
-    common::SelectionChangedMsg select(common::TypeVisualEffect, invert->ID(), target->ID());
-    model->Notify(select);
 
+    // The rows above the effect's opened by clicks on their arrows; "Profile..." is picked from
+    // the effect's row menu.
+    auto* panel = dynamic_cast<CompositionTimelinePanel*>(opened.screen->PanelManager().PanelByID(ids.shot));
+    ASSERT_TRUE(panel);
+    auto* tree = panel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+    ASSERT_TRUE(tree);
+    QAbstractItemModel* rows = tree->model();
+    QModelIndex effectRow;
+    QTRY_VERIFY((effectRow =
+                     [rows] {
+                         const QModelIndexList found =
+                             rows->match(rows->index(0, 0), Qt::DisplayRole, QStringLiteral("Invert"), 1,
+                                         Qt::MatchExactly | Qt::MatchRecursive);
+                         return found.isEmpty() ? QModelIndex() : found.front();
+                     }())
+                    .isValid());
+    OpenRowsAbove(tree, effectRow);
+    // The effect's menu offers its profile to a user who has the debug options on.
+    KespUserPref::SetValue("Options", "EnableDebugOptions", true);
     QAction* profile = model->Actions()->EffectPluginActions().profile;
     ASSERT_TRUE(profile);
-    profile->trigger();
+    ASSERT_TRUE(PickFromLayerRowMenu(tree, QStringLiteral("Invert"), {profile->text()})) << "Profile...";
     common::EffectProfilerDialog* dialog = common::EffectProfilerDialog::Current();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Invert Profiler"));
@@ -333,20 +361,29 @@ TEST(AttributeActionsEndToEnd, PropertiesOfATextLayerResizeItsBoxInOneStep)
     layer->SetParentComposition(ids.shot, std::static_pointer_cast<LayerContainer>(model->Composition()));
     model->Composition()->Layers().Insert(0, layer);
     model->Reset();
-    common::SelectionChangedMsg select(common::TypeAssetLayer + 6, layer->ID(), layer->ID());
-    model->Notify(select);
+    auto* panel = dynamic_cast<CompositionTimelinePanel*>(opened.screen->PanelManager().PanelByID(ids.shot));
+    ASSERT_TRUE(panel);
+    auto* tree = panel->findChild<QTreeView*>(QStringLiteral("treeViewProperties"));
+    ASSERT_TRUE(tree);
 
-    // The user types 640 x 360 into "Text Properties" and presses Return.
+    // The user picks Properties from the text layer's row menu, types 640 x 360 into "Text
+    // Properties" and presses Return.
     QString title;
     AcceptNextDialog(title, [](QWidget* modal) {
         for (const auto& [name, value] :
-             {std::pair{"doubleSpinBoxWidth", 640.0}, std::pair{"doubleSpinBoxHeight", 360.0}})
-            if (auto* spin = modal->findChild<QDoubleSpinBox*>(QString::fromLatin1(name)))
-                spin->setValue(value);
+             {std::pair{"doubleSpinBoxWidth", "640"}, std::pair{"doubleSpinBoxHeight", "360"}})
+            if (auto* spin = modal->findChild<QDoubleSpinBox*>(QString::fromLatin1(name))) {
+                spin->setFocus(Qt::TabFocusReason);
+                spin->selectAll();
+                QTest::keyClicks(spin, QString::fromLatin1(value));
+            }
     });
     QUndoStack* undo = editor.Undo();
     const int before = undo->count();
-    model->Actions()->Action(composition::CompositionActions::EditProperties)->trigger();
+    QTRY_VERIFY(
+        !tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, "Text", 1, Qt::MatchExactly).isEmpty());
+    ASSERT_TRUE(PickFromLayerRowMenu(tree, QStringLiteral("Text"), {QStringLiteral("Properties")}))
+        << "Properties from the text layer's row menu";
     EXPECT_EQ(title, QStringLiteral("Text Properties"));
     ASSERT_EQ(undo->count(), before + 1);
     EXPECT_EQ(undo->text(before), QStringLiteral("Edit Text Box"));
