@@ -108,7 +108,7 @@ TEST(BinRowsEndToEnd, EachKindOfAssetShowsItsPictureAndFactsAndListModeShowsName
     zdtest::TempFolder files;
     Editor editor;
     zdtest::MediaServices services(editor);
-    editor.window->NewProject();
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     ui::media::MediaPanelWidget* content = zdtest::MediaContent(editor);
     ASSERT_TRUE(content);
     ui::media::MediaTreeWidget* tree = content->Tree();

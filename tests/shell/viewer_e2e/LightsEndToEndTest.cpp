@@ -80,7 +80,7 @@ struct SceneIds {
 QString WriteLitScene(zdtest::TempFolder& folder, const QString& file, double intensity, SceneIds& ids)
 {
     Editor writer;
-    writer.window->NewProject();
+    EXPECT_TRUE(writer.NewProjectFromMenu()) << "File > New...";
     writer.Project()->Settings().SetUseLinearColor(false);
     AudioVideoSettings settings;
     settings.SetFrameRate(25.0);
@@ -455,7 +455,7 @@ struct ReachIds {
 QString WriteReachScene(zdtest::TempFolder& folder, const QString& file, ReachIds& ids)
 {
     Editor writer;
-    writer.window->NewProject();
+    EXPECT_TRUE(writer.NewProjectFromMenu()) << "File > New...";
     writer.Project()->Settings().SetUseLinearColor(false);
     AudioVideoSettings settings;
     settings.SetFrameRate(25.0);

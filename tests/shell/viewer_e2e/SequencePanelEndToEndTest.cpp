@@ -513,7 +513,7 @@ TEST_F(SequencePanelEndToEnd, ABandOverBothTimelinesSelectsItsClipsAndInvertLand
     EXPECT_TRUE(ShowsSource(65, 2, false, "the third clip, outside the band, as it was"));
 
     // One undo takes both off: the pictures as they were.
-    Stack().undo();
+    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(edited->FindObjectByID(ids.clips[0].video)->Dazezov().size(), 0u);
     EXPECT_EQ(edited->FindObjectByID(ids.clips[1].video)->Dazezov().size(), 0u);
     ASSERT_TRUE(ShowsSource(10, 0, false, "first clip undone"));
@@ -750,12 +750,12 @@ TEST_F(SequencePanelEndToEnd, AnEffectRowDraggedOntoAnotherClipInTheControlsTree
     EXPECT_EQ(Stack().text(base + 2), QStringLiteral("Set Effect(s) Enabled"));
     ASSERT_TRUE(ShowsSource(30, 1, false, "second clip with the effect unticked"));
     EXPECT_TRUE(ShowsSource(10, 0, false, "first clip still without it"));
-    Stack().undo();
+    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(invert->Enabled());
     ASSERT_TRUE(ShowsSource(30, 1, true, "second clip inverted again"));
 
     // One undo: the effect back on the first clip, and the pictures with it.
-    Stack().undo();
+    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(first->Dazezov().size(), 1u);
     EXPECT_EQ(second->Dazezov().size(), 0u);
     ASSERT_TRUE(ShowsSource(10, 0, true, "first clip inverted again"));
@@ -990,7 +990,7 @@ TEST_F(SequenceTimelinesEndToEnd, TheBarsStandAtTheirFramesAnEdgeDragIsOneResize
     QTRY_VERIFY(std::abs(Bar(video, mixed.shown).right() + 1 - video->ViewXOfFrame(40)) <= 1.5);
     QTRY_VERIFY(NearRgb(Shown(video).pixel(int(video->ViewXOfFrame(38)), videoBar.top() + 4), body)
                 && !NearRgb(Shown(video).pixel(int(video->ViewXOfFrame(45)), videoBar.top() + 4), body));
-    Stack().undo();
+    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(clip->EndFrame(), 50);
     model->Notify(none);
     QTRY_VERIFY(std::abs(Bar(video, mixed.shown).right() + 1 - video->ViewXOfFrame(50)) <= 1.5);
@@ -1035,7 +1035,7 @@ TEST_F(SequenceTimelinesEndToEnd, TheBarsStandAtTheirFramesAnEdgeDragIsOneResize
         EXPECT_GT(plain, lines) << "between the lines the bar keeps its colour";
     }
     EXPECT_EQ(hatchedIn(image, planeBar, 55, 59).first, 0) << "V2 is not locked";
-    Stack().undo();
+    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
     EXPECT_FALSE(lowerTrack->IsLocked());
     EXPECT_TRUE(video->ClipItem(mixed.shown)->isEnabled());
 }
