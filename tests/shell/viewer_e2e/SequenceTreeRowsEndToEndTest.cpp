@@ -132,10 +132,20 @@ TEST(SequenceTreeRowsEndToEnd, UntickingAClipEffectsRowRevertsTheViewerAndThePlu
     // A click on the clip in the viewer brings its rows to the panel.
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre());
     QTRY_COMPARE_WITH_TIMEOUT(model->Selection().value(common::TypeVisualClip), QList<qvtl::QvID>{clipId}, 5000);
-    // The panel brought to the front, as the editor does when a clip gets an effect.
-    const auto& controller = editor.document->SignalSlotController();
-    emit controller->SignalOpenPanelFromType(static_cast<int32_t>(common::PanelTypeControls));
-    emit controller->SignalSetPanelActive(common::PanelTypeControls);
+    // Window > Controls brings the panel forward: the entry closes a panel the layout holds
+    // already, and opens it again in front.
+    if (!controls->isVisible()) {
+        QMenu* window = editor.window->Header()->menuWindow;
+        const auto contains = [&] { return screen->PanelManager().Contains(common::PanelTypeControls); };
+        if (contains()) {
+            ASSERT_TRUE(editor.PickFromMenuBar(window, {QStringLiteral("Controls")})) << "Window > Controls";
+            QTRY_VERIFY(!contains());
+        }
+        ASSERT_TRUE(editor.PickFromMenuBar(window, {QStringLiteral("Controls")})) << "Window > Controls";
+        QTRY_VERIFY(contains());
+        controls = screen->PanelManager().Panel(common::PanelTypeControls);
+        ASSERT_TRUE(controls);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(controls->isVisible(), 10000);
     // The user opens the clip's rows down to its effect.
     auto* tree = controls->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
