@@ -28,11 +28,13 @@
 #include "shell/DazezovPanelManager.h"
 #include "shell/PanelTypes.h"
 #include "support/GLTestContext.h"
+#include "support/SentMouse.h"
 #include "support/TempFolder.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTreeView>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
@@ -180,11 +182,23 @@ TEST(EffectsBrowserEndToEnd, SearchStarAndDoubleClickBlurTheSelectedPlane)
     QTRY_VERIFY_WITH_TIMEOUT(RedRow(view).size() > 300, 10000);
     QTest::qWait(300);
     const std::vector<int> sharp = RedRow(view);
-    QHash<int, QList<qvtl::QvID>> selection;
-    selection[common::TypeAssetLayer] = {plane->ID()};
-    common::SelectionChangedMsg select(selection, common::TypeNone, qvtl::QvID::Null(), 0, 2);
-    shown.model->Notify(select);
-    emit browser->Tree()->doubleClicked(At(tree, {"Blur & Sharpen", "Gaussian Blur"}));
+    // A click on the plane in the viewer selects it.
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->rect().center());
+    QTRY_COMPARE(shown.model->Selection().value(common::TypeAssetLayer), QList<qvtl::QvID>{plane->ID()});
+    // The blur's category opened by its arrow, then the blur's row double-clicked.
+    QTreeView* rows = browser->Tree();
+    const QModelIndex blurRow = At(tree, {"Blur & Sharpen", "Gaussian Blur"});
+    ASSERT_TRUE(blurRow.isValid());
+    if (!rows->isExpanded(blurRow.parent())) {
+        const QRect category = rows->visualRect(blurRow.parent());
+        ASSERT_TRUE(rows->viewport()->rect().contains(category.center())) << "the category is out of view";
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(category.left() - rows->indentation() / 2, category.center().y()));
+        QTRY_VERIFY(rows->isExpanded(blurRow.parent()));
+    }
+    const QPoint blurAt = rows->visualRect(blurRow).center();
+    ASSERT_TRUE(rows->viewport()->rect().contains(blurAt)) << "the blur's row is out of view";
+    zdtest::DoubleClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, blurAt);
     ASSERT_EQ(plane->Dazezov().size(), 1u);
     EXPECT_EQ(plane->Dazezov().At(0)->PluginID(), kesp::zelk::BuiltInEffects::GaussianBlurID);
     const auto recents = editor.document->DazezovFavoritesManager()->Recents();
