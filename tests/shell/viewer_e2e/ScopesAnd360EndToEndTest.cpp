@@ -136,7 +136,6 @@ TEST(ScopesAnd360EndToEnd, TheWindowMenuOpensScopesOfTheViewersFrameAndA360ViewO
     const auto histogram = shownScopes[1]->EffectInstance();
     ASSERT_EQ(histogram->PluginID(), scopes::HistogramID);
     const auto matches = [&] {
-        emit editor.document->Signals()->RequestRender();
         const auto result = scopes::Result(*histogram);
         const auto view = active();
         if (!result || !view)

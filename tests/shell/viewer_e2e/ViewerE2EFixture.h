@@ -366,16 +366,6 @@ inline composition::LayerPropertyTreeLayerWidget* LayerRowOf(QWidget* panel, con
     return nullptr;
 }
 
-/// The Window menu's entry of that text, the menu brought up to date first; null when none.
-inline QAction* WindowMenuEntry(common::WindowMenu* menu, const QString& text)
-{
-    emit menu->aboutToShow();
-    for (QAction* action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
 /// The entry of the effect menu (or one of its sub-menus) that shows `name`.
 inline QAction* EffectAction(QMenu* menu, const QString& name)
 {
