@@ -65,11 +65,13 @@ inline bool TypeIntoFileDialog(QFileDialog* dialog, const QString& text, QDialog
     // activated.
     if (!QTest::qWaitForWindowActive(dialog, 2000)) {
         dialog->activateWindow();
-        QTest::qWaitForWindowActive(dialog, 5000);
+        // Still inactive, the clicks below activate it.
+        (void)QTest::qWaitForWindowActive(dialog, 5000);
     }
     for (int attempt = 0; attempt < 5 && dialog->isVisible(); ++attempt) {
         QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
-        QTest::qWaitFor([name] { return name->hasFocus(); }, 2000);
+        // A field the click did not focus is typed into all the same; the text is checked below.
+        (void)QTest::qWaitFor([name] { return name->hasFocus(); }, 2000);
         QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(name, text);
         if (QWidget* list = QApplication::activePopupWidget())
