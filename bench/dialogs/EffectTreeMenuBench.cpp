@@ -1,6 +1,7 @@
 // Building the effect menu over n effects in n/20 categories with n/10 favourites, showing it and
 // filtering it by one word, against a QStandardItemModel of the same rows behind a recursive
-// QSortFilterProxyModel in a shown QTreeView, in the same run.
+// QSortFilterProxyModel in a QTreeView shown at the menu tree's size, the two taken in turn five
+// times at each size. The goal: at most twice the plain view's time.
 // Run under Xvfb: QT_QPA_PLATFORM=xcb xvfb-run -a ./bench_effect_tree_menu
 
 #include "../support/GrowthTable.h"
@@ -15,6 +16,7 @@
 #include "inspector/PropertyTreeFilterProxyModel.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -87,20 +89,19 @@ void Settle()
         QCoreApplication::processEvents();
 }
 
-double MenuMs(const std::shared_ptr<Catalogue>& catalogue,
+/// One opening of the menu: made, shown, filtered by one word and closed.
+void OpenMenu(const std::shared_ptr<Catalogue>& catalogue,
               const std::shared_ptr<ui::effects::DazezovFavoritesManager>& favourites,
               const std::shared_ptr<ui::common::KespSignals>& hub)
 {
-    return zdbench::MedianMs(5, [&] {
-        ui::common::EffectTreeMenu menu;
-        menu.Rebuild({}, catalogue, hub, nullptr, favourites);
-        menu.show();
-        Settle();
-        menu.SearchField()->setText(QStringLiteral("glow"));
-        menu.Tree()->FilterProxyModel()->SearchTimer()->stop();
-        menu.Tree()->FilterProxyModel()->ApplyFilter();
-        Settle();
-    });
+    ui::common::EffectTreeMenu menu;
+    menu.Rebuild({}, catalogue, hub, nullptr, favourites);
+    menu.show();
+    Settle();
+    menu.SearchField()->setText(QStringLiteral("glow"));
+    menu.Tree()->FilterProxyModel()->SearchTimer()->stop();
+    menu.Tree()->FilterProxyModel()->ApplyFilter();
+    Settle();
 }
 
 /// Where the menu's time goes, printed for reading: the medians of five openings, phase by phase
@@ -133,10 +134,11 @@ void PrintMenuPhases(int size, const std::shared_ptr<Catalogue>& catalogue,
                 zdbench::Median(build), zdbench::Median(show), zdbench::Median(filter), zdbench::Median(close));
 }
 
-/// `viewSize` empty: the view at the size Qt gives it; otherwise shown at that size.
-double BareMs(const std::shared_ptr<Catalogue>& catalogue, int favourites, const QSize& viewSize = QSize())
+/// The same rows in a plain model behind a recursive filter in a shown view, filtered by the same
+/// word. `viewSize` empty: the view at the size Qt gives it; otherwise shown at that size.
+void OpenBare(const std::shared_ptr<Catalogue>& catalogue, int favourites, const QSize& viewSize = QSize())
 {
-    return zdbench::MedianMs(5, [&] {
+    {
         QStandardItemModel model;
         auto* recents = new QStandardItem(QStringLiteral("Recents"));
         auto* favouriteRows = new QStandardItem(QStringLiteral("Favorites"));
@@ -166,7 +168,14 @@ double BareMs(const std::shared_ptr<Catalogue>& catalogue, int favourites, const
         proxy.setFilterFixedString(QStringLiteral("glow"));
         view.expandAll();
         Settle();
-    });
+    }
+}
+
+void PrintLoad()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("load average: %s", load.readAll().constData());
 }
 
 } // namespace
@@ -177,10 +186,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     auto hub = std::make_shared<ui::common::KespSignals>();
-    // The menu's tree is 0.3 of the screen wide and 0.4 high; the plain view gets Qt's default
-    // size and so paints far fewer rows. The second table compares with the plain view at the
-    // menu's size, for reading the first; the goal is the first's.
-    std::vector<zdbench::GrowthRow> sameSize;
+    PrintLoad();
     const auto rows = zdbench::MeasureSizes({100, 1000, 10000}, [&](zdbench::GrowthRow& row) {
         const auto catalogue = std::make_shared<Catalogue>(row.size);
         auto favourites = std::make_shared<ui::effects::DazezovFavoritesManager>(hub);
@@ -188,24 +194,26 @@ int main(int argc, char** argv)
         for (int i = 0; i < row.size / 10; ++i)
             ids.PushBack(catalogue->m_plugins[std::size_t(i)]->ID());
         favourites->AddFavorites(ids);
-        BareMs(catalogue, row.size / 10); // warm
-        row.bare = BareMs(catalogue, row.size / 10);
-        row.measured = MenuMs(catalogue, favourites, hub);
+        // The menu's tree is 0.3 of the screen wide and 0.4 high: the plain view is shown at the
+        // same size, so that it paints as many rows.
+        QSize menuTree;
+        {
+            ui::common::EffectTreeMenu probe;
+            probe.Rebuild({}, catalogue, hub, nullptr, favourites);
+            probe.show();
+            Settle();
+            menuTree = probe.Tree()->size();
+        }
+        OpenBare(catalogue, row.size / 10, menuTree); // warm
+        // Five runs of each, taken in turn, so that a busy machine weighs on both alike.
+        zdbench::MeasureInterleaved(
+            row, 5, [&] { OpenMenu(catalogue, favourites, hub); },
+            [&] { OpenBare(catalogue, row.size / 10, menuTree); });
         PrintMenuPhases(row.size, catalogue, favourites, hub);
-        ui::common::EffectTreeMenu probe;
-        probe.Rebuild({}, catalogue, hub, nullptr, favourites);
-        probe.show();
-        Settle();
-        const QSize menuTree = probe.Tree()->size();
-        probe.close();
-        zdbench::GrowthRow same = row;
-        same.bare = BareMs(catalogue, row.size / 10, menuTree);
-        sameSize.push_back(same);
     });
-    zdbench::PrintGrowth("The same, against the plain view shown at the menu tree's size (for reading only)", sameSize,
-                         0.0);
+    PrintLoad();
     return zdbench::PrintGrowth("Effect menu over n effects, n/20 categories, n/10 favourites, built, shown and "
-                                "filtered by one word",
+                                "filtered by one word, against the plain view at the menu tree's size",
                                 rows, 2.0)
         ? 0
         : 1;
