@@ -1,4 +1,5 @@
 #include "common/DataUtilities.h"
+#include "common/ObjectIdResolver.h"
 
 #include "common/AssetFields.h"
 #include "common/CommonModel.h"
@@ -48,9 +49,9 @@
 #include "engines/pyxa/parts/ForceShape.h"
 #include "engines/pyxa/parts/ForceStrategy.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
-#include "viewer/TimelineProxy.h"
 
 #include <stdexcept>
+#include <unordered_map>
 
 namespace kesp::ui::common {
 
@@ -178,6 +179,18 @@ DataType DataUtilities::PluginDataType(int pluginType)
     }
 }
 
+namespace {
+
+std::unordered_map<int, ObjectIdResolver>& IdResolvers()
+{
+    static std::unordered_map<int, ObjectIdResolver> resolvers;
+    return resolvers;
+}
+
+} // namespace
+
+void SetObjectIdResolver(int type, ObjectIdResolver resolver) { IdResolvers()[type] = std::move(resolver); }
+
 qvtl::QvID DataUtilities::ObjectID(int type, const boost::any& object)
 {
     using namespace kesp::ledra;
@@ -232,11 +245,6 @@ qvtl::QvID DataUtilities::ObjectID(int type, const boost::any& object)
     case TypeScopeEffect:
     case TypeGeometryEffect:
     case TypeBehaviorEffect: return IdOf<EffectInstance>(object);
-    case TypeTimelineProxy: {
-        const auto& proxy = Held<viewer::TimelineProxy>(object);
-        const auto model = proxy ? proxy->Model() : nullptr;
-        return model ? model->ID() : qvtl::QvID::Null();
-    }
     case TypeKeyFrame: return IdOf<KeyFrame>(object);
     case TypeTracker: return IdOf<Tracker>(object);
     case TypeTrackingPoint: return IdOf<TrackingPoint>(object);
@@ -246,7 +254,10 @@ qvtl::QvID DataUtilities::ObjectID(int type, const boost::any& object)
     case TypeModel3DTransformNode: return IdOf<Model3DTransformNode>(object);
     case TypeModel3DAnimationInstance: return IdOf<Model3DAnimationAssetInstance>(object);
     case TypeModel3DMaterialOverride: return IdOf<Model3DMaterialOverride>(object);
-    default: return qvtl::QvID::Null();
+    default: {
+        const auto resolver = IdResolvers().find(type);
+        return resolver != IdResolvers().end() ? resolver->second(object) : qvtl::QvID::Null();
+    }
     }
 }
 

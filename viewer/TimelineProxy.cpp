@@ -3,7 +3,9 @@
 #include "viewer/TimelineProxy.h"
 
 #include "common/CommonModel.h"
+#include "common/DataType.h"
 #include "common/EditingViewerData.h"
+#include "common/ObjectIdResolver.h"
 #include "common/TimelineModel.h"
 #include "common/application/KespDocument.h"
 #include "common/graphics/KespRenderContext.h"
@@ -27,6 +29,20 @@
 #include <stdexcept>
 
 namespace kesp::ui::viewer {
+
+namespace {
+
+// A proxy's identifier is its model's: DataUtilities::ObjectID, which cannot see this class, asks here.
+const bool g_proxyIdResolverSet = [] {
+    common::SetObjectIdResolver(common::TypeTimelineProxy, [](const boost::any& object) {
+        const auto& proxy = boost::any_cast<const std::shared_ptr<TimelineProxy>&>(object);
+        const auto model = proxy ? proxy->Model() : nullptr;
+        return model ? model->ID() : qvtl::QvID::Null();
+    });
+    return true;
+}();
+
+} // namespace
 
 struct TimelineProxy::Private {
     std::shared_ptr<common::CommonModel> model;
