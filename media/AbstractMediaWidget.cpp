@@ -31,6 +31,9 @@ struct AbstractMediaWidget::Private {
     bool loading = false;
     bool previewParts = false;
     bool relinks = false;
+    /// The row waits out of sight until it first shows in sight: its preview parts and preview
+    /// wait too.
+    bool previewWaitsForShow = false;
     /// The name is painted into this space until the editor is first needed.
     QSpacerItem* nameSpace = nullptr;
     QString nameText;
@@ -254,9 +257,11 @@ void AbstractMediaWidget::SetDisplayMode(int mode)
     if (!d->previewParts)
         return;
     const bool preview = mode == PreviewMode;
+    setFixedHeight(preview ? 68 : 23);
+    if (preview && d->previewWaitsForShow)
+        return;
     if (preview)
         BuildPreviewParts();
-    setFixedHeight(preview ? 68 : 23);
     if (!d->thumbnail)
         return;
     d->thumbnail->setVisible(preview);
@@ -275,11 +280,40 @@ void AbstractMediaWidget::Refresh()
     }
     if (d->name && (!d->name->hasFocus() || d->name->isReadOnly()))
         d->name->setText(StoredName());
-    if (d->description && d->mode == PreviewMode) {
+    if (d->description && d->mode == PreviewMode && !d->previewWaitsForShow) {
         d->description->setText(DescriptionText());
         RequestPreview();
     }
     UpdateAnimation();
+}
+
+void AbstractMediaWidget::WaitForShowToPreview()
+{
+    if (!isVisible())
+        d->previewWaitsForShow = true;
+}
+
+void AbstractMediaWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    PreviewIfInSight();
+}
+
+void AbstractMediaWidget::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    PreviewIfInSight();
+}
+
+void AbstractMediaWidget::PreviewIfInSight()
+{
+    // The view shows a row widget as it takes it in, out of sight above the viewport, before it
+    // places it: only a row shown within its parent's area is in sight. A row scrolled into sight
+    // from near the viewport is moved there.
+    if (!d->previewWaitsForShow || !isVisible() || !parentWidget() || !parentWidget()->rect().intersects(geometry()))
+        return;
+    d->previewWaitsForShow = false;
+    SetDisplayMode(d->mode);
 }
 
 void AbstractMediaWidget::ShowPreview(const QImage& preview)

@@ -51,11 +51,16 @@ public:
     virtual void CancelRename();
     /// Re-reads name, description and preview from the object.
     virtual void Refresh();
+    /// For a row that waits out of sight (far from the viewport of a large bin): its thumbnail
+    /// and description are built, and its preview asked for, when it first shows within its
+    /// parent's area. Nothing for a row already shown.
+    void WaitForShowToPreview();
 
     QLineEdit* NameEditor() const;
     /// The name the row shows.
     QString ShownName() const;
-    /// Null for folders, and for asset rows until preview mode first shows them. In preview mode
+    /// Null for folders, and for asset rows until preview mode first shows them (for a row waiting
+    /// to show, until it shows). In preview mode
     /// it animates while `Animates` says so.
     kivo::AnimatedThumbnail* Thumbnail() const;
     QLabel* Description() const;
@@ -83,6 +88,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -133,6 +140,7 @@ protected:
 private:
     void FinishEditing();
     void BuildPreviewParts();
+    void PreviewIfInSight();
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -858,9 +858,10 @@ void WriteAssetReference(ledra::XmlDocument&, ledra::XmlNode& parent,
 {
     // Straight into the parsed tree: a drag of a whole bin writes one entry per asset, and the
     // text conversions of the node's own setters were most of that cost.
+    // The attributes in name order, as the writer puts them: it need not sort them.
     pugi::xml_node element = parent.PugiNode().append_child("Asset");
-    element.append_attribute("Type").set_value(static_cast<int>(asset->Type()));
     element.append_attribute("ID").set_value(asset->ID().ToStdString().c_str());
+    element.append_attribute("Type").set_value(static_cast<int>(asset->Type()));
 }
 
 void WriteFolderReference(ledra::XmlDocument& document, ledra::XmlNode& parent,

@@ -685,6 +685,10 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
                 });
         connect(shotPane, &CompositionAssetTreeWidget::SetPrimary, this, &MediaTreeWidget::SetPrimaryCompositeShot);
     }
+    // A row filed far from the viewport of a large bin waits out of sight: it draws its preview,
+    // or asks the previewer for it, once it comes near.
+    if (HasManyRowWidgets())
+        widget->WaitForShowToPreview();
     widget->SetDisplayMode(Setting(FieldMediaPanelDisplayMode) == AbstractMediaWidget::ListMode
                                ? AbstractMediaWidget::ListMode
                                : AbstractMediaWidget::PreviewMode);
@@ -981,20 +985,26 @@ void MediaTreeWidget::CollapseAll()
 
 void MediaTreeWidget::ApplySearch()
 {
-    for (const auto& [id, item] : d->rows) {
-        if (item->Kind() == TypeBinFolder)
-            continue;
+    // The rows in the tree's own order: the view finds each row's place from where the last one
+    // stood, where the rows' table would hand them over in no order.
+    QTreeWidgetItem* root = invisibleRootItem();
+    ForEachItem(root, [this, root](QTreeWidgetItem* node) {
+        if (node == root)
+            return;
+        auto* item = static_cast<TreeWidgetItem*>(node);
+        if (!IsAssetKind(item->Kind()))
+            return;
         const bool match = MediaCommon::MatchesSearch(d->search, *item);
         QTreeWidgetItem* parent = item->parent();
         if (!d->search.isEmpty()) {
             if (!parent)
-                continue;
+                return;
             auto* group = static_cast<TreeWidgetItem*>(parent);
             if (group->IsGroupFolder() && match && !parent->isExpanded())
                 parent->setExpanded(true);
         }
         item->setHidden(!match);
-    }
+    });
     UpdateGroupFolderVisibility();
 }
 

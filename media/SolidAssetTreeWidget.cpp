@@ -34,24 +34,25 @@ QImage SolidAssetTreeWidget::ColourThumbnail(const ledra::KespColor& color, cons
 {
     const QSize pixels(int(std::lround(size.width() * devicePixelRatio)),
                        int(std::lround(size.height() * devicePixelRatio)));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage image(pixels, QImage::Format_RGB32);
     if (image.isNull())
         return image;
     image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
+    image.fill(Qt::black);
     const double alpha = color.A();
-    QPainter painter(&image);
     // An alpha within a hair of 1 counts as opaque: no checkerboard.
-    if (!qFuzzyCompare(float(alpha), 1.0f)) {
+    const bool opaque = qFuzzyCompare(float(alpha), 1.0f);
+    QPainter painter(&image);
+    if (!opaque) {
         for (int y = 0; y * CheckerSquare < size.height(); ++y)
             for (int x = 0; x * CheckerSquare < size.width(); ++x)
                 painter.fillRect(QRect(x * CheckerSquare, y * CheckerSquare, CheckerSquare, CheckerSquare),
                                  (x + y) % 2 == 0 ? CheckerLight() : CheckerDark());
     }
-    painter.fillRect(QRect(QPoint(0, 0), size),
-                     QColor::fromRgbF(qBound(0.0, double(color.R(false)), 1.0),
-                                      qBound(0.0, double(color.G(false)), 1.0),
-                                      qBound(0.0, double(color.B(false)), 1.0), qBound(0.0, alpha, 1.0)));
+    painter.fillRect(
+        QRect(QPoint(0, 0), size),
+        QColor::fromRgbF(qBound(0.0, double(color.R(false)), 1.0), qBound(0.0, double(color.G(false)), 1.0),
+                         qBound(0.0, double(color.B(false)), 1.0), opaque ? 1.0 : qBound(0.0, alpha, 1.0)));
     return image;
 }
 
@@ -60,7 +61,14 @@ void SolidAssetTreeWidget::RequestPreview()
     auto* thumbnail = Thumbnail();
     if (!thumbnail)
         return;
-    ShowPreview(ColourThumbnail(m_asset->Color(), thumbnail->size(), devicePixelRatioF()));
+    // The bin refreshes a row as it files it and again as it sets the row's mode: a thumbnail of
+    // the same colour at the same size stays as it is.
+    Drawn wanted{m_asset->Color(), thumbnail->size(), devicePixelRatioF()};
+    if (m_drawn && m_drawn->color == wanted.color && m_drawn->size == wanted.size
+        && m_drawn->devicePixelRatio == wanted.devicePixelRatio)
+        return;
+    ShowPreview(ColourThumbnail(wanted.color, wanted.size, wanted.devicePixelRatio));
+    m_drawn = std::move(wanted);
 }
 
 } // namespace kesp::ui::media

@@ -16,7 +16,6 @@
 #include "inspector/PropertyTreeFilterProxyModel.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -171,13 +170,6 @@ void OpenBare(const std::shared_ptr<Catalogue>& catalogue, int favourites, const
     }
 }
 
-void PrintLoad()
-{
-    QFile load(QStringLiteral("/proc/loadavg"));
-    if (load.open(QIODevice::ReadOnly))
-        std::printf("load average: %s", load.readAll().constData());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -186,7 +178,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     auto hub = std::make_shared<ui::common::KespSignals>();
-    PrintLoad();
+    zdbench::PrintLoad();
     const auto rows = zdbench::MeasureSizes({100, 1000, 10000}, [&](zdbench::GrowthRow& row) {
         const auto catalogue = std::make_shared<Catalogue>(row.size);
         auto favourites = std::make_shared<ui::effects::DazezovFavoritesManager>(hub);
@@ -211,7 +203,7 @@ int main(int argc, char** argv)
             [&] { OpenBare(catalogue, row.size / 10, menuTree); });
         PrintMenuPhases(row.size, catalogue, favourites, hub);
     });
-    PrintLoad();
+    zdbench::PrintLoad();
     return zdbench::PrintGrowth("Effect menu over n effects, n/20 categories, n/10 favourites, built, shown and "
                                 "filtered by one word, against the plain view at the menu tree's size",
                                 rows, 2.0)

@@ -18,7 +18,6 @@
 #include "inspector/TimelinePropertyTree.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -147,20 +146,13 @@ zdbench::GrowthRow Measure(int emitters, bool restore)
     return row;
 }
 
-void PrintLoad()
-{
-    QFile load(QStringLiteral("/proc/loadavg"));
-    if (load.open(QIODevice::ReadOnly))
-        std::printf("load average: %s", load.readAll().constData());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     const bool all = argc > 1 && std::strcmp(argv[1], "all") == 0;
-    PrintLoad();
+    zdbench::PrintLoad();
     bool met = true;
     std::vector<zdbench::GrowthRow> restored;
     for (int emitters : {1, 10, 100})
@@ -172,6 +164,6 @@ int main(int argc, char** argv)
         if (emitters < 100 || all)
             clicked.push_back(Measure(emitters, false));
     met = zdbench::PrintSizeGrowth("Every row expanded one click at a time (size: root emitters)", clicked, 1.5) && met;
-    PrintLoad();
+    zdbench::PrintLoad();
     return met ? 0 : 1;
 }

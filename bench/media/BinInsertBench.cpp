@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QCollator>
-#include <QFile>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -173,13 +172,6 @@ void Filing(const QStringList& names)
     document->CommandProcessor().UndoStack()->clear();
 }
 
-void PrintLoad()
-{
-    QFile load(QStringLiteral("/proc/loadavg"));
-    if (load.open(QIODevice::ReadOnly))
-        std::printf("load average: %s", load.readAll().constData());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -191,7 +183,7 @@ int main(int argc, char** argv)
     for (int size : {100, 1000, 10000})
         if (size <= largest)
             sizes.push_back(size);
-    PrintLoad();
+    zdbench::PrintLoad();
     const auto rows = zdbench::MeasureSizes(sizes, [](zdbench::GrowthRow& row) {
         const QStringList names = Names(row.size);
         zdbench::MeasureInterleaved(
@@ -199,7 +191,7 @@ int main(int argc, char** argv)
     });
     // The bin's row widgets cost more than a label, at every size alike: the goal is the growth.
     bool met = zdbench::PrintSizeGrowth("Filing n planes into the shown bin in one step (medians of 5)", rows, 1.2);
-    PrintLoad();
+    zdbench::PrintLoad();
 
     // Scrolling: the bin and the bare tree are filled once per size, outside the timing.
     std::vector<zdbench::GrowthRow> scrolls;
@@ -225,6 +217,6 @@ int main(int argc, char** argv)
     for (std::size_t i = 1; i < scrolls.size(); ++i)
         scrollMet = scrollMet && scrolls[i].measured <= 2.0 * scrolls[i - 1].measured;
     std::printf("scrolling grows at most 2x per 10x rows: %s\n", scrollMet ? "met" : "NOT met");
-    PrintLoad();
+    zdbench::PrintLoad();
     return met && scrollMet ? 0 : 1;
 }

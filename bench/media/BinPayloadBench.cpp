@@ -1,4 +1,4 @@
-// Two costs of the bin's drags and search, beside bare baselines measured in the same run:
+// Three costs of the bin's drags and search, each in turn with a bare baseline, medians of 7:
 // - the drag form of n assets written and read back with every entry resolved in the project,
 //   against pugixml writing and parsing a document of the same elements and identifier texts;
 // - one search set and cleared over a shown bin of n assets grouped by media type, against a bare
@@ -66,6 +66,9 @@ struct Bin {
         }
         document->SetProject(project);
         model = media::MediaModel::Create(document);
+        // As the bin does when it opens: the model holds the project's folders and assets, which
+        // a drag out of the bin finds its entries among.
+        model->Reset();
     }
 };
 
@@ -98,8 +101,11 @@ void BarePayload(const Bin& bin)
         std::abort();
 }
 
-double SearchMs(int n)
+/// One search set and cleared over a shown bin of n assets grouped by media type, in turn with a
+/// bare QTreeWidget of n rows filtered by `QString::contains`, both shown at once.
+void MeasureSearch(zdbench::GrowthRow& row)
 {
+    const int n = row.size;
     Bin bin(n);
     media::MediaPanelWidget panel(bin.model, qvtl::QvID::Generate(), nullptr);
     panel.resize(400, 800);
@@ -108,33 +114,31 @@ double SearchMs(int n)
     auto* groupBy = panel.findChild<QComboBox*>(QStringLiteral("comboBoxGroupBy"));
     groupBy->setCurrentIndex(0);
     emit groupBy->activated(0);
-    Settle();
-    int round = 0;
-    return zdbench::MedianMs(5, [&] {
-        panel.Tree()->SetSearchText(QStringLiteral("plane %1").arg(++round));
-        panel.Tree()->SetSearchText(QString());
-    });
-}
 
-double BareSearchMs(int n)
-{
     QTreeWidget tree;
     for (int i = 0; i < n; ++i)
         new QTreeWidgetItem(&tree, QStringList{QStringLiteral("plane %1").arg(i)});
     tree.resize(400, 800);
     tree.show();
     Settle();
-    int round = 0;
     const auto filter = [&tree](const QString& text) {
         for (int i = 0; i < tree.topLevelItemCount(); ++i) {
             QTreeWidgetItem* item = tree.topLevelItem(i);
             item->setHidden(!text.isEmpty() && !item->text(0).contains(text, Qt::CaseInsensitive));
         }
     };
-    return zdbench::MedianMs(5, [&] {
-        filter(QStringLiteral("plane %1").arg(++round));
-        filter(QString());
-    });
+    int round = 0;
+    int bareRound = 0;
+    zdbench::MeasureInterleaved(
+        row, 7,
+        [&] {
+            panel.Tree()->SetSearchText(QStringLiteral("plane %1").arg(++round));
+            panel.Tree()->SetSearchText(QString());
+        },
+        [&] {
+            filter(QStringLiteral("plane %1").arg(++bareRound));
+            filter(QString());
+        });
 }
 
 void SendMouse(QWidget* viewport, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons)
@@ -204,19 +208,18 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     bool met = true;
+    zdbench::PrintLoad();
 
     const auto payload = zdbench::MeasureSizes({100, 1000, 10000}, [&](zdbench::GrowthRow& row) {
         const Bin bin(row.size);
         PayloadRoundTrip(bin); // warm
-        row.bare = zdbench::MedianMs(5, [&] { BarePayload(bin); });
-        row.measured = zdbench::MedianMs(5, [&] { PayloadRoundTrip(bin); });
+        BarePayload(bin);
+        zdbench::MeasureInterleaved(
+            row, 7, [&] { PayloadRoundTrip(bin); }, [&] { BarePayload(bin); });
     });
     met = zdbench::PrintGrowth("Drag form of n assets written and read back", payload, 1.5) && met;
 
-    const auto search = zdbench::MeasureSizes({100, 1000, 10000}, [&](zdbench::GrowthRow& row) {
-        row.bare = BareSearchMs(row.size);
-        row.measured = SearchMs(row.size);
-    });
+    const auto search = zdbench::MeasureSizes({100, 1000, 10000}, MeasureSearch);
     met = zdbench::PrintGrowth("Search over a bin of n assets grouped by type, set and cleared", search, 2.0) && met;
 
     const auto band = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
@@ -224,5 +227,6 @@ int main(int argc, char** argv)
         row.measured = RubberBandMs(row.size);
     });
     met = zdbench::PrintGrowth("Rubber band over the n rows of a bin", band, 2.0) && met;
+    zdbench::PrintLoad();
     return met ? 0 : 1;
 }

@@ -23,6 +23,18 @@ inline double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+/// Prints the machine's load averages (the first line of /proc/loadavg), so that each figure
+/// stands beside the load it was measured under.
+inline void PrintLoad()
+{
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        char line[128] = {};
+        if (std::fgets(line, sizeof line, file))
+            std::printf("load average: %s", line);
+        std::fclose(file);
+    }
+}
+
 /// Milliseconds since `start`.
 inline double ElapsedMs(const std::chrono::steady_clock::time_point& start)
 {

@@ -766,6 +766,51 @@ TEST_F(MediaPanelTest, ABinOfManyRowsShowsOnlyTheRowWidgetsNearItsViewport)
     EXPECT_EQ(Tree()->RowWidget(folder->ID())->parentWidget(), Tree()->viewport());
 }
 
+// A far row of a large bin draws its thumbnail and writes its description only once it comes into
+// sight: filing thousands of rows draws (or asks the previewer for) the few in sight.
+TEST_F(MediaPanelTest, AFarRowOfAManyRowBinShowsItsPreviewOnceScrolledIntoSight)
+{
+    Build();
+    constexpr int count = 400;
+    std::vector<std::shared_ptr<SolidAsset>> planes;
+    {
+        kesp::ui::common::CommandTransaction transaction(model, QStringLiteral("File Planes"));
+        for (int i = 0; i < count; ++i) {
+            planes.push_back(SolidAsset::Create(QStringLiteral("Plane %1").arg((i * 7) % count).toStdWString(),
+                                                KespColor(0, 1, 0, 1, false), 64, 48, 1.0));
+            kesp::ui::common::AssetUtilities::RegisterAsset(model, nullptr, planes.back(), 0, 1);
+        }
+    }
+    QTest::qWait(50);
+    const auto previewOf = [this](const std::shared_ptr<SolidAsset>& plane) -> QImage {
+        AbstractMediaWidget* row = Tree()->RowWidget(plane->ID());
+        if (!row || !row->Thumbnail())
+            return QImage();
+        return row->Thumbnail()->pixmap(Qt::ReturnByValue).toImage();
+    };
+    // "Plane 0" stands at the top, in sight; the last plane filed, "Plane 393", far below.
+    const auto& top = planes.front();
+    const auto& far = planes.back();
+    ASSERT_EQ(far->Name(), L"Plane 393");
+    const QImage topPreview = previewOf(top);
+    ASSERT_FALSE(topPreview.isNull());
+    EXPECT_EQ(QColor::fromRgba(topPreview.pixel(4, 4)), QColor(0, 255, 0));
+    EXPECT_EQ(Tree()->RowWidget(top->ID())->Description()->text(), "64 x 48 pixels");
+    EXPECT_TRUE(previewOf(far).isNull());
+    EXPECT_EQ(Tree()->RowWidget(far->ID())->Description(), nullptr);
+
+    Tree()->scrollToItem(Tree()->ItemForID(far->ID()));
+    QTest::qWait(20);
+    AbstractMediaWidget* row = Tree()->RowWidget(far->ID());
+    ASSERT_TRUE(row->isVisible());
+    const QImage farPreview = previewOf(far);
+    ASSERT_FALSE(farPreview.isNull());
+    EXPECT_EQ(QColor::fromRgba(farPreview.pixel(4, 4)), QColor(0, 255, 0));
+    ASSERT_NE(row->Description(), nullptr);
+    EXPECT_TRUE(row->Description()->isVisible());
+    EXPECT_EQ(row->Description()->text(), "64 x 48 pixels");
+}
+
 // The item count is told once per step: an import files every file in one, an undo takes them
 // all away in one.
 TEST_F(MediaPanelTest, TheItemCountIsRefreshedOncePerStep)

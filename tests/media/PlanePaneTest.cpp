@@ -91,3 +91,28 @@ TEST(PlanePaneTest, ThePaneShowsItsSizeAndThumbnailInPreviewModeOnly)
     EXPECT_TRUE(pane.Thumbnail()->isHidden());
     EXPECT_TRUE(pane.Description()->isHidden());
 }
+
+TEST(PlanePaneTest, ARefreshRedrawsTheThumbnailOnlyWhenTheColourChanged)
+{
+    const auto plane =
+        ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1.0f, 0.0f, 0.0f, 1.0f, false), 640, 480, 1.0);
+    SolidAssetTreeWidget pane(plane, nullptr);
+    pane.SetDisplayMode(AbstractMediaWidget::PreviewMode);
+    ASSERT_NE(pane.Thumbnail(), nullptr);
+    const qint64 first = pane.Thumbnail()->pixmap(Qt::ReturnByValue).cacheKey();
+
+    // The same colour: the shown picture stays.
+    pane.Refresh();
+    EXPECT_EQ(pane.Thumbnail()->pixmap(Qt::ReturnByValue).cacheKey(), first);
+
+    // A new colour, half transparent: drawn again, over the checkerboard.
+    plane->SetColor(ledra::KespColor(0.0f, 1.0f, 0.0f, 0.5f, false));
+    pane.Refresh();
+    const QImage shown = pane.Thumbnail()->pixmap(Qt::ReturnByValue).toImage();
+    const QColor want = Expected(1, 1, 1.0, QColor(0, 255, 0), 0.5, false);
+    const QColor got = QColor::fromRgba(shown.pixel(1, 1));
+    EXPECT_NEAR(got.red(), want.red(), 2);
+    EXPECT_NEAR(got.green(), want.green(), 2);
+    EXPECT_NEAR(got.blue(), want.blue(), 2);
+    EXPECT_EQ(got.alpha(), 255);
+}
