@@ -1,7 +1,8 @@
 // Export Frame as the user reaches it in the real main window: Export > Frame... on the open
-// shot, the dialog answered, the frame rendered by the window's render thread and written as a
-// PNG whose pixels are checked against the shot worked out here; the reimport to the timeline
-// adds the picture as the shot's first layer in one step that Ctrl+Z takes back.
+// shot, the dialog answered by clicks on its boxes and OK, the frame rendered by the window's
+// render thread and written as a PNG whose pixels are checked against the shot worked out here;
+// the reimport to the timeline adds the picture as the shot's first layer in one step that
+// Ctrl+Z takes back.
 
 #include "shell/MainAppWindowFixture.h"
 
@@ -18,15 +19,17 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/zelk/PluginManager.h"
-#include "exportpanel/ExportFrameAction.h"
 #include "exportpanel/ExportFrameDialog.h"
-#include "exportpanel/ExportFrameDialogModel.h"
 #include "exportpanel/ExportTimelineMenu.h"
 #include "platform/KnownFolders.h"
 #include "shell/DazezovScreen.h"
 #include "shell/WindowHeaderWidget.h"
 
+#include "media/MediaEndToEnd.h"
+#include "media/MediaPanelWidget.h"
+#include "media/MediaTreeWidget.h"
 #include "support/BoxAnswerer.h"
+#include "support/ComboBoxPick.h"
 #include "support/GLTestContext.h"
 #include "support/ModalDialogAnswer.h"
 
@@ -36,11 +39,12 @@
 #include <ImfInputFile.h>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -53,14 +57,6 @@
 using namespace kesp::ui::exporter;
 
 namespace {
-
-QAction* Find(const QMenu* menu, const QString& text)
-{
-    for (QAction* action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
 
 /// What start-up gives the document: the render thread's context and the effect runtime.
 void GiveRenderServices(Editor& editor)
@@ -95,6 +91,61 @@ int MismatchesAgainstRedPlane(const QImage& image)
     return mismatches;
 }
 
+/// What the user chooses in the Export Frame dialog; an empty text leaves that box as it is.
+struct FrameChoices {
+    QString format;
+    QString channels;
+    QString bitDepth;
+    QString reimport;
+    bool overwrite = true;
+};
+
+/// Export > Frame... clicked on the window's menu bar and the dialog answered as a user does: each
+/// box's list opened with a click and the entry clicked (a greyed box must already show it), the
+/// overwrite box clicked to the wanted state, then OK. `fileName` gets the name the dialog offers.
+::testing::AssertionResult ExportFrameByClicks(Editor& editor, const FrameChoices& choices, QString* fileName)
+{
+    QStringList failures;
+    bool clicked = false;
+    const bool answered = zdtest::AnswerModalDialog<ExportFrameDialog>(
+        [&](ExportFrameDialog* dialog) {
+            const auto choose = [&](const char* name, const QString& text) {
+                if (text.isEmpty())
+                    return;
+                auto* box = dialog->findChild<QComboBox*>(QLatin1String(name));
+                if (!box) {
+                    failures << QStringLiteral("no %1").arg(QLatin1String(name));
+                } else if (!box->isEnabled()) {
+                    if (box->currentText() != text)
+                        failures << QStringLiteral("%1 is greyed at %2").arg(QLatin1String(name), box->currentText());
+                } else if (!zdtest::PickFromComboBox(box, [&](const QString& entry) { return entry == text; })
+                           || box->currentText() != text) {
+                    failures << QStringLiteral("%1 did not take %2").arg(QLatin1String(name), text);
+                }
+            };
+            choose("comboBoxFormat", choices.format);
+            choose("comboBoxChannels", choices.channels);
+            choose("comboBoxColorBitDepth", choices.bitDepth);
+            choose("comboBoxImport", choices.reimport);
+            auto* overwrite = dialog->findChild<QCheckBox*>(QStringLiteral("checkBoxOverwrite"));
+            if (overwrite && overwrite->isChecked() != choices.overwrite)
+                QTest::mouseClick(overwrite, Qt::LeftButton, Qt::NoModifier, QPoint(6, overwrite->height() / 2));
+            if (!overwrite || overwrite->isChecked() != choices.overwrite)
+                failures << QStringLiteral("the overwrite box did not follow the click");
+            if (fileName)
+                *fileName = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditFileName"))->text();
+            QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")), Qt::LeftButton);
+        },
+        [&] { clicked = editor.PickFromMenuBar(editor.window->Header()->menuExport, {QStringLiteral("Frame...")}); });
+    if (!clicked)
+        failures << QStringLiteral("Export > Frame... could not be picked");
+    if (!answered)
+        failures << QStringLiteral("no Export Frame dialog was answered");
+    if (!failures.isEmpty())
+        return ::testing::AssertionFailure() << failures.join(QStringLiteral("; ")).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(ExportFrameEndToEnd, TheOpenShotsFrameIsWrittenAsPngAndItsReimportIsOneUndoStep)
@@ -124,23 +175,11 @@ TEST(ExportFrameEndToEnd, TheOpenShotsFrameIsWrittenAsPngAndItsReimportIsOneUndo
             && project->Metadata().QvIDValue(project->ID(), 11001) == shot->ID();
     })) << "the open shot is the active timeline";
 
-    QMenu* exportMenu = editor.window->Header()->menuExport;
-    ASSERT_TRUE(exportMenu);
-    bool picked = false;
-
     const int steps = editor.Undo()->count();
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
     QString shownName;
-    ASSERT_TRUE(zdtest::AnswerModalDialog<ExportFrameDialog>(
-        [&](ExportFrameDialog* dialog) {
-            shownName = dialog->findChild<QLineEdit*>("lineEditFileName")->text();
-            ExportFrameDialogModel& model = dialog->Model();
-            model.setData(model.index(ExportFrameDialogModel::RowFormat, 0), 0, Qt::EditRole);
-            model.setData(model.index(ExportFrameDialogModel::RowReimport, 0), 2, Qt::EditRole);
-            dialog->findChild<QToolButton*>("toolButtonOK")->click();
-        },
-        [&] { picked = editor.PickFromMenuBar(exportMenu, {QStringLiteral("Frame...")}); }));
-    EXPECT_TRUE(picked) << "Export > Frame... (a shot with a layer can be exported)";
+    EXPECT_TRUE(ExportFrameByClicks(editor, {"PNG", "RGB", "", "Reimport to the timeline", true}, &shownName))
+        << "Export > Frame... (a shot with a layer can be exported)";
     EXPECT_EQ(shownName, "Untitled Project-00;00;00;00.png");
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(" | ").toStdString();
 
@@ -184,17 +223,6 @@ TEST(ExportFrameEndToEnd, TheOpenShotsFrameIsWrittenAsPngAndItsReimportIsOneUndo
 
 namespace {
 
-/// The window's Export Frame action (the shared one of the Export menu), enabled.
-ExportFrameAction* WindowAction(Editor& editor)
-{
-    QMenu* exportMenu = editor.window->Header()->menuExport;
-    emit exportMenu->aboutToShow();
-    auto* action = qobject_cast<ExportFrameAction*>(Find(exportMenu, "Frame..."));
-    if (!action || !QTest::qWaitFor([&] { return action->isEnabled(); }))
-        return nullptr;
-    return action;
-}
-
 std::vector<std::shared_ptr<kesp::ledra::BinFolder>> FramesFolders(const kesp::ledra::Project& project)
 {
     std::vector<std::shared_ptr<kesp::ledra::BinFolder>> found;
@@ -214,6 +242,8 @@ TEST(ExportFrameEndToEnd, RepeatedExportsReuseOrAddAssetsInTheFramesFolder)
     Editor editor;
     const QString out = editor.folder.Path("frames");
     ASSERT_TRUE(QDir().mkpath(out));
+    KespUserPref::SetValue("RecentFolders", "ExportFrameDirectory", out);
+    KespUserPref::SetValue("Options", "ExportFrameSettings", QByteArray());
     KespUserPref::SetValue("Options", "ExportFrameBinFolderID", QString());
     GiveRenderServices(editor);
     EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
@@ -226,21 +256,18 @@ TEST(ExportFrameEndToEnd, RepeatedExportsReuseOrAddAssetsInTheFramesFolder)
     editor.document->ModelManager()->Rebuild();
     editor.window->ExistingDazezovScreen()->OpenComposition(shot->ID(), 0);
     const auto project = editor.Project();
-    ExportFrameAction* action = WindowAction(editor);
-    ASSERT_TRUE(action);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return project->Metadata().HasQvIDValue(project->ID(), 11001)
+            && project->Metadata().QvIDValue(project->ID(), 11001) == shot->ID();
+    }));
 
-    ExportFrameSettings s;
-    s.format = ExportFrameSettings::Format_PNG;
-    s.channels = 1;
-    s.alphaMode = 0;
-    s.colorBitDepth = 1000;
-    s.reimport = 1;
-    s.overwrite = true;
-    s.outputPath = out + "/Shot-0.png";
+    FrameChoices choices{"PNG", "RGBA", "8-bit Integer", "Reimport to the media bin", true};
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
-    ASSERT_TRUE(action->ExportWithSettings(s));
-    const QImage rgba(s.outputPath);
-    ASSERT_TRUE(rgba.hasAlphaChannel());
+    QString name;
+    ASSERT_TRUE(ExportFrameByClicks(editor, choices, &name));
+    const QString path = out + "/" + name;
+    const QImage rgba(path);
+    ASSERT_TRUE(rgba.hasAlphaChannel()) << path.toStdString();
     EXPECT_EQ(rgba.pixel(160, 90), qRgba(255, 0, 0, 255));
     // The 200 x 100 plane in the centre covers columns 60..260 and rows 40..140; the shot is
     // transparent where it does not.
@@ -255,22 +282,27 @@ TEST(ExportFrameEndToEnd, RepeatedExportsReuseOrAddAssetsInTheFramesFolder)
     EXPECT_EQ(KespUserPref::Value("Options", "ExportFrameBinFolderID").toString(),
               QString::fromStdString(frames->ID().ToStdString()));
     ASSERT_EQ(frames->Assets().size(), 1u);
-    const auto first = frames->Assets().front();
 
-    ASSERT_TRUE(action->ExportWithSettings(s));
+    ASSERT_TRUE(ExportFrameByClicks(editor, choices, nullptr));
     EXPECT_EQ(frames->Assets().size(), 1u) << "overwrite on: the same asset, reloaded";
     EXPECT_EQ(FramesFolders(*project).size(), 1u);
 
-    s.overwrite = false;
-    ASSERT_TRUE(action->ExportWithSettings(s));
+    choices.overwrite = false;
+    ASSERT_TRUE(ExportFrameByClicks(editor, choices, nullptr));
     ASSERT_EQ(frames->Assets().size(), 2u);
     const auto second = std::dynamic_pointer_cast<kesp::ledra::ImageAsset>(frames->Assets().back());
     ASSERT_TRUE(second);
-    EXPECT_EQ(QString::fromStdWString(second->Filename()), QDir::toNativeSeparators(out + "/Shot-0[2].png"));
+    const QString counted = QFileInfo(name).completeBaseName() + "[2].png";
+    EXPECT_EQ(QString::fromStdWString(second->Filename()), QDir::toNativeSeparators(out + "/" + counted));
 
-    // The folder deleted: a new one, its identifier stored.
-    project->Bin()->RemoveFolder(frames->ID());
-    ASSERT_TRUE(action->ExportWithSettings(s));
+    // The folder removed from the bin (its row clicked, Del pressed): a new one, its identifier
+    // stored. The window is active again once the dialog has gone, as a window manager makes it.
+    QApplication::setActiveWindow(editor.window.get());
+    kesp::ui::media::MediaTreeWidget* tree = zdtest::MediaContent(editor)->Tree();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zdtest::ClickBinRow(tree, frames->ID()); })) << "the folder's row";
+    QTest::keyClick(tree, Qt::Key_Delete);
+    ASSERT_TRUE(FramesFolders(*project).empty()) << boxes.texts.join(" | ").toStdString();
+    ASSERT_TRUE(ExportFrameByClicks(editor, choices, nullptr));
     ASSERT_EQ(FramesFolders(*project).size(), 1u);
     const auto again = FramesFolders(*project).front();
     EXPECT_NE(again->ID(), frames->ID());
@@ -286,6 +318,8 @@ TEST(ExportFrameEndToEnd, ExrFramesKeepTheirFloatDepth)
     Editor editor;
     const QString out = editor.folder.Path("frames");
     ASSERT_TRUE(QDir().mkpath(out));
+    KespUserPref::SetValue("RecentFolders", "ExportFrameDirectory", out);
+    KespUserPref::SetValue("Options", "ExportFrameSettings", QByteArray());
     GiveRenderServices(editor);
     EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     kesp::ledra::AudioVideoSettings settings;
@@ -297,20 +331,18 @@ TEST(ExportFrameEndToEnd, ExrFramesKeepTheirFloatDepth)
     editor.AddPlaneLayer(shot, L"Grey", kesp::ledra::KespColor(0.3f, 0.3f, 0.3f, 1.0f, false), 100, 50, true);
     editor.document->ModelManager()->Rebuild();
     editor.window->ExistingDazezovScreen()->OpenComposition(shot->ID(), 0);
-    ExportFrameAction* action = WindowAction(editor);
-    ASSERT_TRUE(action);
+    const auto project = editor.Project();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return project->Metadata().HasQvIDValue(project->ID(), 11001)
+            && project->Metadata().QvIDValue(project->ID(), 11001) == shot->ID();
+    }));
 
-    ExportFrameSettings s;
-    s.format = ExportFrameSettings::Format_EXR;
-    s.channels = 1;
-    s.alphaMode = 0;
-    s.colorBitDepth = 1002;
-    s.reimport = 0;
-    s.overwrite = true;
-    s.outputPath = out + "/Shot-0.exr";
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
-    ASSERT_TRUE(action->ExportWithSettings(s));
-    Imf::InputFile file(s.outputPath.toUtf8().constData());
+    QString name;
+    ASSERT_TRUE(ExportFrameByClicks(editor, {"EXR", "RGBA", "32-bit Float", "Do not reimport", true}, &name));
+    const QString path = out + "/" + name;
+    ASSERT_TRUE(path.endsWith(".exr")) << path.toStdString();
+    Imf::InputFile file(path.toUtf8().constData());
     const Imath::Box2i window = file.header().dataWindow();
     const int width = window.max.x - window.min.x + 1;
     const int height = window.max.y - window.min.y + 1;
@@ -338,6 +370,8 @@ TEST(ExportFrameEndToEnd, OnTheSequenceABusyLastTrackGetsAFrameTrackAfterIt)
     Editor editor;
     const QString out = editor.folder.Path("frames");
     ASSERT_TRUE(QDir().mkpath(out));
+    KespUserPref::SetValue("RecentFolders", "ExportFrameDirectory", out);
+    KespUserPref::SetValue("Options", "ExportFrameSettings", QByteArray());
     GiveRenderServices(editor);
     EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     const auto project = editor.Project();
@@ -356,22 +390,15 @@ TEST(ExportFrameEndToEnd, OnTheSequenceABusyLastTrackGetsAFrameTrackAfterIt)
     kesp::ui::common::FieldChangeMsg change;
     change.field = 11000;
     editor.model->Notify(change);
-    ExportFrameAction* action = WindowAction(editor);
-    ASSERT_TRUE(action);
 
     const std::size_t tracks = sequence->VideoTracks().size();
     const int steps = editor.Undo()->count();
-    ExportFrameSettings s;
-    s.format = ExportFrameSettings::Format_JPG;
-    s.channels = 0;
-    s.colorBitDepth = 1000;
-    s.reimport = 3;
-    s.overwrite = true;
-    s.outputPath = out + "/Sequence-5.jpg";
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
-    ASSERT_TRUE(action->ExportWithSettings(s)) << boxes.texts.join(" | ").toStdString();
-    const QImage written(s.outputPath);
-    ASSERT_FALSE(written.isNull());
+    QString name;
+    ASSERT_TRUE(ExportFrameByClicks(editor, {"JPG", "RGB", "", "Reimport to the timeline (single frame)", true}, &name))
+        << boxes.texts.join(" | ").toStdString();
+    const QImage written(out + "/" + name);
+    ASSERT_FALSE(written.isNull()) << name.toStdString();
     const QRgb centre = written.pixel(written.width() / 2, written.height() / 2);
     EXPECT_LE(qRed(centre), 8);
     EXPECT_GE(qGreen(centre), 247);
