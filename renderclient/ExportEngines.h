@@ -18,6 +18,11 @@ public:
     /// Renders timeline frame `frame` into `request.buffer`; with `preview`, also into the
     /// preview's buffer, between the preview's hooks.
     virtual void RenderFrame(int frame, glarn::FrameRequest& request, glarn::FrameRequest* preview) = 0;
+    /// Whether a render may leave `request.buffer` to be written later (`FrameRequest::deferred`):
+    /// by the next render, which delivers the frame before it first, or by `CollectFrame`.
+    virtual bool DefersFrames() const { return false; }
+    /// Writes the frame a deferred render left waiting into its buffer; false when none waits.
+    virtual bool CollectFrame() { return false; }
 };
 
 } // namespace kesp::ui::exporter

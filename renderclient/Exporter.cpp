@@ -142,6 +142,16 @@ std::shared_ptr<Exporter> Exporter::Create(const std::shared_ptr<ledra::Project>
 
 Exporter::~Exporter()
 {
+    if (m_held) {
+        // The renderer forgets the frame it still owes this exporter's buffer.
+        m_held = nullptr;
+        if (auto renderer = m_renderer.lock()) {
+            try {
+                renderer->EndExport();
+            } catch (const std::exception&) {
+            }
+        }
+    }
     WaitForAll(false);
     // Detaching takes the segment's lock itself, so the editor never sees it half gone.
     if (m_preview.isAttached())
@@ -252,28 +262,61 @@ bool Exporter::RenderFrame(int frame, bool preview, QString* error)
         Slot& slot = *m_slots[m_current];
         if (slot.pendingWrite.valid())
             slot.pendingWrite.get();
+        bool deferred = false;
         if (!slot.video.empty()) {
             auto renderer = m_renderer.lock();
             if (!renderer)
                 throw std::runtime_error(Tr("The renderer is gone.").toStdString());
             renderer->CheckGLError();
+            // The slot rendered last is not this one, so its pixels may arrive while this
+            // frame renders.
+            deferred = m_slots.size() >= 2 && renderer->DefersFrames();
             m_exportRequest.buffer = slot.video.data();
+            m_exportRequest.deferred = deferred;
             const bool withPreview = preview && m_previewEnabled && m_preview.isAttached();
             renderer->RenderFrame(frame, m_exportRequest, withPreview ? &m_previewRequest : nullptr);
         }
-        m_delegate->FrameQueued(frame);
-        try {
-            slot.pendingWrite = m_pool.Enqueue([this, frame, &slot] { return WriteFrameJob(frame, slot); });
-        } catch (...) {
-            m_delegate->FrameDropped(frame);
-            throw;
-        }
         m_current = (m_current + 1) % m_slots.size();
+        if (deferred) {
+            // The render delivered the frame before into its slot.
+            QueueHeldFrame(false);
+            m_held = &slot;
+            m_heldFrame = frame;
+        } else {
+            QueueWrite(frame, slot);
+        }
     } catch (const std::exception& e) {
         SetError(error, QString::fromUtf8(e.what()));
         return false;
     }
     return true;
+}
+
+void Exporter::QueueWrite(int frame, Slot& slot)
+{
+    m_delegate->FrameQueued(frame);
+    try {
+        slot.pendingWrite = m_pool.Enqueue([this, frame, &slot] { return WriteFrameJob(frame, slot); });
+    } catch (...) {
+        m_delegate->FrameDropped(frame);
+        throw;
+    }
+}
+
+void Exporter::QueueHeldFrame(bool collect)
+{
+    if (!m_held)
+        return;
+    Slot& slot = *m_held;
+    const int frame = m_heldFrame;
+    m_held = nullptr;
+    m_heldFrame = -1;
+    if (collect) {
+        auto renderer = m_renderer.lock();
+        if (!renderer || !renderer->CollectFrame())
+            throw std::runtime_error(Tr("Could not render frame %1.").arg(frame).toStdString());
+    }
+    QueueWrite(frame, slot);
 }
 
 int Exporter::WriteFrameJob(int frame, Slot& slot)
@@ -331,6 +374,11 @@ void Exporter::WaitForAll(bool collect)
 bool Exporter::Finish(QString* error)
 {
     QString first;
+    try {
+        QueueHeldFrame(true);
+    } catch (const std::exception& e) {
+        first = QString::fromUtf8(e.what());
+    }
     for (auto& slot : m_slots) {
         if (!slot->pendingWrite.valid())
             continue;
@@ -358,6 +406,9 @@ bool Exporter::Finish(QString* error)
 bool Exporter::Abort(QString* error)
 {
     try {
+        // A frame whose pixels have not arrived is never written.
+        m_held = nullptr;
+        m_heldFrame = -1;
         m_aborting = true;
         WaitForAll(false);
         m_aborting = false;

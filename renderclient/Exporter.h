@@ -36,8 +36,9 @@ int BytesPerChannel(int channelDataType);
 int BytesPerPixel(int channelDataType, int channelOrder);
 
 /// The render client's frame pipeline of one task. Each frame is rendered on the calling thread
-/// into one of a ring of buffers, and a job of the exporter's own pool mixes its audio and
-/// hands pixels and samples to the delegate, so that rendering overlaps writing by at most the
+/// into one of a ring of buffers (with a renderer that defers its read-back, the frame's pixels
+/// reach its buffer while the next frame renders, and its write is queued then), and a job of the exporter's own pool
+/// mixes its audio and hands pixels and samples to the delegate, so that rendering overlaps writing by at most the
 /// ring's size: eight frames for a delegate that writes one frame at a time (its encoder works
 /// while later frames render), and for one that writes concurrently a worker a processor but
 /// one (at least two, at most sixteen) with two slots more than workers. A write's failure surfaces when its slot is
@@ -100,6 +101,10 @@ private:
     };
 
     int WriteFrameJob(int frame, Slot& slot);
+    /// Tells the delegate of `frame` and queues the write of its slot.
+    void QueueWrite(int frame, Slot& slot);
+    /// Queues the write of the frame whose pixels a deferred render left waiting, once they are in.
+    void QueueHeldFrame(bool collect);
     void LockPreview();
     void UnlockPreview();
     void DisablePreview(const QString& warning);
@@ -115,6 +120,10 @@ private:
     std::size_t m_audioBufferSize = 0;
     std::vector<std::unique_ptr<Slot>> m_slots;
     std::size_t m_current = 0;
+    // The frame rendered last whose pixels the renderer delivers with the next render (a
+    // renderer that defers its read-back, with a ring of two slots or more), and its slot.
+    Slot* m_held = nullptr;
+    int m_heldFrame = -1;
     std::size_t m_rowBytes = 0;
     QSharedMemory m_preview;
     bool m_previewEnabled = false;

@@ -53,6 +53,12 @@ void GlarnExportRenderer::EndExport()
         glarn->EndExport();
 }
 
+bool GlarnExportRenderer::CollectFrame()
+{
+    auto glarn = m_glarn.lock();
+    return glarn && glarn->CollectExportFrame();
+}
+
 void GlarnExportRenderer::CheckGLError() { qvtl::gl::ThrowGLError(); }
 
 void GlarnExportRenderer::RenderFrame(int frame, glarn::FrameRequest& request, glarn::FrameRequest* preview)

@@ -272,8 +272,10 @@ public:
         bool started = false;
         QObject::connect(m_manager.get(), &ClientProcessManager::Started, [&started] { started = true; });
         m_manager->Start(nullptr);
+        // Waits in the event loop: processEvents with a time limit spins instead, and a spinning
+        // driver takes a processor from the client it times.
         while (!started && m_manager->CurrentState() != ClientProcessManager::State_Error)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
     /// Milliseconds from the start message to the final state.
@@ -284,7 +286,7 @@ public:
         clock.start();
         m_manager->Send(start);
         while (!m_done)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return double(clock.nsecsElapsed()) / 1e6;
     }
 

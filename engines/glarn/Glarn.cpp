@@ -3067,18 +3067,26 @@ void Glarn::BeginExport()
 {
     if (!m_exportTarget)
         m_exportTarget = std::make_unique<ExportTarget>();
+    // A frame an earlier export left waiting belongs to buffers that may be gone.
+    m_exportTarget->DropQueued();
 }
 
 void Glarn::EndExport()
 {
+    if (m_exportTarget)
+        m_exportTarget->DropQueued();
     m_exportTarget.reset();
     for (auto& entry : m_videoFrames)
         entry.second.ahead = {}; // waits for a frame still being read ahead
 }
 
+bool Glarn::CollectExportFrame() { return m_exportTarget && m_exportTarget->Collect(); }
+
 int Glarn::DeliverFrame(const std::shared_ptr<GlarnCanvas>& canvas, FrameRequest& request)
 {
     const std::array<int, 2> filled = canvas->TopRight();
+    if (request.buffer && request.deferred && m_exportTarget)
+        return m_exportTarget->Queue(*canvas->Texture(), filled[0], filled[1], request);
     if (request.buffer) {
         // Outside an export the writer lives for this frame only.
         std::unique_ptr<ExportTarget> once;

@@ -140,8 +140,12 @@ public:
     /// An export starts: what writes frames into requests' own buffers (`FrameRequest::buffer`)
     /// is made now and kept until `EndExport`, so that no frame allocates. Needs the context.
     void BeginExport();
-    /// Releases what `BeginExport` made. Needs the context.
+    /// Releases what `BeginExport` made; a deferred frame not yet delivered is dropped (its
+    /// buffer is not written). Needs the context.
     void EndExport();
+    /// Delivers the frame a deferred request (`FrameRequest::deferred`) left waiting into its
+    /// buffer; false when none waits. Needs the context.
+    bool CollectExportFrame();
     /// Bytes a request's own buffer needs for a frame of `width` x `height` in `channelOrder`
     /// at 8 bits a channel; 0 for an unknown order or an empty size.
     static std::uint64_t FrameBufferSize(int width, int height, int channelOrder)

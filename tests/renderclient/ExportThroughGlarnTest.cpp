@@ -12,12 +12,14 @@
 
 #include "support/ThisProgram.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSharedMemory>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 using namespace kesp::ui::exporter;
@@ -161,4 +163,66 @@ TEST(ExportThroughGlarn, Mp4HoldsTheRenderOverBlack)
     }
     const double psnr = 10 * std::log10(255.0 * 255.0 / (sum / decoded.size()));
     EXPECT_GE(psnr, 38.0);
+}
+
+// The renderer hands each frame's pixels over one render later: every file still holds its own
+// frame (the plane where it stood when that frame rendered), the last one included; an export
+// aborted with a frame still on its way never writes that frame.
+TEST(ExportThroughGlarn, FramesReadAheadReachTheirOwnFilesInOrder)
+{
+    const std::array<std::array<int, 2>, 5> centres = {{{32, 24}, {20, 14}, {44, 30}, {16, 12}, {48, 36}}};
+    struct Row {
+        int frames; // rendered before the export ends
+        bool abort;
+    };
+    for (const Row row : {Row{5, false}, Row{1, false}, Row{3, true}}) {
+        SCOPED_TRACE(testing::Message() << row.frames << " frames" << (row.abort ? ", aborted" : ""));
+        Shot shot;
+        const auto layer = shot.composition->Layers().At(0);
+        zdtest::TempFolder folder;
+        ImageSequenceExportDelegate::Settings s;
+        s.format = ImageSequenceExportDelegate::PNG;
+        s.width = kWidth;
+        s.height = kHeight;
+        s.channels = 1;
+        s.frameCount = 10;
+        s.directory = folder.Path("png");
+        s.prefix = "f";
+        auto delegate = std::make_shared<ImageSequenceExportDelegate>(s);
+        auto renderer = std::make_shared<GlarnExportRenderer>(shot.engine, shot.composition);
+        Exporter exporter(25.0, 10, delegate, renderer, nullptr);
+        QString error;
+        ASSERT_TRUE(exporter.Begin(&error));
+        for (int frame = 0; frame < row.frames; ++frame) {
+            // The layer's position is its centre's offset from the shot's, y up.
+            const auto& c = centres[std::size_t(frame)];
+            layer->Properties()->SetStaticValue("position",
+                                                kesp::ledra::PropertyValue(qvtl::matl::QvPoint<3, float>{
+                                                    float(c[0] - kWidth / 2), float(kHeight / 2 - c[1]), 0.0f}));
+            ASSERT_TRUE(exporter.RenderFrame(frame, false, &error)) << error.toStdString();
+        }
+        if (row.abort)
+            ASSERT_TRUE(exporter.Abort(&error)) << error.toStdString();
+        else
+            ASSERT_TRUE(exporter.Finish(&error)) << error.toStdString();
+        const int written = row.abort ? row.frames - 1 : row.frames;
+        for (int frame = 0; frame < written; ++frame) {
+            const QString file = folder.Path(QString("png/f%1.png").arg(frame, 2, 10, QChar('0')));
+            // An abort may drop writes that had not started.
+            if (row.abort && !QFileInfo::exists(file))
+                continue;
+            const QImage image(file);
+            ASSERT_EQ(image.size(), QSize(kWidth, kHeight)) << "frame " << frame;
+            const auto& c = centres[std::size_t(frame)];
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    const bool inside = x >= c[0] - 16 && x < c[0] + 16 && y >= c[1] - 12 && y < c[1] + 12;
+                    // Straight colour: full red at half coverage inside, nothing outside.
+                    ASSERT_NEAR(qAlpha(image.pixel(x, y)), inside ? 128 : 0, 1)
+                        << "frame " << frame << " at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_FALSE(QFileInfo::exists(folder.Path(QString("png/f%1.png").arg(written, 2, 10, QChar('0')))));
+    }
 }

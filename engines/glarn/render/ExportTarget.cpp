@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <stdexcept>
 
 namespace kesp::glarn {
 namespace {
@@ -128,12 +129,34 @@ void PackRows(const unsigned char* source, int width, int height, bool blueFirst
         others[std::size_t(band)].get();
 }
 
+// Copies `bytes` from `source` to `target` in a few bands on as many threads.
+void CopyRows(const unsigned char* source, std::size_t bytes, unsigned char* target)
+{
+    const int bands = int(std::clamp<std::size_t>(bytes / (std::size_t(1) << 20), 1, kMaxBands));
+    const auto copy = [source, target, bytes, bands](int band) {
+        const std::size_t first = bytes * std::size_t(band) / std::size_t(bands);
+        const std::size_t last = bytes * std::size_t(band + 1) / std::size_t(bands);
+        std::memcpy(target + first, source + first, last - first);
+    };
+    std::array<std::future<void>, kMaxBands> others;
+    for (int band = 1; band < bands; ++band)
+        others[std::size_t(band)] = std::async(std::launch::async, copy, band);
+    copy(0);
+    for (int band = 1; band < bands; ++band)
+        others[std::size_t(band)].get();
+}
+
 } // namespace
 
 ExportTarget::ExportTarget() = default;
 
 ExportTarget::~ExportTarget()
 {
+    DropQueued();
+    for (GLuint name : m_packBuffers) {
+        if (name)
+            glDeleteBuffers(1, &name);
+    }
     if (m_frameBuffer)
         glDeleteFramebuffers(1, &m_frameBuffer);
     if (m_sourceFrameBuffer)
@@ -235,14 +258,10 @@ int ExportTarget::ReadSource(const qvtl::gl::QvTexture& source, FrameRequest& re
     return 0;
 }
 
-int ExportTarget::Deliver(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight, FrameRequest& request)
+void ExportTarget::DrawPass(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight,
+                            const FrameRequest& request)
 {
     const Layout layout = LayoutOf(request.channelOrder);
-    const std::uint64_t bytes = BufferBytes(request.width, request.height, request.channelOrder, request.bitDepth);
-    if (bytes == 0 || !request.buffer || request.bufferSize < bytes || source.Width() <= 0 || source.Height() <= 0)
-        return 1;
-    if (ReadsSourceDirectly(source, contentWidth, contentHeight, request))
-        return ReadSource(source, request);
     Prepare(request.width, request.height, request.bitDepth);
 
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
@@ -280,18 +299,132 @@ int ExportTarget::Deliver(const qvtl::gl::QvTexture& source, int contentWidth, i
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+}
+
+int ExportTarget::Deliver(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight, FrameRequest& request)
+{
+    const Layout layout = LayoutOf(request.channelOrder);
+    const std::uint64_t bytes = BufferBytes(request.width, request.height, request.channelOrder, request.bitDepth);
+    if (bytes == 0 || !request.buffer || request.bufferSize < bytes || source.Width() <= 0 || source.Height() <= 0)
+        return 1;
+    if (ReadsSourceDirectly(source, contentWidth, contentHeight, request))
+        return ReadSource(source, request);
+    DrawPass(source, contentWidth, contentHeight, request);
 
     if (request.beforeRender)
         request.beforeRender();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
     glReadPixels(0, 0, request.width, request.height, layout.format, TypeOf(request.bitDepth), request.buffer);
     if (request.afterRender)
         request.afterRender();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     qvtl::gl::CheckGLError();
     return 0;
+}
+
+void ExportTarget::BindPackBuffer(int index, std::size_t bytes)
+{
+    GLuint& name = m_packBuffers[std::size_t(index)];
+    if (!name)
+        glGenBuffers(1, &name);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, name);
+    if (m_packBytes[std::size_t(index)] != bytes) {
+        glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(bytes), nullptr, GL_STREAM_READ);
+        m_packBytes[std::size_t(index)] = bytes;
+    }
+}
+
+int ExportTarget::Queue(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight, FrameRequest& request)
+{
+    const Layout layout = LayoutOf(request.channelOrder);
+    const std::uint64_t bytes = BufferBytes(request.width, request.height, request.channelOrder, request.bitDepth);
+    if (bytes == 0 || !request.buffer || request.bufferSize < bytes || source.Width() <= 0 || source.Height() <= 0) {
+        Collect();
+        return 1;
+    }
+    // The frame queued before holds the other buffer; this one goes into the next.
+    const int index = m_queued.waiting && m_queued.index == m_nextPackBuffer ? 1 - m_nextPackBuffer : m_nextPackBuffer;
+    Queued queued;
+    queued.index = index;
+    queued.width = request.width;
+    queued.height = request.height;
+    queued.buffer = request.buffer;
+    queued.beforeRender = request.beforeRender;
+    queued.afterRender = request.afterRender;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (ReadsSourceDirectly(source, contentWidth, contentHeight, request)) {
+        // As `ReadSource`: the source's own layout, packed once the read is done.
+        if (!m_sourceFrameBuffer)
+            glGenFramebuffers(1, &m_sourceFrameBuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sourceFrameBuffer);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source.Name(), 0);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        queued.packs = true;
+        queued.blueFirst = request.channelOrder == 0;
+        queued.bytes = std::size_t(request.width) * std::size_t(request.height) * 4;
+        BindPackBuffer(index, queued.bytes);
+        glReadPixels(0, 0, request.width, request.height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    } else {
+        DrawPass(source, contentWidth, contentHeight, request);
+        queued.bytes = std::size_t(bytes);
+        BindPackBuffer(index, queued.bytes);
+        glReadPixels(0, 0, request.width, request.height, layout.format, TypeOf(request.bitDepth), nullptr);
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    queued.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    // Sent now, so that the GPU reads while the frame before is taken out.
+    glFlush();
+    qvtl::gl::CheckGLError();
+    Collect();
+    m_queued = std::move(queued);
+    m_queued.waiting = true;
+    m_nextPackBuffer = 1 - index;
+    return 0;
+}
+
+bool ExportTarget::Collect()
+{
+    if (!m_queued.waiting)
+        return false;
+    Queued queued = std::move(m_queued);
+    m_queued = Queued();
+    auto fence = static_cast<GLsync>(queued.fence);
+    if (fence) {
+        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(-1));
+        glDeleteSync(fence);
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, m_packBuffers[std::size_t(queued.index)]);
+    const void* pixels = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(queued.bytes), GL_MAP_READ_BIT);
+    if (!pixels) {
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        qvtl::gl::CheckGLError();
+        throw std::runtime_error("the read-back buffer could not be mapped");
+    }
+    if (queued.beforeRender)
+        queued.beforeRender();
+    if (queued.packs)
+        PackRows(static_cast<const unsigned char*>(pixels), queued.width, queued.height, queued.blueFirst,
+                 static_cast<unsigned char*>(queued.buffer));
+    else
+        CopyRows(static_cast<const unsigned char*>(pixels), queued.bytes, static_cast<unsigned char*>(queued.buffer));
+    if (queued.afterRender)
+        queued.afterRender();
+    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    qvtl::gl::CheckGLError();
+    return true;
+}
+
+void ExportTarget::DropQueued()
+{
+    if (m_queued.fence)
+        glDeleteSync(static_cast<GLsync>(m_queued.fence));
+    m_queued = Queued();
 }
 
 } // namespace kesp::glarn

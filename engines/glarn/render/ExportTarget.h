@@ -3,6 +3,8 @@
 #include "engines/glarn/render/FrameRequest.h"
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +26,10 @@ namespace kesp::glarn {
 /// the source is copied out as it is stored and its colour bytes are packed into the buffer on a
 /// few threads. The target, the program and the buffers are made once and kept while the size
 /// and depth stay the same, so an export allocates no pixels per frame.
+/// A frame may also be read ahead (`Queue`): the read goes into one of two pixel buffer objects
+/// and the call returns without waiting for it; the frame read before is then taken from the
+/// other buffer while the GPU works on this one, so that the render thread never waits on its
+/// own read. The pixels are the same as those `Deliver` writes.
 /// Needs the OpenGL context current for every call and at destruction.
 class ExportTarget {
 public:
@@ -36,6 +42,17 @@ public:
     /// (premultiplied, OpenGL's rows bottom-up) to `request.buffer`, between the request's
     /// hooks. 1 for a channel order or depth it cannot write or a buffer too small, else 0.
     int Deliver(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight, FrameRequest& request);
+    /// Starts reading the same pixels for `request` into a pixel buffer object and returns without
+    /// waiting for them; a frame queued before is delivered first (as `Collect` does), once its
+    /// read is done. `request.buffer` must stay valid until the frame is delivered. 1 as
+    /// `Deliver` (nothing queued, the frame before delivered all the same), else 0.
+    int Queue(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight, FrameRequest& request);
+    /// Delivers the frame queued last into its request's buffer, between its hooks; false when
+    /// none is waiting.
+    bool Collect();
+    bool HasQueued() const { return m_queued.waiting; }
+    /// Forgets the frame queued last: its buffer is not written.
+    void DropQueued();
 
     /// Where a content of `contentWidth` x `contentHeight` lands in a target of `width` x
     /// `height`: x and y of its top-left corner (rows counted from the top) and its width and
@@ -53,6 +70,26 @@ private:
     static bool ReadsSourceDirectly(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight,
                                     const FrameRequest& request);
     int ReadSource(const qvtl::gl::QvTexture& source, FrameRequest& request);
+    /// Draws the pass that puts the picture in the request's place, order and alpha into the
+    /// target and leaves the target bound for reading.
+    void DrawPass(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight, const FrameRequest& request);
+    /// Binds pixel buffer object `index` for packing, at least `bytes` large.
+    void BindPackBuffer(int index, std::size_t bytes);
+
+    /// What a read into a pixel buffer object delivers once it is done.
+    struct Queued {
+        bool waiting = false;
+        int index = 0; // the pixel buffer object read into
+        void* fence = nullptr; // signalled when the read is done
+        bool packs = false; // RGBA rows bottom-up to be packed into RGB or BGR rows top-down
+        bool blueFirst = false;
+        int width = 0;
+        int height = 0;
+        std::size_t bytes = 0;
+        void* buffer = nullptr;
+        std::function<void()> beforeRender;
+        std::function<void()> afterRender;
+    };
 
     std::unique_ptr<qvtl::gl::QvShaderProgram> m_program;
     int m_textureMap = -1;
@@ -65,6 +102,10 @@ private:
     std::vector<unsigned char> m_sourcePixels;
     std::shared_ptr<qvtl::gl::QvTexture> m_target;
     int m_bitDepth = 0;
+    std::array<unsigned int, 2> m_packBuffers{{0, 0}};
+    std::array<std::size_t, 2> m_packBytes{{0, 0}};
+    int m_nextPackBuffer = 0;
+    Queued m_queued;
 };
 
 } // namespace kesp::glarn

@@ -38,6 +38,10 @@ struct FrameRequest {
     bool linear = false;
     std::size_t bufferSize = 0;
     void* buffer = nullptr; ///< rows top-down, no padding
+    /// Within an export (`Glarn::BeginExport`): the buffer may be written after `RenderFrame`
+    /// returns, by the next render of the export or by `Glarn::CollectExportFrame`, so that the
+    /// render thread goes on while the GPU reads the frame. It must stay valid until then.
+    bool deferred = false;
     /// Called on the render thread right before the buffer is written and right after.
     std::function<void()> beforeRender;
     std::function<void()> afterRender;

@@ -466,3 +466,119 @@ TEST(ExportTarget, APreviewBesideAFrameThatTakesThePassIsDrawnAsWhenAlone)
     }
     shot.engine->EndExport();
 }
+
+namespace {
+
+// The plane's place in the shot's pixels when its centre is at (cx, cy): 32 x 24 around it.
+bool InsidePlaneAt(int x, int y, int cx, int cy) { return x >= cx - 16 && x < cx + 16 && y >= cy - 12 && y < cy + 12; }
+
+} // namespace
+
+// Frames read ahead through the pixel buffers arrive one render later, each with its own
+// frame's pixels as the plain read gives them (the half-opaque red plane where it stood for that
+// frame, over opaque black), the last one when collected; a buffer is not touched before.
+TEST(ExportTarget, DeferredFramesArriveWithTheNextRenderHoldingTheirOwnPixels)
+{
+    OffCentreShot shot;
+    const auto layer = shot.composition->Layers().At(0);
+    struct Row {
+        int order;
+        int bitDepth;
+        int scaleMode;
+        int width; // the shot's 64 x 48 at every size but one that the pass scales to 32 x 24
+    };
+    // Copied out as stored and packed on the CPU (RGB, BGR); drawn by the pass (RGBA, floats, a
+    // scaled frame).
+    const Row rows[] = {{1, 1000, 0, kWidth},
+                        {0, 1000, 0, kWidth},
+                        {3, 1000, 1, kWidth},
+                        {5, 1002, 1, kWidth},
+                        {1, 1000, 1, kWidth / 2}};
+    const std::array<std::array<int, 2>, 4> centres = {{{32, 24}, {20, 14}, {44, 30}, {16, 12}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "order " << row.order << " depth " << row.bitDepth << " width "
+                                        << row.width);
+        const int width = row.width;
+        const int height = kHeight * width / kWidth;
+        const int channels = row.order < 2 ? 3 : 4;
+        const int bytes = row.bitDepth == 1000 ? 1 : 4;
+        const std::size_t size = std::size_t(width) * height * channels * bytes;
+        std::vector<std::vector<std::uint8_t>> buffers(centres.size(), std::vector<std::uint8_t>(size, 7));
+        const auto expectFrame = [&](std::size_t k) {
+            SCOPED_TRACE(testing::Message() << "frame " << k);
+            const int scale = kWidth / width;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    // A scaled frame's pixel is filtered from the shot's pixels around it: those
+                    // next to the plane's edge mix it with black.
+                    const int margin = scale > 1 ? 1 : 0;
+                    const auto inside = [&](int sx, int sy) {
+                        return InsidePlaneAt(sx, sy, centres[k][0], centres[k][1]);
+                    };
+                    const bool in = inside(x * scale, y * scale);
+                    const int x0 = x * scale - margin, x1 = x * scale + scale - 1 + margin;
+                    const int y0 = y * scale - margin, y1 = y * scale + scale - 1 + margin;
+                    if (in != inside(x0, y0) || in != inside(x1, y0) || in != inside(x0, y1) || in != inside(x1, y1))
+                        continue;
+                    const float expected[4] = {in ? 0.5f : 0.0f, 0.0f, 0.0f, 1.0f};
+                    const std::size_t base = (std::size_t(y) * width + x) * channels;
+                    for (int c = 0; c < 4; ++c) {
+                        const int slot = kSlots[row.order][c];
+                        if (slot < 0)
+                            continue;
+                        ASSERT_NEAR(Channel(buffers[k], base + slot, row.bitDepth), expected[c],
+                                    row.bitDepth == 1000 ? 1.0f / 255.0f : 1e-4f)
+                            << x << "," << y << " channel " << c;
+                    }
+                }
+            }
+        };
+        shot.engine->BeginExport();
+        for (std::size_t k = 0; k < centres.size(); ++k) {
+            // The layer's position is its centre's offset from the shot's, y up.
+            const Point3 offset{float(centres[k][0] - kWidth / 2), float(kHeight / 2 - centres[k][1]), 0};
+            layer->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(offset));
+            kesp::glarn::FrameRequest request;
+            request.width = width;
+            request.height = height;
+            request.bitDepth = row.bitDepth;
+            request.options.bitDepth = row.bitDepth;
+            request.options.backgroundColor = {0, 0, 0, 1};
+            request.channelOrder = row.order;
+            request.opaque = true;
+            request.scaleMode = row.scaleMode;
+            request.buffer = buffers[k].data();
+            request.bufferSize = size;
+            request.deferred = true;
+            ASSERT_EQ(shot.engine->RenderFrame(shot.composition, 0, request, nullptr), 0);
+            EXPECT_TRUE(std::all_of(buffers[k].begin(), buffers[k].end(), [](std::uint8_t b) { return b == 7; }))
+                << "frame " << k << " written before the next render";
+            if (k > 0)
+                expectFrame(k - 1);
+        }
+        EXPECT_TRUE(shot.engine->CollectExportFrame());
+        expectFrame(centres.size() - 1);
+        EXPECT_FALSE(shot.engine->CollectExportFrame());
+        shot.engine->EndExport();
+    }
+}
+
+// A frame left waiting when the export ends is never written: its buffer may be gone by then.
+TEST(ExportTarget, AFrameStillWaitingWhenTheExportEndsIsDropped)
+{
+    OffCentreShot shot;
+    std::vector<std::uint8_t> buffer(std::size_t(kWidth) * kHeight * 3, 7);
+    kesp::glarn::FrameRequest request;
+    request.width = kWidth;
+    request.height = kHeight;
+    request.buffer = buffer.data();
+    request.bufferSize = buffer.size();
+    request.deferred = true;
+    shot.engine->BeginExport();
+    ASSERT_EQ(shot.engine->RenderFrame(shot.composition, 0, request, nullptr), 0);
+    shot.engine->EndExport();
+    shot.engine->BeginExport();
+    EXPECT_FALSE(shot.engine->CollectExportFrame());
+    shot.engine->EndExport();
+    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](std::uint8_t b) { return b == 7; }));
+}
