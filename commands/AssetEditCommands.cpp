@@ -418,8 +418,14 @@ void EditCompositionAssetCmd::AddRetiming(const std::shared_ptr<ledra::Compositi
         }
     }
     std::sort(removals.begin(), removals.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // The references to all of them are found in one walk of the shot.
+    std::vector<std::shared_ptr<ledra::AbstractLayer>> removed;
+    removed.reserve(removals.size());
     for (const auto& removal : removals)
-        new RemoveLayerCmd(model, removal.second, asset, {}, this);
+        removed.push_back(removal.second);
+    const std::vector<ChildPlan> plans = RemoveLayerCmd::PlanRemovals(model, asset, removed, {});
+    for (std::size_t i = 0; i < removals.size(); ++i)
+        new RemoveLayerCmd(model, removals[i].second, asset, this, removals[i].first, plans[i]);
 
     const int current = std::min(newLength, scaled(asset->CurrentFrame()));
     if (current != asset->CurrentFrame())

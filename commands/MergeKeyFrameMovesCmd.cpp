@@ -34,6 +34,20 @@ std::shared_ptr<ledra::MotionPath> TravellingPath(int kind, const boost::any& ob
     return PathOfProperty(kind, object, property);
 }
 
+/// The filter of the edit under way: every step of one gesture watches for its end through the
+/// same filter (the application closes each open one at the same event), so that a drag that
+/// moves many key frames per step installs one filter, not one per key frame.
+std::shared_ptr<EditingEventFilter> GestureFilter()
+{
+    static std::weak_ptr<EditingEventFilter> current;
+    std::shared_ptr<EditingEventFilter> filter = current.lock();
+    if (!filter || !filter->IsOpen()) {
+        filter = std::make_shared<EditingEventFilter>();
+        current = filter;
+    }
+    return filter;
+}
+
 } // namespace
 
 MergeKeyFrameMovesCmd::MergeKeyFrameMovesCmd(const std::shared_ptr<CommonModel>& model, int kind,
@@ -48,7 +62,7 @@ MergeKeyFrameMovesCmd::MergeKeyFrameMovesCmd(const std::shared_ptr<CommonModel>&
                                          if (!keyFrame || !manager->KeyFrames(property).Exists(keyFrame->ID()))
                                              throw std::logic_error("keyframe ID not found");
                                      }))
-    , m_filter(std::make_unique<EditingEventFilter>())
+    , m_filter(GestureFilter())
 {
     setText(tr("Move Keyframe(s)"));
     const int oldTime = keyFrame->Time();

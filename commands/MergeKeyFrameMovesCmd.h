@@ -58,7 +58,8 @@ private:
                              const std::set<ledra::KeyFramePtr>& copies);
 
     std::map<std::string, KeyFrameMoveRecord> m_records;
-    std::unique_ptr<EditingEventFilter> m_filter;
+    /// Shared by the steps of one gesture.
+    std::shared_ptr<EditingEventFilter> m_filter;
 };
 
 } // namespace kesp::ui::common

@@ -123,7 +123,15 @@ void CompositionModel::OpenRowBatch()
     if (!d->stepEndConnection)
         d->stepEndConnection = connect(document->CommandProcessor().UndoStack(), &QUndoStack::indexChanged, this,
                                        &CompositionModel::CloseRowBatch);
-    QTimer::singleShot(0, this, &CompositionModel::CloseRowBatch);
+    // A step that ends without the stack's signal closes the batch when control returns to
+    // the event loop.
+    if (!d->rowBatchClosePosted) {
+        d->rowBatchClosePosted = true;
+        QTimer::singleShot(0, this, [this] {
+            d->rowBatchClosePosted = false;
+            CloseRowBatch();
+        });
+    }
 }
 
 void CompositionModel::CloseRowBatch()

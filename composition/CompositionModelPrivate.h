@@ -69,6 +69,9 @@ struct CompositionModel::Private {
     bool rowBatchOpen = false;
     /// Whether the open batch holds the expansion choice (`autoExpandDuringReset`) for its step.
     bool batchHoldsExpansion = false;
+    /// Whether a close of the batch waits in the event queue (one at a time: a drag whose steps
+    /// merge opens and closes a batch for every key frame it moves).
+    bool rowBatchClosePosted = false;
     QMetaObject::Connection stepEndConnection;
 
     ObjectCache<ledra::AbstractLayer> layerCache;

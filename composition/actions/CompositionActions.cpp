@@ -16,6 +16,7 @@
 #include "common/InsertMsg.h"
 #include "common/KespSignals.h"
 #include "common/Message.h"
+#include "common/MimeFormat.h"
 #include "common/QvIDMetaType.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
@@ -326,7 +327,11 @@ void CompositionActions::Build()
     d->effectPluginActions = EffectPluginActionSet::Build(d->model, d->panel, this);
     BuildContextMenuEntries();
     ConnectRenderCache();
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CompositionActions::UpdatePaste);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        d->clipboardRead = false;
+        d->clipboardOffer.reset();
+        UpdatePaste();
+    });
 
     if (d->panel) {
         for (QAction* action : d->actions)
@@ -785,8 +790,17 @@ void CompositionActions::UpdateTimelineCacheActions()
 bool CompositionActions::UpdatePaste()
 {
     const auto model = d->model.lock();
-    const bool enabled = model
-        && LayerFactory::CanCreateFromMimeData(model, QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
+    if (model && !d->clipboardRead) {
+        d->clipboardRead = true;
+        if (const QMimeData* live = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard)) {
+            auto offer = std::make_unique<QMimeData>();
+            const QString pluginIds = common::MimeFormat::EffectPluginId();
+            for (const QString& format : live->formats())
+                offer->setData(format, format == pluginIds ? live->data(format) : QByteArray());
+            d->clipboardOffer = std::move(offer);
+        }
+    }
+    const bool enabled = model && LayerFactory::CanCreateFromMimeData(model, d->clipboardOffer.get());
     if (d->editActions.paste)
         d->editActions.paste->setEnabled(enabled);
     return enabled;

@@ -11,6 +11,7 @@
 #include "composition/actions/ToolActionSet.h"
 
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QWidget>
 
@@ -45,6 +46,12 @@ struct CompositionActions::Private {
     std::vector<QAction*> actions;
     bool sharingLayers = false;
     std::optional<std::set<std::shared_ptr<ledra::AbstractLayer>>> layersOfThisUpdate;
+    /// What the clipboard offers, read once and kept until it announces new data (asking the
+    /// display server at every selection change would cost a round trip each): its formats,
+    /// each without its bytes but the effect plug-in list, the one payload Paste's check reads.
+    /// Null while the clipboard holds nothing.
+    std::unique_ptr<QMimeData> clipboardOffer;
+    bool clipboardRead = false;
 
     Private(const std::weak_ptr<CompositionModel>& shot, QWidget* panelWidget, const qvtl::QvID& id)
         : model(shot)

@@ -314,13 +314,16 @@ std::shared_ptr<ledra::CompositionAsset> MakeCompositeShot(const std::shared_ptr
     // anything changes.
     std::map<std::size_t, std::shared_ptr<ledra::AbstractLayer>> selection;
     const auto& layers = composition->Layers();
+    // Each layer's first place, from one walk of the list.
+    std::unordered_map<qvtl::QvID, std::size_t> places;
+    places.reserve(layers.Count());
+    for (std::size_t index = 0; index < layers.Count(); ++index)
+        places.emplace(layers.At(index)->ID(), index);
     for (const std::shared_ptr<ledra::AbstractLayer>& layer : SelectedLayers(*model)) {
-        std::size_t index = 0;
-        while (index < layers.Count() && layers.At(index)->ID() != layer->ID())
-            ++index;
-        if (index == layers.Count())
+        const auto found = places.find(layer->ID());
+        if (found == places.end())
             throw std::logic_error("Index invalid");
-        selection.emplace(index, layer);
+        selection.emplace(found->second, layer);
     }
     if (selection.empty())
         return nullptr;
@@ -410,11 +413,23 @@ std::shared_ptr<ledra::CompositionAsset> MakeCompositeShot(const std::shared_ptr
         copies.push_back(copy);
     }
 
+    // The references to the moved layers are found in one walk of the shot, those the moved
+    // layers hold themselves left as they are. Each goes from its place less the moved layers
+    // above it, which went before it.
     std::unordered_set<qvtl::QvID> movedIds;
-    for (const auto& [index, layer] : selection)
+    std::vector<std::shared_ptr<ledra::AbstractLayer>> moved;
+    for (const auto& [index, layer] : selection) {
         movedIds.insert(layer->ID());
-    for (const auto& [index, layer] : selection)
-        common::CommonModel::Push(self, new common::RemoveLayerCmd(self, layer, composition, movedIds, nullptr));
+        moved.push_back(layer);
+    }
+    const std::vector<common::ChildPlan> plans =
+        common::RemoveLayerCmd::PlanRemovals(self, composition, moved, movedIds);
+    std::size_t above = 0;
+    for (const auto& [index, layer] : selection) {
+        common::CommonModel::Push(
+            self, new common::RemoveLayerCmd(self, layer, composition, nullptr, index - above, plans[above]));
+        ++above;
+    }
 
     for (const auto& copy : copies) {
         copy->RemapLayerReferences(ids);

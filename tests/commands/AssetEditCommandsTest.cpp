@@ -326,6 +326,38 @@ TEST_F(AssetEditCommands, ShorteningTheShotRemovesLateLayersAndClampsItsPoints)
               (std::vector<std::string>{"2601", "remove", "2609", "2608"}));
 }
 
+// Several late layers go in one step: every layer whose parent went loses it, the removed
+// ones as well, and one undo gives every parent back.
+TEST_F(AssetEditCommands, ShorteningTheShotClearsTheParentsThatEveryRemovedLayerWas)
+{
+    composition->Settings().SetFrameCount(300);
+    const auto first = AssetLayer::Create(solid->ID(), L"First", 250, 280, true, false);
+    const auto kept = AssetLayer::Create(solid->ID(), L"Kept", 0, 300, true, false);
+    const auto second = AssetLayer::Create(solid->ID(), L"Second", 260, 290, true, false);
+    const auto other = AssetLayer::Create(solid->ID(), L"Other", 0, 300, true, false);
+    for (const auto& layer : {first, kept, second, other})
+        AddLinked(layer);
+    kept->SetParentLayerID(first->ID());
+    other->SetParentLayerID(second->ID());
+    first->SetParentLayerID(second->ID());
+    const QString before = ProjectXml();
+    CompositionAssetInfo info(composition);
+    info.duration = 200;
+    const std::size_t count = composition->Layers().Count();
+    Push(new EditCompositionAssetCmd(model, composition, info));
+    EXPECT_EQ(composition->Layers().Count(), count - 2);
+    EXPECT_EQ(composition->Layers().IndexOf(first->ID()), CompositionAsset::LayerList::npos);
+    EXPECT_EQ(composition->Layers().IndexOf(second->ID()), CompositionAsset::LayerList::npos);
+    EXPECT_TRUE(kept->ParentLayerID().IsNull());
+    EXPECT_TRUE(other->ParentLayerID().IsNull());
+    EXPECT_TRUE(first->ParentLayerID().IsNull()) << "the removed layer's parent went too";
+    Stack().undo();
+    EXPECT_EQ(ProjectXml(), before);
+    EXPECT_EQ(kept->ParentLayerID(), first->ID());
+    EXPECT_EQ(other->ParentLayerID(), second->ID());
+    EXPECT_EQ(first->ParentLayerID(), second->ID());
+}
+
 TEST_F(AssetEditCommands, ChangingTheRateRetimesLayersAndRemovesThoseBeyondTheEnd)
 {
     const auto middle = AssetLayer::Create(solid->ID(), L"Middle", 100, 200, true, false);
