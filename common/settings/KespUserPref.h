@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace kesp::ui::common {
 
@@ -35,6 +36,21 @@ public:
     static QVariant Value(const QString& group, const QString& key, const QVariant& defaultValue = QVariant());
     /// Writes and flushes; true when the store reports no write failure.
     static bool SetValue(const QString& group, const QString& key, const QVariant& value);
+
+    /// While one is alive, the getters, setters and access functions called on its thread share
+    /// one opened store instead of opening it for every key: a form reading a dozen keys opens it
+    /// once. What they read and write is the same (writes still flush at once); scopes nest.
+    class SharedStore {
+    public:
+        SharedStore();
+        ~SharedStore();
+        SharedStore(const SharedStore&) = delete;
+        SharedStore& operator=(const SharedStore&) = delete;
+
+    private:
+        struct Store;
+        std::unique_ptr<Store> m_store;
+    };
 
     /// Set when a changed value takes effect only at the next start; the options dialog clears it.
     bool RestartRequired() const;
