@@ -17,11 +17,11 @@
 namespace kesp::ui::common {
 
 /// The user's persistent preferences. Nothing is cached: every getter opens the settings store
-/// (QSettings with the application's organisation and application names), reads its key and
-/// applies the key's default and range rule; every setter writes and flushes at once. Getters
-/// never fail: a value of the wrong type reads as false, 0 or empty text. Getters and the access
-/// functions may be called from any thread; the restart flag and the signals belong to the GUI
-/// thread.
+/// (QSettings with the application's organisation and application names), or uses the one a
+/// `SharedStore` holds open on the calling thread, reads its key and applies the key's default
+/// and range rule; every setter writes and flushes at once. Getters never fail: a value of the
+/// wrong type reads as false, 0 or empty text. Getters and the access functions may be called
+/// from any thread; the restart flag and the signals belong to the GUI thread.
 class KespUserPref : public QObject {
     Q_OBJECT
 
