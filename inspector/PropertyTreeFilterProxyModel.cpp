@@ -129,6 +129,9 @@ struct PropertyTreeFilterProxyModel::Private {
     QString expression;
     std::set<std::weak_ptr<TreeItem>, std::owner_less<std::weak_ptr<TreeItem>>> filterItems;
     bool applying = false;
+    // Set while the tree a pass hid is shown again: its layout decides the rows the pass left
+    // undecided, reading their strings from the pass's cache (nothing changes in between).
+    bool showing = false;
     // Keyed by the row's address; the weak reference tells a live row from a new one that took
     // a freed row's place.
     DecisionTable acceptCache;
@@ -674,7 +677,8 @@ bool PropertyTreeFilterProxyModel::AcceptsItem(const std::shared_ptr<TreeItem>& 
 
     const bool inFilterItems = d->filterItems.count(item) > 0;
     if (!d->typedText.isEmpty()) {
-        const Strings strings{sourceModel(), d->sourceRootIndex, filterRole(), d->applying ? &d->strings : nullptr};
+        const Strings strings{sourceModel(), d->sourceRootIndex, filterRole(),
+                              d->applying || d->showing ? &d->strings : nullptr};
         if (!Evaluate(d->nodes, d->top, strings, index, true))
             return ChildRule(item, index);
         if (d->filterItemsActive && !inFilterItems)
@@ -832,9 +836,13 @@ void PropertyTreeFilterProxyModel::ApplyFilter()
     }
 
     d->applying = wasApplying;
-    d->strings.clear();
-    if (treeShown && tree)
+    if (treeShown && tree) {
+        const bool wasShowing = std::exchange(d->showing, true);
         tree->setVisible(true);
+        d->showing = wasShowing;
+    }
+    if (!d->applying && !d->showing)
+        d->strings.clear();
     emit FilterWasApplied();
     if (viewportUpdates && viewport)
         viewport->setUpdatesEnabled(true);

@@ -74,6 +74,8 @@ AutoSaveSettingsWidget::AutoSaveSettingsWidget(const std::shared_ptr<KespDocumen
     : OptionsSettingsWidget(parent)
     , d(std::make_unique<Private>())
 {
+    // Every key the page loads is read through one opened store.
+    const KespUserPref::SharedStore store;
     d->document = document;
     d->edition = document ? document->ProductEdition() : 0;
     d->model = new OptionsRowModel({true, 10, KespUserPref::DefaultAutoSavePath()}, OptionsRowModel::Roles::Any,

@@ -256,6 +256,8 @@ CacheSettingsWidget::CacheSettingsWidget(const std::shared_ptr<KespDocument>& do
     : OptionsSettingsWidget(parent)
     , d(std::make_unique<Private>())
 {
+    // Every key the page loads is read through one opened store.
+    const KespUserPref::SharedStore store;
     d->document = document;
     d->model = new CacheSettingsModel(this);
     d->SetupUi(this);

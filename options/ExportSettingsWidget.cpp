@@ -84,6 +84,8 @@ ExportSettingsWidget::ExportSettingsWidget(const std::shared_ptr<KespDocument>& 
     : OptionsSettingsWidget(parent)
     , d(std::make_unique<Private>())
 {
+    // Every key the page loads is read through one opened store.
+    const KespUserPref::SharedStore store;
     d->document = document;
     d->model = new OptionsRowModel({QString(), QString(), true, 0, true}, OptionsRowModel::Roles::DisplayAndEdit,
                                    OptionsRowModel::Parents::Root, this);

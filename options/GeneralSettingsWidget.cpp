@@ -209,6 +209,8 @@ GeneralSettingsWidget::GeneralSettingsWidget(const std::shared_ptr<KespDocument>
     : OptionsSettingsWidget(parent)
     , d(std::make_unique<Private>())
 {
+    // Every key the page loads is read through one opened store.
+    const KespUserPref::SharedStore store;
     d->document = document;
     d->model = new OptionsRowModel(Defaults(), OptionsRowModel::Roles::Any, OptionsRowModel::Parents::Any, this);
     d->mapper = options_form::CreateMapper(d->model, this);

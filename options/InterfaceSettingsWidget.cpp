@@ -93,6 +93,8 @@ InterfaceSettingsWidget::InterfaceSettingsWidget(const std::shared_ptr<KespDocum
     : OptionsSettingsWidget(parent)
     , d(std::make_unique<Private>())
 {
+    // Every key the page loads is read through one opened store.
+    const KespUserPref::SharedStore store;
     d->document = document;
     d->model = new OptionsRowModel({QString(), 0, true, true, true, true, true, true}, OptionsRowModel::Roles::Any,
                                    OptionsRowModel::Parents::Any, this);

@@ -197,6 +197,8 @@ ProxyAndPreRenderSettingsWidget::ProxyAndPreRenderSettingsWidget(const std::shar
     : OptionsSettingsWidget(parent)
     , d(std::make_unique<Private>())
 {
+    // Every key the page loads is read through one opened store.
+    const KespUserPref::SharedStore store;
     d->document = document;
     d->model = new ProxyAndPreRenderSettingsModel(this);
     d->SetupUi(this);

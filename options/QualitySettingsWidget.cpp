@@ -97,6 +97,8 @@ QualitySettingsWidget::QualitySettingsWidget(const std::shared_ptr<KespDocument>
     : OptionsSettingsWidget(parent)
     , d(std::make_unique<Private>())
 {
+    // Every key the page loads is read through one opened store.
+    const KespUserPref::SharedStore store;
     if (document)
         d->signalHub = document->Signals();
     d->paused = KespUserPref::QualityProfile(ProfileTypePaused);

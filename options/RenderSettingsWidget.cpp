@@ -148,6 +148,8 @@ RenderSettingsWidget::RenderSettingsWidget(const std::shared_ptr<KespDocument>& 
     : OptionsSettingsWidget(parent)
     , d(std::make_unique<Private>())
 {
+    // Every key the page loads is read through one opened store.
+    const KespUserPref::SharedStore store;
     d->document = document;
     d->model = new OptionsRowModel(Defaults(), OptionsRowModel::Roles::Any, OptionsRowModel::Parents::Any, this);
     d->SetupUi(this);

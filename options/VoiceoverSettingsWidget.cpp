@@ -39,6 +39,8 @@ VoiceoverSettingsWidget::VoiceoverSettingsWidget(const std::shared_ptr<KespDocum
     : OptionsSettingsWidget(parent)
     , d(std::make_unique<Private>())
 {
+    // Every key the page loads is read through one opened store.
+    const KespUserPref::SharedStore store;
     d->document = document;
     d->model = new OptionsRowModel({QDir::toNativeSeparators(KespUserPref::DefaultVoiceoverPath())},
                                    OptionsRowModel::Roles::DisplayAndEdit, OptionsRowModel::Parents::Root, this);

@@ -85,6 +85,8 @@ WarningSettingsWidget::WarningSettingsWidget(const std::shared_ptr<KespDocument>
     : OptionsSettingsWidget(parent)
     , d(std::make_unique<Private>())
 {
+    // Every key the page loads is read through one opened store.
+    const KespUserPref::SharedStore store;
     d->document = document;
     d->model = new OptionsRowModel(QVector<QVariant>(kRowCount, true), OptionsRowModel::Roles::DisplayAndEdit,
                                    OptionsRowModel::Parents::Root, this);

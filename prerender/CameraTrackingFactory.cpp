@@ -101,8 +101,28 @@ struct AttributeRecord {
     QString name;
     QString text;
     double numbers[3] = {0.0, 0.0, 0.0};
-    FramesToValues keys;
+    /// A key list's frames and values by frame, one value a frame (the last one given).
+    std::vector<std::pair<int, double>> keys;
 };
+
+/// Orders the keys by frame and keeps, of keys on the same frame, the last one given.
+void SortKeys(std::vector<std::pair<int, double>>& keys)
+{
+    const auto byFrame = [](const std::pair<int, double>& a, const std::pair<int, double>& b) {
+        return a.first < b.first;
+    };
+    // Trackers write their keys in order: most lists need no sorting.
+    if (!std::is_sorted(keys.begin(), keys.end(), byFrame))
+        std::stable_sort(keys.begin(), keys.end(), byFrame);
+    auto kept = keys.begin();
+    for (auto key = keys.begin(); key != keys.end(); ++key) {
+        if (kept != keys.begin() && std::prev(kept)->first == key->first)
+            std::prev(kept)->second = key->second;
+        else
+            *kept++ = *key;
+    }
+    keys.erase(kept, keys.end());
+}
 
 struct Units {
     Factory::AngleUnit angle = Factory::Angle_Unset;
@@ -184,7 +204,10 @@ bool ReadNumbers(const QRegularExpressionMatch& match, int count, AttributeRecor
 AttributeRecord ParseAttribute(const QString& text)
 {
     AttributeRecord record;
-    const QRegularExpressionMatch type = TypePattern().match(text);
+    // Only a statement naming "-type" can match the type pattern: a curve's long key list is not
+    // searched for one.
+    const bool typed = text.contains(QLatin1String("-type"));
+    const QRegularExpressionMatch type = typed ? TypePattern().match(text) : QRegularExpressionMatch();
     const QString dataType = type.hasMatch() ? type.captured(1) : QString();
     if (dataType == QLatin1String("string")) {
         const QRegularExpressionMatch match = StringPattern().match(text);
@@ -214,10 +237,11 @@ AttributeRecord ParseAttribute(const QString& text)
                 frame = word.toInt();
                 haveFrame = true;
             } else {
-                record.keys.insert(frame, word.toDouble());
+                record.keys.emplace_back(frame, word.toDouble());
                 haveFrame = false;
             }
         });
+        SortKeys(record.keys);
         record.kind = Factory::Attribute_KeyArray;
         record.name = QStringLiteral("ktv");
         return record;
@@ -290,10 +314,11 @@ bool ParseCurrentUnit(const std::vector<std::pair<QString, QString>>& pairs, Uni
     return true;
 }
 
-QString CommandWord(const QString& line)
+/// The line's first word, when a blank follows it (a view of the line, nothing copied).
+QStringRef CommandWord(const QString& line)
 {
     const int space = line.indexOf(QLatin1Char(' '));
-    return space < 0 ? QString() : line.left(space);
+    return space < 0 ? QStringRef() : line.leftRef(space);
 }
 
 float& Axis(qvtl::matl::QvPoint<3, float>& point, int axis)
@@ -392,7 +417,7 @@ bool SceneReader::Parse(QTextStream& stream)
 {
     for (QString line = stream.readLine(); !line.isNull(); line = stream.readLine()) {
         line = line.trimmed();
-        const QString command = CommandWord(line);
+        const QStringRef command = CommandWord(line);
         if (m_collecting) {
             if (command == QLatin1String("setAttr") || m_unfinished) {
                 m_node.text += line;
@@ -596,8 +621,31 @@ void SceneReader::ApplyAnimation(const std::map<QString, const NodeRecord*>& cur
 {
     ledra::PropertyManager& properties = *layer.Properties();
     const double rate = m_composition.Settings().FrameRate();
-    std::map<ledra::RelativeTime, qvtl::matl::QvPoint<3, float>> positions;
-    std::map<ledra::RelativeTime, qvtl::matl::QvPoint<3, float>> rotations;
+    // Every curve's n-th key falls on the same time: the times are worked out once, by key index,
+    // and keys of the curves that meet on one time share one point (one slot) of each kind.
+    std::vector<ledra::RelativeTime> times;
+    std::vector<std::size_t> slotOfIndex;
+    const auto slotOf = [&](std::size_t index) {
+        while (slotOfIndex.size() <= index) {
+            const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(int(slotOfIndex.size()), rate);
+            if (times.empty() || times.back() != time)
+                times.push_back(time);
+            slotOfIndex.push_back(times.size() - 1);
+        }
+        return slotOfIndex[index];
+    };
+    struct Point {
+        qvtl::matl::QvPoint<3, float> point;
+        bool set = false;
+    };
+    std::vector<Point> positions;
+    std::vector<Point> rotations;
+    const auto at = [](std::vector<Point>& points, std::size_t slot) -> qvtl::matl::QvPoint<3, float>& {
+        if (points.size() <= slot)
+            points.resize(slot + 1);
+        points[slot].set = true;
+        return points[slot].point;
+    };
     for (const auto& [attribute, curve] : curves) {
         const AttributeRecord record = ParseAttribute(curve->text);
         if (record.kind != Factory::Attribute_KeyArray)
@@ -606,36 +654,47 @@ void SceneReader::ApplyAnimation(const std::map<QString, const NodeRecord*>& cur
         const bool position = attribute.size() == 2 && attribute[0] == QLatin1Char('t') && axes.contains(attribute[1]);
         const bool rotation = attribute.size() == 2 && attribute[0] == QLatin1Char('r') && axes.contains(attribute[1]);
         const int axis = attribute.size() == 2 ? axes.indexOf(attribute[1]) : -1;
-        int index = 0;
-        for (auto key = record.keys.cbegin(); key != record.keys.cend(); ++key, ++index) {
-            const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(index, rate);
+        const bool zoom = attribute == QLatin1String("fl") && properties.HasProperty("zoom");
+        for (std::size_t index = 0; index < record.keys.size(); ++index) {
+            const float value = float(record.keys[index].second);
             if (position)
-                Axis(positions[time], axis) = float(key.value());
+                Axis(at(positions, slotOf(index)), axis) = value;
             else if (rotation)
-                Axis(rotations[time], axis) = float(key.value());
-            else if (attribute == QLatin1String("fl") && properties.HasProperty("zoom")) {
-                const float zoom = ZoomFromFocalLength(float(key.value()));
-                if (zoom > 0.0f)
-                    properties.KeyFrames("zoom").Set(time, ledra::PropertyValue(zoom));
+                Axis(at(rotations, slotOf(index)), axis) = value;
+            else if (zoom) {
+                const float lensZoom = ZoomFromFocalLength(value);
+                if (lensZoom > 0.0f)
+                    properties.KeyFrames("zoom").Set(times[slotOf(index)], ledra::PropertyValue(lensZoom));
             }
         }
-        m_maximumKeyCount = std::max(m_maximumKeyCount, record.keys.size());
+        m_maximumKeyCount = std::max(m_maximumKeyCount, int(record.keys.size()));
     }
+    const auto erase = [](std::vector<Point>& points) {
+        points.erase(std::remove_if(points.begin(), points.end(), [](const Point& p) { return !p.set; }), points.end());
+    };
 
     if (properties.HasProperty("position")) {
-        for (const auto& [time, point] : positions)
-            properties.KeyFrames("position").Set(time, ledra::PropertyValue(point));
+        ledra::KeyFrameList& keys = properties.KeyFrames("position");
+        for (std::size_t slot = 0; slot < positions.size(); ++slot)
+            if (positions[slot].set)
+                keys.Set(times[slot], ledra::PropertyValue(positions[slot].point));
     }
     if (rotations.empty() || !properties.HasProperty("rotationX") || !properties.HasProperty("rotationY")
         || !properties.HasProperty("rotationZ"))
         return;
+    // The rotations' times, in order, beside their points.
+    std::vector<ledra::RelativeTime> rotationTimes;
+    for (std::size_t slot = 0; slot < rotations.size(); ++slot)
+        if (rotations[slot].set)
+            rotationTimes.push_back(times[slot]);
+    erase(rotations);
     std::vector<float> turns[3];
-    for (const auto& entry : rotations) {
+    for (const Point& entry : rotations) {
         const float factor = m_units.angle == Factory::Angle_Radian ? 1.0f : kDegreesToRadians;
         qvtl::matl::QvMatrix<4, 4, float> matrix;
-        matrix.RotateZ(entry.second.z * factor);
-        matrix.RotateY(entry.second.y * factor);
-        matrix.RotateX(entry.second.x * factor);
+        matrix.RotateZ(entry.point.z * factor);
+        matrix.RotateY(entry.point.y * factor);
+        matrix.RotateX(entry.point.x * factor);
         const auto angles = qvtl::matl::QuaternionToEulerAngles(qvtl::matl::QuaternionFromMatrix(matrix));
         turns[0].push_back(float(-angles.x * kRadiansToDegrees));
         turns[1].push_back(float(-angles.y * kRadiansToDegrees));
@@ -644,9 +703,9 @@ void SceneReader::ApplyAnimation(const std::map<QString, const NodeRecord*>& cur
     static const char* const names[3] = {"rotationX", "rotationY", "rotationZ"};
     for (int i = 0; i < 3; ++i) {
         MakeContinuous(turns[i]);
-        std::size_t k = 0;
-        for (const auto& entry : rotations)
-            properties.KeyFrames(names[i]).Set(entry.first, ledra::PropertyValue(turns[i][k++]));
+        ledra::KeyFrameList& keys = properties.KeyFrames(names[i]);
+        for (std::size_t k = 0; k < rotationTimes.size(); ++k)
+            keys.Set(rotationTimes[k], ledra::PropertyValue(turns[i][k]));
     }
 }
 
@@ -688,7 +747,7 @@ bool CameraTrackingFactory::ReadFileInfo(QTextStream& stream, FileInfo& info)
     QString imagePlane;
     for (QString line = stream.readLine(); !line.isNull(); line = stream.readLine()) {
         line = line.trimmed();
-        const QString command = CommandWord(line);
+        const QStringRef command = CommandWord(line);
         if (collecting) {
             if (command == QLatin1String("setAttr") || unfinished) {
                 node += line;

@@ -71,13 +71,18 @@ void Settle()
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-/// `count` top-level widgets made by `make`, shown, then destroyed.
+/// The size every page and every bare stand-in is shown at: about the page area of the options
+/// dialog at its first size, so that both lay out and paint the same area.
+constexpr QSize kShownSize(600, 540);
+
+/// `count` top-level widgets made by `make`, shown at `kShownSize`, then destroyed.
 double BuildAndShow(int count, const std::function<QWidget*()>& make)
 {
     return zdbench::MedianMs(kRuns, [&] {
         std::vector<std::unique_ptr<QWidget>> shown;
         for (int i = 0; i < count; ++i) {
             shown.emplace_back(make());
+            shown.back()->resize(kShownSize);
             shown.back()->show();
         }
         Settle();

@@ -61,13 +61,27 @@ int ReadIntInRange(const QString& key, int defaultValue, int low, int high)
     return value >= low && value <= high ? value : defaultValue;
 }
 
+// The store a `KespUserPref::SharedStore` opened on this thread, if any.
+thread_local QSettings* t_sharedStore = nullptr;
+
+/// Calls `use` with the thread's shared store, or with one opened for the call.
+template <typename Use>
+auto WithStore(Use&& use)
+{
+    if (t_sharedStore)
+        return use(*t_sharedStore);
+    QSettings settings;
+    return use(settings);
+}
+
 void RemoveKey(const QString& group, const QString& key)
 {
-    QSettings settings;
-    settings.beginGroup(group);
-    settings.remove(key);
-    settings.endGroup();
-    settings.sync();
+    WithStore([&](QSettings& settings) {
+        settings.beginGroup(group);
+        settings.remove(key);
+        settings.endGroup();
+        settings.sync();
+    });
 }
 
 QString DurationOrDefault(const QString& key, const QString& defaultText)
@@ -220,28 +234,53 @@ KespUserPref::~KespUserPref() = default;
 
 bool KespUserPref::Contains(const QString& group, const QString& key)
 {
-    QSettings settings;
-    settings.beginGroup(group);
-    return settings.contains(key);
+    return WithStore([&](QSettings& settings) {
+        settings.beginGroup(group);
+        const bool contained = settings.contains(key);
+        settings.endGroup();
+        return contained;
+    });
 }
 
 QVariant KespUserPref::Value(const QString& group, const QString& key, const QVariant& defaultValue)
 {
-    QSettings settings;
-    settings.beginGroup(group);
-    return settings.value(key, defaultValue);
+    return WithStore([&](QSettings& settings) {
+        settings.beginGroup(group);
+        QVariant value = settings.value(key, defaultValue);
+        settings.endGroup();
+        return value;
+    });
 }
 
 bool KespUserPref::SetValue(const QString& group, const QString& key, const QVariant& value)
 {
+    return WithStore([&](QSettings& settings) {
+        settings.beginGroup(group);
+        settings.setValue(key, value);
+        settings.endGroup();
+        settings.sync();
+        // A store that could not be parsed when it was opened reports a format error even though
+        // the write went through (the readable keys are kept); only an access error is a failure.
+        return settings.status() != QSettings::AccessError;
+    });
+}
+
+struct KespUserPref::SharedStore::Store {
     QSettings settings;
-    settings.beginGroup(group);
-    settings.setValue(key, value);
-    settings.endGroup();
-    settings.sync();
-    // A store that could not be parsed when it was opened reports a format error even though
-    // the write went through (the readable keys are kept); only an access error is a failure.
-    return settings.status() != QSettings::AccessError;
+};
+
+KespUserPref::SharedStore::SharedStore()
+{
+    if (t_sharedStore)
+        return; // an outer scope's store serves
+    m_store = std::make_unique<Store>();
+    t_sharedStore = &m_store->settings;
+}
+
+KespUserPref::SharedStore::~SharedStore()
+{
+    if (m_store)
+        t_sharedStore = nullptr;
 }
 
 bool KespUserPref::RestartRequired() const { return m_restartRequired; }

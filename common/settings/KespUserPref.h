@@ -12,15 +12,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace kesp::ui::common {
 
 /// The user's persistent preferences. Nothing is cached: every getter opens the settings store
-/// (QSettings with the application's organisation and application names), reads its key and
-/// applies the key's default and range rule; every setter writes and flushes at once. Getters
-/// never fail: a value of the wrong type reads as false, 0 or empty text. Getters and the access
-/// functions may be called from any thread; the restart flag and the signals belong to the GUI
-/// thread.
+/// (QSettings with the application's organisation and application names), or uses the one a
+/// `SharedStore` holds open on the calling thread, reads its key and applies the key's default
+/// and range rule; every setter writes and flushes at once. Getters never fail: a value of the
+/// wrong type reads as false, 0 or empty text. Getters and the access functions may be called
+/// from any thread; the restart flag and the signals belong to the GUI thread.
 class KespUserPref : public QObject {
     Q_OBJECT
 
@@ -35,6 +36,21 @@ public:
     static QVariant Value(const QString& group, const QString& key, const QVariant& defaultValue = QVariant());
     /// Writes and flushes; true when the store reports no write failure.
     static bool SetValue(const QString& group, const QString& key, const QVariant& value);
+
+    /// While one is alive, the getters, setters and access functions called on its thread share
+    /// one opened store instead of opening it for every key: a form reading a dozen keys opens it
+    /// once. What they read and write is the same (writes still flush at once); scopes nest.
+    class SharedStore {
+    public:
+        SharedStore();
+        ~SharedStore();
+        SharedStore(const SharedStore&) = delete;
+        SharedStore& operator=(const SharedStore&) = delete;
+
+    private:
+        struct Store;
+        std::unique_ptr<Store> m_store;
+    };
 
     /// Set when a changed value takes effect only at the next start; the options dialog clears it.
     bool RestartRequired() const;

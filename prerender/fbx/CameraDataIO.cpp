@@ -11,10 +11,13 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <type_traits>
 
 namespace kesp::ui::media::CameraDataIO {
 
@@ -143,6 +146,33 @@ Point3 FromFbxRotation(const ledra::Matrix4& global)
     return {static_cast<float>(-angles.x * kDegrees), static_cast<float>(-angles.y * kDegrees),
             static_cast<float>(-angles.z * kDegrees)};
 }
+
+namespace {
+
+/// The numbers of a key array, comma-separated, as a stream at precision 17 writes them (each
+/// converted by `convert` first): written by std::to_chars, without the stream's locale work
+/// for each of the thousands of keys.
+template <typename T, typename Convert>
+std::string NumberList(const std::vector<T>& values, Convert&& convert)
+{
+    std::string text;
+    text.reserve(values.size() * 20);
+    char buffer[40];
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        if (k)
+            text += ',';
+        const auto number = convert(values[k]);
+        std::to_chars_result written;
+        if constexpr (std::is_floating_point_v<decltype(number)>)
+            written = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::general, 17);
+        else
+            written = std::to_chars(buffer, buffer + sizeof buffer, number);
+        text.append(buffer, written.ptr);
+    }
+    return text;
+}
+
+} // namespace
 
 bool ExportFbxCamera(const std::shared_ptr<ledra::CameraLayer>& layer,
                      const std::shared_ptr<ledra::CompositionAsset>& composition,
@@ -317,11 +347,9 @@ bool ExportFbxCamera(const std::shared_ptr<ledra::CameraLayer>& layer,
                     << ", \"AnimCurve::\", \"\" {\n\t\tDefault: " << (curve.values.empty() ? 0.0 : curve.values.front())
                     << "\n\t\tKeyVer: 4009\n";
             objects << "\t\tKeyTime: *" << curve.times.size() << " {\n\t\t\ta: ";
-            for (std::size_t k = 0; k < curve.times.size(); ++k)
-                objects << (k ? "," : "") << curve.times[k];
+            objects << NumberList(curve.times, [](std::int64_t time) { return time; });
             objects << "\n\t\t}\n\t\tKeyValueFloat: *" << curve.values.size() << " {\n\t\t\ta: ";
-            for (std::size_t k = 0; k < curve.values.size(); ++k)
-                objects << (k ? "," : "") << static_cast<float>(curve.values[k]);
+            objects << NumberList(curve.values, [](double value) { return double(static_cast<float>(value)); });
             // One attribute record for every key: constant interpolation (flag 2).
             objects << "\n\t\t}\n\t\tKeyAttrFlags: *1 {\n\t\t\ta: 2\n\t\t}\n"
                     << "\t\tKeyAttrDataFloat: *4 {\n\t\t\ta: 0,0,0,0\n\t\t}\n"

@@ -2,7 +2,9 @@
 
 #include <QtEndian>
 
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace kesp::ui::media::fbx {
 
@@ -170,9 +172,36 @@ bool IsWordChar(char c)
         || c == '.' || c == '+' || c == '-';
 }
 
-FbxValue WordValue(const QByteArray& word)
+/// A word that is a plain decimal number ("12", "-3", "0.25", "-1.5e-07") read at once, without
+/// the general conversions below (which read it alike): false for any other word.
+bool ReadPlainNumber(std::string_view word, FbxValue& value)
+{
+    const char* first = word.data();
+    const char* last = first + word.size();
+    const char* digits = first != last && *first == '-' ? first + 1 : first;
+    if (digits == last || *digits < '0' || *digits > '9')
+        return false;
+    std::int64_t integer = 0;
+    const auto whole = std::from_chars(first, last, integer);
+    if (whole.ec == std::errc() && whole.ptr == last) {
+        value.integer = integer;
+        return true;
+    }
+    double real = 0.0;
+    const auto decimal = std::from_chars(first, last, real);
+    if (decimal.ec != std::errc() || decimal.ptr != last)
+        return false;
+    value.kind = FbxValue::Real;
+    value.real = real;
+    return true;
+}
+
+FbxValue WordValue(std::string_view text)
 {
     FbxValue value;
+    if (ReadPlainNumber(text, value))
+        return value;
+    const QByteArray word(text.data(), int(text.size()));
     bool ok = false;
     const qlonglong integer = word.toLongLong(&ok);
     if (ok) {
@@ -424,19 +453,19 @@ bool FbxDocument::ReadText(const QByteArray& bytes, QString& error)
             const char* start = p++;
             while (p < end && IsWordChar(*p))
                 ++p;
-            const QByteArray word(start, int(p - start));
+            const std::string_view word(start, std::size_t(p - start));
             if (p < end && *p == ':' && c != '*') {
                 ++p;
-                node = AddNode(open.back(), word.toStdString());
+                node = AddNode(open.back(), std::string(word));
                 wantValue = true;
             } else if (node >= 0 && wantValue) {
                 FbxValue value = c == '*' ? FbxValue() : WordValue(word);
                 if (c == '*') {
                     value.kind = FbxValue::Text;
-                    value.text = word.toStdString();
+                    value.text = std::string(word);
                 } else if (m_nodes[std::size_t(node)].values.empty() || m_nodes[std::size_t(node)].name == "C") {
                     // An object's id and a link's ends keep their word, for `WordId`.
-                    value.text = word.toStdString();
+                    value.text = std::string(word);
                 }
                 m_nodes[std::size_t(node)].values.push_back(std::move(value));
                 wantValue = false;

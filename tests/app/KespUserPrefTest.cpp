@@ -153,9 +153,10 @@ void PrintTo(const PrefRow& row, std::ostream* os) { *os << row.key; }
 
 class PreferenceTable : public zdtest::UserPrefTest, public ::testing::WithParamInterface<PrefRow> { };
 
-TEST_P(PreferenceTable, DefaultValidValueAndRepair)
+void CheckRow(const PrefRow& row, const std::function<bool(const QString&)>& IsStored,
+              const std::function<void(const QString&, const QVariant&)>& Store,
+              const std::function<QVariant(const QString&)>& Stored)
 {
-    const PrefRow& row = GetParam();
     const QString key = QString::fromLatin1(row.key);
 
     EXPECT_EQ(row.read(), row.fresh) << "fresh store";
@@ -171,6 +172,25 @@ TEST_P(PreferenceTable, DefaultValidValueAndRepair)
     } else {
         EXPECT_EQ(Stored(key), row.bad) << "the store is left alone";
     }
+}
+
+TEST_P(PreferenceTable, DefaultValidValueAndRepair)
+{
+    CheckRow(
+        GetParam(), [](const QString& key) { return IsStored(key); },
+        [](const QString& key, const QVariant& value) { Store(key, value); },
+        [](const QString& key) { return Stored(key); });
+}
+
+// Every getter reads the same through a shared store as through one opened per key, also what was
+// written behind its back while it is open, and a repair it writes is in the store at once.
+TEST_P(PreferenceTable, TheSameThroughASharedStore)
+{
+    const KespUserPref::SharedStore store;
+    CheckRow(
+        GetParam(), [](const QString& key) { return IsStored(key); },
+        [](const QString& key, const QVariant& value) { Store(key, value); },
+        [](const QString& key) { return Stored(key); });
 }
 
 std::string RowName(const ::testing::TestParamInfo<PrefRow>& info)
@@ -200,6 +220,38 @@ TEST_F(UserPrefs, EveryInstanceSeesAWriteAtOnce)
     // A write behind the object's back is seen too: nothing is cached.
     Store(QStringLiteral("ExportTimeDisplayFormat"), 3);
     EXPECT_EQ(reader.ExportTimeDisplayFormat(), 3);
+}
+
+// A write through a shared store reaches the file at once, the store a scope opened stays open
+// until the outermost scope ends, and another thread keeps opening its own.
+TEST_F(UserPrefs, ASharedStoreWritesThroughAndNests)
+{
+    const auto fileText = [this] {
+        QFile file(SettingsFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    {
+        const KespUserPref::SharedStore outer;
+        KespUserPref::SetPlayAudioDuringScrub(false);
+        EXPECT_TRUE(fileText().contains(QStringLiteral("PlayAudioDuringScrub=false"))) << fileText().toStdString();
+        {
+            const KespUserPref::SharedStore inner;
+            EXPECT_TRUE(KespUserPref::SetValue(QStringLiteral("Options/Profiles/draft"), QStringLiteral("lights"), 3));
+        }
+        // The inner scope's end left the outer one's store in use, in the right group.
+        EXPECT_EQ(KespUserPref::Value(QStringLiteral("Options/Profiles/draft"), QStringLiteral("lights")).toInt(), 3);
+        EXPECT_FALSE(KespUserPref::PlayAudioDuringScrub());
+        EXPECT_TRUE(fileText().contains(QStringLiteral("lights=3"))) << fileText().toStdString();
+        int fromAnotherThread = 0;
+        QtConcurrent::run([&] {
+            KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("MaxUndo"), 77);
+            fromAnotherThread = KespUserPref::MaxUndo();
+        }).waitForFinished();
+        EXPECT_EQ(fromAnotherThread, 77);
+        EXPECT_EQ(KespUserPref::MaxUndo(), 77) << "a write from another thread is seen through the shared store";
+    }
+    EXPECT_EQ(Stored(QStringLiteral("MaxUndo")).toInt(), 77);
+    EXPECT_EQ(Stored(QStringLiteral("Profiles/draft/lights")).toInt(), 3);
 }
 
 TEST_F(UserPrefs, PlainSettersWriteThrough)

@@ -172,6 +172,48 @@ TEST_F(CameraTrackingFactoryTest, KeysArePlacedFromTheFirstFrameOfTheShot)
     EXPECT_EQ(shot->Settings().FrameCount(), 3);
 }
 
+// Key lists as trackers may write them: each curve's keys in frame order, a frame given twice
+// keeping its last value, and the n-th keys of all curves meeting on the shot's n-th frame (a
+// point a shorter curve leaves out keeps 0 on that axis).
+TEST_F(CameraTrackingFactoryTest, KeyListsAreOrderedByFrameAndCurvesMeetByKeyIndex)
+{
+    struct Case {
+        const char* tx;
+        const char* ty;
+        std::vector<Point3> expected;
+    };
+    const std::vector<Case> cases = {
+        {"1 7 2 8 3 9", "1 1 2 2 3 3", {{7, 1, 0}, {8, 2, 0}, {9, 3, 0}}},
+        {"3 9 1 7 2 8", "2 2 1 1", {{7, 1, 0}, {8, 2, 0}, {9, 0, 0}}},
+        {"1 7 2 8 1 5", "5 4", {{5, 4, 0}, {8, 0, 0}}},
+        {"2 1 2 2 2 3", "", {{3, 0, 0}}},
+        {"", "4 1 9 2", {{0, 1, 0}, {0, 2, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tx) + " / " + c.ty);
+        QByteArray bytes = "//Maya ASCII\n"
+                           "currentUnit -l cm -a deg -t pal;\n"
+                           "createNode transform -n \"cam\";\n"
+                           "createNode camera -n \"camShape\" -p \"cam\";\n";
+        for (const auto& [axis, keys] : {std::pair<const char*, const char*>{"tx", c.tx}, {"ty", c.ty}}) {
+            if (!*keys)
+                continue;
+            bytes += QByteArray("createNode animCurveTL -n \"cam_") + axis + "\";\n\tsetAttr -s 3 \".ktv[0:2]\" " + keys
+                + ";\nconnectAttr \"cam_" + axis + ".o\" \"cam." + axis + "\";\n";
+        }
+        const auto shot = ImportOk(bytes);
+        ASSERT_TRUE(shot);
+        const LayerPtr camera = shot->Layers().At(0);
+        const auto& keys = camera->Properties()->KeyFrames("position");
+        ASSERT_EQ(keys.Count(), int(c.expected.size()));
+        for (int i = 0; i < keys.Count(); ++i) {
+            EXPECT_EQ(keys.AtIndex(i)->Time(), camera->GlobalFrameToRelativeTime(i, 25.0)) << i;
+            EXPECT_EQ(boost::get<Point3>(keys.AtIndex(i)->Value()), c.expected[std::size_t(i)]) << i;
+        }
+        EXPECT_EQ(shot->Settings().FrameCount(), int(c.expected.size()));
+    }
+}
+
 // Rotation curves become a continuous turn: steps of more than half a turn are unwound.
 TEST_F(CameraTrackingFactoryTest, RotationKeysAreMadeContinuous)
 {

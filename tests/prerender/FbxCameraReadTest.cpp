@@ -129,6 +129,52 @@ TEST(FbxNodeReaderTest, TextNodesValuesAndArrays)
     EXPECT_EQ(doc.Node(doc.Child(0, "Next")).values[0].text, "x");
 }
 
+// A text file's words, each as the value it reads as: whole numbers within 64 bits, decimal
+// numbers, and every other word as its text.
+TEST(FbxNodeReaderTest, TextWordsReadAsIntegersRealsOrTexts)
+{
+    struct Case {
+        const char* word;
+        fbx::FbxValue::Kind kind;
+        double number; // the integer or real read
+    };
+    const std::vector<Case> cases = {
+        {"12", fbx::FbxValue::Integer, 12},
+        {"-3", fbx::FbxValue::Integer, -3},
+        {"007", fbx::FbxValue::Integer, 7},
+        {"+5", fbx::FbxValue::Integer, 5},
+        {"-0", fbx::FbxValue::Integer, 0},
+        {"9223372036854775807", fbx::FbxValue::Integer, 9223372036854775807.0},
+        {"99999999999999999999", fbx::FbxValue::Real, 1e20},
+        {"0.25", fbx::FbxValue::Real, 0.25},
+        {"-1.5e-07", fbx::FbxValue::Real, -1.5e-07},
+        {"1e5", fbx::FbxValue::Real, 100000},
+        {"+2.5", fbx::FbxValue::Real, 2.5},
+        {".5", fbx::FbxValue::Real, 0.5},
+        {"0.10000000149011612", fbx::FbxValue::Real, double(0.1f)},
+        {"12abc", fbx::FbxValue::Text, 0},
+        {"1.5.3", fbx::FbxValue::Text, 0},
+        {"-", fbx::FbxValue::Text, 0},
+        {"0x1F", fbx::FbxValue::Text, 0},
+        {"Y", fbx::FbxValue::Text, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        fbx::FbxDocument doc;
+        // The first value of a node keeps its word as well: the word is the second one here.
+        ASSERT_TRUE(doc.Read(QByteArray("Node: 1, ") + c.word + "\n"));
+        const auto& values = doc.Node(doc.Child(0, "Node")).values;
+        ASSERT_EQ(values.size(), 2u);
+        EXPECT_EQ(values[1].kind, c.kind);
+        if (c.kind == fbx::FbxValue::Integer)
+            EXPECT_EQ(double(values[1].integer), c.number);
+        else if (c.kind == fbx::FbxValue::Real)
+            EXPECT_EQ(values[1].real, c.number);
+        else
+            EXPECT_EQ(values[1].text, c.word);
+    }
+}
+
 TEST(FbxNodeReaderTest, BinaryNodesReadTheSameAsTheirText)
 {
     const QByteArray text = "Top: 7, \"name\", 2.5 {\n\tKeyTime: *3 {\n\t\ta: 1,2,46186158000\n\t}\n"
