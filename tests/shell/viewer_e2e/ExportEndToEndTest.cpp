@@ -202,8 +202,9 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
     const bool shownAlready = screen->PanelManager().Contains(kesp::ui::common::PanelTypeExport);
     bool ticked = false;
     ASSERT_TRUE(OpenExportPanelFromWindowMenu(editor, screen, &ticked)) << "Window > Export";
-    if (shownAlready)
+    if (shownAlready) {
         EXPECT_TRUE(ticked);
+    }
     auto* panel = dynamic_cast<kesp::ui::ExportPanel*>(screen->PanelManager().Panel(kesp::ui::common::PanelTypeExport));
     ASSERT_NE(panel, nullptr);
     ExportPanelWidget* content = panel->Content();
