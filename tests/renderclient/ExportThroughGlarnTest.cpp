@@ -36,6 +36,20 @@ bool InsidePlane(int x, int y) { return x >= 16 && x < 48 && y >= 12 && y < 36; 
 
 constexpr const char* kPreviewKey = "ZD_GLARN_PREVIEW_KEY";
 
+/// Ten RGBA PNG frames of the shot's size, "f00.png" on, in the folder's "png".
+ImageSequenceExportDelegate::Settings RgbaPngFrames(const zdtest::TempFolder& folder)
+{
+    ImageSequenceExportDelegate::Settings s;
+    s.format = ImageSequenceExportDelegate::PNG;
+    s.width = kWidth;
+    s.height = kHeight;
+    s.channels = 1;
+    s.frameCount = 10;
+    s.directory = folder.Path("png");
+    s.prefix = "f";
+    return s;
+}
+
 } // namespace
 
 // Child: reads the preview as the editor does (RGB rows top-down) and prints probe pixels.
@@ -89,15 +103,7 @@ TEST(ExportThroughGlarn, PngHoldsStraightAlphaOfTheRender)
 {
     Shot shot;
     zdtest::TempFolder folder;
-    ImageSequenceExportDelegate::Settings s;
-    s.format = ImageSequenceExportDelegate::PNG;
-    s.width = kWidth;
-    s.height = kHeight;
-    s.channels = 1;
-    s.frameCount = 10;
-    s.directory = folder.Path("png");
-    s.prefix = "f";
-    auto delegate = std::make_shared<ImageSequenceExportDelegate>(s);
+    auto delegate = std::make_shared<ImageSequenceExportDelegate>(RgbaPngFrames(folder));
     auto renderer = std::make_shared<GlarnExportRenderer>(shot.engine, shot.composition);
     Exporter exporter(25.0, 10, delegate, renderer, nullptr);
     QString error;
@@ -180,15 +186,7 @@ TEST(ExportThroughGlarn, FramesReadAheadReachTheirOwnFilesInOrder)
         Shot shot;
         const auto layer = shot.composition->Layers().At(0);
         zdtest::TempFolder folder;
-        ImageSequenceExportDelegate::Settings s;
-        s.format = ImageSequenceExportDelegate::PNG;
-        s.width = kWidth;
-        s.height = kHeight;
-        s.channels = 1;
-        s.frameCount = 10;
-        s.directory = folder.Path("png");
-        s.prefix = "f";
-        auto delegate = std::make_shared<ImageSequenceExportDelegate>(s);
+        auto delegate = std::make_shared<ImageSequenceExportDelegate>(RgbaPngFrames(folder));
         auto renderer = std::make_shared<GlarnExportRenderer>(shot.engine, shot.composition);
         Exporter exporter(25.0, 10, delegate, renderer, nullptr);
         QString error;
