@@ -60,6 +60,54 @@ Store& Results()
     return store;
 }
 
+/// The texture and read frame buffer a scope's picture is blitted from, kept per context and
+/// instance so that a redraw writes into them instead of making and deleting them (deleting a
+/// texture a pending blit reads makes the renderer finish that blit first).
+struct DisplayTarget {
+    GLuint texture = 0;
+    GLuint readBuffer = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct DisplayTargets {
+    std::mutex mutex;
+    std::unordered_map<QOpenGLContext*, std::unordered_map<qvtl::QvID, DisplayTarget>> byContext;
+};
+
+DisplayTargets& KeptTargets()
+{
+    static DisplayTargets targets;
+    return targets;
+}
+
+/// The kept target of `instance` in `context` (current), made on first use. A context's targets
+/// go with it: deleted when it is current as it goes, else left to it.
+DisplayTarget& TargetOf(QOpenGLContext* context, const qvtl::QvID& instance)
+{
+    DisplayTargets& targets = KeptTargets();
+    std::lock_guard<std::mutex> lock(targets.mutex);
+    const auto found = targets.byContext.find(context);
+    if (found == targets.byContext.end()) {
+        QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, [context] {
+            DisplayTargets& all = KeptTargets();
+            std::lock_guard<std::mutex> lock(all.mutex);
+            const auto own = all.byContext.find(context);
+            if (own == all.byContext.end())
+                return;
+            if (QOpenGLContext::currentContext() == context) {
+                QOpenGLExtraFunctions* gl = context->extraFunctions();
+                for (const auto& kept : own->second) {
+                    gl->glDeleteFramebuffers(1, &kept.second.readBuffer);
+                    gl->glDeleteTextures(1, &kept.second.texture);
+                }
+            }
+            all.byContext.erase(own);
+        });
+    }
+    return targets.byContext[context][instance];
+}
+
 /// Draws the picture of the instance's last counts into the current frame buffer.
 void DrawDisplay(const std::shared_ptr<EffectInstance>& instance, int width, int height, double red, double green,
                  double blue)
@@ -80,24 +128,41 @@ void DrawDisplay(const std::shared_ptr<EffectInstance>& instance, int width, int
 
     GLint drawBuffer = 0;
     gl->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBuffer);
-    GLuint texture = 0;
-    GLuint readBuffer = 0;
-    gl->glGenTextures(1, &texture);
-    gl->glBindTexture(GL_TEXTURE_2D, texture);
+    GLint unpack[4] = {};
+    gl->glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack[0]);
+    gl->glGetIntegerv(GL_UNPACK_ROW_LENGTH, &unpack[1]);
+    gl->glGetIntegerv(GL_UNPACK_SKIP_ROWS, &unpack[2]);
+    gl->glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &unpack[3]);
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    DisplayTarget& target = TargetOf(context, instance->ID());
+    if (!target.texture) {
+        gl->glGenTextures(1, &target.texture);
+        gl->glGenFramebuffers(1, &target.readBuffer);
+    }
+    gl->glBindTexture(GL_TEXTURE_2D, target.texture);
+    if (target.width != width || target.height != height) {
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        target.width = width;
+        target.height = height;
+    } else {
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    }
     gl->glBindTexture(GL_TEXTURE_2D, 0);
-    gl->glGenFramebuffers(1, &readBuffer);
-    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, readBuffer);
-    gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, unpack[0]);
+    gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, unpack[1]);
+    gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, unpack[2]);
+    gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, unpack[3]);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, target.readBuffer);
+    gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
     gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBuffer));
     gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawBuffer));
-    gl->glDeleteFramebuffers(1, &readBuffer);
-    gl->glDeleteTextures(1, &texture);
 }
 
 /// How bright a cell of `count` shows when the fullest holds `peak`.
