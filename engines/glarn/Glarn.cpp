@@ -59,10 +59,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <future>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace kesp::glarn {
@@ -358,6 +360,22 @@ std::vector<bool> OutlinedMeshes(const ledra::Model3DAsset& asset, const ledra::
 struct Glarn::PixelData {
     QImage image; // premultiplied RGBA8888, null when the file could not be used
     std::shared_ptr<qvtl::gl::QvTexture> texture;
+};
+
+/// An effect layer's sprites as quads: each one's eye depth, batch, placement and colour, the
+/// order they are drawn in (by depth, farthest first, in sprite order where depths are equal)
+/// and a run of them as the compositor takes it.
+struct Glarn::EffectQuads {
+    struct Quad {
+        double depth;
+        std::size_t batch;
+        Matrix4d clip;
+        float alpha;
+        std::array<float, 4> colour;
+    };
+    std::vector<Quad> quads;
+    std::vector<std::pair<double, std::uint32_t>> order;
+    std::vector<LayerCompositor::Quad> run;
 };
 
 /// Where a layer is drawn: the canvas, its projection and cameras, and the shot's settings.
@@ -1994,14 +2012,10 @@ void Glarn::DrawEffect3DLayer(const ledra::CompositionAsset& composition, const 
     const Matrix4d eyeFromLayer = seen ? ToDouble(target.camera->EyeMatrixView()) * world : target.flat * world;
     const Matrix4d clipFromEye = seen ? target.camera->ClipEyeMatrix_64f() : Matrix4d();
     const double unit = std::sqrt(world(0, 0) * world(0, 0) + world(1, 0) * world(1, 0) + world(2, 0) * world(2, 0));
-    struct Quad {
-        double depth;
-        std::size_t batch;
-        Matrix4d clip;
-        float alpha;
-        std::array<float, 4> colour;
-    };
-    std::vector<Quad> quads;
+    if (!m_effectQuads)
+        m_effectQuads = std::make_unique<EffectQuads>();
+    std::vector<EffectQuads::Quad>& quads = m_effectQuads->quads;
+    quads.clear();
     for (std::size_t b = 0; b < batches.size(); ++b) {
         for (const auto& sprite : batches[b].sprites) {
             const double turn = sprite.angle * 3.14159265358979323846 / 180.0;
@@ -2066,8 +2080,13 @@ void Glarn::DrawEffect3DLayer(const ledra::CompositionAsset& composition, const 
                              {sprite.colour[0] * a, sprite.colour[1] * a, sprite.colour[2] * a, a}});
         }
     }
-    // Farthest first (the most negative eye depth).
-    std::stable_sort(quads.begin(), quads.end(), [](const Quad& x, const Quad& y) { return x.depth < y.depth; });
+    // Farthest first (the most negative eye depth), in sprite order where depths are equal: the
+    // order is sorted, not the quads themselves.
+    std::vector<std::pair<double, std::uint32_t>>& order = m_effectQuads->order;
+    order.resize(quads.size());
+    for (std::size_t i = 0; i < quads.size(); ++i)
+        order[i] = {quads[i].depth, static_cast<std::uint32_t>(i)};
+    std::sort(order.begin(), order.end());
     std::vector<LayerCompositor::Source> sources(batches.size());
     for (std::size_t b = 0; b < batches.size(); ++b) {
         if (batches[b].image.isNull())
@@ -2078,16 +2097,16 @@ void Glarn::DrawEffect3DLayer(const ledra::CompositionAsset& composition, const 
     }
     m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
     // Neighbours in depth order from one batch share its image and blend: drawn as one run.
-    std::vector<LayerCompositor::Quad> run;
-    run.reserve(quads.size());
-    for (std::size_t first = 0; first < quads.size();) {
-        const std::size_t batch = quads[first].batch;
+    std::vector<LayerCompositor::Quad>& run = m_effectQuads->run;
+    for (std::size_t first = 0; first < order.size();) {
+        const std::size_t batch = quads[order[first].second].batch;
         const bool flatColour = !sources[batch].texture;
         run.clear();
         std::size_t next = first;
-        for (; next < quads.size() && quads[next].batch == batch; ++next)
-            run.push_back({ToFloat(quads[next].clip), placement.opacity * (flatColour ? 1.0f : quads[next].alpha),
-                           quads[next].colour});
+        for (; next < order.size() && quads[order[next].second].batch == batch; ++next) {
+            const EffectQuads::Quad& quad = quads[order[next].second];
+            run.push_back({ToFloat(quad.clip), placement.opacity * (flatColour ? 1.0f : quad.alpha), quad.colour});
+        }
         m_compositor->DrawQuads(sources[batch], run, batches[batch].blend, target.clampHigh, frame);
         first = next;
     }

@@ -573,6 +573,10 @@ private:
     bool m_shadowsSwitch = true;
     std::unique_ptr<ShadowMaps> m_shadowMaps;
     std::unique_ptr<LensBlur> m_lensBlur;
+    /// The sprites' quads of an effect layer's draw, kept from draw to draw so that a frame of
+    /// many sprites reuses their memory.
+    struct EffectQuads;
+    std::unique_ptr<EffectQuads> m_effectQuads;
     /// A decoded video frame (null pixels when the read failed); `opaque` when every pixel's
     /// alpha is one.
     struct DecodedFrame {

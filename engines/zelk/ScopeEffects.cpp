@@ -11,6 +11,8 @@
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace kesp::zelk::ScopeEffects {
 
@@ -24,6 +26,16 @@ namespace {
 using namespace ledra;
 
 int Level(double value) { return std::clamp(static_cast<int>(std::lround(value)), 0, 255); }
+
+/// As `Level` for a finite value of at most a few thousand either way, without the library
+/// call: the nearest whole number, halves away from zero.
+inline int FiniteLevel(double value)
+{
+    const int whole = static_cast<int>(value); // towards zero
+    const double part = value - whole; // exact at these sizes
+    const int level = whole + (part >= 0.5 ? 1 : 0) - (part <= -0.5 ? 1 : 0);
+    return level < 0 ? 0 : (level > 255 ? 255 : level);
+}
 
 std::shared_ptr<EffectPlugin> ScopePlugin(const qvtl::QvID& id, const wchar_t* name)
 {
@@ -48,6 +60,54 @@ Store& Results()
     return store;
 }
 
+/// The texture and read frame buffer a scope's picture is blitted from, kept per context and
+/// instance so that a redraw writes into them instead of making and deleting them (deleting a
+/// texture a pending blit reads makes the renderer finish that blit first).
+struct DisplayTarget {
+    GLuint texture = 0;
+    GLuint readBuffer = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct DisplayTargets {
+    std::mutex mutex;
+    std::unordered_map<QOpenGLContext*, std::unordered_map<qvtl::QvID, DisplayTarget>> byContext;
+};
+
+DisplayTargets& KeptTargets()
+{
+    static DisplayTargets targets;
+    return targets;
+}
+
+/// The kept target of `instance` in `context` (current), made on first use. A context's targets
+/// go with it: deleted when it is current as it goes, else left to it.
+DisplayTarget& TargetOf(QOpenGLContext* context, const qvtl::QvID& instance)
+{
+    DisplayTargets& targets = KeptTargets();
+    std::lock_guard<std::mutex> lock(targets.mutex);
+    const auto found = targets.byContext.find(context);
+    if (found == targets.byContext.end()) {
+        QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, [context] {
+            DisplayTargets& all = KeptTargets();
+            std::lock_guard<std::mutex> lock(all.mutex);
+            const auto own = all.byContext.find(context);
+            if (own == all.byContext.end())
+                return;
+            if (QOpenGLContext::currentContext() == context) {
+                QOpenGLExtraFunctions* gl = context->extraFunctions();
+                for (const auto& kept : own->second) {
+                    gl->glDeleteFramebuffers(1, &kept.second.readBuffer);
+                    gl->glDeleteTextures(1, &kept.second.texture);
+                }
+            }
+            all.byContext.erase(own);
+        });
+    }
+    return targets.byContext[context][instance];
+}
+
 /// Draws the picture of the instance's last counts into the current frame buffer.
 void DrawDisplay(const std::shared_ptr<EffectInstance>& instance, int width, int height, double red, double green,
                  double blue)
@@ -68,24 +128,41 @@ void DrawDisplay(const std::shared_ptr<EffectInstance>& instance, int width, int
 
     GLint drawBuffer = 0;
     gl->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBuffer);
-    GLuint texture = 0;
-    GLuint readBuffer = 0;
-    gl->glGenTextures(1, &texture);
-    gl->glBindTexture(GL_TEXTURE_2D, texture);
+    GLint unpack[4] = {};
+    gl->glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack[0]);
+    gl->glGetIntegerv(GL_UNPACK_ROW_LENGTH, &unpack[1]);
+    gl->glGetIntegerv(GL_UNPACK_SKIP_ROWS, &unpack[2]);
+    gl->glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &unpack[3]);
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    DisplayTarget& target = TargetOf(context, instance->ID());
+    if (!target.texture) {
+        gl->glGenTextures(1, &target.texture);
+        gl->glGenFramebuffers(1, &target.readBuffer);
+    }
+    gl->glBindTexture(GL_TEXTURE_2D, target.texture);
+    if (target.width != width || target.height != height) {
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        target.width = width;
+        target.height = height;
+    } else {
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    }
     gl->glBindTexture(GL_TEXTURE_2D, 0);
-    gl->glGenFramebuffers(1, &readBuffer);
-    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, readBuffer);
-    gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, unpack[0]);
+    gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, unpack[1]);
+    gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, unpack[2]);
+    gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, unpack[3]);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, target.readBuffer);
+    gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
     gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBuffer));
     gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawBuffer));
-    gl->glDeleteFramebuffers(1, &readBuffer);
-    gl->glDeleteTextures(1, &texture);
 }
 
 /// How bright a cell of `count` shows when the fullest holds `peak`.
@@ -96,10 +173,10 @@ double Brightness(std::uint32_t count, std::uint32_t peak)
     return std::sqrt(static_cast<double>(count) / peak);
 }
 
-void Blend(std::uint8_t* pixel, const double colour[3], double amount)
+inline void Blend(std::uint8_t* pixel, const double colour[3], double amount)
 {
     for (int c = 0; c < 3; ++c)
-        pixel[c] = static_cast<std::uint8_t>(Level(pixel[c] + (colour[c] * 255.0 - pixel[c]) * amount));
+        pixel[c] = static_cast<std::uint8_t>(FiniteLevel(pixel[c] + (colour[c] * 255.0 - pixel[c]) * amount));
     pixel[3] = 255;
 }
 
@@ -132,48 +209,72 @@ bool IsScope(const qvtl::QvID& pluginId)
     return KindOf(pluginId, kind);
 }
 
-Analysis Compute(Kind kind, const std::uint8_t* rgba, int width, int height, int rowBytes)
+namespace {
+
+/// The counts of each of `analyses` (kinds set, counts empty) over the frame, in one pass; a
+/// kind asked for twice is counted once and copied.
+void CountAll(std::vector<Analysis>& analyses, const std::uint8_t* rgba, int width, int height, int rowBytes)
 {
-    Analysis analysis;
-    analysis.kind = kind;
-    analysis.width = std::max(0, width);
-    analysis.height = std::max(0, height);
-    const std::size_t w = static_cast<std::size_t>(analysis.width);
-    switch (kind) {
-    case Waveform: analysis.counts.assign(w * 256, 0); break;
-    case RgbParade: analysis.counts.assign(3 * w * 256, 0); break;
-    case Vectorscope: analysis.counts.assign(256 * 256, 0); break;
-    case Histogram: analysis.counts.assign(4 * 256, 0); break;
+    const std::size_t w = static_cast<std::size_t>(std::max(0, width));
+    Analysis* first[4] = {nullptr, nullptr, nullptr, nullptr}; // by kind
+    for (Analysis& analysis : analyses) {
+        analysis.width = std::max(0, width);
+        analysis.height = std::max(0, height);
+        Analysis*& own = first[static_cast<int>(analysis.kind)];
+        if (own)
+            continue;
+        own = &analysis;
+        switch (analysis.kind) {
+        case Waveform: analysis.counts.assign(w * 256, 0); break;
+        case RgbParade: analysis.counts.assign(3 * w * 256, 0); break;
+        case Vectorscope: analysis.counts.assign(256 * 256, 0); break;
+        case Histogram: analysis.counts.assign(4 * 256, 0); break;
+        }
     }
-    if (!rgba)
-        return analysis;
-    std::uint32_t* counts = analysis.counts.data();
-    for (int y = 0; y < analysis.height; ++y) {
+    const auto bins = [&](Kind kind) { return first[kind] ? first[kind]->counts.data() : nullptr; };
+    std::uint32_t* const waveform = bins(Waveform);
+    std::uint32_t* const parade = bins(RgbParade);
+    std::uint32_t* const vector = bins(Vectorscope);
+    std::uint32_t* const histogram = bins(Histogram);
+    for (int y = 0; rgba && y < height; ++y) {
         const std::uint8_t* row = rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(rowBytes);
         for (std::size_t x = 0; x < w; ++x) {
             const std::uint8_t* p = row + x * 4;
             const double luma = 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
-            switch (kind) {
-            case Waveform: ++counts[x * 256 + static_cast<std::size_t>(Level(luma))]; break;
-            case RgbParade:
+            const std::size_t level = static_cast<std::size_t>(FiniteLevel(luma));
+            if (waveform)
+                ++waveform[x * 256 + level];
+            if (parade) {
                 for (std::size_t c = 0; c < 3; ++c)
-                    ++counts[(c * w + x) * 256 + p[c]];
-                break;
-            case Vectorscope: {
-                const int cb = Level((p[2] - luma) / 1.8556 + 127.5);
-                const int cr = Level((p[0] - luma) / 1.5748 + 127.5);
-                ++counts[static_cast<std::size_t>(cr * 256 + cb)];
-                break;
+                    ++parade[(c * w + x) * 256 + p[c]];
             }
-            case Histogram:
+            if (vector) {
+                const int cb = FiniteLevel((p[2] - luma) / 1.8556 + 127.5);
+                const int cr = FiniteLevel((p[0] - luma) / 1.5748 + 127.5);
+                ++vector[static_cast<std::size_t>(cr * 256 + cb)];
+            }
+            if (histogram) {
                 for (std::size_t c = 0; c < 3; ++c)
-                    ++counts[c * 256 + p[c]];
-                ++counts[3 * 256 + static_cast<std::size_t>(Level(luma))];
-                break;
+                    ++histogram[c * 256 + p[c]];
+                ++histogram[3 * 256 + level];
             }
         }
     }
-    return analysis;
+    for (Analysis& analysis : analyses) {
+        const Analysis* own = first[static_cast<int>(analysis.kind)];
+        if (own != &analysis)
+            analysis.counts = own->counts;
+    }
+}
+
+} // namespace
+
+Analysis Compute(Kind kind, const std::uint8_t* rgba, int width, int height, int rowBytes)
+{
+    std::vector<Analysis> analyses(1);
+    analyses[0].kind = kind;
+    CountAll(analyses, rgba, width, height, rowBytes);
+    return std::move(analyses[0]);
 }
 
 void Attach(EffectInstance& instance)
@@ -208,10 +309,15 @@ void Evaluate(const std::vector<Scope>& scopes, const std::uint8_t* rgba, int wi
         std::lock_guard<std::mutex> lock(store.mutex);
         frame = ++store.frames;
     }
-    for (const Scope& scope : scopes) {
-        auto analysis = std::make_shared<Analysis>(Compute(scope.kind, rgba, width, height, rowBytes));
+    // One pass over the frame counts for every scope.
+    std::vector<Analysis> analyses(scopes.size());
+    for (std::size_t i = 0; i < scopes.size(); ++i)
+        analyses[i].kind = scopes[i].kind;
+    CountAll(analyses, rgba, width, height, rowBytes);
+    for (std::size_t i = 0; i < scopes.size(); ++i) {
+        auto analysis = std::make_shared<Analysis>(std::move(analyses[i]));
         analysis->frame = frame;
-        results[scope.instance] = std::move(analysis);
+        results[scopes[i].instance] = std::move(analysis);
     }
     std::lock_guard<std::mutex> lock(store.mutex);
     store.results.swap(results);

@@ -582,7 +582,6 @@ void Model3DViewer::Compose()
     d->frameBuffer->AttachColorTexture(d->texture);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glFlush();
     glViewport(0, 0, W, H);
     qvtl::gl::CheckGLError();
 

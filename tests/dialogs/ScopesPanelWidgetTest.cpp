@@ -408,4 +408,18 @@ TEST_F(ScopesPanelWidgetTest, TheDisplayDrawsTheScopesCountsOfTheLastFrame)
     EXPECT_LT(right.green(), right.red());
     EXPECT_EQ(middle, QColor(0, 0, 0));
     EXPECT_GT(left.green() + left.blue(), 40);
+
+    // The next frame, pure blue, redraws the same display: the blue bins peak at the right now.
+    for (std::size_t i = 0; i < frame.size(); i += 4) {
+        frame[i] = 0;
+        frame[i + 2] = 255;
+    }
+    scopes::Evaluate(scopes::ScopesOf({scope->EffectInstance()}), frame.data(), 16, 8, 16 * 4);
+    picture = scope->Display()->grabFramebuffer();
+    const QColor blueRight = picture.pixelColor(picture.width() - 1, picture.height() - 1);
+    EXPECT_GT(blueRight.blue(), 40);
+    EXPECT_LT(blueRight.red(), blueRight.blue());
+    EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() - 1), QColor(0, 0, 0));
+    const QColor blueLeft = picture.pixelColor(0, picture.height() - 1);
+    EXPECT_GT(blueLeft.red() + blueLeft.green(), 40);
 }

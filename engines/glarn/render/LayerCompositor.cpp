@@ -436,10 +436,14 @@ std::array<int, 4> LayerCompositor::WholeInterior(const qvtl::matl::QvMatrix<4, 
     return {x, y, width, height};
 }
 
-void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask, bool lit, bool quadRun, bool edgeShares)
+void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask, const Lighting* lighting, bool quadRun,
+                                    bool edgeShares)
 {
-    const int key = (edgeShares ? 0 : 1 << 13) + (quadRun ? 1 << 12 : 0) + blendMode * 16 + (lit ? 8 : 0)
-        + (m_linear ? 4 : 0) + (useImage ? 2 : 0) + (useMask ? 1 : 0);
+    const bool lit = lighting != nullptr;
+    const std::pair<int, std::string> key{(edgeShares ? 0 : 1 << 13) + (quadRun ? 1 << 12 : 0) + blendMode * 16
+                                              + (lit ? 8 : 0) + (m_linear ? 4 : 0) + (useImage ? 2 : 0)
+                                              + (useMask ? 1 : 0),
+                                          LightingDefines(lighting)};
     const auto found = m_programs.find(key);
     if (found != m_programs.end()) {
         m_program = found->second.first;
@@ -449,8 +453,8 @@ void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask, 
     const std::string fragmentSource = "#version 330 core\n#define BLEND " + std::to_string(blendMode)
         + "\n#define USE_IMAGE " + (useImage ? "1" : "0") + "\n#define USE_MASK " + (useMask ? "1" : "0")
         + "\n#define LINEAR " + (m_linear ? "1" : "0") + "\n#define LIT " + (lit ? "1" : "0") + "\n#define RUN "
-        + (quadRun ? "1" : "0") + "\n#define EDGE_SHARES " + (edgeShares ? "1" : "0") + "\n" + kLightingGlsl
-        + kFragmentSource;
+        + (quadRun ? "1" : "0") + "\n#define EDGE_SHARES " + (edgeShares ? "1" : "0") + "\n" + key.second
+        + kLightingGlsl + kFragmentSource;
     m_program = LinkProgram(
         "Layer",
         {{GL_VERTEX_SHADER, quadRun ? kRunVertexSource : kVertexSource}, {GL_FRAGMENT_SHADER, fragmentSource.c_str()}});
@@ -551,7 +555,7 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
         return;
     const std::array<float, 2> grow = EdgeGrowth(clipFromQuad, m_viewport);
     const auto use = [&](bool edgeShares) {
-        EnsureProgram(blendMode, source.texture != nullptr, mask != nullptr, lighting != nullptr, false, edgeShares);
+        EnsureProgram(blendMode, source.texture != nullptr, mask != nullptr, lighting, false, edgeShares);
         glUseProgram(m_program);
         if (lighting)
             SetLighting(*lighting);
@@ -679,7 +683,7 @@ void LayerCompositor::DrawQuads(const Source& source, const std::vector<Quad>& q
                 *v++ = t;
         }
     }
-    EnsureProgram(0, source.texture != nullptr, false, false, true);
+    EnsureProgram(0, source.texture != nullptr, false, nullptr, true);
     glUseProgram(m_program);
     glUniform2f(m_at.extent, source.extent[0], source.extent[1]);
     glUniform1i(m_at.topDown, source.topDown ? 1 : 0);

@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -97,11 +98,11 @@ public:
                                             const std::array<int, 2>& viewport);
 
 private:
-    /// Makes (once) and selects the program of that blend mode, source kind, mask use and the
-    /// current colour space.
+    /// Makes (once) and selects the program of that blend mode, source kind, mask use, the
+    /// current colour space and, with `lighting`, the shape of its light set.
     /// Without `edgeShares` the program takes every pixel whole (for the pixels of
     /// `WholeInterior`, where the shares are one).
-    void EnsureProgram(int blendMode, bool useImage, bool useMask, bool lit, bool quadRun = false,
+    void EnsureProgram(int blendMode, bool useImage, bool useMask, const Lighting* lighting, bool quadRun = false,
                        bool edgeShares = true);
     void SetLighting(const Lighting& lighting);
     void CopyBackdrop();
@@ -125,7 +126,8 @@ private:
             backdrop = -1, useMask = -1, mask = -1, clampHigh = -1, frame = -1, grow = -1;
         int world = -1, normal = -1;
     } m_at;
-    std::map<int, std::pair<unsigned int, Locations>> m_programs;
+    /// By the key of the switches and the lighting's defines.
+    std::map<std::pair<int, std::string>, std::pair<unsigned int, Locations>> m_programs;
 };
 
 } // namespace kesp::glarn

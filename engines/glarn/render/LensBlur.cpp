@@ -7,6 +7,7 @@
 #include "qvtl/gl/QvTexture.h"
 
 #include <cmath>
+#include <string>
 
 namespace kesp::glarn {
 
@@ -16,8 +17,10 @@ namespace {
 
 // Taps on a golden-angle spiral over the unit disc, the first at its centre; each stands for an
 // equal share of the disc. A tap at offset o from the pixel takes the texel there when o lies
-// inside that texel's own disc, weighed by how many taps that disc holds.
-const char* const kFragment = R"(#version 330 core
+// inside that texel's own disc, weighed by how many taps that disc holds. Compiled once per mode
+// (MODE is defined in front), so that a gather runs only its own mode's code: a software
+// rasteriser runs both sides of a branch on a uniform.
+const char* const kFragment = R"(
 uniform sampler2D uSource;
 uniform vec2 uViewport;
 uniform vec3 uNormal;
@@ -26,7 +29,7 @@ uniform vec4 uProjection;
 uniform float uScale;
 uniform float uFocus;
 uniform float uLargest;
-uniform int uMode; // 0 a plane facing the eye (one disc over it all), 1 a plane, 2 a depth buffer
+const int uMode = MODE; // 0 a plane facing the eye (one disc over it all), 1 a plane, 2 a depth buffer
 uniform sampler2D uDepth;
 uniform vec4 uDepthTerms;
 out vec4 fragColour;
@@ -72,15 +75,14 @@ void main()
     vec2 here = gl_FragCoord.xy;
     float radius = uLargest * 0.5;
     vec4 sum = vec4(0.0);
-    if (uMode == 0) {
-        for (int k = 0; k < kTaps; ++k) {
-            float r = sqrt(float(k) / float(kTaps - 1)) * radius;
-            float a = float(k) * 2.39996323;
-            sum += Texel(here + vec2(cos(a), sin(a)) * r);
-        }
-        fragColour = sum / float(kTaps);
-        return;
+#if MODE == 0
+    for (int k = 0; k < kTaps; ++k) {
+        float r = sqrt(float(k) / float(kTaps - 1)) * radius;
+        float a = float(k) * 2.39996323;
+        sum += Texel(here + vec2(cos(a), sin(a)) * r);
     }
+    fragColour = sum / float(kTaps);
+#else
     for (int k = 0; k < kTaps; ++k) {
         float r = sqrt(float(k) / float(kTaps - 1)) * radius;
         float a = float(k) * 2.39996323;
@@ -92,6 +94,7 @@ void main()
         sum += Texel(at) / share;
     }
     fragColour = sum;
+#endif
 }
 )";
 
@@ -99,8 +102,10 @@ void main()
 
 LensBlur::~LensBlur()
 {
-    if (m_program)
-        glDeleteProgram(m_program);
+    for (const unsigned int program : m_programs) {
+        if (program)
+            glDeleteProgram(program);
+    }
     if (m_frameBuffer)
         glDeleteFramebuffers(1, &m_frameBuffer);
 }
@@ -126,11 +131,15 @@ void LensBlur::Gather(const qvtl::gl::QvTexture& source, unsigned int depth, con
                       const std::array<int, 2>& viewport, int mode, const Plane& plane, const DepthTerms& terms,
                       float scale, float focus, float largest)
 {
-    if (!m_program) {
-        m_program = LinkProgram(
-            "Lens blur", {{GL_VERTEX_SHADER, qvtl::gl::FullTargetVertexSource}, {GL_FRAGMENT_SHADER, kFragment}});
-        glGenFramebuffers(1, &m_frameBuffer);
+    unsigned int& program = m_programs[static_cast<std::size_t>(mode)];
+    if (!program) {
+        const std::string source = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n" + kFragment;
+        program = LinkProgram(
+            "Lens blur", {{GL_VERTEX_SHADER, qvtl::gl::FullTargetVertexSource}, {GL_FRAGMENT_SHADER, source.c_str()}});
     }
+    if (!m_frameBuffer)
+        glGenFramebuffers(1, &m_frameBuffer);
+    m_program = program;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
@@ -147,7 +156,6 @@ void LensBlur::Gather(const qvtl::gl::QvTexture& source, unsigned int depth, con
     glUniform1f(at("uScale"), scale);
     glUniform1f(at("uFocus"), focus);
     glUniform1f(at("uLargest"), largest);
-    glUniform1i(at("uMode"), mode);
     glUniform1i(at("uDepth"), 1);
     glUniform4fv(at("uDepthTerms"), 1, terms.projection.data());
     // Texels read one by one; outside the frame nothing (no colour, the cleared depth), the shader

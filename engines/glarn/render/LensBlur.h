@@ -51,7 +51,8 @@ private:
                 const std::array<int, 2>& viewport, int mode, const Plane& plane, const DepthTerms& terms, float scale,
                 float focus, float largest);
 
-    unsigned int m_program = 0;
+    std::array<unsigned int, 3> m_programs{}; ///< by mode
+    unsigned int m_program = 0; ///< the one in use
     unsigned int m_frameBuffer = 0;
     qvtl::gl::FullTargetTriangle m_triangle;
 };

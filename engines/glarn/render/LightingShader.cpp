@@ -3,6 +3,7 @@
 #include "engines/glarn/render/LightingShader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace kesp::glarn {
@@ -26,6 +27,20 @@ vec3 ToLinear(vec3 c) { return vec3(ToLinear(c.r), ToLinear(c.g), ToLinear(c.b))
 vec3 FromLinear(vec3 c) { return vec3(FromLinear(c.r), FromLinear(c.g), FromLinear(c.b)); }
 
 const int kMaxLights = 16;
+// The shape of the light set (how many lights, each one's type and fall-off, which shadow-map
+// layers it reads and over how many taps, whether the surface receives shadows) is compiled in
+// (see LightingDefines): FOR_EACH_LIGHT(F) writes F(0) F(1) ... for each light, so that each
+// light's code stands on its own with its index a constant and runs only its own type's part (a
+// software rasteriser runs every side of a branch that any pixel takes, and a loop's body for
+// every light); the lights' values stay uniforms.
+#ifndef LIGHT_COUNT
+#define LIGHT_COUNT 0
+#define LIGHT_SLOTS 1
+#define LIGHT_KINDS ivec2(0)
+#define LIGHT_SHADOWS ivec3(0)
+#define RECEIVE_SHADOWS 0
+#define FOR_EACH_LIGHT(F)
+#endif
 uniform int uLightsOn;
 uniform int uOneSided;
 uniform int uFogOn;
@@ -37,20 +52,21 @@ uniform vec3 uEye;
 uniform vec3 uAmbientDiffuseShininess;
 uniform vec3 uSpecular;
 uniform vec3 uEmissive;
-uniform int uLightCount;
-uniform ivec2 uLightKind[kMaxLights]; // type, fall-off
+const int uLightCount = LIGHT_COUNT;
+const ivec2 uLightKind[LIGHT_SLOTS] = ivec2[LIGHT_SLOTS](LIGHT_KINDS); // type, fall-off
 uniform vec3 uLightColour[kMaxLights];
 uniform vec3 uLightPosition[kMaxLights];
 uniform vec3 uLightAxis[kMaxLights];
 uniform vec3 uLightCone[kMaxLights]; // reach, half angle, inner angle (degrees)
 const int kMaxShadowLayers = 12;
-uniform int uReceiveShadows;
+const int uReceiveShadows = RECEIVE_SHADOWS;
 uniform float uShadowBias;
 uniform float uShadowSide;
 uniform sampler2DArray uShadowMaps;
 uniform mat4 uShadowClip[kMaxShadowLayers];
 uniform vec4 uShadowDepthRow[kMaxShadowLayers];
-uniform ivec2 uLightShadow[kMaxLights]; // first layer, layers (0: casts none)
+// First layer, layers (0: casts none), taps each way from the centre (at most 3).
+const ivec3 uLightShadow[LIGHT_SLOTS] = ivec3[LIGHT_SLOTS](LIGHT_SHADOWS);
 uniform vec4 uLightShadowLook[kMaxLights]; // colour, opacity
 uniform float uLightShadowRadius[kMaxLights]; // texels
 
@@ -69,7 +85,7 @@ float Blocked(int i, vec3 p)
         float d = dot(uShadowDepthRow[layer], vec4(p, 1.0));
         float bias = 0.5 + 0.001 * abs(d) + uShadowBias;
         float radius = uLightShadowRadius[i];
-        int n = radius > 0.0 ? int(min(ceil(radius), 3.0)) : 0;
+        int n = uLightShadow[i].z;
         float step_ = n > 0 ? radius / float(n) : 0.0;
         float blocked = 0.0;
         float taps = 0.0;
@@ -131,10 +147,11 @@ bool LightRay(int i, vec3 p, vec3 n, out vec3 l, out vec3 radiance)
 vec3 AmbientLight()
 {
     vec3 sum = vec3(0.0);
-    for (int i = 0; i < uLightCount; ++i) {
-        if (uLightKind[i].x == 1)
-            sum += uLightColour[i];
-    }
+#define ADD_AMBIENT(i) \
+    if (uLightKind[i].x == 1) \
+        sum += uLightColour[i];
+    FOR_EACH_LIGHT(ADD_AMBIENT)
+#undef ADD_AMBIENT
     return sum;
 }
 
@@ -150,6 +167,20 @@ vec3 FacingNormal(vec3 p, vec3 n)
     return n;
 }
 
+// What non-ambient light i adds to straight colour c at p of normal n, seen along v.
+vec3 LightTerm(int i, vec3 c, vec3 p, vec3 n, vec3 v)
+{
+    if (uLightKind[i].x == 1)
+        return vec3(0.0);
+    vec3 l, radiance;
+    if (!LightRay(i, p, n, l, radiance))
+        return vec3(0.0);
+    float nl = dot(n, l);
+    vec3 h = normalize(l + v);
+    float highlight = pow(max(0.0, dot(n, h)), uAmbientDiffuseShininess.z);
+    return radiance * (uAmbientDiffuseShininess.y * nl * c + uSpecular * highlight);
+}
+
 vec3 LitColour(vec3 c, vec3 p, vec3 n)
 {
     if (LINEAR != 0)
@@ -157,17 +188,9 @@ vec3 LitColour(vec3 c, vec3 p, vec3 n)
     n = FacingNormal(p, n);
     vec3 v = normalize(uEye - p);
     vec3 lit = uEmissive + AmbientLight() * uAmbientDiffuseShininess.x * c;
-    for (int i = 0; i < uLightCount; ++i) {
-        if (uLightKind[i].x == 1)
-            continue;
-        vec3 l, radiance;
-        if (!LightRay(i, p, n, l, radiance))
-            continue;
-        float nl = dot(n, l);
-        vec3 h = normalize(l + v);
-        float highlight = pow(max(0.0, dot(n, h)), uAmbientDiffuseShininess.z);
-        lit += radiance * (uAmbientDiffuseShininess.y * nl * c + uSpecular * highlight);
-    }
+#define ADD_LIGHT(i) lit += LightTerm(i, c, p, n, v);
+    FOR_EACH_LIGHT(ADD_LIGHT)
+#undef ADD_LIGHT
     return LINEAR != 0 ? FromLinear(lit) : lit;
 }
 
@@ -194,6 +217,52 @@ vec3 SurfaceColour(vec3 c, vec3 p, vec3 n)
 }
 )";
 
+namespace {
+
+int LightCount(const SceneLighting& lighting)
+{
+    return std::min<int>(kMaxSceneLights, static_cast<int>(lighting.lights.size()));
+}
+
+bool ReceivesShadows(const SceneLighting& lighting)
+{
+    return lighting.receivesShadows && lighting.shadows.texture && lighting.shadows.side > 0;
+}
+
+} // namespace
+
+std::string LightingDefines(const SceneLighting* lighting)
+{
+    if (!lighting)
+        return {};
+    const int count = LightCount(*lighting);
+    std::string kinds;
+    std::string shadows;
+    std::string each;
+    for (int i = 0; i < count; ++i) {
+        const SceneLight& light = lighting->lights[static_cast<std::size_t>(i)];
+        const bool mapped = light.shadowLayers > 0 && light.shadowLayer >= 0
+            && light.shadowLayer + light.shadowLayers <= kMaxShadowLayers;
+        // At most 7 x 7 taps across the filter radius.
+        const float radius = light.shadowRadius;
+        const int taps = radius > 0.0f ? static_cast<int>(std::min(std::ceil(radius), 3.0f)) : 0;
+        const char* comma = i > 0 ? ", " : "";
+        each += " F(" + std::to_string(i) + ")";
+        kinds += comma + ("ivec2(" + std::to_string(light.type) + ", " + std::to_string(light.falloff) + ")");
+        shadows += comma
+            + ("ivec3(" + std::to_string(mapped ? light.shadowLayer : 0) + ", "
+               + std::to_string(mapped ? light.shadowLayers : 0) + ", " + std::to_string(mapped ? taps : 0) + ")");
+    }
+    if (count == 0) {
+        kinds = "ivec2(0)";
+        shadows = "ivec3(0)";
+    }
+    return "#define LIGHT_COUNT " + std::to_string(count) + "\n#define LIGHT_SLOTS "
+        + std::to_string(std::max(1, count)) + "\n#define LIGHT_KINDS " + kinds + "\n#define LIGHT_SHADOWS " + shadows
+        + "\n#define RECEIVE_SHADOWS " + (ReceivesShadows(*lighting) ? "1" : "0") + "\n#define FOR_EACH_LIGHT(F)" + each
+        + "\n";
+}
+
 void PrepareLightingProgram(unsigned int program)
 {
     GLint previous = 0;
@@ -216,36 +285,28 @@ void SetLightingUniforms(unsigned int program, const SceneLighting& lighting)
     glUniform3f(at("uAmbientDiffuseShininess"), lighting.ambient, lighting.diffuse, lighting.shininess);
     glUniform3fv(at("uSpecular"), 1, lighting.specular.data());
     glUniform3fv(at("uEmissive"), 1, lighting.emissive.data());
-    const int count = std::min<int>(kMaxSceneLights, static_cast<int>(lighting.lights.size()));
-    std::vector<int> kinds, shadowLayers;
+    const int count = LightCount(lighting);
     std::vector<float> colours, positions, axes, cones, looks, radii;
     for (int i = 0; i < count; ++i) {
         const SceneLight& light = lighting.lights[static_cast<std::size_t>(i)];
-        kinds.insert(kinds.end(), {light.type, light.falloff});
         colours.insert(colours.end(), light.colour.begin(), light.colour.end());
         positions.insert(positions.end(), light.position.begin(), light.position.end());
         axes.insert(axes.end(), light.axis.begin(), light.axis.end());
         cones.insert(cones.end(), {light.reach, light.halfAngle, light.innerAngle});
-        const bool mapped = light.shadowLayers > 0 && light.shadowLayer + light.shadowLayers <= kMaxShadowLayers;
-        shadowLayers.insert(shadowLayers.end(), {light.shadowLayer, mapped ? light.shadowLayers : 0});
         looks.insert(looks.end(),
                      {light.shadowColour[0], light.shadowColour[1], light.shadowColour[2], light.shadowOpacity});
         radii.push_back(light.shadowRadius);
     }
-    glUniform1i(at("uLightCount"), count);
     if (count > 0) {
-        glUniform2iv(at("uLightKind"), count, kinds.data());
         glUniform3fv(at("uLightColour"), count, colours.data());
         glUniform3fv(at("uLightPosition"), count, positions.data());
         glUniform3fv(at("uLightAxis"), count, axes.data());
         glUniform3fv(at("uLightCone"), count, cones.data());
-        glUniform2iv(at("uLightShadow"), count, shadowLayers.data());
         glUniform4fv(at("uLightShadowLook"), count, looks.data());
         glUniform1fv(at("uLightShadowRadius"), count, radii.data());
     }
     const SceneShadows& shadows = lighting.shadows;
-    const bool receives = lighting.receivesShadows && shadows.texture && shadows.side > 0;
-    glUniform1i(at("uReceiveShadows"), receives ? 1 : 0);
+    const bool receives = ReceivesShadows(lighting);
     glUniform1f(at("uShadowBias"), lighting.bias);
     glUniform1f(at("uShadowSide"), static_cast<float>(std::max(1, shadows.side)));
     // The maps are read from texture unit 3, which the layer and model programs leave free.

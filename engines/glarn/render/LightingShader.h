@@ -3,6 +3,7 @@
 #include "qvtl/matl/QvMatrix.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace kesp::glarn {
@@ -77,12 +78,20 @@ struct SceneLighting {
 /// The most lights a lit draw takes; the ones after are left out.
 constexpr int kMaxSceneLights = 16;
 
-/// GLSL (after `#version` and a `#define LINEAR 0|1`): the sRGB transfer curve both ways and
-/// `vec3 SurfaceColour(vec3 c, vec3 p, vec3 n)`, the straight colour c at world point p of
-/// normal n lit and fogged by the uniforms `SetLightingUniforms` sets. For shading of its own a
-/// program uses the parts: `FacingNormal(p, n)`, `AmbientLight()`, `LightRay(i, p, n, l,
-/// radiance)` for each non-ambient light i of `uLightCount` and `Fogged(c, p)`.
+/// GLSL (after `#version`, a `#define LINEAR 0|1` and the `LightingDefines` of the lighting it
+/// is drawn with): the sRGB transfer curve both ways and `vec3 SurfaceColour(vec3 c, vec3 p,
+/// vec3 n)`, the straight colour c at world point p of normal n lit and fogged by the uniforms
+/// `SetLightingUniforms` sets. For shading of its own a program uses the parts:
+/// `FacingNormal(p, n)`, `AmbientLight()`, `LightRay(i, p, n, l, radiance)` for each
+/// non-ambient light i (`FOR_EACH_LIGHT(F)` writes `F(i)` for each light's index) and
+/// `Fogged(c, p)`.
 extern const char* const kLightingGlsl;
+
+/// The `#define`s that compile the shape of `lighting`'s light set into a program holding
+/// `kLightingGlsl`: the number of lights, each one's type, fall-off and shadow-map layers and
+/// taps, and whether the surface receives shadows (empty for none: no lights). Programs are
+/// kept by it: a lighting draws with the program made for its own defines.
+std::string LightingDefines(const SceneLighting* lighting);
 
 /// Points the sampler of the shadow maps of a linked program holding `kLightingGlsl` at its
 /// texture unit (3), so that it never shares a unit with the program's other samplers.

@@ -77,7 +77,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 uniform vec4 uColour; // straight
-uniform int uModel;
+const int uModel = SHADING_MODEL;
 uniform vec2 uCookTorrance; // specular reflectance, roughness (0 to 1)
 uniform vec3 uFresnel;
 uniform vec4 uMetallicRoughness; // metallic, roughness, clear coat, clear-coat roughness
@@ -91,10 +91,10 @@ uniform float uBumpDepth;
 uniform int uAlphaMode;
 uniform float uAlphaCutOff;
 uniform int uHasUv;
-uniform int uMapsOn;
+const int uMapsOn = MAPS_ON;
 uniform sampler2D uMaps[13];
 uniform sampler2D uEnvironment;
-uniform int uEnvironmentOn;
+const int uEnvironmentOn = ENVIRONMENT_ON;
 uniform int uSphericalEnvironment;
 uniform vec3 uEnvironmentShares; // reflectivity, refraction share, index of refraction
 uniform vec2 uEnvironmentExtent; // the part of the texture the picture fills
@@ -140,6 +140,67 @@ vec3 Environment(vec3 d)
     if (uEnvironmentTopDown == 0)
         at.y = 1.0 - at.y;
     return ColourMap(texture(uEnvironment, at * uEnvironmentExtent));
+}
+
+// A point of the surface as the lights shade it.
+struct Surface {
+    vec3 n;
+    vec3 coatNormal;
+    vec3 v;
+    float nv;
+    vec3 c;
+    float k;
+    vec3 specular;
+    vec3 f0;
+    float metallic;
+    vec3 diffuseColour;
+    float coat;
+    float a;
+    float ac;
+};
+
+// What non-ambient light i adds at the point.
+vec3 ModelLightTerm(int i, Surface surface)
+{
+    vec3 lit = vec3(0.0);
+    if (uLightKind[i].x == 1)
+        return lit;
+    vec3 n = surface.n, coatNormal = surface.coatNormal, v = surface.v, c = surface.c, specular = surface.specular;
+    vec3 f0 = surface.f0, diffuseColour = surface.diffuseColour;
+    float nv = surface.nv, k = surface.k, metallic = surface.metallic, coat = surface.coat, a = surface.a;
+    float ac = surface.ac;
+    vec3 l, radiance;
+    if (!LightRay(i, vWorld, n, l, radiance))
+        return lit;
+    float nl = dot(n, l);
+    vec3 h = normalize(l + v);
+    float nh = max(dot(n, h), 0.0);
+    float vh = max(dot(v, h), 1e-4);
+    if (uModel == 0) {
+        lit += radiance * (nl * k * c + specular * pow(nh, uAmbientDiffuseShininess.z));
+    } else if (uModel == 1) {
+        float s = uCookTorrance.x;
+        float m = max(uCookTorrance.y, 0.01);
+        float m2 = m * m;
+        float nh2 = max(nh * nh, 1e-6);
+        float d = exp((nh2 - 1.0) / (m2 * nh2)) / (kPi * m2 * nh2 * nh2);
+        float g = min(1.0, min(2.0 * nh * nv / vh, 2.0 * nh * nl / vh));
+        vec3 f = Schlick(uFresnel, vh);
+        lit += radiance * nl * ((1.0 - s) * k * c + s * kPi * f * d * g / (4.0 * nl * nv));
+    } else {
+        vec3 f = Schlick(f0, vh);
+        vec3 diffuse = k * (uModel == 2 ? (vec3(1.0) - f) * (1.0 - metallic) * c : diffuseColour);
+        vec3 layer = nl * (diffuse + kPi * f * Ggx(nh, a) * SmithVisibility(nl, nv, a));
+        if (coat > 0.0) {
+            float cnl = max(dot(coatNormal, l), 0.0);
+            float cnv = max(dot(coatNormal, v), 1e-4);
+            float cnh = max(dot(coatNormal, h), 0.0);
+            float fc = Schlick(0.04, vh);
+            layer = layer * (1.0 - coat * fc) + coat * cnl * kPi * fc * Ggx(cnh, ac) * SmithVisibility(cnl, cnv, ac);
+        }
+        lit += radiance * layer;
+    }
+    return lit;
 }
 
 void main()
@@ -232,41 +293,10 @@ void main()
     float k = uDiffuseReflectivity;
     vec3 ambientColour = uOwnAmbient != 0 ? uAmbientColour : k * c;
     vec3 lit = emissive + AmbientLight() * uAmbientDiffuseShininess.x * ambientColour * occlusion;
-    for (int i = 0; i < uLightCount; ++i) {
-        if (uLightKind[i].x == 1)
-            continue;
-        vec3 l, radiance;
-        if (!LightRay(i, vWorld, n, l, radiance))
-            continue;
-        float nl = dot(n, l);
-        vec3 h = normalize(l + v);
-        float nh = max(dot(n, h), 0.0);
-        float vh = max(dot(v, h), 1e-4);
-        if (uModel == 0) {
-            lit += radiance * (nl * k * c + specular * pow(nh, uAmbientDiffuseShininess.z));
-        } else if (uModel == 1) {
-            float s = uCookTorrance.x;
-            float m = max(uCookTorrance.y, 0.01);
-            float m2 = m * m;
-            float nh2 = max(nh * nh, 1e-6);
-            float d = exp((nh2 - 1.0) / (m2 * nh2)) / (kPi * m2 * nh2 * nh2);
-            float g = min(1.0, min(2.0 * nh * nv / vh, 2.0 * nh * nl / vh));
-            vec3 f = Schlick(uFresnel, vh);
-            lit += radiance * nl * ((1.0 - s) * k * c + s * kPi * f * d * g / (4.0 * nl * nv));
-        } else {
-            vec3 f = Schlick(f0, vh);
-            vec3 diffuse = k * (uModel == 2 ? (vec3(1.0) - f) * (1.0 - metallic) * c : diffuseColour);
-            vec3 layer = nl * (diffuse + kPi * f * Ggx(nh, a) * SmithVisibility(nl, nv, a));
-            if (coat > 0.0) {
-                float cnl = max(dot(coatNormal, l), 0.0);
-                float cnv = max(dot(coatNormal, v), 1e-4);
-                float cnh = max(dot(coatNormal, h), 0.0);
-                float fc = Schlick(0.04, vh);
-                layer = layer * (1.0 - coat * fc) + coat * cnl * kPi * fc * Ggx(cnh, ac) * SmithVisibility(cnl, cnv, ac);
-            }
-            lit += radiance * layer;
-        }
-    }
+    Surface surface = Surface(n, coatNormal, v, nv, c, k, specular, f0, metallic, diffuseColour, coat, a, ac);
+#define ADD_LIGHT(i) lit += ModelLightTerm(i, surface);
+    FOR_EACH_LIGHT(ADD_LIGHT)
+#undef ADD_LIGHT
     if (uEnvironmentOn != 0) {
         vec3 t = refract(-v, n, 1.0 / max(uEnvironmentShares.z, 1.0));
         if (uEnvironmentShares.y > 0.0 && dot(t, t) > 0.0)
@@ -346,9 +376,9 @@ Model3DPainter::~Model3DPainter()
         glDeleteProgram(m_fill);
     if (m_lines)
         glDeleteProgram(m_lines);
-    for (GLuint program : m_lit) {
-        if (program)
-            glDeleteProgram(program);
+    for (const auto& lit : m_lit) {
+        if (lit.second)
+            glDeleteProgram(lit.second);
     }
     if (m_mapSampler)
         glDeleteSamplers(1, &m_mapSampler);
@@ -486,10 +516,22 @@ void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::mat
 {
     if (!mesh.triangleIndices)
         return;
-    GLuint& program = m_lit[linear ? 1 : 0];
+    // The shading model, the maps in use and the environment's use are compiled in with the
+    // light set's shape, so that a pixel runs only the code of what it is drawn with.
+    int mapsOn = 0;
+    for (int slot = 0; slot < kMapCount; ++slot) {
+        if (shading.maps[static_cast<std::size_t>(slot)])
+            mapsOn |= 1 << slot;
+    }
+    const bool environment = shading.environment && (shading.reflectivity > 0.0f || shading.refraction > 0.0f);
+    const std::pair<bool, std::string> key{
+        linear,
+        LightingDefines(&lighting) + "#define SHADING_MODEL " + std::to_string(shading.model) + "\n#define MAPS_ON "
+            + std::to_string(mapsOn) + "\n#define ENVIRONMENT_ON " + (environment ? "1" : "0") + "\n"};
+    GLuint& program = m_lit[key];
     if (!program) {
-        const std::string fragment =
-            std::string("#version 330 core\n#define LINEAR ") + (linear ? "1" : "0") + "\n" + kLightingGlsl + kLitFill;
+        const std::string fragment = std::string("#version 330 core\n#define LINEAR ") + (linear ? "1" : "0") + "\n"
+            + key.second + kLightingGlsl + kLitFill;
         program = LinkProgram("Lit 3D model", {{GL_VERTEX_SHADER, kLitVertex}, {GL_FRAGMENT_SHADER, fragment.c_str()}});
         PrepareLightingProgram(program);
         GLint previous = 0;
@@ -544,7 +586,6 @@ void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::mat
     glUniform4fv(at("uColour"), 1, shading.colour.data());
     SetLightingUniforms(program, lighting);
     glUniform1i(at("uOneSided"), mesh.normals ? 1 : 0);
-    glUniform1i(at("uModel"), shading.model);
     glUniform2f(at("uCookTorrance"), shading.specularReflectance, shading.roughness);
     glUniform3fv(at("uFresnel"), 1, shading.fresnel.data());
     glUniform4f(at("uMetallicRoughness"), shading.metallic, shading.metallicRoughness, shading.clearCoat,
@@ -559,29 +600,24 @@ void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::mat
     glUniform1i(at("uAlphaMode"), shading.alphaMode);
     glUniform1f(at("uAlphaCutOff"), shading.alphaCutOff);
     glUniform1i(at("uHasUv"), mesh.uvs ? 1 : 0);
-    int mapsOn = 0;
     for (int slot = 0; slot < kMapCount; ++slot) {
         const GLuint texture = shading.maps[static_cast<std::size_t>(slot)];
         if (!texture)
             continue;
-        mapsOn |= 1 << slot;
         glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + MapUnit(slot)));
         glBindTexture(GL_TEXTURE_2D, texture);
         glBindSampler(static_cast<GLuint>(MapUnit(slot)), m_mapSampler);
     }
-    const bool environment = shading.environment && (shading.reflectivity > 0.0f || shading.refraction > 0.0f);
     if (environment) {
         glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + kEnvironmentUnit));
         glBindTexture(GL_TEXTURE_2D, shading.environment);
         glBindSampler(static_cast<GLuint>(kEnvironmentUnit), m_environmentSampler);
     }
-    glUniform1i(at("uEnvironmentOn"), environment ? 1 : 0);
     glUniform1i(at("uSphericalEnvironment"), shading.sphericalEnvironment ? 1 : 0);
     glUniform3f(at("uEnvironmentShares"), shading.reflectivity, shading.refraction, shading.refractionIndex);
     glUniform2fv(at("uEnvironmentExtent"), 1, shading.environmentExtent.data());
     glUniform1i(at("uEnvironmentTopDown"), shading.environmentTopDown ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
-    glUniform1i(at("uMapsOn"), mapsOn);
     // Without normals every vertex takes +z, without texture coordinates (0, 0).
     glVertexAttrib3f(1, 0.0f, 0.0f, 1.0f);
     glVertexAttrib2f(2, 0.0f, 0.0f);

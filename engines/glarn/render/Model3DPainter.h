@@ -6,8 +6,11 @@
 #include "qvtl/matl/QvMatrix.h"
 
 #include <array>
+#include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kesp::glarn {
@@ -115,7 +118,8 @@ private:
 
     unsigned int m_fill = 0;
     unsigned int m_lines = 0;
-    unsigned int m_lit[2] = {0, 0}; // in display colour, in linear light
+    /// In display colour or linear light, by the lighting's defines.
+    std::map<std::pair<bool, std::string>, unsigned int> m_lit;
     unsigned int m_mapSampler = 0; // linear, repeating
     unsigned int m_environmentSampler = 0; // linear, repeating across, clamped down
     int m_fillMatrix = -1, m_fillColour = -1;

@@ -100,6 +100,32 @@ TEST(RenderEffect3DSpritesTest, NearerSpritesCoverFartherOnesAndAlphaBlends)
     EXPECT_TRUE(PixelNear(picture, int(half[0]), int(half[1]), {0.5f, 0.5f, 0.5f, 1}, 0.03f));
 }
 
+TEST(RenderEffect3DSpritesTest, SpritesAtOneDepthDrawInTheirListedOrder)
+{
+    // Many overlapping opaque squares at one depth, in two batches: where depths are equal the
+    // sprite listed last (batch by batch) lies on top, whatever the count.
+    struct Case {
+        int count;
+        std::array<float, 4> expected;
+    } cases[] = {{2, {0, 1, 0, 1}}, {3, {1, 0, 0, 1}}, {64, {0, 1, 0, 1}}, {65, {1, 0, 0, 1}}};
+    for (const auto& c : cases) {
+        SpriteScene scene;
+        std::vector<Effect3DSprite> first;
+        std::vector<Effect3DSprite> second;
+        for (int i = 0; i < c.count; ++i) {
+            const std::array<float, 4> colour =
+                i % 2 == 0 ? std::array<float, 4>{1, 0, 0, 1} : std::array<float, 4>{0, 1, 0, 1};
+            (i < c.count / 2 ? first : second).push_back(Sprite(0, 0, 0, 20, colour));
+        }
+        scene.batches.push_back({QImage(), 0, first});
+        scene.batches.push_back({QImage(), 0, second});
+        const Picture picture = scene.f.Render(0);
+        ASSERT_TRUE(picture.delivered);
+        const auto centre = Projected(0, 0, 0);
+        EXPECT_TRUE(PixelNear(picture, int(centre[0]), int(centre[1]), c.expected, 0.02f)) << c.count;
+    }
+}
+
 TEST(RenderEffect3DSpritesTest, ATexturedSpriteShowsItsImageTurnedByItsAngle)
 {
     // Left half red, right half blue; turned 180 degrees the red shows on the right.
