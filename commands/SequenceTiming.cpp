@@ -110,11 +110,25 @@ void ConformToFrameRate(const std::shared_ptr<common::CommonModel>& model,
     std::vector<TransitionPtr> transitions;
     std::unordered_set<const ledra::Transition*> seen;
     const auto gather = [&](const TrackPtr& track, int kind) {
-        for (const auto& clip : track->Objects()) {
-            clips.emplace_back(track, clip, kind);
+        const auto& listed = track->Objects().Items();
+        for (const auto& clip : listed)
             for (const auto& transition : {clip->IncomingTransition(), clip->OutgoingTransition()})
                 if (transition && seen.insert(transition.get()).second)
                     transitions.push_back(transition);
+        if (ratio <= 1.0) {
+            for (const auto& clip : listed)
+                clips.emplace_back(track, clip, kind);
+            return;
+        }
+        // A longer timing moves every clip later: last first, so that no clip passes over clips
+        // still to be moved, and clips sharing a start in their order, which they keep.
+        for (std::size_t end = listed.size(); end > 0;) {
+            std::size_t begin = end - 1;
+            while (begin > 0 && listed[begin - 1]->StartFrame() == listed[end - 1]->StartFrame())
+                --begin;
+            for (std::size_t i = begin; i < end; ++i)
+                clips.emplace_back(track, listed[i], kind);
+            end = begin;
         }
     };
     for (const auto& track : sequence->VideoTracks())
