@@ -13,6 +13,7 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/Transition.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -179,14 +180,13 @@ void ResizeObjectCmd::ResizeSequenceObject(const ClipPtr& clip, const TrackPtr& 
                                            int32_t endFrame, bool startChanges, bool endChanges,
                                            const std::shared_ptr<CommonModel>& model)
 {
-    const int32_t keptEnd = static_cast<int32_t>(clip->EndFrame());
-    if (startChanges) {
-        // The list keeps the length when it moves a clip; the end stays where it was.
+    // The list keeps the length when it moves a clip; the end is then set where it was, or to
+    // the new end, unless the move already put it there (an offset of the whole clip).
+    const int32_t end = endChanges ? endFrame : static_cast<int32_t>(clip->EndFrame());
+    if (startChanges)
         track->Objects().Move(clip, startFrame, false);
-        clip->SetEndFrame(keptEnd);
-    }
-    if (endChanges)
-        clip->SetEndFrame(endFrame);
+    if (clip->EndFrame() != std::max<ledra::FrameNumber>(end, clip->StartFrame()))
+        clip->SetEndFrame(end);
     int type = 0;
     if (clip->Type() == ledra::AbstractSequenceObject::Visual)
         type = 1203;
