@@ -13,8 +13,11 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/Transition.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace kesp::ui::common {
 
@@ -34,6 +37,21 @@ std::shared_ptr<ledra::EditorSequence> SequenceOf(const std::shared_ptr<CommonMo
 bool IsShared(const ledra::Transition& transition)
 {
     return !transition.FromObjectID().IsNull() && !transition.ToObjectID().IsNull();
+}
+
+/// The clip's name as text: characters of the basic plane are copied as they are, without the
+/// general conversion, which a resize of every clip of a long sequence would pay once a clip.
+QString NameText(const std::wstring& name)
+{
+    QString text(static_cast<int>(name.size()), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const wchar_t each : name) {
+        const auto code = static_cast<std::uint32_t>(each);
+        if (code >= 0xD800 && (code < 0xE000 || code > 0xFFFF))
+            return QString::fromStdWString(name);
+        *out++ = QChar(static_cast<char16_t>(code));
+    }
+    return text;
 }
 
 } // namespace
@@ -60,7 +78,7 @@ ResizeObjectCmd::ResizeObjectCmd(const std::shared_ptr<CommonModel>& model_, con
     , endChanges(newEndFrame_ != oldEndFrame)
     , covered(FrameDirtying::CoveredBy(parent))
 {
-    setText(tr("Resize Clip ('%1')").arg(QString::fromStdWString(clip->Name())));
+    setText(tr("Resize Clip ('%1')").arg(NameText(clip->Name())));
 }
 
 void ResizeObjectCmd::BuildTransitionChildren(bool removeShared)
@@ -179,14 +197,13 @@ void ResizeObjectCmd::ResizeSequenceObject(const ClipPtr& clip, const TrackPtr& 
                                            int32_t endFrame, bool startChanges, bool endChanges,
                                            const std::shared_ptr<CommonModel>& model)
 {
-    const int32_t keptEnd = static_cast<int32_t>(clip->EndFrame());
-    if (startChanges) {
-        // The list keeps the length when it moves a clip; the end stays where it was.
+    // The list keeps the length when it moves a clip; the end is then set where it was, or to
+    // the new end, unless the move already put it there (an offset of the whole clip).
+    const int32_t end = endChanges ? endFrame : static_cast<int32_t>(clip->EndFrame());
+    if (startChanges)
         track->Objects().Move(clip, startFrame, false);
-        clip->SetEndFrame(keptEnd);
-    }
-    if (endChanges)
-        clip->SetEndFrame(endFrame);
+    if (clip->EndFrame() != std::max<ledra::FrameNumber>(end, clip->StartFrame()))
+        clip->SetEndFrame(end);
     int type = 0;
     if (clip->Type() == ledra::AbstractSequenceObject::Visual)
         type = 1203;

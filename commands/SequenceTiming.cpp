@@ -1,11 +1,13 @@
 #include "commands/SequenceTiming.h"
 
+#include "commands/FrameDirtying.h"
 #include "commands/RefreshReferencesStep.h"
 #include "commands/RemoveTrackCmd.h"
 #include "commands/ResizeObjectCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/CommonModel.h"
+#include "common/CommonModelCmd.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
@@ -44,6 +46,41 @@ void PushField(const std::shared_ptr<common::CommonModel>& model, int kind, cons
 {
     common::CommonModel::Push(model, new common::SetFieldCmd(model, kind, object, field, value, boost::any(), nullptr));
 }
+
+/// A part of a conform (its transitions, or its clips): the children change the fields and
+/// frames, and leave the dirtying of frames to the new frame rate, which makes every frame of
+/// the sequence stale, and to a last child dirtying what the re-timed clips cover.
+class ConformStep : public common::CommonModelCmd, public common::FrameDirtying::DirtiesWholeEdit {
+public:
+    ConformStep(const std::shared_ptr<common::CommonModel>& model, std::shared_ptr<ledra::EditorSequence> sequence)
+        : CommonModelCmd(model, nullptr)
+        , m_sequence(std::move(sequence))
+    {
+    }
+
+    /// A child dirtying every frame of the sequence as it is when the child runs.
+    class Dirty : public common::CommonModelCmd {
+    public:
+        Dirty(const std::shared_ptr<common::CommonModel>& model, ConformStep* step)
+            : CommonModelCmd(model, step)
+            , m_step(step)
+        {
+        }
+        void OnRedo() override { m_step->DirtyAll(); }
+        void OnUndo() override { m_step->DirtyAll(); }
+
+    private:
+        ConformStep* m_step;
+    };
+
+    void DirtyAll() const
+    {
+        common::FrameDirtying::ObjectChanged(model.get(), common::TypeSequence, boost::any(m_sequence));
+    }
+
+private:
+    std::shared_ptr<ledra::EditorSequence> m_sequence;
+};
 
 } // namespace
 
@@ -110,11 +147,25 @@ void ConformToFrameRate(const std::shared_ptr<common::CommonModel>& model,
     std::vector<TransitionPtr> transitions;
     std::unordered_set<const ledra::Transition*> seen;
     const auto gather = [&](const TrackPtr& track, int kind) {
-        for (const auto& clip : track->Objects()) {
-            clips.emplace_back(track, clip, kind);
+        const auto& listed = track->Objects().Items();
+        for (const auto& clip : listed)
             for (const auto& transition : {clip->IncomingTransition(), clip->OutgoingTransition()})
                 if (transition && seen.insert(transition.get()).second)
                     transitions.push_back(transition);
+        if (ratio <= 1.0) {
+            for (const auto& clip : listed)
+                clips.emplace_back(track, clip, kind);
+            return;
+        }
+        // A longer timing moves every clip later: last first, so that no clip passes over clips
+        // still to be moved, and clips sharing a start in their order, which they keep.
+        for (std::size_t end = listed.size(); end > 0;) {
+            std::size_t begin = end - 1;
+            while (begin > 0 && listed[begin - 1]->StartFrame() == listed[end - 1]->StartFrame())
+                --begin;
+            for (std::size_t i = begin; i < end; ++i)
+                clips.emplace_back(track, listed[i], kind);
+            end = begin;
         }
     };
     for (const auto& track : sequence->VideoTracks())
@@ -122,34 +173,43 @@ void ConformToFrameRate(const std::shared_ptr<common::CommonModel>& model,
     for (const auto& track : sequence->AudioTracks())
         gather(track, common::TypeAudioClip);
 
-    for (const auto& transition : transitions) {
-        const boost::any held = transition;
-        PushField(model, common::TypeTransition, held, common::FieldTransitionRelativeStartFrame,
-                  Cut(transition->RelativeStartFrame() * ratio));
-        PushField(model, common::TypeTransition, held, common::FieldTransitionLength,
-                  Cut(static_cast<double>(transition->Length()) * ratio));
+    // The transitions first, so that the clips' resizes fit them as they are then. Each child
+    // is built from the objects as they are when its step is built.
+    if (!transitions.empty()) {
+        auto* step = new ConformStep(model, sequence);
+        for (const auto& transition : transitions) {
+            const boost::any held = transition;
+            new common::SetFieldCmd(model, common::TypeTransition, held, common::FieldTransitionRelativeStartFrame,
+                                    Cut(transition->RelativeStartFrame() * ratio), boost::any(), step);
+            new common::SetFieldCmd(model, common::TypeTransition, held, common::FieldTransitionLength,
+                                    Cut(static_cast<double>(transition->Length()) * ratio), boost::any(), step);
+        }
+        common::CommonModel::Push(model, step);
     }
-    // The references of behaviour effects to the re-timed clips are refreshed once for all of
-    // them on either side of the resizes, not by each resize.
     if (clips.empty())
         return;
+    auto* step = new ConformStep(model, sequence);
+    // The references of behaviour effects to the re-timed clips are refreshed once for all of
+    // them on either side of the resizes, not by each resize.
     std::vector<ClipPtr> retimed;
     retimed.reserve(clips.size());
     for (const auto& entry : clips)
         retimed.push_back(std::get<1>(entry));
-    common::CommonModel::Push(model, new common::RefreshReferencesStep(model, retimed, false, nullptr));
+    new common::RefreshReferencesStep(model, retimed, false, step);
     for (const auto& [track, clip, kind] : clips) {
         auto* resize = new common::ResizeObjectCmd(model, clip, track, Cut(clip->StartFrame() * ratio),
-                                                   Cut(clip->EndFrame() * ratio), false);
+                                                   Cut(clip->EndFrame() * ratio), false, step);
         resize->SetRefreshesReferences(false);
-        common::CommonModel::Push(model, resize);
         const auto instance =
             clip->SourceKind() == ledra::AbstractSequenceObject::Content_Asset ? clip->AssetInstance() : nullptr;
         if (instance)
-            PushField(model, kind, boost::any(clip), common::FieldClipInstanceStart,
-                      Cut(instance->InstanceStart() * ratio));
+            new common::SetFieldCmd(model, kind, boost::any(clip), common::FieldClipInstanceStart,
+                                    Cut(instance->InstanceStart() * ratio), boost::any(), step);
     }
-    common::CommonModel::Push(model, new common::RefreshReferencesStep(model, std::move(retimed), true, nullptr));
+    new common::RefreshReferencesStep(model, std::move(retimed), true, step);
+    // The frames the clips cover once re-timed (the new rate dirtied those they covered before).
+    new ConformStep::Dirty(model, step);
+    common::CommonModel::Push(model, step);
 }
 
 } // namespace kesp::ui::sequence::SequenceTiming

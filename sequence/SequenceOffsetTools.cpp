@@ -1,13 +1,16 @@
 // Offsetting clips, extending the timeline and selecting the clips after or before a frame.
 
+#include "commands/FrameDirtying.h"
 #include "commands/RefreshReferencesStep.h"
 #include "commands/ResizeObjectCmd.h"
 #include "commands/SequenceObjectCommands.h"
 #include "commands/SetFieldCmd.h"
 #include "common/CommandTransaction.h"
+#include "common/CommonModelCmd.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "sequence/SequenceCommon.h"
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace kesp::ui::sequence {
 
@@ -79,6 +83,40 @@ void SelectOnTrack(const SequenceTools::ModelPtr& model, const TrackPtr& track, 
     Gather(selection, *track, Found(*track, frame, includeCovering, after));
     Post(model, selection);
 }
+
+/// Moves of whole clips (each keeping its length, so fitting no transition) as the children of
+/// one step, which drops the frames every moved clip leaves and takes at once instead of each
+/// move by itself.
+class MovesStep : public common::CommonModelCmd, public common::FrameDirtying::DirtiesWholeEdit {
+public:
+    explicit MovesStep(const std::shared_ptr<CommonModel>& model)
+        : CommonModelCmd(model, nullptr)
+    {
+    }
+
+    /// The move of the clip, as it is now, to start .. end.
+    void Add(const ClipPtr& clip, const TrackPtr& track, int start, int end)
+    {
+        auto* resize = new common::ResizeObjectCmd(model, clip, track, start, end, false, this);
+        resize->SetRefreshesReferences(false);
+        if (clip->EndFrame() > clip->StartFrame())
+            m_frames.AddBlock(clip->StartFrame(), clip->EndFrame() - clip->StartFrame());
+        if (end > start)
+            m_frames.AddBlock(start, end - start);
+    }
+
+    void OnRedo() override { Dirty(); }
+    void OnUndo() override { Dirty(); }
+
+private:
+    void Dirty() const
+    {
+        if (const auto& project = model->Project())
+            project->DirtySequenceFrames(m_frames);
+    }
+
+    ledra::FrameBlockList m_frames;
+};
 
 /// OffsetClip; `refreshes` off leaves the references to the clip to a step around many moves.
 void MoveByOffset(SequenceEditTarget& target, const ClipPtr& clip, int offset, int limit, int& maxEnd, bool refreshes)
@@ -165,10 +203,28 @@ void SequenceTools::OffsetTrackClips(SequenceEditTarget& target, const TrackPtr&
     if (commit)
         CommonModel::Push(model, new common::RefreshReferencesStep(model, candidates, false, nullptr));
     QList<ClipPtr> moved;
+    // Runs of whole-clip moves go as one step each; a removal or a clipped move in between is
+    // pushed in its place, after the moves before it.
+    MovesStep* moves = nullptr;
+    const auto pushMoves = [&] {
+        if (moves)
+            CommonModel::Push(model, std::exchange(moves, nullptr));
+    };
     for (const ClipPtr& clip : candidates) {
-        MoveByOffset(target, clip, offset, limit, maxEnd, false);
+        const int newStart = clip->StartFrame() + offset;
+        const int newEnd = clip->EndFrame() + offset;
+        if (commit && newStart < limit && newEnd <= limit) {
+            if (!moves)
+                moves = new MovesStep(model);
+            moves->Add(clip, track, newStart, newEnd);
+            maxEnd = std::max(maxEnd, newEnd);
+        } else {
+            pushMoves();
+            MoveByOffset(target, clip, offset, limit, maxEnd, false);
+        }
         moved.append(clip);
     }
+    pushMoves();
     if (commit)
         CommonModel::Push(model, new common::RefreshReferencesStep(model, candidates, true, nullptr));
     if (commit) {

@@ -22,9 +22,11 @@
 #include "commands/RemoveKeyFrameCmd.h"
 #include "commands/RemoveLayerCmd.h"
 #include "commands/RemoveTrackCmd.h"
+#include "commands/SequenceTiming.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/SetParentLayerCmd.h"
 #include "commands/SetPropertyCmd.h"
+#include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -239,6 +241,51 @@ TEST_F(FrameDirtying, SequenceSettingsDropTheWholeSequenceAtItsLengthEachTime)
     EXPECT_EQ(Take(), Lines{"Sequence 0+600"});
     Stack().undo();
     EXPECT_EQ(Take(), Lines{"Sequence 0+300"});
+}
+
+// A conform re-times every clip and transition: each step drops every frame up to the end of
+// the sequence or of its clips, whichever lies later, both as they were and as they become.
+TEST_F(FrameDirtying, AConformDropsWhatTheClipsCoverBeforeAndAfterEachStep)
+{
+    const auto later = ShownOn(track, solid, 150, 280);
+    track->AddTransition(Transition::Create(qvtl::QvID::Generate(), Transition::VideoTransition, 10, -5),
+                         track->Objects().FirstByTime(), later);
+    model->Reset();
+    FrameBlockList dropped;
+    project->SetDirtySequenceFramesCallback(
+        [&dropped](const std::shared_ptr<EditorSequence>&, const FrameBlockList& frames) { dropped.Add(frames); });
+    const auto covers = [&dropped](FrameNumber end) {
+        for (FrameNumber frame = 0; frame < end; ++frame)
+            if (!dropped.Contains(frame))
+                return false;
+        return true;
+    };
+    // The sequence is 300 frames at 25 fps; its last clip ends at 280.
+    const struct {
+        double rate;
+        FrameNumber clipEnd;
+        FrameNumber redone; ///< the later of the new length and the clips' ends, old and new
+        FrameNumber undone; ///< the later of the old length and the clips' ends, old and new
+    } rows[] = {{50.0, 560, 600, 600}, {12.5, 140, 280, 300}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rate);
+        ASSERT_DOUBLE_EQ(project->Sequence()->Settings().FrameRate(), 25.0);
+        dropped = FrameBlockList();
+        {
+            const CommandTransaction step(model, QStringLiteral("Set Editor Settings"));
+            kesp::ui::sequence::SequenceTiming::ConformToFrameRate(model, project->Sequence(), row.rate);
+        }
+        ASSERT_EQ(later->EndFrame(), row.clipEnd);
+        EXPECT_TRUE(covers(row.redone));
+        dropped = FrameBlockList();
+        Stack().undo();
+        ASSERT_EQ(later->EndFrame(), 280);
+        EXPECT_TRUE(covers(row.undone));
+        dropped = FrameBlockList();
+        Stack().redo();
+        EXPECT_TRUE(covers(row.redone));
+        Stack().undo();
+    }
 }
 
 TEST_F(FrameDirtying, RemovingAnAssetDropsTheFramesOfItsUsersWhileTheyAreThere)

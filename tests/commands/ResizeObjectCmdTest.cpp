@@ -167,6 +167,24 @@ TEST_F(ResizeObjectCmdTest, MessagesFollowTheChildren)
     EXPECT_EQ(clip->EndFrame(), 210);
 }
 
+// The step is named after the clip, whatever characters its name holds.
+TEST_F(ResizeObjectCmdTest, TheStepIsNamedAfterTheClip)
+{
+    const struct {
+        std::wstring name;
+        const char* text;
+    } rows[] = {{L"Clip", "Resize Clip ('Clip')"},
+                {L"\u00C9t\u00E9 \u65E5", "Resize Clip ('\u00C9t\u00E9 \u65E5')"},
+                {L"a\U0001F600b", "Resize Clip ('a\U0001F600b')"},
+                {L"", "Resize Clip ('')"}};
+    int frame = 150;
+    for (const auto& row : rows) {
+        clip->SetName(row.name);
+        Push(new ResizeObjectCmd(model, clip, track, 100, ++frame, false));
+        EXPECT_EQ(Stack().text(Stack().count() - 1), QString::fromUtf8(row.text));
+    }
+}
+
 TEST_F(ResizeObjectCmdTest, BothStepsRefreshThePickersWithReasonTwo)
 {
     const auto effect = MakeEffect(EffectInstance::BehaviorEffect, {"target"});

@@ -197,9 +197,23 @@ bool SequenceObjectList::Move(const SequenceObjectPtr& object, FrameNumber newSt
         // The clip tells the list, which updates its own leaf of the tree.
         object->SetFrames(newStart, newStart + (oldEnd - oldStart));
     } else {
-        m_objects.erase(found);
+        // Where taking it out and putting it back after the clips starting at or before the new
+        // start would put it: the clips in between shift by one place, the others stay.
         object->SetFrames(newStart, newStart + (oldEnd - oldStart));
-        m_objects.insert(InsertPosition(newStart), object);
+        const auto startsAfter = [](FrameNumber frame, const SequenceObjectPtr& each) {
+            return frame < each->StartFrame();
+        };
+        if (staysAfter) {
+            const auto to = std::upper_bound(found + 1, m_objects.end(), newStart, startsAfter);
+            std::rotate(found, found + 1, to);
+        } else if (staysBefore) {
+            const auto to = std::upper_bound(m_objects.begin(), found, newStart, startsAfter);
+            std::rotate(to, found, found + 1);
+        } else {
+            // Neighbours out of order (placed by hand): the whole list is searched.
+            m_objects.erase(found);
+            m_objects.insert(InsertPosition(newStart), object);
+        }
         Changed();
     }
     if (notify) {

@@ -112,7 +112,8 @@ public:
         return "?";
     }
     /// The commands of an undo step in the order they ran: "resize C 70-110", "field 2253",
-    /// "refresh" (the references around many moves), or the command's type otherwise.
+    /// "refresh" (the references around many moves), or the command's type otherwise; the
+    /// commands of a step that only groups others (the moves of a track's clips) in its place.
     std::vector<std::string> Pushed(const QUndoCommand& step) const
     {
         std::vector<std::string> pushed;
@@ -125,7 +126,10 @@ public:
                 pushed.push_back("field " + std::to_string(field->Field()));
             else if (dynamic_cast<const RefreshReferencesStep*>(child))
                 pushed.push_back("refresh");
-            else
+            else if (child->childCount() > 0) {
+                const std::vector<std::string> grouped = Pushed(*child);
+                pushed.insert(pushed.end(), grouped.begin(), grouped.end());
+            } else
                 pushed.push_back(typeid(*child).name());
         }
         return pushed;
