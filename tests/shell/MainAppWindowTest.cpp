@@ -36,6 +36,7 @@
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 #include "widgets/ModalAnswer.h"
+#include "widgets/RecentProjectsMenu.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -430,6 +431,16 @@ TEST(MainAppWindow, SignalHubOpensAndCreatesProjects)
     emit editor.document->Signals()->CreateNewProject();
     EXPECT_NE(editor.Project()->ID(), id);
     emit editor.document->Signals()->OpenProject(path);
+    EXPECT_EQ(editor.Project()->ID(), id);
+    // The user's own road to it: File > Open Recent, whose first entry is the saved file.
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
+    EXPECT_NE(editor.Project()->ID(), id);
+    QMenu* recent = editor.window->Header()->menuOpenRecent;
+    ASSERT_FALSE(recent->actions().isEmpty());
+    EXPECT_EQ(recent->actions().first()->toolTip(), QFileInfo(path).absoluteFilePath());
+    EXPECT_TRUE(
+        editor.PickFromMenuBar(editor.window->Header()->menuFile, {recent->title(), recent->actions().first()->text()}))
+        << "File > Open Recent";
     EXPECT_EQ(editor.Project()->ID(), id);
     emit editor.document->Signals()->ChangeScreen(0);
     EXPECT_EQ(editor.model->CurrentScreen(), 0);
