@@ -22,6 +22,7 @@
 #include "support/TabPick.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTest>
@@ -48,6 +49,8 @@ QAction* Find(const QMenu* menu, const QString& text)
 
 TEST(ExportMenuWindow, AddToQueueQueuesTheCurrentShotAndOpensTheExportPanel)
 {
+    // A queue an earlier window of this process saved at its close is not this case's.
+    QFile::remove(kesp::ui::exporter::ExportTaskManager::StandardQueueFilePath());
     Editor editor;
     IdleDelegate idle;
     auto manager = std::make_shared<kesp::ui::exporter::ExportTaskManager>(5000, &idle);
