@@ -19,8 +19,10 @@
 #include "shell/DazezovScreen.h"
 #include "shell/ExportPanel.h"
 #include "shell/WindowHeaderWidget.h"
+#include "support/TabPick.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTest>
@@ -47,6 +49,8 @@ QAction* Find(const QMenu* menu, const QString& text)
 
 TEST(ExportMenuWindow, AddToQueueQueuesTheCurrentShotAndOpensTheExportPanel)
 {
+    // A queue an earlier window of this process saved at its close is not this case's.
+    QFile::remove(kesp::ui::exporter::ExportTaskManager::StandardQueueFilePath());
     Editor editor;
     IdleDelegate idle;
     auto manager = std::make_shared<kesp::ui::exporter::ExportTaskManager>(5000, &idle);
@@ -62,12 +66,17 @@ TEST(ExportMenuWindow, AddToQueueQueuesTheCurrentShotAndOpensTheExportPanel)
 
     kesp::ui::exporter::ExportTimelineMenu* menu = editor.window->Header()->menuExport;
     ASSERT_NE(menu, nullptr);
-    QAction* queue = Find(menu, "Add to Queue");
-    ASSERT_TRUE(queue && queue->menu());
-    QAction* contents = Find(queue->menu(), "Contents");
-    ASSERT_NE(contents, nullptr);
-    ASSERT_TRUE(contents->isEnabled());
-    contents->trigger();
+    // Export > Add to Queue opened from the menu bar offers Contents, enabled.
+    bool offered = false;
+    const auto readQueueMenu = [&offered](QMenu* queue) {
+        QAction* contents = Find(queue, "Contents");
+        ASSERT_NE(contents, nullptr);
+        EXPECT_TRUE(contents->isEnabled());
+        offered = contents->isEnabled();
+    };
+    ASSERT_TRUE(editor.ShowFromMenuBar(menu, {"Add to Queue"}, readQueueMenu)) << "Export > Add to Queue";
+    ASSERT_TRUE(offered);
+    ASSERT_TRUE(editor.PickFromMenuBar(menu, {"Add to Queue", "Contents"})) << "Export > Add to Queue > Contents";
 
     ASSERT_EQ(manager->Tasks().size(), 1u);
     kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
@@ -84,7 +93,7 @@ TEST(ExportMenuWindow, AddToQueueQueuesTheCurrentShotAndOpensTheExportPanel)
     // The Presets tab lists the document's presets under their two folders.
     auto* tabs = panel->Content()->findChild<QTabWidget*>("tabWidget");
     ASSERT_NE(tabs, nullptr);
-    tabs->setCurrentIndex(1);
+    ASSERT_TRUE(zdtest::ClickTab(tabs, 1)) << "the Presets tab";
     auto* presets = panel->Content()->findChild<kesp::ui::exporter::ExportPresetTreeView*>("treeViewPresets");
     ASSERT_NE(presets, nullptr);
     EXPECT_TRUE(presets->isVisible());

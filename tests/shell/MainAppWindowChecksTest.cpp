@@ -74,11 +74,11 @@ TEST(MainAppWindowChecks, AnOpenGLErrorBeforeTheFirstProjectIsShownAndTheEditorS
     }();
     {
         Editor writer;
-        writer.window->NewProject();
+        ASSERT_TRUE(writer.NewProjectFromMenu()) << "File > New...";
         ASSERT_TRUE(writer.window->SaveProjectToFile(path));
     }
     const std::vector<std::pair<const char*, std::function<void(Editor&)>>> flows = {
-        {"new", [](Editor& editor) { editor.window->NewProject(); }},
+        {"new", [](Editor& editor) { EXPECT_TRUE(editor.PickNewFromMenu()) << "File > New..."; }},
         {"open", [&path](Editor& editor) { editor.window->LoadProject(path, true, false); }},
     };
     for (const auto& [name, flow] : flows) {
@@ -111,7 +111,7 @@ TEST(MainAppWindowChecks, AnOpenGLErrorBeforeTheFirstProjectIsShownAndTheEditorS
 TEST(MainAppWindowChecks, TooLittleVideoMemoryForTheProjectWarnsWithTheRemedies)
 {
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     // Without a current context nothing is checked.
     if (QOpenGLContext* current = QOpenGLContext::currentContext())
         current->doneCurrent();
@@ -131,7 +131,7 @@ TEST(MainAppWindowChecks, TooLittleVideoMemoryForTheProjectWarnsWithTheRemedies)
 TEST(MainAppWindowChecks, ACompositeShotTooLargeForTheCardWarnsOnce)
 {
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     auto& settings = editor.Project()->Settings();
     settings.SetColorBitDepth(kesp::ledra::BPC_8BitInteger);
     settings.SetAntialiasingMode(0);
@@ -178,7 +178,7 @@ TEST(MainAppWindowChecks, AnAntialiasingModeTheCardLacksIsLoweredOnOpen)
     }();
     {
         Editor writer;
-        writer.window->NewProject();
+        ASSERT_TRUE(writer.NewProjectFromMenu()) << "File > New...";
         // The coverage-sampled modes need a driver extension that Mesa does not offer.
         writer.Project()->Settings().SetAntialiasingMode(9);
         ASSERT_TRUE(writer.window->SaveProjectToFile(path));
@@ -210,7 +210,7 @@ TEST(MainAppWindowChecks, TooLittleRoomForTheTimelineCacheWarnsOnceAndTurnsItOff
     });
     QString text;
     zdtest::AnswerNextMessageBox(QMessageBox::Ok, &text);
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     EXPECT_EQ(text,
               "There is not enough disk space available to enable the timeline cache.\n\nPlease ensure there is "
               "at least 1.00 GB of space available on:\n\n/media/cache\n\nThen restart the application to "
@@ -222,7 +222,7 @@ TEST(MainAppWindowChecks, TooLittleRoomForTheTimelineCacheWarnsOnceAndTurnsItOff
     ASSERT_TRUE(editor.Project());
 
     // The render manager, and with it the decision, is made once: no second question.
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     EXPECT_EQ(asked.size(), 1u);
 
     // Exactly 1024 MiB is enough.
@@ -230,7 +230,7 @@ TEST(MainAppWindowChecks, TooLittleRoomForTheTimelineCacheWarnsOnceAndTurnsItOff
     VolumeSpace::SetProbe([](const QString&) {
         return VolumeSpace{qint64(1024) * 1024 * 1024, QStringLiteral("/media/cache")};
     });
-    roomy.window->NewProject();
+    ASSERT_TRUE(roomy.NewProjectFromMenu()) << "File > New...";
     EXPECT_TRUE(roomy.window->TimelineCacheEnabled());
 }
 
@@ -257,7 +257,7 @@ TEST(MainAppWindowChecks, TheFlowsReportCreatedOpenedSavedAndChosenWorkspaces)
     auto queue = std::make_shared<common::AnalyticsReportQueue>(kesp::ui::common::kZavoraEdition, true);
     queue->SetEnabled(true);
     editor.document->SetAnalyticsReporter(queue);
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     const QString path = editor.folder.Path("reported.zavpx");
     ASSERT_TRUE(editor.window->SaveProjectToFile(path));
     ASSERT_TRUE(editor.window->LoadProject(path, false, false));
@@ -286,13 +286,13 @@ TEST(MainAppWindowChecks, TheFlowsReportCreatedOpenedSavedAndChosenWorkspaces)
 TEST(MainAppWindowChecks, AProjectChangeForgetsTheShortcutsOfTheScreensThatGo)
 {
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     const auto& shortcuts = editor.document->ShortcutsController();
     QAction panelAction;
     const qvtl::QvID panel = qvtl::QvID::Generate();
     shortcuts->RegisterAction(55, &panelAction, panel);
     ASSERT_EQ(shortcuts->FindAction(55, panel), &panelAction);
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     EXPECT_EQ(shortcuts->FindAction(55, panel), nullptr);
     EXPECT_EQ(shortcuts->FindAction(55, qvtl::QvID::Null()), editor.window->actionCloseActivePanel);
     EXPECT_EQ(shortcuts->FindAction(6000, qvtl::QvID::Null()), editor.window->actionHome);
@@ -308,14 +308,19 @@ TEST(MainAppWindowChecks, ImportAndRecordFollowTheMediaBin)
     // import actions File > Import and whose voiceover action File > Record then hold.
     for (bool withProject : {false, true}) {
         if (withProject)
-            editor.window->NewProject();
+            ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
         header->menuImport->setEnabled(!withProject);
         header->menuRecord->setEnabled(true);
-        emit header->MediaMenuIsAboutToShow();
-        EXPECT_EQ(header->menuImport->isEnabled(), withProject);
-        EXPECT_EQ(header->menuImport->actions().size(), withProject ? 7 : 0);
-        EXPECT_EQ(header->menuRecord->isEnabled(), withProject);
-        EXPECT_EQ(header->menuRecord->actions().size(), withProject ? 1 : 0);
+        // File > Record opened by the user brings both menus up to date; they are read while
+        // the File menu is open.
+        const auto readMenus = [&](QMenu*) {
+            EXPECT_EQ(header->menuImport->isEnabled(), withProject);
+            EXPECT_EQ(header->menuImport->actions().size(), withProject ? 7 : 0);
+            EXPECT_EQ(header->menuRecord->isEnabled(), withProject);
+            EXPECT_EQ(header->menuRecord->actions().size(), withProject ? 1 : 0);
+        };
+        EXPECT_TRUE(editor.ShowFromMenuBar(header->menuFile, {header->menuRecord->title()}, readMenus))
+            << "File > Record";
     }
 }
 
@@ -326,7 +331,7 @@ TEST(MainAppWindowChecks, ARunningExportIsSuspendedWhileTheProjectChangesAndStar
         return keep.Path("export.zavpx");
     }();
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     ASSERT_TRUE(editor.window->SaveProjectToFile(path));
     auto exports = std::make_shared<exporter::ExportTaskManager>(5000, nullptr);
     editor.document->SetExportTaskManager(exports);
@@ -337,7 +342,7 @@ TEST(MainAppWindowChecks, ARunningExportIsSuspendedWhileTheProjectChangesAndStar
                      [&states](common::AsyncTask::State state) { states.push_back(state); });
 
     const std::vector<std::pair<const char*, std::function<void()>>> flows = {
-        {"new", [&editor] { editor.window->NewProject(); }},
+        {"new", [&editor] { ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New..."; }},
         {"open", [&editor, &path] { ASSERT_TRUE(editor.window->LoadProject(path, false, false)); }},
     };
     for (const auto& [name, flow] : flows) {
@@ -367,7 +372,7 @@ TEST(MainAppWindowChecks, TheSavedExportQueueIsReadBackWithANewProjectAndWritten
     auto exports = std::make_shared<exporter::ExportTaskManager>(5000, nullptr);
     editor.document->SetExportTaskManager(exports);
     QSignalSpy errors(exports.get(), &exporter::ExportTaskManager::Error);
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.front().front().toString(), "One or more export tasks could not be restored.");
 
@@ -438,7 +443,7 @@ TEST(MainAppWindowChecks, TheLearnSideBarOpensToItsViewsWidthAndFollowsThePrefer
     // A new project opens it as the preference says, and the header's switch follows; the home
     // screen closes it and the edit command opens it again.
     KespUserPref::SetValue("MainWindow", "learnSidebarIsOpen", 1);
-    window.NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     QTRY_COMPARE(window.LearnSidebarAnimationWidth(), 240);
     EXPECT_TRUE(window.Header()->learnCheckBoxWidget->isChecked());
     editor.model->SetCurrentScreen(0);
@@ -471,7 +476,7 @@ TEST(MainAppWindowChecks, AProjectOpenedWithASideBarPageOpensTheLearnSideBar)
     }();
     {
         Editor writer;
-        writer.window->NewProject();
+        ASSERT_TRUE(writer.NewProjectFromMenu()) << "File > New...";
         ASSERT_TRUE(writer.window->SaveProjectToFile(path));
     }
     Editor editor;

@@ -36,6 +36,7 @@
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -114,6 +115,17 @@ struct Editor {
         return zdtest::PickFromMenuBar(window->Header()->menuBar, menu, path);
     }
 
+    /// Clicks `menu` in the window's menu bar, opens the sub-menus of `path` and hands the last
+    /// one to `whileOpen` while it is shown, as zdtest::ShowFromMenuBar does.
+    bool ShowFromMenuBar(QMenu* menu, const QStringList& path, const std::function<void(QMenu*)>& whileOpen) const
+    {
+        QApplication::setActiveWindow(window.get());
+        return zdtest::ShowFromMenuBar(window->Header()->menuBar, menu, path, whileOpen);
+    }
+
+    /// File > New... from the menu bar, whatever comes of it (a question, a failure shown).
+    bool PickNewFromMenu() const { return PickFromMenuBar(window->Header()->menuFile, {QStringLiteral("New...")}); }
+
     /// Edit > Undo (its entry names the step it undoes) from the menu bar.
     bool UndoFromMenu() const
     {
@@ -129,7 +141,7 @@ struct Editor {
     bool NewProjectFromMenu() const
     {
         const auto before = Project();
-        if (!PickFromMenuBar(window->Header()->menuFile, {QStringLiteral("New...")}))
+        if (!PickNewFromMenu())
             return false;
         return QTest::qWaitFor([&] { return Project() && Project() != before; }, 10000);
     }

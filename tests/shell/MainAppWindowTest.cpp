@@ -36,6 +36,7 @@
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 #include "widgets/ModalAnswer.h"
+#include "widgets/RecentProjectsMenu.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -126,7 +127,7 @@ TEST(MainAppWindow, ScreenLookupMakesHomeAndEffectsScreensOnly)
 TEST(MainAppWindow, OtherScreenTypesChangeNothingAndTheEffectsScreenIsAddedOnce)
 {
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     const int pages = editor.window->ScreenStack()->count();
     QWidget* effects = editor.CurrentScreen();
     ASSERT_TRUE(qobject_cast<DazezovScreen*>(effects));
@@ -148,7 +149,7 @@ TEST(MainAppWindow, NewProjectTakesTheEditorDefaultsAndMakesTheRenderManagerOnce
     KespUserPref::SetValue("Editor", "Width", 1280);
     KespUserPref::SetValue("Editor", "Height", 720);
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     auto project = editor.Project();
     ASSERT_TRUE(project);
     const auto& sequence = project->Sequence();
@@ -169,7 +170,7 @@ TEST(MainAppWindow, NewProjectTakesTheEditorDefaultsAndMakesTheRenderManagerOnce
 
     const auto renderManager = editor.document->RenderManager();
     ASSERT_TRUE(renderManager);
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     EXPECT_NE(editor.Project(), project);
     EXPECT_EQ(editor.document->RenderManager(), renderManager);
 }
@@ -180,7 +181,7 @@ TEST(MainAppWindow, AnUnreadableSequenceLengthGivesTheDefaultFiveMinutes)
     KespUserPref::SetValue("Options", "EditorSequenceLength", "ten seconds");
     KespUserPref::SetValue("Editor", "FrameRate", 25);
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     EXPECT_EQ(editor.Project()->Sequence()->Settings().FrameCount(), 7500);
     EXPECT_EQ(editor.Project()->Sequence()->OutPoint(), 7500);
 }
@@ -188,7 +189,7 @@ TEST(MainAppWindow, AnUnreadableSequenceLengthGivesTheDefaultFiveMinutes)
 TEST(MainAppWindow, ModifiedMarkFollowsTheUndoStackAndTheHeaderKeepsItsStar)
 {
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     const QString path = editor.folder.Path("mark.zavpx");
     ASSERT_TRUE(editor.window->SaveProjectToFile(path));
     EXPECT_FALSE(editor.window->isWindowModified());
@@ -199,7 +200,7 @@ TEST(MainAppWindow, ModifiedMarkFollowsTheUndoStackAndTheHeaderKeepsItsStar)
     editor.Edit();
     EXPECT_TRUE(editor.window->isWindowModified());
     EXPECT_EQ(editor.window->Header()->Title(), "mark.zavpx*");
-    editor.Undo()->undo();
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_FALSE(editor.window->isWindowModified());
     EXPECT_EQ(editor.window->Header()->Title(), "mark.zavpx*");
 
@@ -217,7 +218,7 @@ TEST(MainAppWindow, NewEditSaveCloseAndOpenOnRealFiles)
     qvtl::QvID id = qvtl::QvID::Null();
     {
         Editor editor;
-        editor.window->NewProject();
+        ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
         id = editor.Project()->ID();
         editor.Edit();
         // The close asks; Cancel keeps the window, the timer and stores no layout.
@@ -257,7 +258,7 @@ TEST(MainAppWindow, NewEditSaveCloseAndOpenOnRealFiles)
 TEST(MainAppWindow, ABadFileGivesTheLoadersTextAndKeepsTheOpenProject)
 {
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     const auto open = editor.Project();
     const QString broken = editor.folder.Path("broken.zavpx");
     {
@@ -301,7 +302,7 @@ TEST(MainAppWindow, SaveAsProposesTheProjectsNameInTheProjectFolder)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Editor editor;
-        editor.window->NewProject();
+        ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
         editor.Project()->SetName(QString(row.projectName).toStdWString());
         const QString folder = editor.folder.Path("Projects");
         QDir().mkpath(folder);
@@ -321,7 +322,9 @@ TEST(MainAppWindow, SaveAsProposesTheProjectsNameInTheProjectFolder)
             dialog->reject();
         });
         timer->start(25);
-        editor.window->Header()->actionSaveAs->trigger();
+        EXPECT_TRUE(
+            editor.PickFromMenuBar(editor.window->Header()->menuFile, {editor.window->Header()->actionSaveAs->text()}))
+            << "File > Save As...";
         EXPECT_EQ(proposed, QString(row.proposed));
         EXPECT_EQ(shown, QDir(folder).absolutePath());
     }
@@ -330,7 +333,7 @@ TEST(MainAppWindow, SaveAsProposesTheProjectsNameInTheProjectFolder)
 TEST(MainAppWindow, AFailedSaveSaysWhereAndKeepsTheProjectModified)
 {
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     editor.Edit();
     const QString path = editor.folder.Path("missing/folder/x.zavpx");
     QString text;
@@ -344,7 +347,7 @@ TEST(MainAppWindow, AFailedSaveSaysWhereAndKeepsTheProjectModified)
 TEST(MainAppWindow, AutosaveOnlyAfterAChangeAndOncePerChange)
 {
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     editor.window->AutoSaveNow();
     EXPECT_TRUE(AutoSaveFiles().isEmpty());
     editor.Edit();
@@ -374,7 +377,7 @@ TEST(MainAppWindow, AutosaveOnlyAfterAChangeAndOncePerChange)
 TEST(MainAppWindow, AnUnusableAutosaveFolderWritesNothingAndRetries)
 {
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     // A folder where the next autosave file should go: the write fails.
     const QFileInfo next = common::AutoSave::LatestFile(editor.Project()->ID(), 5000);
     const QString folder = QDir::toNativeSeparators(next.absolutePath());
@@ -429,6 +432,16 @@ TEST(MainAppWindow, SignalHubOpensAndCreatesProjects)
     EXPECT_NE(editor.Project()->ID(), id);
     emit editor.document->Signals()->OpenProject(path);
     EXPECT_EQ(editor.Project()->ID(), id);
+    // The user's own road to it: File > Open Recent, whose first entry is the saved file.
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
+    EXPECT_NE(editor.Project()->ID(), id);
+    QMenu* recent = editor.window->Header()->menuOpenRecent;
+    ASSERT_FALSE(recent->actions().isEmpty());
+    EXPECT_EQ(recent->actions().first()->toolTip(), QFileInfo(path).absoluteFilePath());
+    EXPECT_TRUE(
+        editor.PickFromMenuBar(editor.window->Header()->menuFile, {recent->title(), recent->actions().first()->text()}))
+        << "File > Open Recent";
+    EXPECT_EQ(editor.Project()->ID(), id);
     emit editor.document->Signals()->ChangeScreen(0);
     EXPECT_EQ(editor.model->CurrentScreen(), 0);
 }
@@ -440,7 +453,7 @@ TEST(MainAppWindow, AutosavesLeftBehindAreOfferedAndOpenAsARecoveredProject)
     {
         Editor editor;
         KespUserPref::SetValue("Options", "AutoSavePath", autosaves.Path());
-        editor.window->NewProject();
+        ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
         id = editor.Project()->ID();
         editor.Edit();
         editor.window->AutoSaveNow();
@@ -492,7 +505,7 @@ TEST(MainAppWindow, AutosavesLeftBehindAreOfferedAndOpenAsARecoveredProject)
 TEST(MainAppWindow, SavingARecoveredFileCopiesItAndDeletesAllOfItsAutosaves)
 {
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     editor.Edit();
     editor.window->AutoSaveNow();
     editor.Edit();
@@ -531,7 +544,7 @@ TEST(MainAppWindow, WindowCommandsShortcutsAndQuickActions)
     editor.window->UpdateWindowMenu();
     EXPECT_FALSE(editor.window->Header()->menuWindow->isEnabled());
 
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
     const bool historyOpen = screen->PanelManager().Contains(common::PanelTypeHistory);
@@ -551,7 +564,10 @@ TEST(MainAppWindow, WindowCommandsShortcutsAndQuickActions)
     editor.Edit();
     EXPECT_TRUE(editor.window->Header()->actionUndo->isEnabled());
     EXPECT_TRUE(undoTwin->isEnabled());
-    undoTwin->trigger();
+    // Its button on the tool bar, clicked.
+    QWidget* undoButton = editor.window->toolBar->widgetForAction(undoTwin);
+    ASSERT_TRUE(undoButton && undoButton->isVisible());
+    QTest::mouseClick(undoButton, Qt::LeftButton, Qt::NoModifier, undoButton->rect().center());
     EXPECT_EQ(editor.Undo()->index(), 0);
     EXPECT_FALSE(undoTwin->isEnabled());
 }
@@ -585,7 +601,7 @@ TEST(MainAppWindowCrashChild, DISABLED_WritesAnAutosaveAndWaits)
     ASSERT_FALSE(folder.isEmpty());
     Editor editor;
     KespUserPref::SetValue("Options", "AutoSavePath", folder);
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     editor.Edit();
     editor.window->AutoSaveNow();
     std::printf("autosaved\n");
@@ -644,14 +660,14 @@ TEST(MainAppWindow, AKilledEditorsAutosaveIsRecoveredInANewWindow)
 TEST(MainAppWindow, LoadingRetranslatesTrackNames)
 {
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     const auto& sequence = editor.Project()->Sequence();
     sequence->SetName(L"Cut");
     sequence->VideoTracks().front()->SetName(L"Video 12");
     sequence->AudioTracks().front()->SetName(L"Dialogue");
     const QString path = editor.folder.Path("names.zavpx");
     ASSERT_TRUE(editor.window->SaveProjectToFile(path));
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     ASSERT_TRUE(editor.window->LoadProject(path, false, false));
     const auto& loaded = editor.Project()->Sequence();
     EXPECT_EQ(QString::fromStdWString(loaded->Name()), "Editor");
@@ -662,7 +678,7 @@ TEST(MainAppWindow, LoadingRetranslatesTrackNames)
 TEST(MainAppWindow, AnOlderMajorVersionAsksBeforeUpgrading)
 {
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     const QString path = editor.folder.Path("old.zavpx");
     ASSERT_TRUE(editor.window->SaveProjectToFile(path));
     QFile file(path);
@@ -692,7 +708,7 @@ TEST(MainAppWindow, AnOlderMajorVersionAsksBeforeUpgrading)
 TEST(MainAppWindow, TurningAutosaveOffStopsTheTimerUntilTheNextProject)
 {
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     ASSERT_TRUE(editor.window->AutoSaveTimer().isActive());
     KespUserPref::SetValue("Options", "AutoSaveFrequency", 3);
     editor.window->ApplyCommittedSettings();
@@ -703,14 +719,14 @@ TEST(MainAppWindow, TurningAutosaveOffStopsTheTimerUntilTheNextProject)
     KespUserPref::SetValue("Options", "AutoSave", true);
     editor.window->ApplyCommittedSettings();
     EXPECT_FALSE(editor.window->AutoSaveTimer().isActive());
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     EXPECT_TRUE(editor.window->AutoSaveTimer().isActive());
 }
 
 TEST(MainAppWindow, CompositeShotPanelsCloseByCommandAndAreNeverStoredInTheLayout)
 {
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     std::vector<qvtl::QvID> shots;
     for (const wchar_t* name : {L"Opening", L"Credits"}) {
         kesp::ledra::AudioVideoSettings settings;
@@ -739,7 +755,9 @@ TEST(MainAppWindow, CompositeShotPanelsCloseByCommandAndAreNeverStoredInTheLayou
     // The command closes every closable composite-shot panel; a panel that may not close stays.
     AbstractPanel* kept = screen->PanelManager().CompositionPanels().front();
     kept->SetClosable(false);
-    editor.window->actionCloseAllCompPanels->trigger();
+    EXPECT_TRUE(
+        editor.PickFromMenuBar(editor.window->Header()->menuWindow, {editor.window->actionCloseAllCompPanels->text()}))
+        << "Window > Close All Composition Panels";
     const auto left = screen->PanelManager().CompositionPanels();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left.front(), kept);
@@ -749,7 +767,7 @@ TEST(MainAppWindow, AnOpenedCompositeShotsModelHoldsTheRowsOfItsLayersAndPassesI
 {
     using namespace kesp::ledra;
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     AudioVideoSettings settings;
     settings.SetFrameCount(50);
     const auto [shot, layer] = editor.AddRedPlaneShot(settings);
@@ -816,11 +834,17 @@ QString ModalClassOf(const std::function<void()>& command, bool awaitDialog = fa
 TEST(MainAppWindow, SettingsAndWorkspaceDialogsOpenFromTheWindowsCommands)
 {
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     common::WindowHeaderWidget* header = editor.window->Header();
-    EXPECT_EQ(ModalClassOf([&] { header->actionProjectSettings->trigger(); }),
+    EXPECT_EQ(ModalClassOf([&] {
+                  EXPECT_TRUE(editor.PickFromMenuBar(header->menuFile, {header->actionProjectSettings->text()}))
+                      << "File > Project Settings...";
+              }),
               common::ProjectSettingsDialog::staticMetaObject.className());
-    EXPECT_EQ(ModalClassOf([&] { header->actionOptions->trigger(); }),
+    EXPECT_EQ(ModalClassOf([&] {
+                  EXPECT_TRUE(editor.PickFromMenuBar(header->menuFile, {header->actionOptions->text()}))
+                      << "File > Options...";
+              }),
               common::OptionsDialog::staticMetaObject.className());
     EXPECT_EQ(ModalClassOf([&] { editor.window->SaveWorkspace(); }),
               common::WorkspaceDialog::staticMetaObject.className());
@@ -832,7 +856,7 @@ TEST(MainAppWindow, SettingsAndWorkspaceDialogsOpenFromTheWindowsCommands)
 TEST(MainAppWindow, AProjectWithMissingFilesOffersTheRelinkDialogOnceOpened)
 {
     Editor editor;
-    editor.window->NewProject();
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     const QString whole = editor.folder.Path("whole.zavpx");
     ASSERT_TRUE(editor.window->SaveProjectToFile(whole));
 

@@ -14,14 +14,20 @@ using namespace kesp::ui;
 
 namespace {
 
-QAction* WindowMenuEntry(common::WindowMenu* menu, const QString& text)
+/// Opens the Window menu from the menu bar and reads whether it offers `text` and, if so, whether
+/// the entry is ticked.
+bool ReadWindowMenuEntry(Editor& editor, const QString& text, bool* offered, bool* ticked)
 {
-    emit menu->aboutToShow();
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
+    *offered = false;
+    *ticked = false;
+    return editor.ShowFromMenuBar(editor.window->Header()->menuWindow, {}, [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->isVisible() && action->text() == text) {
+                *offered = true;
+                *ticked = action->isChecked();
+            }
+        }
+    });
 }
 
 /// Waits until the screen's layout has settled: the widget's size stays the same over several
@@ -55,11 +61,13 @@ TEST(PanelPlacement, APanelTickedInTheWindowMenuOpensBesideTheOthersAndGoesWhenU
     } rows[] = {{"History", common::PanelTypeHistory}, {"Scopes", common::PanelTypeScopes}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.entry);
-        common::WindowMenu* menu = editor.window->Header()->menuWindow;
-        QAction* tick = WindowMenuEntry(menu, row.entry);
-        ASSERT_TRUE(tick);
-        EXPECT_FALSE(tick->isChecked());
-        tick->trigger();
+        bool offered = false;
+        bool ticked = false;
+        ASSERT_TRUE(ReadWindowMenuEntry(editor, row.entry, &offered, &ticked)) << "Window menu";
+        ASSERT_TRUE(offered);
+        EXPECT_FALSE(ticked);
+        ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuWindow, {row.entry}))
+            << "Window > " << row.entry;
         Settle(viewer);
         AbstractPanel* panel = screen->PanelManager().Panel(row.type);
         ASSERT_TRUE(panel);
@@ -78,10 +86,11 @@ TEST(PanelPlacement, APanelTickedInTheWindowMenuOpensBesideTheOthersAndGoesWhenU
         EXPECT_GT(start->width(), 100);
 
         // Unticked, it goes and the viewer has its room back.
-        tick = WindowMenuEntry(menu, row.entry);
-        ASSERT_TRUE(tick);
-        EXPECT_TRUE(tick->isChecked());
-        tick->trigger();
+        ASSERT_TRUE(ReadWindowMenuEntry(editor, row.entry, &offered, &ticked)) << "Window menu";
+        ASSERT_TRUE(offered);
+        EXPECT_TRUE(ticked);
+        ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuWindow, {row.entry}))
+            << "Window > " << row.entry;
         Settle(viewer);
         EXPECT_FALSE(screen->PanelManager().Contains(row.type));
         EXPECT_TRUE(viewer->isVisible());

@@ -193,4 +193,60 @@ inline bool PickFromMenuBar(QMenuBar* bar, QMenu* menu, const QStringList& path)
         path);
 }
 
+/// Clicks the entry of `menu` in the menu bar `bar`, walks into the sub-menus named by `path` as a
+/// user does (each entry highlighted, then Right) and hands the deepest menu open to `whileOpen`
+/// while it is shown, for a look at what it offers (a sub-menu that its own update greys or
+/// empties as it is asked to show stays closed); then every menu is closed with Escape. False
+/// when the bar is not shown, an entry of `path` is missing or greyed, or a menu did not open or
+/// close.
+inline bool ShowFromMenuBar(QMenuBar* bar, QMenu* menu, const QStringList& path,
+                            const std::function<void(QMenu*)>& whileOpen)
+{
+    if (!bar || !bar->isVisible() || !menu)
+        return false;
+    const auto closeAll = [] {
+        for (int tries = 0; tries < 20 && QApplication::activePopupWidget(); ++tries)
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        return QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 5000);
+    };
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+    QMenu* current = menu;
+    bool shown = QTest::qWaitFor([&] { return current->isVisible(); }, 10000);
+    if (!shown)
+        std::fputs("The menu did not open from the menu bar\n", stderr);
+    for (const QString& name : path) {
+        if (!shown)
+            break;
+        QAction* entry = nullptr;
+        for (QAction* action : current->actions()) {
+            if (action->isVisible() && action->text() == name && action->menu())
+                entry = action;
+        }
+        if (!entry || !entry->isEnabled()) {
+            std::fprintf(stderr, "The menu has no sub-menu \"%s\" to open\n", name.toLocal8Bit().constData());
+            shown = false;
+            break;
+        }
+        QMenu* sub = entry->menu();
+        bool asked = false;
+        const QMetaObject::Connection ask = QObject::connect(sub, &QMenu::aboutToShow, [&asked] { asked = true; });
+        current->setActiveAction(entry);
+        QTest::keyClick(current, Qt::Key_Right);
+        // A sub-menu that its own update leaves greyed or empty does not open: the menu that holds
+        // it stays open, and is the one looked at.
+        shown = QTest::qWaitFor(
+            [&] { return sub->isVisible() || (asked && (!sub->isEnabled() || sub->actions().isEmpty())); }, 10000);
+        QObject::disconnect(ask);
+        if (!shown)
+            std::fprintf(stderr, "The sub-menu \"%s\" did not open\n", name.toLocal8Bit().constData());
+        else if (sub->isVisible())
+            current = sub;
+        else
+            break;
+    }
+    if (shown)
+        whileOpen(current);
+    return closeAll() && shown;
+}
+
 } // namespace zdtest
