@@ -833,7 +833,6 @@ TEST(Model3DImportRefused, AFileWithNothingToDrawClosesTheDialogWarnsAndFilesNot
     Editor editor;
     const zdtest::BinProject bin = zdtest::NewBinProject(editor);
     ASSERT_TRUE(bin);
-    media::MediaPanelWidget* content = bin.content;
     const auto project = bin.project;
     const int steps = editor.Undo()->count();
 

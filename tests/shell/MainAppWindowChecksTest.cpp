@@ -307,8 +307,9 @@ TEST(MainAppWindowChecks, ImportAndRecordFollowTheMediaBin)
     // Without a project there is no media panel; a project's effects screen shows one, whose
     // import actions File > Import and whose voiceover action File > Record then hold.
     for (bool withProject : {false, true}) {
-        if (withProject)
+        if (withProject) {
             ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
+        }
         header->menuImport->setEnabled(!withProject);
         header->menuRecord->setEnabled(true);
         // File > Record opened by the user brings both menus up to date; they are read while
