@@ -4,7 +4,7 @@
 #include "common/rows/PropertyTreeItemModel.h"
 #include "common/rows/TreeItem.h"
 #include "dialogs/AttributeRows.h"
-#include "dialogs/DialogFooter.h"
+#include "dialogs/EditingDialogFooter.h"
 #include "dialogs/FilterDuplicatesProxyModel.h"
 
 #include <QCheckBox>
@@ -115,7 +115,7 @@ AttributeDialog::AttributeDialog(const QString& title, QWidget* parent, Form for
         grid->addWidget(boxRow, 3, 0);
     }
     outer->addWidget(main);
-    DialogFooter footer(content, paste ? "toolButtonPaste" : "toolButtonRemove", actionText, tr("Cancel"), 6);
+    EditingDialogFooter footer(content, paste ? "toolButtonPaste" : "toolButtonRemove", actionText, tr("Cancel"), 6);
     footer.layout->setObjectName(QStringLiteral("horizontalLayout_3"));
     outer->addWidget(footer.widget);
     d->action = footer.action;

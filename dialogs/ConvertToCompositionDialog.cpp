@@ -1,6 +1,6 @@
 #include "dialogs/ConvertToCompositionDialog.h"
 
-#include "dialogs/DialogFooter.h"
+#include "dialogs/EditingDialogFooter.h"
 #include "widgets/StringLengthValidator.h"
 
 #include <QCoreApplication>
@@ -146,7 +146,7 @@ void ConvertToCompositionDialog::BuildFullForm(int kind)
     attributesLabel->setBuddy(d->leave);
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 5, 0);
 
-    DialogFooter footer(content, "toolButtonOK", TrFull("OK"), TrFull("Cancel"), -1);
+    EditingDialogFooter footer(content, "toolButtonOK", TrFull("OK"), TrFull("Cancel"), -1);
     d->ok = footer.action;
     d->cancel = footer.cancel;
     outer->addWidget(footer.widget);
@@ -183,7 +183,7 @@ void ConvertToCompositionDialog::BuildShortForm()
     grid->addWidget(message, 1, 0, 1, 2);
     grid->addItem(new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Expanding), 2, 0);
 
-    DialogFooter footer(content, "toolButtonOK", TrShort("OK"), TrShort("Cancel"), 12);
+    EditingDialogFooter footer(content, "toolButtonOK", TrShort("OK"), TrShort("Cancel"), 12);
     d->ok = footer.action;
     d->cancel = footer.cancel;
     outer->addWidget(footer.widget);

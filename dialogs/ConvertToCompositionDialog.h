@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/DialogFooter.h"
+#include "dialogs/EditingDialogFooter.h"
 #include "widgets/KespDialog.h"
 
 #include <QMetaType>

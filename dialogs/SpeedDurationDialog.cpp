@@ -2,7 +2,7 @@
 
 #include "common/application/KespDocument.h"
 #include "common/settings/KespUserPref.h"
-#include "dialogs/DialogFooter.h"
+#include "dialogs/EditingDialogFooter.h"
 #include "widgets/DurationSpinBox.h"
 
 #include <QCoreApplication>
@@ -106,7 +106,7 @@ SpeedDurationDialog::SpeedDurationDialog(std::weak_ptr<KespDocument> document, b
     mainGrid->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 3);
     outer->addWidget(main);
     outer->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    DialogFooter footer(content, "toolButtonOK", Tr("OK"), Tr("Cancel"), 6);
+    EditingDialogFooter footer(content, "toolButtonOK", Tr("OK"), Tr("Cancel"), 6);
     outer->addWidget(footer.widget);
     setTabOrder(d->speedBox, d->durationBox);
     setTabOrder(d->durationBox, d->linked);

@@ -1,6 +1,6 @@
 #include "dialogs/TextSettingsDialog.h"
 
-#include "dialogs/DialogFooter.h"
+#include "dialogs/EditingDialogFooter.h"
 
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/text/TextBox.h"
@@ -92,7 +92,7 @@ TextSettingsDialog::TextSettingsDialog(std::shared_ptr<ledra::Project> project, 
     mainGrid->addWidget(group, 0, 0, 1, 2);
     mainGrid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0);
 
-    DialogFooter footer(content, "toolButtonOK", Tr("OK"), Tr("Cancel"), 6);
+    EditingDialogFooter footer(content, "toolButtonOK", Tr("OK"), Tr("Cancel"), 6);
     QToolButton* ok = footer.action;
     QToolButton* cancel = footer.cancel;
     ok->setMinimumSize(80, 30);

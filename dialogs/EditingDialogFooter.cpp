@@ -1,4 +1,4 @@
-#include "dialogs/DialogFooter.h"
+#include "dialogs/EditingDialogFooter.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -34,8 +34,8 @@ DialogBody::DialogBody(QWidget* content, const char* gridName)
     outer->addWidget(main);
 }
 
-DialogFooter::DialogFooter(QWidget* parent, const char* actionName, const QString& actionText,
-                           const QString& cancelText, int spacing)
+EditingDialogFooter::EditingDialogFooter(QWidget* parent, const char* actionName, const QString& actionText,
+                                         const QString& cancelText, int spacing)
 {
     widget = new QWidget(parent);
     widget->setObjectName(QStringLiteral("widgetFooter"));

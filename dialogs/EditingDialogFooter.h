@@ -12,10 +12,10 @@ namespace kesp::ui::common {
 /// The footer of an editing dialog ("widgetFooter", marked "fill-important") with its text-only
 /// "bloated" tool buttons: Cancel ("toolButtonCancel") at the left, a stretch, then the action
 /// button named `actionName` at the right.
-struct DialogFooter {
+struct EditingDialogFooter {
     /// `spacing` below 0 keeps the style's spacing.
-    DialogFooter(QWidget* parent, const char* actionName, const QString& actionText, const QString& cancelText,
-                 int spacing);
+    EditingDialogFooter(QWidget* parent, const char* actionName, const QString& actionText, const QString& cancelText,
+                        int spacing);
 
     QWidget* widget = nullptr;
     QBoxLayout* layout = nullptr;
