@@ -82,8 +82,8 @@ public:
 
 private:
     /// Records the move; returns the key frame it covers at `newTime`, if any.
-    KeyFramePtr RecordMove(const ledra::KeyFrameList& list, const KeyFramePtr& keyFrame, int newTime, const ledra::PropertyValue& newValue,
-                           const std::set<KeyFramePtr>& copies);
+    KeyFramePtr RecordMove(const ledra::KeyFrameList& list, const KeyFramePtr& keyFrame, int newTime,
+                           const ledra::PropertyValue& newValue, const std::set<KeyFramePtr>& copies);
     void RecordControlPoints(const KeyFramePtr& keyFrame);
     void RecordNeighbourControlPoints(const ledra::KeyFrameList& list, int time);
     KeyFramePtr RecordDisplacedKeyFrame(const ledra::KeyFrameList& list, int time);

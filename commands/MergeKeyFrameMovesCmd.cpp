@@ -89,9 +89,9 @@ MergeKeyFrameMovesCmd::MergeKeyFrameMovesCmd(const std::shared_ptr<CommonModel>&
                                          std::vector<const ledra::KeyFrameList*> lists;
                                          lists.reserve(targets.size());
                                          for (const Target& target : targets)
-                                             lists.push_back(&CheckedPropertyManager(target.kind, target.object,
-                                                                                     target.property)
-                                                                  ->KeyFrames(target.property));
+                                             lists.push_back(
+                                                 &CheckedPropertyManager(target.kind, target.object, target.property)
+                                                      ->KeyFrames(target.property));
                                          for (const Move& move : moves) {
                                              if (!move.keyFrame || !lists.at(move.target)->Exists(move.keyFrame->ID()))
                                                  throw std::logic_error("keyframe ID not found");
@@ -113,10 +113,10 @@ void MergeKeyFrameMovesCmd::MakeMoves()
                               const std::string& key) -> KeyFrameMoveRecord& {
         auto found = m_records.find(key);
         if (found == m_records.end()) {
-            found = m_records
-                        .emplace(key, KeyFrameMoveRecord(model->Project(), static_cast<DataType>(kind), object,
-                                                         property))
-                        .first;
+            found =
+                m_records
+                    .emplace(key, KeyFrameMoveRecord(model->Project(), static_cast<DataType>(kind), object, property))
+                    .first;
             touched.push_back(&found->second);
         }
         return found->second;
@@ -147,8 +147,7 @@ void MergeKeyFrameMovesCmd::MakeMoves()
                     continue;
                 recordOf(TypePathPoint, point, name, point->ID().ToStdString() + name)
                     .MoveNow(pointKey, move.newTime, pointKey->Value(),
-                             copying ? std::set<ledra::KeyFramePtr>{pointKey} : std::set<ledra::KeyFramePtr>{},
-                             *model);
+                             copying ? std::set<ledra::KeyFramePtr>{pointKey} : std::set<ledra::KeyFramePtr>{}, *model);
             }
         }
     }

@@ -856,8 +856,8 @@ void TreeItemTimelineGraphicsView::OnKeyFrameTimesWereChanged(
             const std::shared_ptr<TreeItem> objectRow = model->ItemForObject(row->OwnerID());
             if (!objectRow)
                 continue;
-            targets.push_back({objectRow->Kind(), model->Object(objectRow->ID(), objectRow->Kind()),
-                               row->PropertyKey()});
+            targets.push_back(
+                {objectRow->Kind(), model->Object(objectRow->ID(), objectRow->Kind()), row->PropertyKey()});
             target = rows.emplace(row.get(), targets.size() - 1).first;
         }
         MergeKeyFrameMovesCmd::Move move;
