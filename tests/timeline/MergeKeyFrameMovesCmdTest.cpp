@@ -148,6 +148,15 @@ protected:
             keys.emplace_back(key.get(), StateOf(key));
         return keys;
     }
+    /// The list as two drags that make their own copies both leave it: a, b and c by identity,
+    /// any other key frame (a copy) by its state alone.
+    std::vector<std::pair<char, KeyState>> Named()
+    {
+        std::vector<std::pair<char, KeyState>> keys;
+        for (const KeyFramePtr& key : Keys())
+            keys.emplace_back(key == a ? 'a' : key == b ? 'b' : key == c ? 'c' : '*', StateOf(key));
+        return keys;
+    }
 };
 
 TEST_P(CollidingDrags, UndoBringsBackTheVeryKeysTheDragStartedFromAndRedoTheListWhereItEnded)
@@ -187,7 +196,7 @@ TEST_P(CollidingDrags, AStepMadeAsOneCommandLeavesTheListAsTheSameMovesMadeOneBy
         return move.value < 0 ? key->Value() : PropertyValue(move.value);
     };
     // The moves one command each, as the reference: the list after each step, then after the undo.
-    std::vector<ListContent> steps;
+    std::vector<std::vector<std::pair<char, KeyState>>> steps;
     for (const std::vector<KeyMove>& step : GetParam().steps) {
         for (const KeyMove& move : step) {
             const KeyFramePtr& key = keys[move.key];
@@ -195,7 +204,7 @@ TEST_P(CollidingDrags, AStepMadeAsOneCommandLeavesTheListAsTheSameMovesMadeOneBy
                                            valueOf(key, move),
                                            move.copy ? std::set<KeyFramePtr>{key} : std::set<KeyFramePtr>{}));
         }
-        steps.push_back(Content());
+        steps.push_back(Named());
     }
     Stack().undo();
     ASSERT_TRUE(Content() == before);
@@ -216,7 +225,7 @@ TEST_P(CollidingDrags, AStepMadeAsOneCommandLeavesTheListAsTheSameMovesMadeOneBy
             moves.push_back(made);
         }
         Push(new MergeKeyFrameMovesCmd(model, {{TypeAssetLayer, LayerObject(), "opacity"}}, moves));
-        EXPECT_TRUE(Content() == steps[i]) << "the same key frames at the same times, values and handles";
+        EXPECT_TRUE(Named() == steps[i]) << "the same key frames at the same times, values and handles";
         EXPECT_TRUE(TimesUnique()) << "never two keys at one time";
     }
     ASSERT_EQ(Stack().count(), 1) << "one drag, one entry";
@@ -225,7 +234,7 @@ TEST_P(CollidingDrags, AStepMadeAsOneCommandLeavesTheListAsTheSameMovesMadeOneBy
         Stack().undo();
         EXPECT_TRUE(Content() == before);
         Stack().redo();
-        EXPECT_TRUE(Content() == steps.back());
+        EXPECT_TRUE(Named() == steps.back());
     }
 }
 
