@@ -27,24 +27,70 @@ KeyFrameMoveRecord::KeyFrameMoveRecord(const std::shared_ptr<ledra::Project>& pr
                                        const std::set<KeyFramePtr>& copies)
     : PropertyReference(project, kind, object, property)
 {
+    RecordMove(KeyFrames(), keyFrame, newTime, newValue, copies);
+}
+
+KeyFrameMoveRecord::KeyFrameMoveRecord(const std::shared_ptr<ledra::Project>& project, DataType kind,
+                                       const boost::any& object, const std::string& property)
+    : PropertyReference(project, kind, object, property)
+{
+}
+
+KeyFrameMoveRecord::KeyFramePtr KeyFrameMoveRecord::RecordMove(const ledra::KeyFrameList& list,
+                                                               const KeyFramePtr& keyFrame, int newTime,
+                                                               const ledra::PropertyValue& newValue,
+                                                               const std::set<KeyFramePtr>& copies)
+{
+    KeyFramePtr covered;
     const int oldTime = keyFrame->Time();
     if (newTime != oldTime) {
         m_timeMoves.emplace(keyFrame.get(), TimeMove{keyFrame, oldTime, newTime});
         RecordControlPoints(keyFrame);
-        RecordNeighbourControlPoints(oldTime);
-        RecordNeighbourControlPoints(newTime);
-        RecordDisplacedKeyFrame(newTime);
+        RecordNeighbourControlPoints(list, oldTime);
+        RecordNeighbourControlPoints(list, newTime);
+        covered = RecordDisplacedKeyFrame(list, newTime);
         if (copies.count(keyFrame)) {
             const KeyFramePtr copy = ledra::KeyFrame::Copy(keyFrame, ledra::KeyFrame::CopyWithNewIdentifier);
             RecordControlPoints(copy);
             m_copies.insert(copy);
-            const KeyFramePtr there = KeyFrames().At(oldTime);
+            const KeyFramePtr there = list.At(oldTime);
             if (there && there != keyFrame)
                 m_displaced.emplace(oldTime, copy);
         }
     }
     if (!ValuesEqual(keyFrame->Value(), newValue))
         m_valueChanges.emplace(keyFrame.get(), ValueChange{keyFrame, keyFrame->Value(), newValue});
+    return covered;
+}
+
+bool KeyFrameMoveRecord::MoveNow(const KeyFramePtr& keyFrame, int newTime, const ledra::PropertyValue& newValue,
+                                 const std::set<KeyFramePtr>& copies, CommonModel& model)
+{
+    const ledra::KeyFrameList& list = KeyFrames();
+    if (!list.Exists(keyFrame->ID()))
+        return false;
+    const int oldTime = keyFrame->Time();
+    // The same steps as Redo's, for this key frame alone.
+    if (const KeyFramePtr covered = RecordMove(list, keyFrame, newTime, newValue, copies);
+        covered && list.Exists(covered->ID()))
+        RemoveKeyFrame(covered, model);
+    SetKeyFrameValue(keyFrame, newValue, model);
+    MoveKeyFrame(keyFrame, newTime, model);
+    if (newTime != oldTime && copies.count(keyFrame)) {
+        for (const KeyFramePtr& copy : m_copies) {
+            if (!IsDisplaced(copy->Time(), copy->ID()) && !InList(copy))
+                InsertKeyFrame(copy, model);
+        }
+    }
+    return true;
+}
+
+void KeyFrameMoveRecord::FinishMoves(CommonModel& model)
+{
+    const ledra::KeyFrameList& list = KeyFrames();
+    for (auto& [key, record] : m_controlPoints)
+        ApplyControlPoints(record, list, model);
+    NotifyObjectOfChange(ReasonRedo);
 }
 
 bool KeyFrameMoveRecord::InList(const KeyFramePtr& keyFrame) const { return KeyFrames().Exists(keyFrame->ID()); }
@@ -60,21 +106,28 @@ void KeyFrameMoveRecord::RecordControlPoints(const KeyFramePtr& keyFrame)
     m_controlPoints.emplace(keyFrame.get(), record);
 }
 
-void KeyFrameMoveRecord::RecordNeighbourControlPoints(int time)
+void KeyFrameMoveRecord::RecordNeighbourControlPoints(const ledra::KeyFrameList& list, int time)
 {
-    KeyFramePtr before;
-    KeyFramePtr after;
-    KeyFrames().AdjacentKeyFrames(time, before, after);
-    RecordControlPoints(before);
-    RecordControlPoints(after);
+    // The last key frame before `time` and the first after it, read in place.
+    const std::vector<KeyFramePtr>& keyFrames = list.KeyFrames();
+    const int atOrBefore = list.IndexAtOrBefore(time);
+    int before = atOrBefore;
+    while (before >= 0 && keyFrames[std::size_t(before)]->Time() == time)
+        --before;
+    if (before >= 0)
+        RecordControlPoints(keyFrames[std::size_t(before)]);
+    if (const std::size_t after = std::size_t(atOrBefore + 1); after < keyFrames.size())
+        RecordControlPoints(keyFrames[after]);
 }
 
-void KeyFrameMoveRecord::RecordDisplacedKeyFrame(int time)
+KeyFrameMoveRecord::KeyFramePtr KeyFrameMoveRecord::RecordDisplacedKeyFrame(const ledra::KeyFrameList& list, int time)
 {
-    if (const KeyFramePtr there = KeyFrames().At(time)) {
+    KeyFramePtr there = list.At(time);
+    if (there) {
         RecordControlPoints(there);
         m_displaced.emplace(time, there);
     }
+    return there;
 }
 
 bool KeyFrameMoveRecord::IsDisplaced(int time, const qvtl::QvID& id) const
@@ -87,11 +140,12 @@ bool KeyFrameMoveRecord::IsDisplaced(int time, const qvtl::QvID& id) const
     return false;
 }
 
-void KeyFrameMoveRecord::Recompute(ControlPointRecord& record, CommonModel& model) const
+void KeyFrameMoveRecord::Recompute(ControlPointRecord& record, const ledra::KeyFrameList& list,
+                                   CommonModel& model) const
 {
     record.keyFrame->SetTemporalIncomingControlPoint(record.oldIncoming);
     record.keyFrame->SetTemporalOutgoingControlPoint(record.oldOutgoing);
-    const auto points = ledra::KeyFrameHelper::CalculateTemporalControlPoints(record.keyFrame, KeyFrames());
+    const auto points = ledra::KeyFrameHelper::CalculateTemporalControlPoints(record.keyFrame, list);
     record.newIncoming = points.first;
     record.newOutgoing = points.second;
     record.recompute = false;
@@ -99,12 +153,13 @@ void KeyFrameMoveRecord::Recompute(ControlPointRecord& record, CommonModel& mode
     SetTemporalOutgoingControlPoint(record.keyFrame, record.newOutgoing, model);
 }
 
-void KeyFrameMoveRecord::ApplyControlPoints(ControlPointRecord& record, CommonModel& model) const
+void KeyFrameMoveRecord::ApplyControlPoints(ControlPointRecord& record, const ledra::KeyFrameList& list,
+                                            CommonModel& model) const
 {
-    if (!InList(record.keyFrame))
+    if (!list.Exists(record.keyFrame->ID()))
         return;
     if (record.recompute) {
-        Recompute(record, model);
+        Recompute(record, list, model);
         return;
     }
     SetTemporalIncomingControlPoint(record.keyFrame, record.newIncoming, model);
@@ -135,8 +190,9 @@ void KeyFrameMoveRecord::Redo(CommonModel& model)
         if (!IsDisplaced(copy->Time(), copy->ID()) && !InList(copy))
             InsertKeyFrame(copy, model);
     }
+    const ledra::KeyFrameList& list = KeyFrames();
     for (auto& [key, record] : m_controlPoints)
-        ApplyControlPoints(record, model);
+        ApplyControlPoints(record, list, model);
     NotifyObjectOfChange(ReasonRedo);
 }
 
@@ -204,7 +260,7 @@ void KeyFrameMoveRecord::MergeFrom(const KeyFrameMoveRecord& next, CommonModel& 
         if (added || !InList(it->second.keyFrame))
             continue;
         if (restored || record.recompute) {
-            Recompute(it->second, model);
+            Recompute(it->second, KeyFrames(), model);
         } else {
             it->second.newIncoming = record.newIncoming;
             it->second.newOutgoing = record.newOutgoing;
@@ -231,6 +287,10 @@ void KeyFrameMoveRecord::RestoreDisplacedKeyFrame(int time, const qvtl::QvID& id
             return;
     }
     const KeyFramePtr keyFrame = chosen->second;
+    // A key frame that moved in the same step may stand there now; the covered one then stays
+    // off until that one passes too.
+    if (!InList(keyFrame) && KeyFrames().At(keyFrame->Time()))
+        return;
     m_displaced.erase(chosen);
     if (!InList(keyFrame))
         InsertKeyFrame(keyFrame, model);
@@ -239,7 +299,7 @@ void KeyFrameMoveRecord::RestoreDisplacedKeyFrame(int time, const qvtl::QvID& id
     if (const auto change = m_valueChanges.find(keyFrame.get()); change != m_valueChanges.end())
         SetKeyFrameValue(keyFrame, change->second.newValue, model);
     if (const auto record = m_controlPoints.find(keyFrame.get()); record != m_controlPoints.end())
-        Recompute(record->second, model);
+        Recompute(record->second, KeyFrames(), model);
 }
 
 } // namespace kesp::ui::common

@@ -49,6 +49,20 @@ public:
     KeyFrameMoveRecord(const std::shared_ptr<ledra::Project>& project, DataType kind, const boost::any& object,
                        const std::string& property, const KeyFramePtr& keyFrame, int newTime,
                        const ledra::PropertyValue& newValue, const std::set<KeyFramePtr>& copies);
+    /// A record of no move yet, for moves made one after another by MoveNow.
+    KeyFrameMoveRecord(const std::shared_ptr<ledra::Project>& project, DataType kind, const boost::any& object,
+                       const std::string& property);
+
+    /// Records one more move of a key frame of this property, as the constructor does, against
+    /// the list as the earlier moves left it, and makes it at once (the covered key frame taken
+    /// off, the value and the time set, the copy left), posting their messages. The temporal
+    /// control points wait for FinishMoves, so that each key frame's are computed once however
+    /// many of the moves touch it. False, and nothing done, for a key frame off the list.
+    bool MoveNow(const KeyFramePtr& keyFrame, int newTime, const ledra::PropertyValue& newValue,
+                 const std::set<KeyFramePtr>& copies, CommonModel& model);
+    /// Computes and sets the control points the moves made by MoveNow touched, and tells the
+    /// owning object once.
+    void FinishMoves(CommonModel& model);
 
     void Redo(CommonModel& model);
     void Undo(CommonModel& model);
@@ -64,15 +78,19 @@ public:
     const std::map<const ledra::KeyFrame*, ControlPointRecord>& ControlPointRecords() const { return m_controlPoints; }
     const std::set<KeyFramePtr>& InsertedCopies() const { return m_copies; }
 
-private:
     bool InList(const KeyFramePtr& keyFrame) const;
+
+private:
+    /// Records the move; returns the key frame it covers at `newTime`, if any.
+    KeyFramePtr RecordMove(const ledra::KeyFrameList& list, const KeyFramePtr& keyFrame, int newTime,
+                           const ledra::PropertyValue& newValue, const std::set<KeyFramePtr>& copies);
     void RecordControlPoints(const KeyFramePtr& keyFrame);
-    void RecordNeighbourControlPoints(int time);
-    void RecordDisplacedKeyFrame(int time);
+    void RecordNeighbourControlPoints(const ledra::KeyFrameList& list, int time);
+    KeyFramePtr RecordDisplacedKeyFrame(const ledra::KeyFrameList& list, int time);
     /// Writes the old points into the key frame, recomputes the new ones and sets them.
-    void Recompute(ControlPointRecord& record, CommonModel& model) const;
+    void Recompute(ControlPointRecord& record, const ledra::KeyFrameList& list, CommonModel& model) const;
     /// Computes the new points on first use, then sets them; nothing for a key frame off the list.
-    void ApplyControlPoints(ControlPointRecord& record, CommonModel& model) const;
+    void ApplyControlPoints(ControlPointRecord& record, const ledra::KeyFrameList& list, CommonModel& model) const;
     void RestoreDisplacedKeyFrame(int time, const qvtl::QvID& id, CommonModel& model);
 
     std::multimap<int, KeyFramePtr> m_displaced;

@@ -81,7 +81,81 @@ MergeKeyFrameMovesCmd::MergeKeyFrameMovesCmd(const std::shared_ptr<CommonModel>&
 {
 }
 
+MergeKeyFrameMovesCmd::MergeKeyFrameMovesCmd(const std::shared_ptr<CommonModel>& model, std::vector<Target> targets,
+                                             std::vector<Move> moves)
+    : CommonModelCmd(model,
+                     ValidatedParent(nullptr,
+                                     [&] {
+                                         std::vector<const ledra::KeyFrameList*> lists;
+                                         lists.reserve(targets.size());
+                                         for (const Target& target : targets)
+                                             lists.push_back(
+                                                 &CheckedPropertyManager(target.kind, target.object, target.property)
+                                                      ->KeyFrames(target.property));
+                                         for (const Move& move : moves) {
+                                             if (!move.keyFrame || !lists.at(move.target)->Exists(move.keyFrame->ID()))
+                                                 throw std::logic_error("keyframe ID not found");
+                                         }
+                                     }))
+    , m_targets(std::move(targets))
+    , m_moves(std::move(moves))
+    , m_filter(GestureFilter())
+{
+    setText(tr("Move Keyframe(s)"));
+}
+
 MergeKeyFrameMovesCmd::~MergeKeyFrameMovesCmd() = default;
+
+void MergeKeyFrameMovesCmd::MakeMoves()
+{
+    std::vector<KeyFrameMoveRecord*> touched;
+    const auto recordOf = [&](int kind, const boost::any& object, const std::string& property,
+                              const std::string& key) -> KeyFrameMoveRecord& {
+        auto found = m_records.find(key);
+        if (found == m_records.end()) {
+            found =
+                m_records
+                    .emplace(key, KeyFrameMoveRecord(model->Project(), static_cast<DataType>(kind), object, property))
+                    .first;
+            touched.push_back(&found->second);
+        }
+        return found->second;
+    };
+    // Each property's record and travelling path, found once.
+    std::vector<KeyFrameMoveRecord*> records(m_targets.size(), nullptr);
+    std::vector<std::shared_ptr<ledra::MotionPath>> paths(m_targets.size());
+    for (const Move& move : m_moves) {
+        KeyFrameMoveRecord*& record = records[move.target];
+        if (!record) {
+            const Target& target = m_targets[move.target];
+            record = &recordOf(target.kind, target.object, target.property,
+                               DataUtilities::ObjectID(target.kind, target.object).ToStdString() + target.property);
+            paths[move.target] = TravellingPath(target.kind, target.object, target.property);
+        }
+        const int oldTime = move.keyFrame->Time();
+        // A key frame an earlier move of the step covered stays where it was taken off.
+        if (!record->MoveNow(move.keyFrame, move.newTime, move.newValue, move.copies, *model))
+            continue;
+        const std::shared_ptr<ledra::MotionPath>& path = paths[move.target];
+        if (!path || move.newTime == oldTime)
+            continue;
+        const bool copying = move.copies.count(move.keyFrame) != 0;
+        for (const ledra::PathPointPtr& point : path->Points()) {
+            for (const char* name : kPathPointProperties) {
+                const ledra::KeyFramePtr pointKey = point->Properties()->KeyFrames(name).At(oldTime);
+                if (!pointKey)
+                    continue;
+                recordOf(TypePathPoint, point, name, point->ID().ToStdString() + name)
+                    .MoveNow(pointKey, move.newTime, pointKey->Value(),
+                             copying ? std::set<ledra::KeyFramePtr>{pointKey} : std::set<ledra::KeyFramePtr>{}, *model);
+            }
+        }
+    }
+    for (KeyFrameMoveRecord* record : touched)
+        record->FinishMoves(*model);
+    m_moves.clear();
+    m_targets.clear();
+}
 
 void MergeKeyFrameMovesCmd::AddPathPointRecords(const ledra::MotionPath& path, int oldTime, int newTime,
                                                 const std::set<ledra::KeyFramePtr>& copies)
@@ -122,6 +196,10 @@ bool MergeKeyFrameMovesCmd::mergeWith(const QUndoCommand* other)
 
 void MergeKeyFrameMovesCmd::OnRedo()
 {
+    if (!m_moves.empty()) {
+        MakeMoves();
+        return;
+    }
     for (auto& [key, record] : m_records)
         record.Redo(*model);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace kesp::ledra {
 class MotionPath;
@@ -43,6 +44,27 @@ public:
     MergeKeyFrameMovesCmd(const std::shared_ptr<CommonModel>& model, int kind, const boost::any& object,
                           const std::string& property, const ledra::KeyFramePtr& keyFrame,
                           const ledra::PropertyValue& newValue);
+    /// A property whose key frames a step that moves several moves.
+    struct Target {
+        int kind = 0;
+        boost::any object;
+        std::string property;
+    };
+    /// One key frame's move in such a step, of the property `targets[target]`.
+    struct Move {
+        std::size_t target = 0;
+        ledra::KeyFramePtr keyFrame;
+        int newTime = 0;
+        ledra::PropertyValue newValue;
+        std::set<ledra::KeyFramePtr> copies;
+    };
+    /// One step that moves several key frames, in the order given (towards the direction of the
+    /// drag, so that none lands on one still to move). The same checks as above, for every move;
+    /// std::out_of_range for a move of no target. The records are made on the first redo, each
+    /// move against the list the earlier ones left; each touched key frame's control points are
+    /// then computed once.
+    MergeKeyFrameMovesCmd(const std::shared_ptr<CommonModel>& model, std::vector<Target> targets,
+                          std::vector<Move> moves);
     ~MergeKeyFrameMovesCmd() override;
 
     int id() const override;
@@ -57,7 +79,12 @@ private:
     void AddPathPointRecords(const ledra::MotionPath& path, int oldTime, int newTime,
                              const std::set<ledra::KeyFramePtr>& copies);
 
+    /// The moves of a many-key step, until its first redo makes them.
+    void MakeMoves();
+
     std::map<std::string, KeyFrameMoveRecord> m_records;
+    std::vector<Target> m_targets;
+    std::vector<Move> m_moves;
     /// Shared by the steps of one gesture.
     std::shared_ptr<EditingEventFilter> m_filter;
 };

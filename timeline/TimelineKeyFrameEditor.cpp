@@ -223,6 +223,7 @@ void TimelineKeyFrameEditor::MoveFollower(TimelineKeyFrameGraphicsItem& mark, co
     if (ms == keyFrame->Time())
         return;
     emit KeyFrameTimeWasChanged(keyFrame, ms);
+    m_stepChanges.emplace_back(keyFrame, ms);
     mark.setOpacity(onWholeFrame ? 1.0 : 0.5);
     const double placed = onWholeFrame ? std::round(SubFrameOf(ms, rate, start)) : subFrame;
     mark.setPos(placed * kUnits, mark.y());
@@ -239,14 +240,15 @@ void TimelineKeyFrameEditor::OnCommitNewKeyFrameItemPosition(const ledra::KeyFra
     const bool forward = t > keyFrame->Time();
     // Marks are visited towards the direction of the move, so a follower never lands on a key
     // that has not moved yet.
-    std::vector<QPointer<TimelineKeyFrameGraphicsItem>> order = m_movingMarks;
-    if (forward)
-        std::reverse(order.begin(), order.end());
-    for (const QPointer<TimelineKeyFrameGraphicsItem>& mark : order) {
+    m_stepChanges.clear();
+    const std::size_t count = m_movingMarks.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const QPointer<TimelineKeyFrameGraphicsItem>& mark = m_movingMarks[forward ? count - 1 - i : i];
         if (!mark || !mark->KeyFrame())
             continue;
         if (mark == m_primary) {
             emit KeyFrameTimeWasChanged(keyFrame, t);
+            m_stepChanges.emplace_back(keyFrame, t);
             mark->setOpacity(t == NearestWholeFrameTime(t, rate) ? 1.0 : 0.5);
             continue;
         }
@@ -264,6 +266,11 @@ void TimelineKeyFrameEditor::OnCommitNewKeyFrameItemPosition(const ledra::KeyFra
             const double distance = state.ratio * std::abs(m_anchor - newSubFrame);
             MoveFollower(*mark, state, newSubFrame > m_anchor ? m_anchor + distance : m_anchor - distance);
         }
+    }
+    if (!m_stepChanges.empty()) {
+        const std::vector<TimeChange> changes = std::move(m_stepChanges);
+        m_stepChanges.clear();
+        emit KeyFrameTimesWereChanged(changes);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 class QGraphicsView;
@@ -61,8 +62,13 @@ public:
     /// The milliseconds of the whole frame nearest `ms` (halves away from zero).
     static int NearestWholeFrameTime(int ms, double frameRate);
 
+    /// A key frame and the owner-local time a drag step gives it.
+    using TimeChange = std::pair<ledra::KeyFramePtr, ledra::RelativeTime>;
+
 signals:
     void KeyFrameTimeWasChanged(kesp::ledra::KeyFramePtr keyFrame, kesp::ledra::RelativeTime newTimeMs);
+    /// Every time a drag step changed, once per step, in the order KeyFrameTimeWasChanged gave them.
+    void KeyFrameTimesWereChanged(const std::vector<kesp::ui::common::TimelineKeyFrameEditor::TimeChange>& changes);
 
 private:
     explicit TimelineKeyFrameEditor(QGraphicsView* view);
@@ -82,6 +88,8 @@ private:
     std::vector<QPointer<TimelineKeyFrameGraphicsItem>> m_movingMarks;
     QPointer<TimelineKeyFrameGraphicsItem> m_primary;
     std::map<ledra::KeyFramePtr, DragState> m_dragStates;
+    /// The changes of the step under way.
+    std::vector<TimeChange> m_stepChanges;
     bool m_stretch = false;
     double m_primaryStart = 0.0;
     double m_anchor = 0.0;

@@ -143,8 +143,8 @@ void TreeItemTimelineGraphicsView::ModelChanged(const std::shared_ptr<TimelineMo
     if (m_editor)
         disconnect(m_editor.get(), nullptr, this, nullptr);
     m_editor = TimelineKeyFrameEditor::Create(this);
-    connect(m_editor.get(), &TimelineKeyFrameEditor::KeyFrameTimeWasChanged, this,
-            &TreeItemTimelineGraphicsView::OnKeyFrameTimeWasChanged, Qt::DirectConnection);
+    connect(m_editor.get(), &TimelineKeyFrameEditor::KeyFrameTimesWereChanged, this,
+            &TreeItemTimelineGraphicsView::OnKeyFrameTimesWereChanged, Qt::DirectConnection);
     if (!model)
         return;
     m_settings = model->Settings();
@@ -836,21 +836,42 @@ void TreeItemTimelineGraphicsView::mouseReleaseEvent(QMouseEvent* event)
     m_copySet.clear();
 }
 
-void TreeItemTimelineGraphicsView::OnKeyFrameTimeWasChanged(const ledra::KeyFramePtr& keyFrame, int newTimeMs)
+void TreeItemTimelineGraphicsView::OnKeyFrameTimesWereChanged(
+    const std::vector<std::pair<ledra::KeyFramePtr, ledra::RelativeTime>>& changes)
 {
     const std::shared_ptr<TimelineModel> model = Model();
-    const std::shared_ptr<TreeItem> row = model ? model->FindKeyFrameEntry(keyFrame) : nullptr;
-    const std::shared_ptr<TreeItem> objectRow = row ? model->ItemForObject(row->OwnerID()) : nullptr;
-    if (!objectRow)
+    if (!model)
         return;
-    const boost::any owner = model->Object(objectRow->ID(), objectRow->Kind());
-    // Each key frame is copied once, at the time it had when the drag began.
-    std::set<ledra::KeyFramePtr> copies;
-    if (m_copySet.erase(keyFrame))
-        copies.insert(keyFrame);
-    CommonModel::Push(model,
-                      new MergeKeyFrameMovesCmd(model, objectRow->Kind(), owner, row->PropertyKey(), keyFrame,
-                                                newTimeMs, keyFrame->Value(), copies));
+    std::vector<MergeKeyFrameMovesCmd::Target> targets;
+    std::vector<MergeKeyFrameMovesCmd::Move> moves;
+    moves.reserve(changes.size());
+    // The marks of one row share its property: each row's is looked up once.
+    std::map<const TreeItem*, std::size_t> rows;
+    for (const auto& [keyFrame, newTimeMs] : changes) {
+        const std::shared_ptr<TreeItem> row = model->FindKeyFrameEntry(keyFrame);
+        if (!row)
+            continue;
+        auto target = rows.find(row.get());
+        if (target == rows.end()) {
+            const std::shared_ptr<TreeItem> objectRow = model->ItemForObject(row->OwnerID());
+            if (!objectRow)
+                continue;
+            targets.push_back(
+                {objectRow->Kind(), model->Object(objectRow->ID(), objectRow->Kind()), row->PropertyKey()});
+            target = rows.emplace(row.get(), targets.size() - 1).first;
+        }
+        MergeKeyFrameMovesCmd::Move move;
+        move.target = target->second;
+        move.keyFrame = keyFrame;
+        move.newTime = newTimeMs;
+        move.newValue = keyFrame->Value();
+        // Each key frame is copied once, at the time it had when the drag began.
+        if (m_copySet.erase(keyFrame))
+            move.copies.insert(keyFrame);
+        moves.push_back(std::move(move));
+    }
+    if (!moves.empty())
+        CommonModel::Push(model, new MergeKeyFrameMovesCmd(model, std::move(targets), std::move(moves)));
 }
 
 } // namespace kesp::ui::common

@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace kesp::ui::common {
 
@@ -122,7 +124,8 @@ private:
     void AddMarks(const std::shared_ptr<TreeItem>& row, TreeItemTrackGraphicsItem* rowItem,
                   const ledra::KeyFramePtr& only);
     void ForgetMarksOf(TreeItemTrackGraphicsItem* rowItem);
-    void OnKeyFrameTimeWasChanged(const ledra::KeyFramePtr& keyFrame, int newTimeMs);
+    /// One "Move Keyframe(s)" step for every key frame a drag step moved.
+    void OnKeyFrameTimesWereChanged(const std::vector<std::pair<ledra::KeyFramePtr, ledra::RelativeTime>>& changes);
     /// Deletes the rows of tree items that are gone or no longer in the tree.
     void DropRowsOfGoneItems();
     /// Selects the marks of the model's selected key frames, telling nobody.

@@ -148,6 +148,15 @@ protected:
             keys.emplace_back(key.get(), StateOf(key));
         return keys;
     }
+    /// The list as two drags that make their own copies both leave it: a, b and c by identity,
+    /// any other key frame (a copy) by its state alone.
+    std::vector<std::pair<char, KeyState>> Named()
+    {
+        std::vector<std::pair<char, KeyState>> keys;
+        for (const KeyFramePtr& key : Keys())
+            keys.emplace_back(key == a ? 'a' : key == b ? 'b' : key == c ? 'c' : '*', StateOf(key));
+        return keys;
+    }
 };
 
 TEST_P(CollidingDrags, UndoBringsBackTheVeryKeysTheDragStartedFromAndRedoTheListWhereItEnded)
@@ -179,6 +188,56 @@ TEST_P(CollidingDrags, UndoBringsBackTheVeryKeysTheDragStartedFromAndRedoTheList
     EXPECT_TRUE(Content() == before);
 }
 
+TEST_P(CollidingDrags, AStepMadeAsOneCommandLeavesTheListAsTheSameMovesMadeOneByOne)
+{
+    const ListContent before = Content();
+    const KeyFramePtr keys[] = {a, b, c};
+    const auto valueOf = [](const KeyFramePtr& key, const KeyMove& move) {
+        return move.value < 0 ? key->Value() : PropertyValue(move.value);
+    };
+    // The moves one command each, as the reference: the list after each step, then after the undo.
+    std::vector<std::vector<std::pair<char, KeyState>>> steps;
+    for (const std::vector<KeyMove>& step : GetParam().steps) {
+        for (const KeyMove& move : step) {
+            const KeyFramePtr& key = keys[move.key];
+            Push(new MergeKeyFrameMovesCmd(model, TypeAssetLayer, LayerObject(), "opacity", key, move.time,
+                                           valueOf(key, move),
+                                           move.copy ? std::set<KeyFramePtr>{key} : std::set<KeyFramePtr>{}));
+        }
+        steps.push_back(Named());
+    }
+    Stack().undo();
+    ASSERT_TRUE(Content() == before);
+    EndGesture();
+    Stack().clear();
+
+    for (std::size_t i = 0; i < GetParam().steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::vector<MergeKeyFrameMovesCmd::Move> moves;
+        for (const KeyMove& move : GetParam().steps[i]) {
+            const KeyFramePtr& key = keys[move.key];
+            MergeKeyFrameMovesCmd::Move made;
+            made.keyFrame = key;
+            made.newTime = move.time;
+            made.newValue = valueOf(key, move);
+            if (move.copy)
+                made.copies.insert(key);
+            moves.push_back(made);
+        }
+        Push(new MergeKeyFrameMovesCmd(model, {{TypeAssetLayer, LayerObject(), "opacity"}}, moves));
+        EXPECT_TRUE(Named() == steps[i]) << "the same key frames at the same times, values and handles";
+        EXPECT_TRUE(TimesUnique()) << "never two keys at one time";
+    }
+    ASSERT_EQ(Stack().count(), 1) << "one drag, one entry";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Stack().undo();
+        EXPECT_TRUE(Content() == before);
+        Stack().redo();
+        EXPECT_TRUE(Named() == steps.back());
+    }
+}
+
 // Keys a, b, c start at 0, 1000 and 2000 ms.
 INSTANTIATE_TEST_SUITE_P(
     KeyFrameMoves, CollidingDrags,
@@ -188,7 +247,12 @@ INSTANTIATE_TEST_SUITE_P(
         CollidingDrag{"ACoveredKeyTheDragMovedStaysCovered", {{{1, 2000}}, {{0, 1000}}, {{0, 2000}}}},
         CollidingDrag{"KeysPassOverEachOther", {{{0, 1000}, {2, 1000}}, {{2, 0}}, {{0, 2000}}}},
         CollidingDrag{"AnUncoveredKeyMovesOnAndCoversAnother", {{{1, 1500}, {2, 1500}}, {{2, 500}}, {{1, 0}}}},
-        CollidingDrag{"ACopyLeftBehindIsCovered", {{{1, 2000, -1.0f, true}}, {{0, 1000}}, {{0, 1400}}, {{0, 1000}}}}),
+        CollidingDrag{"ACopyLeftBehindIsCovered", {{{1, 2000, -1.0f, true}}, {{0, 1000}}, {{0, 1400}}, {{0, 1000}}}},
+        CollidingDrag{"TwoSelectedKeysPassOverAThird",
+                      {{{1, 2000}, {0, 1000}}, {{1, 3000}, {0, 2000}}, {{1, 4000}, {0, 3000}}}},
+        CollidingDrag{
+            "TwoCopiedKeysStepOverTheirCopies",
+            {{{1, 2000, -1.0f, true}, {0, 1000, -1.0f, true}}, {{1, 2500}, {0, 1500}}, {{1, 3000}, {0, 2000}}}}),
     [](const ::testing::TestParamInfo<CollidingDrag>& info) { return std::string(info.param.name); });
 
 TEST_F(KeyFrameMoves, AValueOnlyEditRecordsNoTimeMoveNorControlPointsAndPostsTheValueField)

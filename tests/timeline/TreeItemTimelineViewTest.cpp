@@ -16,6 +16,7 @@
 #include "common/rows/TimelinePropertyTreeItemModel.h"
 #include "common/rows/TreeItem.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/properties/KeyFrameHelper.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "shell/TimelineControlPanel.h"
@@ -383,6 +384,52 @@ TEST_F(KeyFrameRows, DraggingTheMiddleMarkTenFramesIsOneUndoStepPassingTheThirdH
     EXPECT_EQ(keys[2]->Time(), 2000);
     Stack().redo();
     EXPECT_EQ(keys[1]->Time(), 2200);
+}
+
+TEST_F(KeyFrameRows, TwoSelectedMarksDraggedOverTheThirdMoveTogetherAsOneUndoStep)
+{
+    TimelineKeyFrameGraphicsItem* middle = ShowOpacityMarks();
+    TimelineKeyFrameGraphicsItem* first = view.KeyFrameItem(keys[0]);
+    ASSERT_TRUE(first && middle);
+    first->setSelected(true);
+    middle->setSelected(true);
+    const KeyFrameList& list = layer->Properties()->KeyFrames("opacity");
+    const QPoint at = view.mapFromScene(middle->mapToScene(QPointF(0, 11.5)));
+    using zdtest::SendMouse;
+    SendMouse(view.viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    // 25 frames on, the middle key stands on the third, which is taken off; 30 frames on, it is back.
+    SendMouse(view.viewport(), QEvent::MouseMove, at + QPoint(295, 0), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(keys[1]->Time(), 2000);
+    EXPECT_EQ(keys[0]->Time(), 1000);
+    EXPECT_FALSE(list.Exists(keys[2]->ID())) << "covered";
+    SendMouse(view.viewport(), QEvent::MouseMove, at + QPoint(354, 0), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view.viewport(), QEvent::MouseButtonRelease, at + QPoint(354, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(keys[0]->Time(), 1200);
+    EXPECT_EQ(keys[1]->Time(), 2200);
+    ASSERT_TRUE(list.Exists(keys[2]->ID())) << "passed and back";
+    EXPECT_EQ(keys[2]->Time(), 2000);
+    ASSERT_TRUE(view.KeyFrameItem(keys[2]));
+    EXPECT_DOUBLE_EQ(view.KeyFrameItem(keys[0])->x(), 30 * 40);
+    EXPECT_DOUBLE_EQ(view.KeyFrameItem(keys[2])->x(), 50 * 40);
+    ASSERT_EQ(Stack().count(), 1) << "one gesture, one entry";
+    const auto handles = [](const KeyFramePtr& key) {
+        return std::make_pair(key->TemporalIncomingControlPoint(), key->TemporalOutgoingControlPoint());
+    };
+    for (const KeyFramePtr& key : keys) {
+        const auto points = KeyFrameHelper::CalculateTemporalControlPoints(key, list);
+        EXPECT_EQ(handles(key), points) << "handles follow the list where the drag ended";
+    }
+    const auto endHandles = handles(keys[2]);
+    Stack().undo();
+    EXPECT_EQ(keys[0]->Time(), 0);
+    EXPECT_EQ(keys[1]->Time(), 1000);
+    EXPECT_EQ(keys[2]->Time(), 2000);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_DOUBLE_EQ(view.KeyFrameItem(keys[1])->x(), 25 * 40);
+    Stack().redo();
+    EXPECT_EQ(keys[0]->Time(), 1200);
+    EXPECT_EQ(keys[1]->Time(), 2200);
+    EXPECT_EQ(handles(keys[2]), endHandles);
 }
 
 TEST_F(KeyFrameRows, AMarkRemovedMidDragIsParkedComesBackSelectedAndTheReleaseDeletesTheRest)

@@ -122,7 +122,12 @@ void ObjectXml::AppendProperties(XmlNode& parent, const PropertyManager& propert
 
 PropertyManagerPtr ObjectXml::ReadProperties(const XmlNode& parent)
 {
-    const XmlNode element = XmlHelper::RequiredChild(parent, QStringLiteral("PropertyManager"));
+    return ReadPropertyManager(XmlHelper::RequiredChild(parent, QStringLiteral("PropertyManager")));
+}
+
+PropertyManagerPtr ObjectXml::ReadPropertyManager(const XmlNode& element)
+{
+    XmlHelper::ExpectNode(element, QStringLiteral("PropertyManager"));
     try {
         return PropertyManager::CreateFromXml(element);
     } catch (const std::runtime_error& error) {

@@ -20,6 +20,9 @@ public:
     /// Reads the required "PropertyManager" child. Throws `XmlParseException` code 5 when it is
     /// missing and code 7 when its content does not read.
     static PropertyManagerPtr ReadProperties(const XmlNode& parent);
+    /// The same for the "PropertyManager" element itself, found by the caller (null when the
+    /// parent has none).
+    static PropertyManagerPtr ReadPropertyManager(const XmlNode& manager);
     /// The same; then every property that `define` creates and the file lacks is added with its
     /// default, so that an object read from an older or damaged file answers every key. A
     /// property of `define` that the file holds with a value of another type throws code 7.

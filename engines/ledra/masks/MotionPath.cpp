@@ -52,15 +52,21 @@ MotionPathPtr MotionPath::CreateFromXml(const XmlNode& element)
 {
     ObjectXml::ExpectElement(element, QStringLiteral("MotionPath"));
     MotionPathPtr path(new MotionPath());
-    path->m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
-    path->m_parentId = XmlHelper::ReadQvID(element, QStringLiteral("ParentID"));
-    const XmlNode typeNode = XmlHelper::RequiredChild(element, QStringLiteral("Type"));
+    // The children are found in one pass and read in the order look-ups by name would.
+    const auto [id, parent, typeNode, closed, points] =
+        element.ChildNodes({"ID", "ParentID", "Type", "Closed", "Points"});
+    XmlHelper::ExpectNode(id, QStringLiteral("ID"));
+    path->m_id = XmlHelper::ToQvID(id);
+    XmlHelper::ExpectNode(parent, QStringLiteral("ParentID"));
+    path->m_parentId = XmlHelper::ToQvID(parent);
+    XmlHelper::ExpectNode(typeNode, QStringLiteral("Type"));
     const int type = XmlHelper::ToInt(typeNode);
     if (type != MaskShape && type != Curve)
         XmlHelper::ThrowInvalidValue(typeNode);
     path->m_type = static_cast<PathType>(type);
-    path->m_closed = XmlHelper::ReadBool(element, QStringLiteral("Closed"));
-    const XmlNode points = XmlHelper::RequiredChild(element, QStringLiteral("Points"));
+    XmlHelper::ExpectNode(closed, QStringLiteral("Closed"));
+    path->m_closed = XmlHelper::ToBool(closed);
+    XmlHelper::ExpectNode(points, QStringLiteral("Points"));
     for (XmlNode child = points.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode()) {
         PathPointPtr point = PathPoint::CreateFromXml(child);
         point->SetParentPathID(path->m_id);

@@ -54,11 +54,19 @@ PathPointPtr PathPoint::CreateFromXml(const XmlNode& element)
 {
     ObjectXml::ExpectElement(element, QStringLiteral("PathPoint"));
     PathPointPtr point(new PathPoint());
-    point->m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
-    point->m_parentPathId = XmlHelper::ReadQvID(element, QStringLiteral("ParentPathID"));
-    point->m_linear = XmlHelper::ReadBool(element, QStringLiteral("Linear"));
-    point->m_locked = XmlHelper::ReadBool(element, QStringLiteral("Locked"));
-    point->m_properties = ObjectXml::ReadProperties(element);
+    // A path holds many points: each one's children are found in one pass, the first of each
+    // name as a look-up by name finds it, and read in the order the look-ups would.
+    const auto [id, parentPath, linear, locked, properties] =
+        element.ChildNodes({"ID", "ParentPathID", "Linear", "Locked", "PropertyManager"});
+    XmlHelper::ExpectNode(id, QStringLiteral("ID"));
+    point->m_id = XmlHelper::ToQvID(id);
+    XmlHelper::ExpectNode(parentPath, QStringLiteral("ParentPathID"));
+    point->m_parentPathId = XmlHelper::ToQvID(parentPath);
+    XmlHelper::ExpectNode(linear, QStringLiteral("Linear"));
+    point->m_linear = XmlHelper::ToBool(linear);
+    XmlHelper::ExpectNode(locked, QStringLiteral("Locked"));
+    point->m_locked = XmlHelper::ToBool(locked);
+    point->m_properties = ObjectXml::ReadPropertyManager(properties);
     return point;
 }
 

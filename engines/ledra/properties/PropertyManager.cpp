@@ -67,9 +67,8 @@ PropertyValueRange WidestRange(const PropertyValue& like)
 /// The element's name as any other text, for messages.
 std::string NameOf(const pugi::xml_node& element) { return XmlText::ToQString(element.name()).toStdString(); }
 
-int IntAttribute(const pugi::xml_node& element, const char* name, int fallback)
+int IntAttribute(const pugi::xml_node& element, const pugi::xml_attribute& attribute, const char* name, int fallback)
 {
-    const pugi::xml_attribute attribute = element.attribute(name);
     if (!attribute)
         return fallback;
     int value = 0;
@@ -82,11 +81,35 @@ int IntAttribute(const pugi::xml_node& element, const char* name, int fallback)
     return value;
 }
 
+int IntAttribute(const pugi::xml_node& element, const char* name, int fallback)
+{
+    return IntAttribute(element, element.attribute(name), name, fallback);
+}
+
+/// The first attribute of each name, found in one pass over the element's attributes; a null
+/// attribute for a name it lacks.
+template <std::size_t N>
+std::array<pugi::xml_attribute, N> Attributes(const pugi::xml_node& element, const char* const (&names)[N])
+{
+    std::array<pugi::xml_attribute, N> found;
+    std::size_t missing = N;
+    for (pugi::xml_attribute a = element.first_attribute(); a && missing > 0; a = a.next_attribute()) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (!found[i] && std::strcmp(a.name(), names[i]) == 0) {
+                found[i] = a;
+                --missing;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 /// The attribute's text (empty when missing): the tree's UTF-8 as it is when plain ASCII, else
 /// its conversion as any other text, kept in `converted`. Either way the text ends in a null.
-std::string_view TextAttribute(const pugi::xml_node& element, const char* name, std::string& converted)
+std::string_view TextAttribute(const pugi::xml_attribute& attribute, std::string& converted)
 {
-    const char* text = element.attribute(name).value();
+    const char* text = attribute.value();
     const char* c = text;
     while (*c && static_cast<unsigned char>(*c) < 0x80)
         ++c;
@@ -94,6 +117,11 @@ std::string_view TextAttribute(const pugi::xml_node& element, const char* name, 
         return {text, static_cast<std::size_t>(c - text)};
     converted = XmlText::ToQString(text).toStdString();
     return converted;
+}
+
+std::string_view TextAttribute(const pugi::xml_node& element, const char* name, std::string& converted)
+{
+    return TextAttribute(element.attribute(name), converted);
 }
 
 /// Reads `count` numbers of a plain decimal text as floats when each fits one as `QString::toFloat`
@@ -634,7 +662,8 @@ void PropertyManager::Deserialize(const XmlNode& element)
         }
         for (pugi::xml_node e = ElementFrom(manager.first_child(), "Property"); e;
              e = ElementFrom(e.next_sibling(), "Property")) {
-            const std::string_view readKey = TextAttribute(e, "Key", convertedKey);
+            const auto [keyAttribute, flagsAttribute] = Attributes(e, {"Key", "Flags"});
+            const std::string_view readKey = TextAttribute(keyAttribute, convertedKey);
             if (readKey.empty())
                 BadXml("a property has no key");
             if (into.Find(readKey))
@@ -643,7 +672,7 @@ void PropertyManager::Deserialize(const XmlNode& element)
                 ChildElements(e, {"Default", "Static", "Range", "KeyFrames"});
             Require(e, defaultElement, "Default");
             PropertyValue defaultValue = PropertyValueXml::Read(defaultElement);
-            const int flags = IntAttribute(e, "Flags", 0);
+            const int flags = IntAttribute(e, flagsAttribute, "Flags", 0);
             Require(e, staticElement, "Static");
             PropertyValue staticValue = PropertyValueXml::Read(staticElement);
             if (staticValue.which() != defaultValue.which())

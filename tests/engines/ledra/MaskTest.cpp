@@ -1,6 +1,8 @@
 #include "CompositionFixtures.h"
 
 #include "engines/ledra/layers/PointLayer.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
@@ -9,6 +11,9 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlException.h"
 #include "engines/ledra/xml/XmlHelper.h"
+#include "engines/ledra/xml/XmlParseException.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -337,3 +342,80 @@ TEST(EffectInstanceTest, AProjectsClipEffectsAreReadWithThePluginsToo)
 }
 
 } // namespace
+
+namespace {
+
+/// The text with the `nth` (0 first) element named `name` taken out, or moved to the end of its
+/// parent when `move`.
+QString Edited(QString text, const QString& name, int nth, bool move)
+{
+    const QRegularExpression element(QStringLiteral("<%1>[^<]*</%1>|<%1/>").arg(name));
+    QRegularExpressionMatchIterator it = element.globalMatch(text);
+    QRegularExpressionMatch match;
+    for (int i = 0; i <= nth && it.hasNext(); ++i)
+        match = it.next();
+    if (!match.hasMatch())
+        return text;
+    const QString taken = match.captured(0);
+    text.remove(match.capturedStart(0), taken.size());
+    if (move) {
+        // The parent's end tag follows its last child: after the element's old place, the first
+        // end tag that closes an element the match did not open.
+        const int close = text.indexOf(QStringLiteral("</PathPoint>"), match.capturedStart(0));
+        text.insert(close, taken);
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(MaskTest, APathAndItsPointsReadTheirPartsInAnyOrderAndNameThePartTheyMiss)
+{
+    const auto path = MotionPath::Create(MotionPath::MaskShape, qvtl::QvID::Generate());
+    path->SetClosed(true);
+    const auto point = PathPoint::Create(path->ID(), qvtl::matl::QvPoint<2, float>{3.0f, 4.0f});
+    point->SetLinear(true);
+    path->Points().PushBack(point);
+    XmlDocument written;
+    XmlNode root = written.AppendRootElementNode(QStringLiteral("Root"));
+    const QString text = path->Serialize(root).ToXmlString();
+    const auto read = [](const QString& xml) {
+        XmlDocument document;
+        if (!document.Read(xml))
+            throw std::runtime_error("not XML");
+        return MotionPath::CreateFromXml(document.RootElementNode());
+    };
+
+    // The point's children in another order (its identifier last) read the same.
+    const MotionPathPtr moved = read(Edited(text, QStringLiteral("ID"), 1, true));
+    ASSERT_EQ(moved->Points().Count(), 1);
+    EXPECT_EQ(moved->ID(), path->ID());
+    EXPECT_TRUE(moved->IsClosed());
+    EXPECT_EQ(moved->Points().At(0)->ID(), point->ID());
+    EXPECT_TRUE(moved->Points().At(0)->IsLinear());
+    using Point = qvtl::matl::QvPoint<2, float>;
+    const Point position = boost::get<Point>(moved->Points().At(0)->Properties()->StaticValue("position"));
+    EXPECT_EQ(position, (Point{3.0f, 4.0f}));
+
+    struct Missing {
+        const char* name;
+        int nth; // 0: the path's own, 1: the point's
+        const char* message;
+    };
+    for (const Missing& missing :
+         {Missing{"ID", 0, "Expected: ID"}, Missing{"ParentID", 0, "Expected: ParentID"},
+          Missing{"Type", 0, "Expected: Type"}, Missing{"Closed", 0, "Expected: Closed"},
+          Missing{"ID", 1, "Expected: ID"}, Missing{"ParentPathID", 0, "Expected: ParentPathID"},
+          Missing{"Linear", 0, "Expected: Linear"}, Missing{"Locked", 0, "Expected: Locked"}}) {
+        SCOPED_TRACE(std::string(missing.name) + " " + std::to_string(missing.nth));
+        const QString edited = Edited(text, QString::fromLatin1(missing.name), missing.nth, false);
+        ASSERT_NE(edited, text);
+        try {
+            read(edited);
+            ADD_FAILURE() << "read without its " << missing.name;
+        } catch (const XmlParseException& error) {
+            EXPECT_EQ(error.Code(), XmlParseException::MissingElement);
+            EXPECT_EQ(error.NarrowText(), missing.message);
+        }
+    }
+}
