@@ -87,7 +87,9 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -349,6 +351,25 @@ struct TimelinePropertyTree::Private {
     /// The end of a step that the undo stack does not announce (a command that failed or
     /// recorded nothing): the next turn of the event loop.
     QTimer stepEndTimer;
+    /// What each layer row was last refreshed for that depends on the other layers: its
+    /// number in the shot and its parent's identifier, number and name (the parent combo
+    /// shows "number. name"). A change of the layer list refreshes the rows whose entry
+    /// differs; emptied with the model.
+    struct ShownLayer {
+        int position = -1;
+        qvtl::QvID parent = qvtl::QvID::Null();
+        int parentPosition = -1;
+        std::wstring parentName;
+        bool operator==(const ShownLayer& other) const
+        {
+            return position == other.position && parent == other.parent && parentPosition == other.parentPosition
+                && parentName == other.parentName;
+        }
+    };
+    std::unordered_map<qvtl::QvID, ShownLayer> shownLayers;
+    /// The next refresh of the layer list updates every layer row (a change that may alter
+    /// any row, such as a layer's dimensions).
+    bool refreshEveryLayerRow = true;
 };
 
 TimelinePropertyTree::TimelinePropertyTree(QWidget* parent)
@@ -450,6 +471,8 @@ void TimelinePropertyTree::ModelChanged(const std::shared_ptr<TimelineModel>& ol
     d->insertedRows.clear();
     d->geometriesPending = false;
     d->stepEndTimer.stop();
+    d->shownLayers.clear();
+    d->refreshEveryLayerRow = true;
     Q_UNUSED(oldModel);
 
     const auto model = Model();
@@ -737,8 +760,11 @@ void TimelinePropertyTree::OnFieldChange(const Message& message)
         break;
     }
     case 3000:
-    case 3004:
-    case 3007: d->layerListTimer.start(); break;
+    case 3004: d->layerListTimer.start(); break;
+    case 3007:
+        d->refreshEveryLayerRow = true;
+        d->layerListTimer.start();
+        break;
     case 3005:
         if (const auto row = rows.FindByID(change.id))
             UpdateKeyFrameRows(row);
@@ -788,9 +814,35 @@ void TimelinePropertyTree::RefreshLayerList()
         return;
     const auto shot = std::static_pointer_cast<composition::CompositionModel>(model)->Composition();
     if (shot) {
-        for (const auto& layer : shot->Layers())
-            if (const auto row = model->Rows().FindByID(layer->ID()))
-                UpdateItem(row);
+        // Only the rows whose number or parent's number or name changed show anything new: a
+        // removal near the bottom of a long shot leaves the rows above it alone.
+        const auto& layers = shot->Layers();
+        std::unordered_map<qvtl::QvID, int> positions;
+        positions.reserve(layers.size());
+        for (std::size_t i = 0; i < layers.size(); ++i)
+            positions.emplace(layers.At(i)->ID(), static_cast<int>(i));
+        std::unordered_map<qvtl::QvID, Private::ShownLayer> shown;
+        shown.reserve(layers.size());
+        const bool every = std::exchange(d->refreshEveryLayerRow, false);
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            const auto& layer = layers.At(i);
+            Private::ShownLayer now;
+            now.position = static_cast<int>(i);
+            now.parent = layer->ParentLayerID();
+            if (!now.parent.IsNull()) {
+                const auto found = positions.find(now.parent);
+                if (found != positions.end()) {
+                    now.parentPosition = found->second;
+                    now.parentName = layers.At(std::size_t(found->second))->Name();
+                }
+            }
+            const auto before = d->shownLayers.find(layer->ID());
+            if (every || before == d->shownLayers.end() || !(before->second == now))
+                if (const auto row = model->Rows().FindByID(layer->ID()))
+                    UpdateItem(row);
+            shown.emplace(layer->ID(), std::move(now));
+        }
+        d->shownLayers = std::move(shown);
     }
     emit LayerListDidChange();
 }
