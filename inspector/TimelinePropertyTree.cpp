@@ -29,6 +29,7 @@
 #include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/CompositionTreeItemDelegate.h"
+#include "composition/rows/LayerPropertyTreeLayerWidget.h"
 #include "composition/rows/RowWidgets.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/kivo/ColorEditorWidget.h"
@@ -351,22 +352,16 @@ struct TimelinePropertyTree::Private {
     /// The end of a step that the undo stack does not announce (a command that failed or
     /// recorded nothing): the next turn of the event loop.
     QTimer stepEndTimer;
-    /// What each layer row was last refreshed for that depends on the other layers: its
-    /// number in the shot and its parent's identifier, number and name (the parent combo
-    /// shows "number. name"). A change of the layer list refreshes the rows whose entry
-    /// differs; emptied with the model.
+    /// The number in the shot each layer row was last refreshed for (its row shows "number.
+    /// name"): a change of the layer list refreshes the rows whose number changed. Emptied with
+    /// the model.
     struct ShownLayer {
         int position = -1;
-        qvtl::QvID parent = qvtl::QvID::Null();
-        int parentPosition = -1;
-        std::wstring parentName;
-        bool operator==(const ShownLayer& other) const
-        {
-            return position == other.position && parent == other.parent && parentPosition == other.parentPosition
-                && parentName == other.parentName;
-        }
+        /// The refresh that last found the layer in the shot.
+        uint64_t pass = 0;
     };
     std::unordered_map<qvtl::QvID, ShownLayer> shownLayers;
+    uint64_t layerListPass = 0;
     /// The next refresh of the layer list updates every layer row (a change that may alter
     /// any row, such as a layer's dimensions).
     bool refreshEveryLayerRow = true;
@@ -814,35 +809,28 @@ void TimelinePropertyTree::RefreshLayerList()
         return;
     const auto shot = std::static_pointer_cast<composition::CompositionModel>(model)->Composition();
     if (shot) {
-        // Only the rows whose number or parent's number or name changed show anything new: a
-        // removal near the bottom of a long shot leaves the rows above it alone.
+        // Only the rows whose number changed show anything new (their parent combos follow the
+        // list on their own): a removal near the bottom of a long shot leaves the rows above it
+        // alone.
         const auto& layers = shot->Layers();
-        std::unordered_map<qvtl::QvID, int> positions;
-        positions.reserve(layers.size());
-        for (std::size_t i = 0; i < layers.size(); ++i)
-            positions.emplace(layers.At(i)->ID(), static_cast<int>(i));
-        std::unordered_map<qvtl::QvID, Private::ShownLayer> shown;
-        shown.reserve(layers.size());
+        const uint64_t pass = ++d->layerListPass;
         const bool every = std::exchange(d->refreshEveryLayerRow, false);
+        d->shownLayers.reserve(layers.size());
+        std::vector<std::shared_ptr<TreeItem>> changed;
         for (std::size_t i = 0; i < layers.size(); ++i) {
             const auto& layer = layers.At(i);
-            Private::ShownLayer now;
-            now.position = static_cast<int>(i);
-            now.parent = layer->ParentLayerID();
-            if (!now.parent.IsNull()) {
-                const auto found = positions.find(now.parent);
-                if (found != positions.end()) {
-                    now.parentPosition = found->second;
-                    now.parentName = layers.At(std::size_t(found->second))->Name();
-                }
-            }
-            const auto before = d->shownLayers.find(layer->ID());
-            if (every || before == d->shownLayers.end() || !(before->second == now))
-                if (const auto row = model->Rows().FindByID(layer->ID()))
-                    UpdateItem(row);
-            shown.emplace(layer->ID(), std::move(now));
+            Private::ShownLayer& shown = d->shownLayers[layer->ID()];
+            const bool known = shown.pass + 1 == pass;
+            if (every || !known || shown.position != static_cast<int>(i))
+                if (auto row = model->Rows().FindByID(layer->ID()))
+                    changed.push_back(std::move(row));
+            shown.position = static_cast<int>(i);
+            shown.pass = pass;
         }
-        d->shownLayers = std::move(shown);
+        // The layers that left the shot are forgotten.
+        for (auto it = d->shownLayers.begin(); it != d->shownLayers.end();)
+            it = it->second.pass == pass ? std::next(it) : d->shownLayers.erase(it);
+        UpdateItems(changed);
     }
     emit LayerListDidChange();
 }
@@ -1342,7 +1330,13 @@ void TimelinePropertyTree::OnEditorWasCreated(const std::shared_ptr<TreeItem>& r
     };
     const auto effectOf = [&] { return model->ObjectAs<ledra::EffectInstance>(row->OwnerID(), 1000); };
 
-    if (type == typeid(PropertyTreeTitleWidget)) {
+    if (type == typeid(composition::LayerPropertyTreeLayerWidget)) {
+        // The row's number follows the list through `RefreshLayerList`; its parent combo's list
+        // follows it here.
+        connect(this, &TimelinePropertyTree::LayerListDidChange,
+                static_cast<composition::LayerPropertyTreeLayerWidget*>(editor),
+                &composition::LayerPropertyTreeLayerWidget::RefreshParentLayers, Qt::UniqueConnection);
+    } else if (type == typeid(PropertyTreeTitleWidget)) {
         auto* title = static_cast<PropertyTreeTitleWidget*>(editor);
         connect(title, &PropertyTreeTitleWidget::SelectItem, this, [this, row] { SelectRowOf(row); });
         connect(title, &PropertyTreeTitleWidget::SetPropertyIsAnimated, this,

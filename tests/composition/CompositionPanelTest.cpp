@@ -1377,8 +1377,8 @@ TEST_F(CompositionPanelTest, ARemovalAndItsUndoReachTheTreeAsOneLayoutChangeEach
 }
 
 // After a removal, its undo and a removal at the top, every layer row shows its number in the
-// shot, and the parent combo of a layer shows its parent's number and name; a removal near the
-// bottom refreshes only the rows below it and the rows whose parent moved, not the rows above.
+// shot, the parent combo of a layer shows its parent's number and name, and a parent list that
+// was opened before offers no removed layer; a removal near the bottom repaints no row above it.
 TEST_F(CompositionPanelTest, LayerRowsShowTheirNumbersAndParentsAfterTheListChanges)
 {
     const auto layers = FiveManagedLayers();
@@ -1429,10 +1429,27 @@ TEST_F(CompositionPanelTest, LayerRowsShowTheirNumbersAndParentsAfterTheListChan
                 ++aboveTouched;
     });
 
+    // The parent list of a row above the removal, filled as when it was opened once.
+    kesp::ui::common::LayerComboBox* combo = widgetOf(layers[1])->Controls().parentCombo.data();
+    QElapsedTimer waited;
+    waited.start();
+    while (!combo->IsInitialized() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const auto listed = [combo] {
+        combo->EnsureFilled();
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts.join(QLatin1Char('|'));
+    };
+    ASSERT_TRUE(listed().contains(QStringLiteral("Layer 3")));
+
     kesp::ui::composition::CompositionTools::RemoveLayers(model, {layers[3]});
     QTest::qWait(20);
     check("the fourth layer removed");
     EXPECT_EQ(aboveTouched, 0) << "the rows above the removed layer show nothing new";
+    EXPECT_FALSE(listed().contains(QStringLiteral("Layer 3"))) << "a removed layer is offered as a parent";
+    EXPECT_TRUE(listed().contains(QStringLiteral("Layer 4")));
 
     document->CommandProcessor().UndoStack()->undo();
     QTest::qWait(20);
