@@ -359,11 +359,27 @@ bool UnderCollapsedRow(const PropertyTree& view, const PropertyTreeFilterProxyMo
 
 bool PropertyTree::UpdateItem(const std::shared_ptr<TreeItem>& item)
 {
+    if (!QueueRowUpdate(item))
+        return false;
+    d->rowUpdateTimer.start();
+    return true;
+}
+
+void PropertyTree::UpdateItems(const std::vector<std::shared_ptr<TreeItem>>& items)
+{
+    bool queued = false;
+    for (const std::shared_ptr<TreeItem>& item : items)
+        queued = QueueRowUpdate(item) || queued;
+    if (queued)
+        d->rowUpdateTimer.start();
+}
+
+bool PropertyTree::QueueRowUpdate(const std::shared_ptr<TreeItem>& item)
+{
     // While the source holds row changes the tree has not heard of, mapping the row would report
     // them now, once per updated row: the row is checked when the queue is flushed instead.
     if (item && SourceModel() && SourceModel()->HasUnreportedChanges()) {
         d->pendingRowUpdates.push_back(item);
-        d->rowUpdateTimer.start();
         return true;
     }
     if (UnderCollapsedRow(*this, d->proxy, SourceModel(), item))
@@ -372,7 +388,6 @@ bool PropertyTree::UpdateItem(const std::shared_ptr<TreeItem>& item)
     if (!at.isValid() || !IsRowVisible(at))
         return false;
     d->pendingRowUpdates.push_back(item);
-    d->rowUpdateTimer.start();
     return true;
 }
 

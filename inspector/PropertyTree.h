@@ -71,6 +71,8 @@ public:
     /// when the row is not shown or lies in a collapsed branch. While the source model holds row
     /// changes not reported yet the row is queued and checked when the queue is flushed.
     bool UpdateItem(const std::shared_ptr<TreeItem>& item);
+    /// `UpdateItem` for each row, the flush timer started once for all of them.
+    void UpdateItems(const std::vector<std::shared_ptr<TreeItem>>& items);
     /// For a row whose flags or state changed: refilters and refreshes the row's editors.
     void RefreshItem(const std::shared_ptr<TreeItem>& item);
     /// Whether the row's ancestors up to the root index are all expanded (memoised per parent).
@@ -194,6 +196,8 @@ private:
     /// far) can make that row taller. Lays the rows out again (once, later) when the measure is
     /// stale.
     void RemeasureUniformRows();
+    /// Queues the row's repaint as `UpdateItem` does, without starting the flush timer.
+    bool QueueRowUpdate(const std::shared_ptr<TreeItem>& item);
     void FlushRowUpdates();
     void FlushEditorRefreshes();
     void OnStructureChange();

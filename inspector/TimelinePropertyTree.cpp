@@ -29,6 +29,7 @@
 #include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/CompositionTreeItemDelegate.h"
+#include "composition/rows/LayerPropertyTreeLayerWidget.h"
 #include "composition/rows/RowWidgets.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/kivo/ColorEditorWidget.h"
@@ -87,7 +88,9 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -349,6 +352,19 @@ struct TimelinePropertyTree::Private {
     /// The end of a step that the undo stack does not announce (a command that failed or
     /// recorded nothing): the next turn of the event loop.
     QTimer stepEndTimer;
+    /// The number in the shot each layer row was last refreshed for (its row shows "number.
+    /// name"): a change of the layer list refreshes the rows whose number changed. Emptied with
+    /// the model.
+    struct ShownLayer {
+        int position = -1;
+        /// The refresh that last found the layer in the shot.
+        uint64_t pass = 0;
+    };
+    std::unordered_map<qvtl::QvID, ShownLayer> shownLayers;
+    uint64_t layerListPass = 0;
+    /// The next refresh of the layer list updates every layer row (a change that may alter
+    /// any row, such as a layer's dimensions).
+    bool refreshEveryLayerRow = true;
 };
 
 TimelinePropertyTree::TimelinePropertyTree(QWidget* parent)
@@ -450,6 +466,8 @@ void TimelinePropertyTree::ModelChanged(const std::shared_ptr<TimelineModel>& ol
     d->insertedRows.clear();
     d->geometriesPending = false;
     d->stepEndTimer.stop();
+    d->shownLayers.clear();
+    d->refreshEveryLayerRow = true;
     Q_UNUSED(oldModel);
 
     const auto model = Model();
@@ -737,8 +755,11 @@ void TimelinePropertyTree::OnFieldChange(const Message& message)
         break;
     }
     case 3000:
-    case 3004:
-    case 3007: d->layerListTimer.start(); break;
+    case 3004: d->layerListTimer.start(); break;
+    case 3007:
+        d->refreshEveryLayerRow = true;
+        d->layerListTimer.start();
+        break;
     case 3005:
         if (const auto row = rows.FindByID(change.id))
             UpdateKeyFrameRows(row);
@@ -788,9 +809,28 @@ void TimelinePropertyTree::RefreshLayerList()
         return;
     const auto shot = std::static_pointer_cast<composition::CompositionModel>(model)->Composition();
     if (shot) {
-        for (const auto& layer : shot->Layers())
-            if (const auto row = model->Rows().FindByID(layer->ID()))
-                UpdateItem(row);
+        // Only the rows whose number changed show anything new (their parent combos follow the
+        // list on their own): a removal near the bottom of a long shot leaves the rows above it
+        // alone.
+        const auto& layers = shot->Layers();
+        const uint64_t pass = ++d->layerListPass;
+        const bool every = std::exchange(d->refreshEveryLayerRow, false);
+        d->shownLayers.reserve(layers.size());
+        std::vector<std::shared_ptr<TreeItem>> changed;
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            const auto& layer = layers.At(i);
+            Private::ShownLayer& shown = d->shownLayers[layer->ID()];
+            const bool known = shown.pass + 1 == pass;
+            if (every || !known || shown.position != static_cast<int>(i))
+                if (auto row = model->Rows().FindByID(layer->ID()))
+                    changed.push_back(std::move(row));
+            shown.position = static_cast<int>(i);
+            shown.pass = pass;
+        }
+        // The layers that left the shot are forgotten.
+        for (auto it = d->shownLayers.begin(); it != d->shownLayers.end();)
+            it = it->second.pass == pass ? std::next(it) : d->shownLayers.erase(it);
+        UpdateItems(changed);
     }
     emit LayerListDidChange();
 }
@@ -1290,7 +1330,13 @@ void TimelinePropertyTree::OnEditorWasCreated(const std::shared_ptr<TreeItem>& r
     };
     const auto effectOf = [&] { return model->ObjectAs<ledra::EffectInstance>(row->OwnerID(), 1000); };
 
-    if (type == typeid(PropertyTreeTitleWidget)) {
+    if (type == typeid(composition::LayerPropertyTreeLayerWidget)) {
+        // The row's number follows the list through `RefreshLayerList`; its parent combo's list
+        // follows it here.
+        connect(this, &TimelinePropertyTree::LayerListDidChange,
+                static_cast<composition::LayerPropertyTreeLayerWidget*>(editor),
+                &composition::LayerPropertyTreeLayerWidget::RefreshParentLayers, Qt::UniqueConnection);
+    } else if (type == typeid(PropertyTreeTitleWidget)) {
         auto* title = static_cast<PropertyTreeTitleWidget*>(editor);
         connect(title, &PropertyTreeTitleWidget::SelectItem, this, [this, row] { SelectRowOf(row); });
         connect(title, &PropertyTreeTitleWidget::SetPropertyIsAnimated, this,

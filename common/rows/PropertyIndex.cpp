@@ -302,11 +302,12 @@ std::shared_ptr<TreeItem> RowKeyMap::Find(const std::string& key) const
     return nullptr;
 }
 
-void RowKeyMap::EraseRow(const std::shared_ptr<TreeItem>& row)
+void RowKeyMap::EraseRow(const std::shared_ptr<TreeItem>& row) { EraseRow(row, KeyHash(row->Key())); }
+
+void RowKeyMap::EraseRow(const std::shared_ptr<TreeItem>& row, std::size_t hash)
 {
     if (m_used == 0)
         return;
-    const std::size_t hash = KeyHash(row->Key());
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = Home(hash); m_slots[i].used; i = (i + 1) & mask) {
         if (m_slots[i].hash == hash && SameRow(m_slots[i].row, row)) {
@@ -376,12 +377,39 @@ void PropertyIndex::Add(const std::shared_ptr<TreeItem>& item)
 
 void PropertyIndex::Remove(const std::shared_ptr<TreeItem>& item)
 {
-    ForEachRow(item, [this](const std::shared_ptr<TreeItem>& row) {
+    // As in `Add`: the rows' slots are scattered over tables larger than the processor's caches,
+    // so the subtree is gathered first and the slots of a row a few ahead are asked for while
+    // each row is unregistered.
+    struct Pending {
+        const std::shared_ptr<TreeItem>* row;
+        std::size_t keyHash;
+        bool keyed;
+    };
+    std::vector<Pending> rows;
+    rows.reserve(64);
+    // The top's entry may hold the caller's handle: the walk keeps its own while entries go.
+    const std::shared_ptr<TreeItem> top = item;
+    ForEachRow(top, [&rows, &top](const std::shared_ptr<TreeItem>& row) {
+        const bool keyed = EntersKeyMap(*row);
+        rows.push_back({row == top ? &top : &row, keyed ? RowKeyMap::HashOf(row->Key()) : 0, keyed});
+    });
+    constexpr std::size_t kAhead = 8;
+    const auto prefetch = [this](const Pending& ahead) {
+        byID.Prefetch((*ahead.row)->ID());
+        if (ahead.keyed)
+            byKey.Prefetch(ahead.keyHash);
+    };
+    for (std::size_t i = 0; i < rows.size() && i < kAhead; ++i)
+        prefetch(rows[i]);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i + kAhead < rows.size())
+            prefetch(rows[i + kAhead]);
+        const std::shared_ptr<TreeItem>& row = *rows[i].row;
         if (auto* entry = byID.Find(row->ID()); entry && entry->value == row)
             byID.Erase(entry);
-        if (EntersKeyMap(*row))
-            byKey.EraseRow(row);
-    });
+        if (rows[i].keyed)
+            byKey.EraseRow(row, rows[i].keyHash);
+    }
 }
 
 void PropertyIndex::Clear()

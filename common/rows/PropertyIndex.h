@@ -58,6 +58,8 @@ public:
     std::shared_ptr<TreeItem> Find(const std::string& key) const;
     /// Erases the entry that holds this row, if it is still registered under its key.
     void EraseRow(const std::shared_ptr<TreeItem>& row);
+    /// The same, with the key's hash (`HashOf`) already made.
+    void EraseRow(const std::shared_ptr<TreeItem>& row, std::size_t hash);
     /// Erases the entry of the key (and any entry under its hash whose row is gone).
     void erase(const std::string& key);
     /// Makes room for `rows` entries at once.

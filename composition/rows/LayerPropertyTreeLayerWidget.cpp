@@ -358,6 +358,8 @@ void LayerPropertyTreeLayerWidget::UpdateField(int field)
     }
 }
 
+void LayerPropertyTreeLayerWidget::RefreshParentLayers() { UpdateField(common::FieldLayerParent); }
+
 QList<std::shared_ptr<ledra::AbstractLayer>> LayerPropertyTreeLayerWidget::LayerScope() const
 {
     const auto layer = Layer();

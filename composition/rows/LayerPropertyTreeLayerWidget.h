@@ -80,6 +80,9 @@ public:
     void UpdateAll() override;
     /// Brings the control of one layer field to the layer's state; other fields change nothing.
     void UpdateField(int field) override;
+    /// The parent combo after a change of the shot's layer list: the list it was filled with is
+    /// dropped (filled again when opened) and it shows the parent's current number and name.
+    void RefreshParentLayers();
 
     // What the controls do; each is one undo step, and nothing once the layer or model is gone.
     void Rename(const QString& text);

@@ -24,6 +24,7 @@
 #include "composition/dragdrop/TreeDragDelegate.h"
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
+#include "composition/rows/LayerPropertyTreeLayerWidget.h"
 #include "composition/tools/CompositionTools.h"
 #include "dialogs/ConvertToCompositionDialog.h"
 #include "engines/kivo/DoubleEditorWidget.h"
@@ -49,7 +50,9 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/PropertyTreeWidget.h"
 #include "inspector/TimelinePropertyTree.h"
+#include "inspector/editors/LayerComboBox.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
 #include "support/NewModelManager.h"
@@ -1371,6 +1374,99 @@ TEST_F(CompositionPanelTest, ARemovalAndItsUndoReachTheTreeAsOneLayoutChangeEach
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(undone.labels, before.labels);
     EXPECT_EQ(undone.editors, before.editors);
+}
+
+// After a removal, its undo and a removal at the top, every layer row shows its number in the
+// shot, the parent combo of a layer shows its parent's number and name, and a parent list that
+// was opened before offers no removed layer; a removal near the bottom repaints no row above it.
+TEST_F(CompositionPanelTest, LayerRowsShowTheirNumbersAndParentsAfterTheListChanges)
+{
+    const auto layers = FiveManagedLayers();
+    layers[0]->SetParentLayerID(layers[4]->ID());
+    Open();
+    TimelinePropertyTree* tree = Tree();
+    QAbstractItemModel* proxy = tree->FilterProxyModel();
+    const auto widgetOf = [&](const std::shared_ptr<AbstractLayer>& each) {
+        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(each->ID()));
+        return qobject_cast<kesp::ui::composition::LayerPropertyTreeLayerWidget*>(
+            tree->indexWidget(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0))));
+    };
+    const auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (std::size_t i = 0; i < shot->Layers().size(); ++i) {
+            const auto each = shot->Layers().At(i);
+            auto* widget = widgetOf(each);
+            ASSERT_TRUE(widget) << i;
+            EXPECT_EQ(widget->NameEdit()->Prefix(), QStringLiteral("%1.").arg(i + 1)) << i;
+            const auto parent = shot->FindLayerByID(each->ParentLayerID());
+            if (!parent)
+                continue;
+            const auto& all = shot->Layers();
+            const int number = int(std::find(all.begin(), all.end(), parent) - all.begin()) + 1;
+            // The combo learns the shot's layers a moment after it is made.
+            QElapsedTimer waited;
+            waited.start();
+            while (!widget->Controls().parentCombo->IsInitialized() && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            EXPECT_EQ(widget->Controls().parentCombo->ShownText(),
+                      QStringLiteral("%1. %2").arg(number).arg(QString::fromStdWString(parent->Name())))
+                << i;
+        }
+    };
+    QCoreApplication::processEvents();
+    check("opened");
+
+    // The rows of the layers above the removed one, and their indices in the tree.
+    std::vector<QPersistentModelIndex> above;
+    for (const auto& each : {layers[1], layers[2]}) {
+        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(each->ID()));
+        above.emplace_back(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0)));
+    }
+    int aboveTouched = 0;
+    QObject::connect(proxy, &QAbstractItemModel::dataChanged, tree, [&](const QModelIndex& first) {
+        for (const QPersistentModelIndex& at : above)
+            if (first.sibling(first.row(), 0) == at)
+                ++aboveTouched;
+    });
+
+    // The parent list of a row above the removal, filled as when it was opened once.
+    kesp::ui::common::LayerComboBox* combo = widgetOf(layers[1])->Controls().parentCombo.data();
+    QElapsedTimer waited;
+    waited.start();
+    while (!combo->IsInitialized() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const auto listed = [combo] {
+        combo->EnsureFilled();
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts.join(QLatin1Char('|'));
+    };
+    ASSERT_TRUE(listed().contains(QStringLiteral("Layer 3")));
+
+    kesp::ui::composition::CompositionTools::RemoveLayers(model, {layers[3]});
+    QTest::qWait(20);
+    check("the fourth layer removed");
+    EXPECT_EQ(aboveTouched, 0) << "the rows above the removed layer show nothing new";
+    EXPECT_FALSE(listed().contains(QStringLiteral("Layer 3"))) << "a removed layer is offered as a parent";
+    EXPECT_TRUE(listed().contains(QStringLiteral("Layer 4")));
+
+    document->CommandProcessor().UndoStack()->undo();
+    QTest::qWait(20);
+    check("the removal undone");
+
+    kesp::ui::composition::CompositionTools::RemoveLayers(model, {layers[1]});
+    QTest::qWait(20);
+    check("the second layer removed");
+    layers[4]->SetName(L"Renamed");
+    FieldChangeMsg renamed;
+    renamed.type = TypeAssetLayer;
+    renamed.id = layers[4]->ID();
+    renamed.object = layers[4];
+    renamed.field = FieldLayerName;
+    model->Notify(renamed);
+    QTest::qWait(20);
+    check("the parent renamed");
 }
 
 // The timeline lays its rows out again when a removal step is over: each layer left has its
