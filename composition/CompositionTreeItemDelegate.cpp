@@ -72,8 +72,14 @@ QWidget* CompositionTreeItemDelegate::createEditor(QWidget* parent, const QStyle
         case TypeModel3DLayer:
         case TypeAnyLayer: {
             const auto model = Model();
-            widget = new LayerPropertyTreeLayerWidget(model->ObjectAs<ledra::AbstractLayer>(row->ID(), TypeNone), model,
-                                                      row, parent);
+            auto* layerRow = new LayerPropertyTreeLayerWidget(
+                model->ObjectAs<ledra::AbstractLayer>(row->ID(), TypeNone), model, row, parent);
+            // The row's number follows the list through the tree's refresh of the layer rows; its
+            // parent combo's list follows it here.
+            if (auto* timeline = qobject_cast<TimelinePropertyTree*>(tree))
+                connect(timeline, &TimelinePropertyTree::LayerListDidChange, layerRow,
+                        &LayerPropertyTreeLayerWidget::RefreshParentLayers);
+            widget = layerRow;
             break;
         }
         case TypeMask: {

@@ -29,7 +29,6 @@
 #include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/CompositionTreeItemDelegate.h"
-#include "composition/rows/LayerPropertyTreeLayerWidget.h"
 #include "composition/rows/RowWidgets.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/kivo/ColorEditorWidget.h"
@@ -1330,13 +1329,7 @@ void TimelinePropertyTree::OnEditorWasCreated(const std::shared_ptr<TreeItem>& r
     };
     const auto effectOf = [&] { return model->ObjectAs<ledra::EffectInstance>(row->OwnerID(), 1000); };
 
-    if (type == typeid(composition::LayerPropertyTreeLayerWidget)) {
-        // The row's number follows the list through `RefreshLayerList`; its parent combo's list
-        // follows it here.
-        connect(this, &TimelinePropertyTree::LayerListDidChange,
-                static_cast<composition::LayerPropertyTreeLayerWidget*>(editor),
-                &composition::LayerPropertyTreeLayerWidget::RefreshParentLayers, Qt::UniqueConnection);
-    } else if (type == typeid(PropertyTreeTitleWidget)) {
+    if (type == typeid(PropertyTreeTitleWidget)) {
         auto* title = static_cast<PropertyTreeTitleWidget*>(editor);
         connect(title, &PropertyTreeTitleWidget::SelectItem, this, [this, row] { SelectRowOf(row); });
         connect(title, &PropertyTreeTitleWidget::SetPropertyIsAnimated, this,
