@@ -677,6 +677,7 @@ SequenceTimelineGpxView::~SequenceTimelineGpxView()
     DeleteAllKeyFrameItems();
     DeleteCurvesOutsideTheScene(m_curveItems);
     m_curveItems.clear();
+    m_unmadeCurves.clear();
     m_pinnedCurves.clear();
     m_graphMappings.clear();
     for (auto& [id, item] : m_transitions) {
@@ -738,6 +739,7 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
     DeleteAllKeyFrameItems();
     DeleteCurvesOutsideTheScene(m_curveItems);
     m_curveItems.clear();
+    m_unmadeCurves.clear();
     m_pinnedCurves.clear();
     m_graphMappings.clear();
     m_copyOnMoveKeyFrames.clear();
@@ -1896,6 +1898,7 @@ void SequenceTimelineGpxView::RefreshHandleWindow()
     if (!before.valid || !m_handleWindow.valid) {
         for (const auto& [id, curve] : m_curveItems)
             UpdateCurveOpacity(curve, scale);
+        MakeShownCurves(scale);
         return;
     }
     for (const auto& [id, row] : m_tracks) {
@@ -1904,7 +1907,8 @@ void SequenceTimelineGpxView::RefreshHandleWindow()
             continue;
         for (const HandleWindow* window : {&before, static_cast<const HandleWindow*>(&m_handleWindow)}) {
             for (const auto& clip : track->Objects().FindInRange(window->first, window->last + 1)) {
-                if (common::ValueGraphCurveGraphicsItem* curve = clip ? FindCurve(clip->ID()) : nullptr)
+                // A clip the window reached has its curve made once it shows.
+                if (common::ValueGraphCurveGraphicsItem* curve = clip ? CurveIfShown(clip->ID(), scale) : nullptr)
                     UpdateCurveOpacity(curve, scale);
             }
         }
