@@ -1103,6 +1103,8 @@ void SequenceTimelineGpxView::StackTrackRows()
         LayoutRowsReversed(rows);
     else
         LayoutRows(rows);
+    // Rows that moved into sight have their curves made.
+    ScheduleCurvesNearView();
 }
 
 std::shared_ptr<ledra::AbstractSequenceObject> SequenceTimelineGpxView::ClipAtScenePoint(const QPointF& scenePos) const
@@ -1198,6 +1200,9 @@ void SequenceTimelineGpxView::paintEvent(QPaintEvent* event)
         PaintPass& pass;
         ~PassScope() { pass = PaintPass(); }
     } scope{m_pass};
+    // Curves that show and are not made yet are made before the view is drawn.
+    if (m_curvesNearViewDue)
+        MakeCurvesNearView();
     m_pass = PaintPass();
     m_pass.assets = PreviewAssets();
     m_pass.labels = ShownLabels();
@@ -1898,7 +1903,7 @@ void SequenceTimelineGpxView::RefreshHandleWindow()
     if (!before.valid || !m_handleWindow.valid) {
         for (const auto& [id, curve] : m_curveItems)
             UpdateCurveOpacity(curve, scale);
-        MakeShownCurves(scale);
+        ScheduleCurvesNearView();
         return;
     }
     for (const auto& [id, row] : m_tracks) {
@@ -1907,12 +1912,13 @@ void SequenceTimelineGpxView::RefreshHandleWindow()
             continue;
         for (const HandleWindow* window : {&before, static_cast<const HandleWindow*>(&m_handleWindow)}) {
             for (const auto& clip : track->Objects().FindInRange(window->first, window->last + 1)) {
-                // A clip the window reached has its curve made once it shows.
-                if (common::ValueGraphCurveGraphicsItem* curve = clip ? CurveIfShown(clip->ID(), scale) : nullptr)
+                if (common::ValueGraphCurveGraphicsItem* curve = clip ? FindCurve(clip->ID()) : nullptr)
                     UpdateCurveOpacity(curve, scale);
             }
         }
     }
+    // The clips the window reached have their curves made once they show.
+    ScheduleCurvesNearView();
 }
 
 bool SequenceTimelineGpxView::InHandleWindow(const ledra::AbstractSequenceObject& clip)
@@ -2919,10 +2925,19 @@ void SequenceTimelineGpxView::OnDrop()
     ClearDropPreview(Model());
 }
 
+void SequenceTimelineGpxView::showEvent(QShowEvent* event)
+{
+    AbstractTimelineGpxView::showEvent(event);
+    RefreshHandleWindow();
+    // The curves filed while the view was hidden that show now are made.
+    ScheduleCurvesNearView();
+}
+
 void SequenceTimelineGpxView::resizeEvent(QResizeEvent* event)
 {
     AbstractTimelineGpxView::resizeEvent(event);
     RefreshHandleWindow();
+    ScheduleCurvesNearView();
 }
 
 void SequenceTimelineGpxView::scrollContentsBy(int dx, int dy)
@@ -2930,6 +2945,9 @@ void SequenceTimelineGpxView::scrollContentsBy(int dx, int dy)
     AbstractTimelineGpxView::scrollContentsBy(dx, dy);
     if (dx != 0)
         RefreshHandleWindow();
+    // Rows scrolled into sight have their curves made.
+    if (dy != 0)
+        ScheduleCurvesNearView();
     if (m_dropManager && m_dropManager->DragAccepted())
         m_dropManager->RefreshDragState();
 }

@@ -451,6 +451,7 @@ protected:
     /// the commands check it.
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -576,8 +577,14 @@ private:
     /// The object's curve, made now when it would show; null when it has none or it need not be
     /// made yet.
     common::ValueGraphCurveGraphicsItem* CurveIfShown(const qvtl::QvID& id, double scale);
-    /// The curves not made yet that would show now are made.
-    void MakeShownCurves(double scale);
+    /// Whether a row lies within what the view shows, widened by the view's height each way.
+    bool RowNearView(const QGraphicsItem* row) const;
+    /// The curves not made yet of the rows near the view and the clips in the handle window that
+    /// show now are made (after a vertical scroll, a resize, the first show).
+    void MakeCurvesNearView();
+    /// MakeCurvesNearView once the view has settled, or at its next paint.
+    void ScheduleCurvesNearView();
+    bool m_curvesNearViewDue = false;
     /// The curve's object, kind and property for a key frame: from its cache entry's owner.
     bool KeyFrameTarget(const std::shared_ptr<ledra::KeyFrame>& keyFrame, int& dataType, boost::any& object,
                         std::string& property, qvtl::QvID& id) const;

@@ -234,9 +234,6 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::MakeCurve(const qvtl::QvID
     curve->SetClipToRange(true);
     curve->setData(kCurveObjectKey, QVariant::fromValue(id));
     curve->setEnabled(m_currentTool == kSelection);
-    // Made while Ctrl is held, it inserts key frames as the others do.
-    if (m_currentTool == kSelection && QGuiApplication::keyboardModifiers() == Qt::ControlModifier)
-        curve->SetMode(ValueGraphCurveGraphicsItem::InsertMode);
     curve->setZValue(kCurveZ);
     // It joins the row when its visibility is first set (PlaceCurve).
     curve->SetRow(parent);
@@ -327,14 +324,18 @@ bool SequenceTimelineGpxView::UnmadeCurveShows(const UnmadeCurve& unmade, double
     if (const auto* clip = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&unmade.object)) {
         if (!*clip || !ClipCurveShows(unmade.row, **clip, videoSize, audioSize))
             return false;
-        // As UpdateCurveOpacity: wide enough and near the view.
+        // As UpdateCurveOpacity: wide enough and near the view. A view not shown, or one that
+        // cannot tell what it shows, shows none yet: they are made once it can (showEvent,
+        // RefreshHandleWindow).
+        if (!isVisible() || !RowNearView(unmade.row))
+            return false;
         const double width = ((*clip)->EndFrame() - (*clip)->StartFrame()) * UnitsPerFrame * scale;
         const HandleWindow& window = m_handleWindow;
-        return width > kNarrowestCurve
-            && (!window.valid || ((*clip)->StartFrame() <= window.last && (*clip)->EndFrame() >= window.first));
+        return width > kNarrowestCurve && window.valid && (*clip)->StartFrame() <= window.last
+            && (*clip)->EndFrame() >= window.first;
     }
     if (const auto* track = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceTrack>>(&unmade.object))
-        return *track && TrackCurveShows(*track, audioSize);
+        return *track && isVisible() && RowNearView(unmade.row) && TrackCurveShows(*track, audioSize);
     return false;
 }
 
@@ -377,19 +378,48 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CurveIfShown(const qvtl::Q
     return MakeUnmadeCurve(id);
 }
 
-void SequenceTimelineGpxView::MakeShownCurves(double scale)
+bool SequenceTimelineGpxView::RowNearView(const QGraphicsItem* row) const
 {
-    if (m_unmadeCurves.empty())
+    if (!row || !row->scene())
+        return false;
+    // What the view shows, widened by its own height above and below.
+    const QRectF shown = mapToScene(viewport()->rect()).boundingRect();
+    const QRectF rect = row->sceneBoundingRect();
+    return rect.bottom() >= shown.top() - shown.height() && rect.top() <= shown.bottom() + shown.height();
+}
+
+void SequenceTimelineGpxView::ScheduleCurvesNearView()
+{
+    if (m_unmadeCurves.empty() || m_curvesNearViewDue)
         return;
-    const int videoSize = VideoPreviewSize();
-    const int audioSize = AudioPreviewSize();
-    std::vector<qvtl::QvID> shown;
-    for (const auto& [id, unmade] : m_unmadeCurves) {
-        if (UnmadeCurveShows(unmade, scale, videoSize, audioSize))
-            shown.push_back(id);
+    // Once the view has settled (a show lays it out and zooms it in several steps), or at the
+    // next paint, whichever comes first.
+    m_curvesNearViewDue = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_curvesNearViewDue)
+            MakeCurvesNearView();
+    });
+}
+
+void SequenceTimelineGpxView::MakeCurvesNearView()
+{
+    m_curvesNearViewDue = false;
+    if (m_unmadeCurves.empty() || !isVisible())
+        return;
+    const double scale = HorizontalScale();
+    const HandleWindow& window = m_handleWindow;
+    for (const auto& [id, row] : m_tracks) {
+        const auto track = row->Track();
+        if (!track || !RowNearView(row))
+            continue;
+        CurveIfShown(track->ID(), scale);
+        if (!window.valid)
+            continue;
+        for (const auto& clip : track->Objects().FindInRange(window.first, window.last + 1)) {
+            if (clip)
+                CurveIfShown(clip->ID(), scale);
+        }
     }
-    for (const qvtl::QvID& id : shown)
-        MakeUnmadeCurve(id);
 }
 
 void SequenceTimelineGpxView::RemoveCurve(const qvtl::QvID& id)
@@ -549,8 +579,8 @@ void SequenceTimelineGpxView::OnScaleChanged(double scale)
             }
         }
     }
-    // Those not made yet that show at the new sizes are made now.
-    MakeShownCurves(scale);
+    // Those not made yet that show at the new sizes are made once the view has settled.
+    ScheduleCurvesNearView();
 }
 
 void SequenceTimelineGpxView::OnZoomed(double scale)
@@ -567,10 +597,10 @@ void SequenceTimelineGpxView::OnZoomed(double scale)
         const auto track = row->Track();
         if (!track)
             continue;
-        if (ValueGraphCurveGraphicsItem* own = CurveIfShown(track->ID(), scale))
+        if (ValueGraphCurveGraphicsItem* own = FindCurve(track->ID()))
             UpdateCurveOpacity(own, scale);
         for (const auto& clip : track->Objects().FindInRange(window.first, window.last + 1)) {
-            if (ValueGraphCurveGraphicsItem* curve = clip ? CurveIfShown(clip->ID(), scale) : nullptr)
+            if (ValueGraphCurveGraphicsItem* curve = clip ? FindCurve(clip->ID()) : nullptr)
                 UpdateCurveOpacity(curve, scale);
         }
     }
@@ -578,6 +608,8 @@ void SequenceTimelineGpxView::OnZoomed(double scale)
         if (ValueGraphCurveGraphicsItem* curve = FindCurve(id))
             UpdateCurveOpacity(curve, scale);
     }
+    // Those not made yet that show at the new scale are made once the zoom has settled.
+    ScheduleCurvesNearView();
 }
 
 void SequenceTimelineGpxView::UpdateAllCurves(double scale)
