@@ -677,6 +677,7 @@ SequenceTimelineGpxView::~SequenceTimelineGpxView()
     DeleteAllKeyFrameItems();
     DeleteCurvesOutsideTheScene(m_curveItems);
     m_curveItems.clear();
+    m_unmadeCurves.clear();
     m_pinnedCurves.clear();
     m_graphMappings.clear();
     for (auto& [id, item] : m_transitions) {
@@ -738,6 +739,7 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
     DeleteAllKeyFrameItems();
     DeleteCurvesOutsideTheScene(m_curveItems);
     m_curveItems.clear();
+    m_unmadeCurves.clear();
     m_pinnedCurves.clear();
     m_graphMappings.clear();
     m_copyOnMoveKeyFrames.clear();
@@ -1101,6 +1103,8 @@ void SequenceTimelineGpxView::StackTrackRows()
         LayoutRowsReversed(rows);
     else
         LayoutRows(rows);
+    // Rows that moved into sight have their curves made.
+    ScheduleCurvesNearView();
 }
 
 std::shared_ptr<ledra::AbstractSequenceObject> SequenceTimelineGpxView::ClipAtScenePoint(const QPointF& scenePos) const
@@ -1196,6 +1200,9 @@ void SequenceTimelineGpxView::paintEvent(QPaintEvent* event)
         PaintPass& pass;
         ~PassScope() { pass = PaintPass(); }
     } scope{m_pass};
+    // Curves that show and are not made yet are made before the view is drawn.
+    if (m_curvesNearViewDue)
+        MakeCurvesNearView();
     m_pass = PaintPass();
     m_pass.assets = PreviewAssets();
     m_pass.labels = ShownLabels();
@@ -1896,6 +1903,7 @@ void SequenceTimelineGpxView::RefreshHandleWindow()
     if (!before.valid || !m_handleWindow.valid) {
         for (const auto& [id, curve] : m_curveItems)
             UpdateCurveOpacity(curve, scale);
+        ScheduleCurvesNearView();
         return;
     }
     for (const auto& [id, row] : m_tracks) {
@@ -1909,6 +1917,8 @@ void SequenceTimelineGpxView::RefreshHandleWindow()
             }
         }
     }
+    // The clips the window reached have their curves made once they show.
+    ScheduleCurvesNearView();
 }
 
 bool SequenceTimelineGpxView::InHandleWindow(const ledra::AbstractSequenceObject& clip)
@@ -2915,10 +2925,19 @@ void SequenceTimelineGpxView::OnDrop()
     ClearDropPreview(Model());
 }
 
+void SequenceTimelineGpxView::showEvent(QShowEvent* event)
+{
+    AbstractTimelineGpxView::showEvent(event);
+    RefreshHandleWindow();
+    // The curves filed while the view was hidden that show now are made.
+    ScheduleCurvesNearView();
+}
+
 void SequenceTimelineGpxView::resizeEvent(QResizeEvent* event)
 {
     AbstractTimelineGpxView::resizeEvent(event);
     RefreshHandleWindow();
+    ScheduleCurvesNearView();
 }
 
 void SequenceTimelineGpxView::scrollContentsBy(int dx, int dy)
@@ -2926,6 +2945,9 @@ void SequenceTimelineGpxView::scrollContentsBy(int dx, int dy)
     AbstractTimelineGpxView::scrollContentsBy(dx, dy);
     if (dx != 0)
         RefreshHandleWindow();
+    // Rows scrolled into sight have their curves made.
+    if (dy != 0)
+        ScheduleCurvesNearView();
     if (m_dropManager && m_dropManager->DragAccepted())
         m_dropManager->RefreshDragState();
 }

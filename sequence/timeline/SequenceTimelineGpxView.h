@@ -348,10 +348,14 @@ public:
     common::ValueGraphCurveGraphicsItem* CreateTrackCurve(const std::shared_ptr<ledra::AbstractSequenceTrack>& track,
                                                           const std::string& property, QGraphicsItem* parent,
                                                           double scale);
-    /// Null when the object has no curve. A curve that cannot be seen waits outside the scene
-    /// until it shows; asked for here, it joins its row.
+    /// Null when the object has no curve. A curve is made when it first shows (or holds key
+    /// frames); one that cannot be seen waits outside the scene until it shows. Asked for here,
+    /// it is made if it was not yet and joins its row.
     common::ValueGraphCurveGraphicsItem* CurveItem(const qvtl::QvID& id) const;
-    int CurveItemCount() const { return static_cast<int>(m_curveItems.size()); }
+    /// The objects that have a curve, made or still waiting to be made.
+    int CurveItemCount() const { return static_cast<int>(m_curveItems.size() + m_unmadeCurves.size()); }
+    /// The curves made so far.
+    int MadeCurveCount() const { return static_cast<int>(m_curveItems.size()); }
     /// The curve and its key frames' items go.
     void RemoveCurve(const qvtl::QvID& id);
     /// The curve takes its object's present frames.
@@ -447,6 +451,7 @@ protected:
     /// the commands check it.
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -554,6 +559,32 @@ private:
     common::ValueGraphCurveGraphicsItem* FindCurve(const qvtl::QvID& id) const;
     common::ValueGraphCurveGraphicsItem* MakeCurve(const qvtl::QvID& id, int dataType, const boost::any& object,
                                                    const std::string& property, QGraphicsItem* parent);
+    /// A curve not made yet: what it is drawn from and the row it lies on.
+    struct UnmadeCurve {
+        int dataType = 0;
+        boost::any object;
+        std::string property;
+        QGraphicsItem* row = nullptr;
+    };
+    /// Whether an object's curve is made now (it has the property, and holds key frames, was
+    /// asked for or shows); otherwise it is kept as not made yet.
+    bool CurveWanted(const qvtl::QvID& id, const UnmadeCurve& unmade, double scale);
+    /// Whether a curve not made yet would show now (visible, wide enough, near the view).
+    bool UnmadeCurveShows(const UnmadeCurve& unmade, double scale, int videoSize, int audioSize) const;
+    /// Makes a curve not made yet, with its key frames' items, its visibility and strength; the
+    /// made curve when there is one; null when the object has none.
+    common::ValueGraphCurveGraphicsItem* MakeUnmadeCurve(const qvtl::QvID& id);
+    /// The object's curve, made now when it would show; null when it has none or it need not be
+    /// made yet.
+    common::ValueGraphCurveGraphicsItem* CurveIfShown(const qvtl::QvID& id, double scale);
+    /// Whether a row lies within what the view shows, widened by the view's height each way.
+    bool RowNearView(const QGraphicsItem* row) const;
+    /// The curves not made yet of the rows near the view and the clips in the handle window that
+    /// show now are made (after a vertical scroll, a resize, the first show).
+    void MakeCurvesNearView();
+    /// MakeCurvesNearView once the view has settled, or at its next paint.
+    void ScheduleCurvesNearView();
+    bool m_curvesNearViewDue = false;
     /// The curve's object, kind and property for a key frame: from its cache entry's owner.
     bool KeyFrameTarget(const std::shared_ptr<ledra::KeyFrame>& keyFrame, int& dataType, boost::any& object,
                         std::string& property, qvtl::QvID& id) const;
@@ -607,6 +638,8 @@ private:
     using KeyFrameItemMap =
         std::map<std::weak_ptr<ledra::KeyFrame>, KeyFrameItems, std::owner_less<std::weak_ptr<ledra::KeyFrame>>>;
     std::unordered_map<qvtl::QvID, common::ValueGraphCurveGraphicsItem*, qvtl::QvID::Hash> m_curveItems;
+    /// The curves of objects filed while their curve could not be seen and held no key frames.
+    std::unordered_map<qvtl::QvID, UnmadeCurve, qvtl::QvID::Hash> m_unmadeCurves;
     /// The objects whose curves a caller asked for: they stand on their rows wherever the view is.
     mutable std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> m_pinnedCurves;
     std::unordered_map<qvtl::QvID, std::shared_ptr<ClipGraphMapping>, qvtl::QvID::Hash> m_graphMappings;

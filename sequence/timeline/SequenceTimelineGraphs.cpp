@@ -153,15 +153,22 @@ void PlaceCurve(ValueGraphCurveGraphicsItem* curve, bool nearView)
 /// Whether a clip's curve shows at these preview sizes: a visual clip's unless the video rows
 /// are small; an audio clip's unless the audio rows are small, and only while its track shows its
 /// clips' curves.
-bool ClipCurveShows(const ValueGraphCurveGraphicsItem* curve, const ledra::AbstractSequenceObject& clip,
-                    int videoPreviewSize, int audioPreviewSize)
+bool ClipCurveShows(const QGraphicsItem* curveRow, const ledra::AbstractSequenceObject& clip, int videoPreviewSize,
+                    int audioPreviewSize)
 {
     if (clip.ObjectKind() == ledra::AbstractSequenceObject::Visual)
         return videoPreviewSize != kSmallPreview;
     // The row the curve lies on is the track's.
-    const auto* row = dynamic_cast<const SequenceTrackGpxItem*>(CurveRow(curve));
+    const auto* row = dynamic_cast<const SequenceTrackGpxItem*>(curveRow);
     const auto audio = row ? std::dynamic_pointer_cast<ledra::AudioTrack>(row->Track()) : nullptr;
     return audioPreviewSize != kSmallPreview && audio && audio->GraphMode() == ledra::AudioTrack::ClipGraphs;
+}
+
+/// Whether a track's own curve shows at this audio preview size.
+bool TrackCurveShows(const std::shared_ptr<ledra::AbstractSequenceTrack>& track, int audioPreviewSize)
+{
+    const auto audio = std::dynamic_pointer_cast<ledra::AudioTrack>(track);
+    return audioPreviewSize != kSmallPreview && audio && audio->GraphMode() == ledra::AudioTrack::TrackGraph;
 }
 
 } // namespace
@@ -185,6 +192,10 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CurveItem(const qvtl::QvID
     // Asked for, it stands on its row in the scene as any other item, whether it shows or not,
     // and stays there wherever the view goes.
     ValueGraphCurveGraphicsItem* curve = FindCurve(id);
+    if (!curve && m_unmadeCurves.count(id)) {
+        m_pinnedCurves.insert(id);
+        curve = const_cast<SequenceTimelineGpxView*>(this)->MakeUnmadeCurve(id);
+    }
     if (QGraphicsItem* row = CurveRow(curve); row && curve->parentItem() != row)
         curve->setParentItem(row);
     if (curve) {
@@ -254,6 +265,9 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CreateClipCurve(
     case ledra::AbstractSequenceObject::Audio: dataType = kAudioClipType; break;
     default: throw std::invalid_argument("Unknown object type");
     }
+    const UnmadeCurve unmade{dataType, clip, property, parent};
+    if (!CurveWanted(clip->ID(), unmade, scale))
+        return nullptr;
     ValueGraphCurveGraphicsItem* curve = MakeCurve(clip->ID(), dataType, clip, property, parent);
     if (!curve)
         return nullptr;
@@ -275,6 +289,9 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CreateTrackCurve(
     case ledra::AbstractSequenceTrack::Audio: dataType = kAudioTrackType; break;
     default: throw std::invalid_argument("Unknown track type");
     }
+    const UnmadeCurve unmade{dataType, track, property, parent};
+    if (!CurveWanted(track->ID(), unmade, scale))
+        return nullptr;
     ValueGraphCurveGraphicsItem* curve = MakeCurve(track->ID(), dataType, track, property, parent);
     if (!curve)
         return nullptr;
@@ -282,9 +299,133 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CreateTrackCurve(
     return curve;
 }
 
+bool SequenceTimelineGpxView::CurveWanted(const qvtl::QvID& id, const UnmadeCurve& unmade, double scale)
+{
+    const auto model = Model();
+    if (!model || !unmade.row)
+        return false;
+    const auto manager = common::DataUtilities::PropertyManager(unmade.dataType, unmade.object);
+    // Tracks that carry their level under another name draw no curve.
+    if (!manager || !manager->HasProperty(unmade.property))
+        return false;
+    // A curve with key frames carries their items: it is made at once. So is one that shows.
+    if (manager->KeyFrames(unmade.property).Count() > 0 || m_pinnedCurves.count(id)
+        || UnmadeCurveShows(unmade, scale, VideoPreviewSize(), AudioPreviewSize())) {
+        m_unmadeCurves.erase(id);
+        return true;
+    }
+    m_unmadeCurves[id] = unmade;
+    return false;
+}
+
+bool SequenceTimelineGpxView::UnmadeCurveShows(const UnmadeCurve& unmade, double scale, int videoSize,
+                                               int audioSize) const
+{
+    if (const auto* clip = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&unmade.object)) {
+        if (!*clip || !ClipCurveShows(unmade.row, **clip, videoSize, audioSize))
+            return false;
+        // As UpdateCurveOpacity: wide enough and near the view. A view not shown, or one that
+        // cannot tell what it shows, shows none yet: they are made once it can (showEvent,
+        // RefreshHandleWindow).
+        if (!isVisible() || !RowNearView(unmade.row))
+            return false;
+        const double width = ((*clip)->EndFrame() - (*clip)->StartFrame()) * UnitsPerFrame * scale;
+        const HandleWindow& window = m_handleWindow;
+        return width > kNarrowestCurve && window.valid && (*clip)->StartFrame() <= window.last
+            && (*clip)->EndFrame() >= window.first;
+    }
+    if (const auto* track = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceTrack>>(&unmade.object))
+        return *track && isVisible() && RowNearView(unmade.row) && TrackCurveShows(*track, audioSize);
+    return false;
+}
+
+ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::MakeUnmadeCurve(const qvtl::QvID& id)
+{
+    if (ValueGraphCurveGraphicsItem* curve = FindCurve(id))
+        return curve;
+    const auto found = m_unmadeCurves.find(id);
+    if (found == m_unmadeCurves.end())
+        return nullptr;
+    const UnmadeCurve unmade = std::move(found->second);
+    m_unmadeCurves.erase(found);
+    const double scale = HorizontalScale();
+    ValueGraphCurveGraphicsItem* curve = MakeCurve(id, unmade.dataType, unmade.object, unmade.property, unmade.row);
+    if (!curve)
+        return nullptr;
+    if (const auto* clip = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&unmade.object)) {
+        UpdateClipCurveVisibility(*clip, scale);
+        for (const auto& keyFrame : curve->Reference().KeyFrameVector())
+            CreateClipKeyFrameItems(keyFrame, *clip);
+    } else if (const auto* track = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceTrack>>(&unmade.object)) {
+        if (ValueGraphCurveGraphicsItem* own = FindCurve(id)) {
+            own->setVisible(TrackCurveShows(*track, AudioPreviewSize()));
+            UpdateCurveOpacity(own, scale);
+        }
+        for (const auto& keyFrame : curve->Reference().KeyFrameVector())
+            CreateTrackKeyFrameItems(keyFrame, *track);
+    }
+    return curve;
+}
+
+ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CurveIfShown(const qvtl::QvID& id, double scale)
+{
+    if (ValueGraphCurveGraphicsItem* curve = FindCurve(id))
+        return curve;
+    const auto found = m_unmadeCurves.find(id);
+    if (found == m_unmadeCurves.end()
+        || !UnmadeCurveShows(found->second, scale, VideoPreviewSize(), AudioPreviewSize()))
+        return nullptr;
+    return MakeUnmadeCurve(id);
+}
+
+bool SequenceTimelineGpxView::RowNearView(const QGraphicsItem* row) const
+{
+    if (!row || !row->scene())
+        return false;
+    // What the view shows, widened by its own height above and below.
+    const QRectF shown = mapToScene(viewport()->rect()).boundingRect();
+    const QRectF rect = row->sceneBoundingRect();
+    return rect.bottom() >= shown.top() - shown.height() && rect.top() <= shown.bottom() + shown.height();
+}
+
+void SequenceTimelineGpxView::ScheduleCurvesNearView()
+{
+    if (m_unmadeCurves.empty() || m_curvesNearViewDue)
+        return;
+    // Once the view has settled (a show lays it out and zooms it in several steps), or at the
+    // next paint, whichever comes first.
+    m_curvesNearViewDue = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_curvesNearViewDue)
+            MakeCurvesNearView();
+    });
+}
+
+void SequenceTimelineGpxView::MakeCurvesNearView()
+{
+    m_curvesNearViewDue = false;
+    if (m_unmadeCurves.empty() || !isVisible())
+        return;
+    const double scale = HorizontalScale();
+    const HandleWindow& window = m_handleWindow;
+    for (const auto& [id, row] : m_tracks) {
+        const auto track = row->Track();
+        if (!track || !RowNearView(row))
+            continue;
+        CurveIfShown(track->ID(), scale);
+        if (!window.valid)
+            continue;
+        for (const auto& clip : track->Objects().FindInRange(window.first, window.last + 1)) {
+            if (clip)
+                CurveIfShown(clip->ID(), scale);
+        }
+    }
+}
+
 void SequenceTimelineGpxView::RemoveCurve(const qvtl::QvID& id)
 {
     m_pinnedCurves.erase(id);
+    m_unmadeCurves.erase(id);
     const auto found = m_curveItems.find(id);
     if (found == m_curveItems.end())
         return;
@@ -386,10 +527,15 @@ void SequenceTimelineGpxView::UpdateClipCurveVisibility(const std::shared_ptr<le
                                                         double scale)
 {
     const auto model = Model();
-    ValueGraphCurveGraphicsItem* curve = clip ? FindCurve(clip->ID()) : nullptr;
-    if (!curve || !model)
+    if (!clip || !model)
         return;
-    curve->setVisible(ClipCurveShows(curve, *clip, VideoPreviewSize(), AudioPreviewSize()));
+    ValueGraphCurveGraphicsItem* curve = FindCurve(clip->ID());
+    if (!curve) {
+        // Not made yet: made (which gives it its visibility) once it shows.
+        CurveIfShown(clip->ID(), scale);
+        return;
+    }
+    curve->setVisible(ClipCurveShows(CurveRow(curve), *clip, VideoPreviewSize(), AudioPreviewSize()));
     UpdateCurveOpacity(curve, scale);
 }
 
@@ -399,10 +545,10 @@ void SequenceTimelineGpxView::UpdateTrackCurveVisibility(const std::shared_ptr<l
     if (!track)
         return;
     if (ValueGraphCurveGraphicsItem* curve = FindCurve(track->ID())) {
-        const auto audio = std::dynamic_pointer_cast<ledra::AudioTrack>(track);
-        curve->setVisible(AudioPreviewSize() != kSmallPreview && audio
-                          && audio->GraphMode() == ledra::AudioTrack::TrackGraph);
+        curve->setVisible(TrackCurveShows(track, AudioPreviewSize()));
         UpdateCurveOpacity(curve, scale);
+    } else {
+        CurveIfShown(track->ID(), scale);
     }
     for (const auto& clip : track->Objects())
         UpdateClipCurveVisibility(clip, scale);
@@ -421,20 +567,20 @@ void SequenceTimelineGpxView::OnScaleChanged(double scale)
         const boost::any& object = curve->Reference().object;
         if (const auto* clip = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&object)) {
             if (*clip) {
-                curve->setVisible(ClipCurveShows(curve, **clip, videoSize, audioSize));
+                curve->setVisible(ClipCurveShows(CurveRow(curve), **clip, videoSize, audioSize));
                 UpdateCurveOpacity(curve, scale);
             }
         } else {
             // A track's rule covers its clips as well; here the track's own curve is enough.
             const auto& track = boost::any_cast<const std::shared_ptr<ledra::AbstractSequenceTrack>&>(object);
             if (ValueGraphCurveGraphicsItem* own = FindCurve(track->ID())) {
-                const auto audio = std::dynamic_pointer_cast<ledra::AudioTrack>(track);
-                own->setVisible(AudioPreviewSize() != kSmallPreview && audio
-                                && audio->GraphMode() == ledra::AudioTrack::TrackGraph);
+                own->setVisible(TrackCurveShows(track, audioSize));
                 UpdateCurveOpacity(own, scale);
             }
         }
     }
+    // Those not made yet that show at the new sizes are made once the view has settled.
+    ScheduleCurvesNearView();
 }
 
 void SequenceTimelineGpxView::OnZoomed(double scale)
@@ -462,6 +608,8 @@ void SequenceTimelineGpxView::OnZoomed(double scale)
         if (ValueGraphCurveGraphicsItem* curve = FindCurve(id))
             UpdateCurveOpacity(curve, scale);
     }
+    // Those not made yet that show at the new scale are made once the zoom has settled.
+    ScheduleCurvesNearView();
 }
 
 void SequenceTimelineGpxView::UpdateAllCurves(double scale)
@@ -889,6 +1037,11 @@ void SequenceTimelineGpxView::OnGraphMessage(const common::Message& message)
     case common::MsgMoveKeyFrame: {
         const auto& key = static_cast<const common::KeyFrameMsg&>(message);
         ValueGraphCurveGraphicsItem* curve = FindCurve(key.id);
+        if (const auto unmade = m_unmadeCurves.find(key.id); !curve && message.Type() == common::MsgInsertKeyFrame
+            && unmade != m_unmadeCurves.end() && unmade->second.property == key.property) {
+            // The first key frame of a curve not made yet: it is made with its key frames' items.
+            curve = MakeUnmadeCurve(key.id);
+        }
         if (!curve || !key.keyFrame || curve->Reference().property != key.property)
             break;
         RefreshCurve(key.id);

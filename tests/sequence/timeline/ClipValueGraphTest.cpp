@@ -389,6 +389,85 @@ TEST_F(ClipValueGraph, OnlyCurvesOfClipsNearWhatTheViewShowsStandOnTheirRowAndWa
     EXPECT_EQ(view->CurveItemCount(), 4);
 }
 
+TEST_F(ClipValueGraph, AFarClipsCurveIsMadeWhenItFirstShowsAndEditsBeforeThatFindNothingToUpdate)
+{
+    project->Sequence()->Settings().SetFrameCount(3000);
+    const ClipPtr middle = Add(Video(0), 1500, 1520);
+    const ClipPtr late = Add(Video(0), 2200, 2220);
+    const ClipPtr last = Add(Video(0), 2800, 2820);
+    const ClipPtr gone = Add(Video(0), 2500, 2520);
+    // A far clip whose curve holds a key frame: made at once, with the key frame's item.
+    const ClipPtr keyed = Add(Video(0), 2600, 2640);
+    const auto keyedReference = Reference(keyed, "opacity");
+    const auto held =
+        ledra::KeyFrame::Create(8000, ledra::PropertyValue(50.0f), keyedReference.KeyFrames().DefaultTemporalType());
+    keyedReference.InsertKeyFrame(held, *model);
+    for (const ClipPtr& each : {clip, middle, late, last, gone, keyed})
+        each->Properties()->SetStaticValue("opacity", ledra::PropertyValue(50.0f));
+    // Opened zoomed in: about 200 of the 3,000 frames show.
+    project->Sequence()->SetTimelineZoom(0.8);
+    Open();
+    SequenceTimelineGpxView* view = VideoView();
+    const QGraphicsItem* row = view->TrackRowItem(Video(0)->ID());
+    ASSERT_TRUE(row);
+    ZoomTo(view, 0.3);
+    // Every clip has its curve; only those near what the view shows, and the keyed one, are made.
+    EXPECT_EQ(view->CurveItemCount(), 6);
+    EXPECT_EQ(view->MadeCurveCount(), 2);
+    ASSERT_EQ(view->KeyFrameItemsOf(held).size(), 1u);
+
+    // Edits of clips whose curves are not made yet find nothing to update and make none.
+    Reference(late, "opacity").SetStaticValue(ledra::PropertyValue(80.0f), *model);
+    project->Sequence()->SetSequenceVideoTrackPreviewSize(1000);
+    Announce(1200, project->Sequence()->ID(), project->Sequence(), 1214);
+    project->Sequence()->SetSequenceVideoTrackPreviewSize(1002);
+    Announce(1200, project->Sequence()->ID(), project->Sequence(), 1214);
+    Video(0)->RemoveObject(gone);
+    ui::common::RemoveMsg removed(ui::common::TypeVisualClip, gone->ID(), gone);
+    model->Notify(removed);
+    EXPECT_EQ(view->CurveItemCount(), 5);
+    EXPECT_EQ(view->MadeCurveCount(), 2);
+    EXPECT_FALSE(view->CurveItem(gone->ID()));
+
+    // A key frame given to a curve not made yet makes it, with the key frame's item.
+    const auto lateReference = Reference(late, "opacity");
+    const auto first =
+        ledra::KeyFrame::Create(200, ledra::PropertyValue(20.0f), lateReference.KeyFrames().DefaultTemporalType());
+    lateReference.InsertKeyFrame(first, *model);
+    EXPECT_EQ(view->MadeCurveCount(), 3);
+    const auto items = view->KeyFrameItemsOf(first);
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_TRUE(items.front()->parentItem());
+    EXPECT_EQ(items.front()->parentItem()->parentItem(), row);
+
+    // Scrolled to, the middle clip's curve is made, stands on its row at the value it holds and
+    // takes the mouse at its line.
+    QScrollBar* bar = view->horizontalScrollBar();
+    bar->setValue(bar->value() + view->mapFromScene(row->mapToScene(QPointF(1495 * 40.0, 0))).x() - 100);
+    QApplication::processEvents();
+    EXPECT_EQ(view->MadeCurveCount(), 4);
+    ASSERT_TRUE(CurveOnRowSpans(view, row, 1500, 1520));
+    view->viewport()->repaint();
+    for (ValueGraphCurveGraphicsItem* curve : CurvesOnRow(view, row)) {
+        if (curve->StartFrame() != 1500)
+            continue;
+        EXPECT_TRUE(curve->isVisible());
+        EXPECT_EQ(curve->opacity(), 1.0);
+        EXPECT_EQ(curve->pos(), QPointF(0, 24));
+        const QPoint point = CurvePoint(view, middle->ID(), 1505);
+        ASSERT_TRUE(view->viewport()->rect().contains(point));
+        EXPECT_TRUE(view->items(point).contains(curve));
+    }
+    // Asked for, the last clip's curve is made wherever the view is.
+    ValueGraphCurveGraphicsItem* asked = view->CurveItem(last->ID());
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->Reference().property, "opacity");
+    EXPECT_EQ(asked->StartFrame(), 2800);
+    EXPECT_EQ(asked->parentItem(), row);
+    EXPECT_EQ(view->MadeCurveCount(), 5);
+    EXPECT_EQ(view->CurveItemCount(), 5);
+}
+
 TEST_F(ClipValueGraph, AudioCurvesFollowTheTracksGraphModeAndTheAudioRowSize)
 {
     const ledra::PropertyValueRange range(ledra::PropertyValue(-96.0f), ledra::PropertyValue(12.0f));
