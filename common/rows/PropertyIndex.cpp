@@ -337,79 +337,76 @@ void RowKeyMap::erase(const std::string& key)
     }
 }
 
-void PropertyIndex::Add(const std::shared_ptr<TreeItem>& item)
+namespace {
+
+/// A row of a subtree as `WalkScattered` hands it on: its handle, whether it enters the key map
+/// and its key's hash.
+struct ScatteredRow {
+    const std::shared_ptr<TreeItem>* row;
+    std::size_t keyHash;
+    bool keyed;
+};
+
+/// Each row of a subtree lands at a scattered slot of two tables that a large shot's rows make
+/// larger than the processor's caches: the rows of the subtree (and their keys' hashes) are
+/// gathered first, and `prefetch` asks for the slots of a row a few ahead while `visit` takes each
+/// row, so that the misses overlap. The walk keeps its own handle of the top row (the caller's
+/// may be an entry the visit replaces or erases); the other rows' handles are their parents'.
+template <typename Prefetch, typename Visit>
+void WalkScattered(const std::shared_ptr<TreeItem>& item, const Prefetch& prefetch, const Visit& visit)
 {
-    // Each row lands at a scattered slot of two tables that a large shot's rows make larger than
-    // the processor's caches: the rows of the subtree (and their keys' hashes) are gathered first,
-    // and the slots of a row a few ahead are asked for while each row is registered, so that the
-    // misses overlap.
-    struct Pending {
-        const std::shared_ptr<TreeItem>* row;
-        std::size_t keyHash;
-        bool keyed;
-    };
-    std::vector<Pending> rows;
+    std::vector<ScatteredRow> rows;
     rows.reserve(64);
-    // The walk's own handle of the top row ends with the walk: the top's entry points here. The
-    // other rows' handles are their parents' (no child list changes meanwhile).
     const std::shared_ptr<TreeItem> top = item;
     ForEachRow(top, [&rows, &top](const std::shared_ptr<TreeItem>& row) {
         const bool keyed = EntersKeyMap(*row);
         rows.push_back({row == top ? &top : &row, keyed ? RowKeyMap::HashOf(row->Key()) : 0, keyed});
     });
     constexpr std::size_t kAhead = 8;
-    const auto prefetch = [this](const Pending& ahead) {
-        byID.Prefetch((*ahead.row)->ID());
-        if (ahead.keyed)
-            byKey.Prefetch(ahead.keyHash);
-    };
     for (std::size_t i = 0; i < rows.size() && i < kAhead; ++i)
         prefetch(rows[i]);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i + kAhead < rows.size())
             prefetch(rows[i + kAhead]);
-        const std::shared_ptr<TreeItem>& row = *rows[i].row;
-        byID[row->ID()] = row;
-        if (rows[i].keyed)
-            byKey.Assign(row, rows[i].keyHash);
+        visit(rows[i]);
     }
+}
+
+} // namespace
+
+void PropertyIndex::Add(const std::shared_ptr<TreeItem>& item)
+{
+    WalkScattered(
+        item,
+        [this](const ScatteredRow& ahead) {
+            byID.Prefetch((*ahead.row)->ID());
+            if (ahead.keyed)
+                byKey.Prefetch(ahead.keyHash);
+        },
+        [this](const ScatteredRow& each) {
+            const std::shared_ptr<TreeItem>& row = *each.row;
+            byID[row->ID()] = row;
+            if (each.keyed)
+                byKey.Assign(row, each.keyHash);
+        });
 }
 
 void PropertyIndex::Remove(const std::shared_ptr<TreeItem>& item)
 {
-    // As in `Add`: the rows' slots are scattered over tables larger than the processor's caches,
-    // so the subtree is gathered first and the slots of a row a few ahead are asked for while
-    // each row is unregistered.
-    struct Pending {
-        const std::shared_ptr<TreeItem>* row;
-        std::size_t keyHash;
-        bool keyed;
-    };
-    std::vector<Pending> rows;
-    rows.reserve(64);
-    // The top's entry may hold the caller's handle: the walk keeps its own while entries go.
-    const std::shared_ptr<TreeItem> top = item;
-    ForEachRow(top, [&rows, &top](const std::shared_ptr<TreeItem>& row) {
-        const bool keyed = EntersKeyMap(*row);
-        rows.push_back({row == top ? &top : &row, keyed ? RowKeyMap::HashOf(row->Key()) : 0, keyed});
-    });
-    constexpr std::size_t kAhead = 8;
-    const auto prefetch = [this](const Pending& ahead) {
-        byID.Prefetch((*ahead.row)->ID());
-        if (ahead.keyed)
-            byKey.Prefetch(ahead.keyHash);
-    };
-    for (std::size_t i = 0; i < rows.size() && i < kAhead; ++i)
-        prefetch(rows[i]);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i + kAhead < rows.size())
-            prefetch(rows[i + kAhead]);
-        const std::shared_ptr<TreeItem>& row = *rows[i].row;
-        if (auto* entry = byID.Find(row->ID()); entry && entry->value == row)
-            byID.Erase(entry);
-        if (rows[i].keyed)
-            byKey.EraseRow(row, rows[i].keyHash);
-    }
+    WalkScattered(
+        item,
+        [this](const ScatteredRow& ahead) {
+            byID.Prefetch((*ahead.row)->ID());
+            if (ahead.keyed)
+                byKey.Prefetch(ahead.keyHash);
+        },
+        [this](const ScatteredRow& each) {
+            const std::shared_ptr<TreeItem>& row = *each.row;
+            if (auto* entry = byID.Find(row->ID()); entry && entry->value == row)
+                byID.Erase(entry);
+            if (each.keyed)
+                byKey.EraseRow(row, each.keyHash);
+        });
 }
 
 void PropertyIndex::Clear()
