@@ -347,14 +347,20 @@ struct ScatteredRow {
     bool keyed;
 };
 
-/// Each row of a subtree lands at a scattered slot of two tables that a large shot's rows make
-/// larger than the processor's caches: the rows of the subtree (and their keys' hashes) are
-/// gathered first, and `prefetch` asks for the slots of a row a few ahead while `visit` takes each
-/// row, so that the misses overlap. The walk keeps its own handle of the top row (the caller's
-/// may be an entry the visit replaces or erases); the other rows' handles are their parents'.
-template <typename Prefetch, typename Visit>
-void WalkScattered(const std::shared_ptr<TreeItem>& item, const Prefetch& prefetch, const Visit& visit)
+/// Each row of a subtree lands at a scattered slot of two tables (`byID`, `byKey`) that a large
+/// shot's rows make larger than the processor's caches: the rows of the subtree (and their keys'
+/// hashes) are gathered first, and the slots of a row a few ahead are asked for while `visit`
+/// takes each row, so that the misses overlap. The walk keeps its own handle of the top row (the
+/// caller's may be an entry the visit replaces or erases); the other rows' handles are their
+/// parents'.
+template <typename ById, typename ByKey, typename Visit>
+void WalkScattered(const std::shared_ptr<TreeItem>& item, ById& byID, ByKey& byKey, const Visit& visit)
 {
+    const auto prefetch = [&byID, &byKey](const ScatteredRow& ahead) {
+        byID.Prefetch((*ahead.row)->ID());
+        if (ahead.keyed)
+            byKey.Prefetch(ahead.keyHash);
+    };
     std::vector<ScatteredRow> rows;
     rows.reserve(64);
     const std::shared_ptr<TreeItem> top = item;
@@ -376,37 +382,23 @@ void WalkScattered(const std::shared_ptr<TreeItem>& item, const Prefetch& prefet
 
 void PropertyIndex::Add(const std::shared_ptr<TreeItem>& item)
 {
-    WalkScattered(
-        item,
-        [this](const ScatteredRow& ahead) {
-            byID.Prefetch((*ahead.row)->ID());
-            if (ahead.keyed)
-                byKey.Prefetch(ahead.keyHash);
-        },
-        [this](const ScatteredRow& each) {
-            const std::shared_ptr<TreeItem>& row = *each.row;
-            byID[row->ID()] = row;
-            if (each.keyed)
-                byKey.Assign(row, each.keyHash);
-        });
+    WalkScattered(item, byID, byKey, [this](const ScatteredRow& each) {
+        const std::shared_ptr<TreeItem>& row = *each.row;
+        byID[row->ID()] = row;
+        if (each.keyed)
+            byKey.Assign(row, each.keyHash);
+    });
 }
 
 void PropertyIndex::Remove(const std::shared_ptr<TreeItem>& item)
 {
-    WalkScattered(
-        item,
-        [this](const ScatteredRow& ahead) {
-            byID.Prefetch((*ahead.row)->ID());
-            if (ahead.keyed)
-                byKey.Prefetch(ahead.keyHash);
-        },
-        [this](const ScatteredRow& each) {
-            const std::shared_ptr<TreeItem>& row = *each.row;
-            if (auto* entry = byID.Find(row->ID()); entry && entry->value == row)
-                byID.Erase(entry);
-            if (each.keyed)
-                byKey.EraseRow(row, each.keyHash);
-        });
+    WalkScattered(item, byID, byKey, [this](const ScatteredRow& each) {
+        const std::shared_ptr<TreeItem>& row = *each.row;
+        if (auto* entry = byID.Find(row->ID()); entry && entry->value == row)
+            byID.Erase(entry);
+        if (each.keyed)
+            byKey.EraseRow(row, each.keyHash);
+    });
 }
 
 void PropertyIndex::Clear()
