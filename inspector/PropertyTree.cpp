@@ -18,6 +18,7 @@
 #include <QRubberBand>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -185,6 +186,12 @@ struct PropertyTree::Private {
     bool rootItemPinned = false;
     bool inScroll = false;
     bool openingRowEditors = false;
+    /// Set while the view expands every row; the rows it expands wait here for their editors.
+    bool expandingAll = false;
+    std::vector<QPersistentModelIndex> expandedDuringLayout;
+    /// Set while the rows an expansion of every row revealed get their editors: all of them
+    /// open at once, as they did when each row's editors opened with its expansion.
+    bool openingRevealedRows = false;
     /// Rows whose editors wait until the row comes near the viewport.
     std::unordered_map<const TreeItem*, std::weak_ptr<TreeItem>> waitingEditors;
     QTimer nearEditorsTimer;
@@ -911,6 +918,10 @@ void PropertyTree::OpenChildRowEditors(const QModelIndex& parent)
 {
     if (!model())
         return;
+    if (d->expandingAll) {
+        d->expandedDuringLayout.emplace_back(parent);
+        return;
+    }
     const QModelIndex first = parent.sibling(parent.row(), 0);
     const QModelIndex under = parent.isValid() ? first : parent;
     std::vector<QModelIndex> rows;
@@ -918,6 +929,36 @@ void PropertyTree::OpenChildRowEditors(const QModelIndex& parent)
     for (int row = model()->rowCount(under) - 1; row >= 0; --row)
         rows.push_back(model()->index(row, 0, under));
     OpenRowEditorsFrom(std::move(rows));
+}
+
+void PropertyTree::expandAll()
+{
+    const bool expanding = std::exchange(d->expandingAll, true);
+    kivo::KespTreeView::expandAll();
+    d->expandingAll = expanding;
+    if (expanding)
+        return;
+    std::vector<QPersistentModelIndex> expanded = std::move(d->expandedDuringLayout);
+    d->expandedDuringLayout.clear();
+    if (expanded.empty() || !model())
+        return;
+    // A row whose parent was expanded too is reached by the walk from that parent.
+    QSet<QPersistentModelIndex> parents(expanded.begin(), expanded.end());
+    std::vector<QModelIndex> rows;
+    for (auto at = expanded.rbegin(); at != expanded.rend(); ++at) {
+        const QModelIndex parent = *at;
+        if (!parent.isValid())
+            continue;
+        const QModelIndex above = parent.parent();
+        if (above.isValid() && parents.contains(QPersistentModelIndex(above.sibling(above.row(), 0))))
+            continue;
+        const QModelIndex first = parent.sibling(parent.row(), 0);
+        for (int row = model()->rowCount(first) - 1; row >= 0; --row)
+            rows.push_back(model()->index(row, 0, first));
+    }
+    const bool revealing = std::exchange(d->openingRevealedRows, true);
+    OpenRowEditorsFrom(std::move(rows));
+    d->openingRevealedRows = revealing;
 }
 
 void PropertyTree::OpenRowEditorsFrom(std::vector<QModelIndex> pending)
@@ -1003,7 +1044,7 @@ void PropertyTree::OpenRowEditorsFrom(std::vector<QModelIndex> pending)
     for (const QPersistentModelIndex& cell : cells) {
         if (!cell.isValid())
             continue;
-        if (shown && common::NearRowEditors::IsRowNear(*this, cell)) {
+        if (shown && (d->openingRevealedRows || common::NearRowEditors::IsRowNear(*this, cell))) {
             OpenEditor(cell);
         } else if (const std::shared_ptr<TreeItem> item = ItemFromIndex(cell)) {
             d->waitingEditors.emplace(item.get(), item);

@@ -141,6 +141,10 @@ public:
 
 public slots:
     void OpenAllRowEditors();
+    /// Expands every row. The view tells of each row it expands while it lays the rows out,
+    /// where opening that row's editors would lay the rows out again under it: the editors of
+    /// the rows expanded open after, in one pass.
+    void expandAll();
     /// Starts renaming the current row in place (only while the tree has focus).
     void RenameSelectedItem();
     void CollapseAllIfFocused();

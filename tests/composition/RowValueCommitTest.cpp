@@ -401,4 +401,47 @@ TEST_F(RowValueCommitTest, ASliderDragRepaintsTheEditedRowAndNothingElse)
     }
 }
 
+TEST_F(RowValueCommitTest, ExpandingEveryRowOpensTheEditorsOnceTheViewHasLaidOutTheRows)
+{
+    // The view tells of each row it expands while it is still laying the rows out; a layout
+    // started from there frees the rows it is walking. A tree shown again on rows that remember
+    // their expansion restores it below each row it expands, which lays the rows out.
+    struct RecordingTree : TimelinePropertyTree {
+        std::string* log = nullptr;
+        void doItemsLayout() override
+        {
+            if (log)
+                *log += 'L';
+            TimelinePropertyTree::doItemsLayout();
+        }
+    };
+    const auto opacity = PropertyRow(layer->ID(), "opacity");
+    ASSERT_TRUE(opacity);
+    opacity->SetEditor(FloatEditor(0.f, 100.f, 0.f, 100.f, 1, QString(), QStringLiteral("%"), true), nullptr);
+    for (auto row = opacity; row && row->RowKindOf() != TreeItem::RowRoot; row = row->Parent())
+        row->SetItemFlags(row->ItemFlags() | TreeItem::ItemInTree | TreeItem::ItemInTimeline);
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "shown again" : "shown first");
+        RecordingTree tree;
+        tree.SetOptions(PropertyTree::OptionPersistentEditors);
+        tree.SetTimelineModel(model);
+        tree.resize(700, 900);
+        tree.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        if (again)
+            tree.collapseAll();
+        std::string log;
+        QObject::connect(&tree, &QTreeView::expanded, &tree, [&log] { log += 'E'; });
+        tree.log = &log;
+        tree.expandAll();
+        tree.log = nullptr;
+
+        ASSERT_NE(log.find('E'), std::string::npos) << "rows were expanded";
+        const size_t firstLayout = log.find('L');
+        EXPECT_TRUE(firstLayout == std::string::npos || firstLayout > log.find_last_of('E'))
+            << "the rows were laid out again while the view expanded them: " << log;
+        EXPECT_TRUE(tree.indexWidget(OpacityIndex(tree))) << "the expanded rows have their editors";
+    }
+}
+
 } // namespace
