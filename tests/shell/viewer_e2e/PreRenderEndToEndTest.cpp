@@ -156,22 +156,17 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
         kesp::ui::media::MediaCommon::MakeCompositeShot(content->Tree()->Model(), info, nullptr, plane)));
     ASSERT_TRUE(shot);
     QTRY_VERIFY_WITH_TIMEOUT(content->Tree()->AssetRowCount() >= 1, 10000);
-    // "Pre-Render" ▸ "Make Pre-Render(s)" from the shot's row's context menu.
-    // A panel's tab clicked, as the user brings a panel that another stands in front of (the
-    // shot's panel, which a new shot opens, or the editing panel beside the bin) to the front.
-    const auto bringToFront = [&](AbstractPanel* panel) {
-        for (Tab* tab : editor.window->findChildren<Tab*>())
-            if (tab->Panel() == panel && tab->isVisible())
-                QTest::mouseClick(tab, Qt::LeftButton);
-    };
+    // "Pre-Render" ▸ "Make Pre-Render(s)" from the shot's row's context menu; the bin's tab is
+    // clicked first when the shot's panel, which a new shot opens, or the editing panel stands in
+    // front of it.
     AbstractPanel* bin = editor.window->ExistingDazezovScreen()->PanelManager().Panel(common::PanelTypeMedia);
     ASSERT_TRUE(bin);
     const auto pick = [&](const QString& entry) {
         QWidget* row = content->Tree()->RowWidget(shot->ID());
         if (!row)
             return false;
-        if (!row->isVisible())
-            bringToFront(bin);
+        if (!row->isVisible() && !ShowPanelByItsTab(bin))
+            return false;
         if (!QTest::qWaitFor([row] { return row->isVisible(); }, 5000))
             return false;
         QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, row->rect().center()); // selects the row alone
@@ -302,8 +297,7 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     const kesp::ledra::FrameBlockList clips{{0, 20}};
     constexpr int kCachedFrame = 2;
     const auto cacheAndShowCachedFrame = [&](int frame) {
-        if (!cacheButton->isVisible())
-            bringToFront(editingPanel);
+        ASSERT_TRUE(ShowPanelByItsTab(editingPanel)) << "the editing panel's tab";
         ASSERT_TRUE(QTest::qWaitFor([&] { return cacheButton->isVisible() && cacheButton->isEnabled(); }, 10000))
             << "the editing panel's cache button can be clicked: shown " << cacheButton->isVisible() << ", enabled "
             << cacheButton->isEnabled();
