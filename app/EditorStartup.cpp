@@ -12,7 +12,6 @@
 #include "app/StartupGraphicsChecks.h"
 #include "app/StartupReport.h"
 #include "common/ColorLabelManager.h"
-#include "common/KespSignals.h"
 #include "common/ModelManager.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
@@ -108,9 +107,7 @@ void OnPluginListChanged(const std::weak_ptr<KespDocument>& weakDocument, bool h
     const std::shared_ptr<KespDocument> document = weakDocument.lock();
     if (!document)
         return;
-    document->CreateEffectTreeMenu();
-    if (const std::shared_ptr<KespSignals>& hub = document->Signals())
-        emit hub->PluginListChanged(hasFinishedLoadingDazezov);
+    PluginHost::UICallbacks::RefreshDocumentEffectLists(document, hasFinishedLoadingDazezov);
     const auto runtime = std::dynamic_pointer_cast<zelk::PluginManager>(document->PluginManager());
     if (!hasFinishedLoadingDazezov || warned || !runtime)
         return;

@@ -138,6 +138,18 @@ void UICallbacks::SetUpdateDazezovDisplaysCallback(std::function<void(bool)> cal
     m_updateDazezovDisplaysCallback = std::move(callback);
 }
 
+void UICallbacks::RefreshDocumentEffectLists(const std::weak_ptr<KespDocument>& document,
+                                             bool hasFinishedLoadingDazezov)
+{
+    const std::shared_ptr<KespDocument> alive = document.lock();
+    if (!alive)
+        return;
+    // The new menu is in place before the panels hear of the change.
+    alive->CreateEffectTreeMenu();
+    if (const std::shared_ptr<KespSignals>& hub = alive->Signals())
+        emit hub->PluginListChanged(hasFinishedLoadingDazezov);
+}
+
 void UICallbacks::AttachServices(ledra::AbstractPluginInstance& instance)
 {
     instance.SetHostServices(std::make_shared<UIServices>());

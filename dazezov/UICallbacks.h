@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 Q_DECLARE_METATYPE(kesp::ui::common::PluginHost::PluginServicesPtr)
@@ -16,6 +17,10 @@ Q_DECLARE_METATYPE(std::string)
 Q_DECLARE_METATYPE(kesp::ledra::PropertyValue)
 Q_DECLARE_METATYPE(std::shared_ptr<kesp::ledra::AbstractPlugin>)
 Q_DECLARE_METATYPE(std::function<void(bool)>)
+
+namespace kesp::ui::common {
+class KespDocument;
+}
 
 namespace kesp::ui::common::PluginHost {
 
@@ -39,6 +44,9 @@ public:
     /// The routine that refreshes the effect lists when the runtime's plug-in list changed; it
     /// is told whether loading the effects has finished.
     void SetUpdateDazezovDisplaysCallback(std::function<void(bool)> callback);
+    /// What that routine does in the editor: `document`'s effect menu is built anew, then the
+    /// panels are told through its signal hub. Nothing once the document has gone.
+    static void RefreshDocumentEffectLists(const std::weak_ptr<KespDocument>& document, bool hasFinishedLoadingDazezov);
 
     void AttachServices(ledra::AbstractPluginInstance& instance) override;
     /// Throws boost::bad_any_cast when the property has no row.

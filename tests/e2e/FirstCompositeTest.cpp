@@ -198,18 +198,12 @@ void TypeInto(QWidget* field, const QString& text, int end = Qt::Key_Tab, QWidge
 /// `target`: the drag the bin starts, carried by the real pointer.
 void DragRow(media::MediaTreeWidget* tree, const QString& name, QWidget* target, const QPoint& at)
 {
-    media::AbstractMediaWidget* row = RowNamed(tree, name);
-    ASSERT_TRUE(row && row->isVisible()) << name.toStdString();
-    QWidget* port = tree->viewport();
-    const QPoint press = row->mapTo(port, QPoint(row->width() / 3, row->height() / 2));
-    ASSERT_TRUE(port->rect().contains(press));
-    QCursor::setPos(port->mapToGlobal(press));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == port->mapToGlobal(press); }, 5000));
-    zdtest::DragSteer steer(target, at);
-    steer.Start();
-    zdtest::Press(port, press);
-    for (int step = 1; step <= 3; ++step)
-        zdtest::Move(port, press + QPoint(step * (QApplication::startDragDistance() + 4), 0));
+    qvtl::QvID id = qvtl::QvID::Null();
+    for (const auto& [rowId, asset] : tree->Model()->Assets())
+        if (QString::fromStdWString(asset->Name()) == name)
+            id = rowId;
+    ASSERT_FALSE(id.IsNull()) << name.toStdString();
+    zdtest::DragBinRow(tree, id, target, at);
 }
 
 /// The name a preset made from "Create Preset" takes.

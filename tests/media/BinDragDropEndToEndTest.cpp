@@ -1,7 +1,7 @@
-// Drags, drops and the clipboard of the bin in the real main window: desktop files dropped on the
-// tree, on a folder row and on the new-folder button, rows dragged between folders and onto the
-// trash, Ctrl+C in one project and Ctrl+V after opening another, a clip dropped on "New
-// Composite Shot"; every step undone.
+// Drags, drops and the clipboard of the bin in the real main window, every drag carried by the
+// window system: desktop files dropped on the tree, on a folder row and on the new-folder button,
+// rows pressed and dragged between folders and onto the trash, Ctrl+C in one project and Ctrl+V
+// after opening another, a clip's row dragged onto "New Composite Shot"; every step undone.
 
 #include "shell/MainAppWindowFixture.h"
 
@@ -21,11 +21,11 @@
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
 #include "support/ComboBoxPick.h"
+#include "support/DragDriver.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDropEvent>
 #include <QMimeData>
 #include <QToolButton>
 #include <QUrl>
@@ -39,28 +39,16 @@ namespace {
 
 QString Fixture(const char* name) { return QStringLiteral(ZD_TEST_DATA_DIR "/") + QLatin1String(name); }
 
-/// Enter, move and drop of `mime` at `pos` on `target`, as a drag from outside would send them.
-bool SendDrop(QWidget* target, const QPoint& pos, QMimeData* mime, Qt::DropAction action)
+/// Desktop files dragged through the window system onto `target` at `pos`, as a file manager's
+/// drag of them would come; whether the drop was taken.
+bool DropFiles(QWidget* target, const QPoint& pos, const QStringList& paths)
 {
-    QDragEnterEvent enter(pos, action, mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(pos, action, mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(pos, action, mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
-}
-
-std::unique_ptr<QMimeData> Files(const QStringList& paths)
-{
-    auto mime = std::make_unique<QMimeData>();
+    auto* mime = new QMimeData;
     QList<QUrl> urls;
     for (const QString& path : paths)
         urls << QUrl::fromLocalFile(path);
     mime->setUrls(urls);
-    return mime;
+    return zdtest::RealDrag(target, pos, mime, Qt::CopyAction, Qt::CopyAction) != Qt::IgnoreAction;
 }
 
 std::shared_ptr<AbstractAsset> Named(const std::vector<std::shared_ptr<AbstractAsset>>& assets, const wchar_t* prefix)
@@ -86,8 +74,7 @@ TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindo
     const QPoint empty(100, viewport->height() - 5);
 
     // Desktop files on the tree: the clip and the still come in, the text file does not.
-    const auto files = Files({Fixture("clip.mp4"), Fixture("still.png"), Fixture("notes.txt")});
-    ASSERT_TRUE(SendDrop(viewport, empty, files.get(), Qt::CopyAction));
+    ASSERT_TRUE(DropFiles(viewport, empty, {Fixture("clip.mp4"), Fixture("still.png"), Fixture("notes.txt")}));
     ASSERT_EQ(editor.Undo()->count(), steps + 1);
     EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Drop Items"));
     const auto clip = Named(project->Bin()->Assets(), L"clip");
@@ -98,8 +85,7 @@ TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindo
     // On the new-folder button: a folder holding the dropped file, its name being edited.
     auto* newFolder = content->findChild<QToolButton*>(QStringLiteral("MediaPanelNewFolderButton"));
     ASSERT_TRUE(newFolder);
-    const auto tone = Files({Fixture("tone.wav")});
-    ASSERT_TRUE(SendDrop(newFolder, QPoint(5, 5), tone.get(), Qt::CopyAction));
+    ASSERT_TRUE(DropFiles(newFolder, QPoint(5, 5), {Fixture("tone.wav")}));
     ASSERT_EQ(project->Bin()->Folders().size(), 1u);
     const auto folder = project->Bin()->Folders().front();
     EXPECT_EQ(folder->Name(), std::wstring(L"New Folder"));
@@ -107,36 +93,38 @@ TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindo
     EXPECT_TRUE(tree->ItemForID(folder->ID())->isSelected());
 
     // A second file onto the folder's row.
-    const auto take = Files({Fixture("take.mp4")});
     const QRect folderRow = tree->visualItemRect(tree->ItemForID(folder->ID()));
-    ASSERT_TRUE(SendDrop(viewport, QPoint(folderRow.left() + 40, folderRow.center().y()), take.get(), Qt::CopyAction));
+    ASSERT_TRUE(DropFiles(viewport, QPoint(folderRow.left() + 40, folderRow.center().y()), {Fixture("take.mp4")}));
     EXPECT_EQ(folder->Assets().size(), 2u);
 
-    // The still's row dragged onto the folder's row: the drag start's own payload.
-    tree->SelectItems({still->ID()});
-    std::unique_ptr<QMimeData> drag(tree->CreateDragMimeData());
-    ASSERT_TRUE(drag);
+    // The still's row pressed and dragged onto the folder's row: it moves in.
     const QRect target = tree->visualItemRect(tree->ItemForID(folder->ID()));
-    ASSERT_TRUE(SendDrop(viewport, QPoint(target.left() + 40, target.center().y()), drag.get(), Qt::MoveAction));
+    const int beforeMove = editor.Undo()->count();
+    ASSERT_NO_FATAL_FAILURE(
+        zdtest::DragBinRow(tree, still->ID(), viewport, QPoint(target.left() + 40, target.center().y())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.Undo()->count() > beforeMove; }, 10000)) << "the drop is a step";
     EXPECT_EQ(folder->Assets().front(), still);
     EXPECT_EQ(tree->ItemForID(still->ID())->parent(), tree->ItemForID(folder->ID()));
 
-    // The still onto the trash: it goes (nothing uses it).
+    // The still's row dragged onto the trash: it goes (nothing uses it).
     auto* trash = content->findChild<QToolButton*>(QStringLiteral("MediaPanelTrashButton"));
     ASSERT_TRUE(trash);
-    tree->SelectItems({still->ID()});
-    ASSERT_TRUE(SendDrop(trash, QPoint(5, 5), drag.get(), Qt::MoveAction));
-    EXPECT_FALSE(project->Assets().GetByID(still->ID()));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* row = tree->RowWidget(still->ID());
+        return row && row->isVisible();
+    }));
+    ASSERT_NO_FATAL_FAILURE(zdtest::DragBinRow(tree, still->ID(), trash, QPoint(5, 5)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !project->Assets().GetByID(still->ID()); }, 10000));
 
     // The clip dropped on "New Composite Shot": its shot is filed, opened and selected.
     auto* newShot = content->findChild<media::NewCompositionAssetButton*>(QStringLiteral("toolButtonNewComp"));
     ASSERT_TRUE(newShot);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !clip->IsOffline(); }, 10000)) << "the clip loads";
     ASSERT_TRUE(newShot->isEnabled());
-    tree->SelectItems({clip->ID()});
-    std::unique_ptr<QMimeData> clipDrag(tree->CreateDragMimeData());
     const std::size_t panelsBefore = editor.window->ExistingDazezovScreen()->PanelManager().CompositionPanels().size();
-    ASSERT_TRUE(SendDrop(newShot, QPoint(5, 5), clipDrag.get(), Qt::CopyAction));
+    const int beforeShot = editor.Undo()->count();
+    ASSERT_NO_FATAL_FAILURE(zdtest::DragBinRow(tree, clip->ID(), newShot, QPoint(5, 5)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.Undo()->count() > beforeShot; }, 10000)) << "the drop is a step";
     EXPECT_EQ(editor.Undo()->text(editor.Undo()->count() - 1), QStringLiteral("Make Composite Shots"));
     const auto shots = project->Assets().GetByType(AssetType_Composition);
     ASSERT_EQ(shots.size(), 1u);
@@ -160,7 +148,7 @@ TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindo
     QApplication::setActiveWindow(editor.window.get());
     tree->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
-    tree->SelectItems({copied->ID()});
+    ASSERT_TRUE(zdtest::ClickBinRow(tree, copied->ID())) << "the clip's row selected";
     QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(clipboard && clipboard->hasFormat(media::MediaCommon::MediaTreeFormat()));
@@ -188,12 +176,11 @@ TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindo
     // holds the clip now.
     auto* secondNewFolder = content->findChild<QToolButton*>(QStringLiteral("MediaPanelNewFolderButton"));
     ASSERT_TRUE(secondNewFolder);
-    const auto toneAgain = Files({Fixture("tone.wav")});
-    ASSERT_TRUE(SendDrop(secondNewFolder, QPoint(5, 5), toneAgain.get(), Qt::CopyAction));
+    ASSERT_TRUE(DropFiles(secondNewFolder, QPoint(5, 5), {Fixture("tone.wav")}));
     ASSERT_EQ(second->Bin()->Folders().size(), 1u);
     const auto toneFolder = second->Bin()->Folders().front();
     ASSERT_EQ(toneFolder->Assets().size(), 1u);
-    tree->SelectItems({toneFolder->Assets().front()->ID()});
+    ASSERT_TRUE(zdtest::ClickBinRow(tree, toneFolder->Assets().front()->ID())) << "the sound's row selected";
     QApplication::setActiveWindow(editor.window.get());
     tree->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));

@@ -4,6 +4,8 @@
 
 #include "shell/MainAppWindowFixture.h"
 #include "support/ContextMenuPick.h"
+#include "support/DragDriver.h"
+#include "widgets/WindowInput.h"
 
 #include "common/graphics/KespRenderContext.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
@@ -11,6 +13,7 @@
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "engines/tovel/Tovel.h"
 #include "engines/zelk/PluginManager.h"
+#include "media/AbstractMediaWidget.h"
 #include "media/MediaModel.h"
 #include "media/MediaPanelWidget.h"
 #include "media/MediaTreeWidget.h"
@@ -172,6 +175,24 @@ inline bool ClickBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID
     QWidget* target = WidgetUnder(tree, at, &local);
     QTest::mouseClick(target, Qt::LeftButton, modifiers, local);
     return true;
+}
+
+/// Presses the bin's row of `id` (on its left third, clear of its buttons), moves the real
+/// pointer past the drag distance and lets go at `at` on `target`: the drag the bin starts from
+/// the rows the press selected, carried by the window system to the drop.
+inline void DragBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID& id, QWidget* target, const QPoint& at)
+{
+    QWidget* row = tree->RowWidget(id);
+    ASSERT_TRUE(row && row->isVisible());
+    QWidget* port = tree->viewport();
+    const QPoint press = row->mapTo(port, QPoint(row->width() / 3, row->height() / 2));
+    ASSERT_TRUE(port->rect().contains(press));
+    ASSERT_TRUE(MovePointerTo(port->mapToGlobal(press)));
+    DragSteer steer(target, at);
+    steer.Start();
+    Press(port, press);
+    for (int step = 1; step <= 3; ++step)
+        Move(port, press + QPoint(step * (QApplication::startDragDistance() + 4), 0));
 }
 
 /// The bin's row of `id` right-clicked where the user sees it and `entry` picked from the menu

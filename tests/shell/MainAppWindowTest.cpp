@@ -420,7 +420,9 @@ TEST(MainAppWindow, AnUnusableAutosaveFolderWritesNothingAndRetries)
     editor.window->AutoSaveNotice()->close();
 }
 
-TEST(MainAppWindow, SignalHubOpensAndCreatesProjects)
+// The window acts on the signal hub's project and screen messages, which come from outside the
+// window's own menus (the online pages' script bridge, the home screen's recent list).
+TEST(MainAppWindowSignalHub, NewOpenAndScreenMessagesActOnTheWindow)
 {
     Editor editor;
     emit editor.document->Signals()->CreateNewProject();
@@ -432,7 +434,20 @@ TEST(MainAppWindow, SignalHubOpensAndCreatesProjects)
     EXPECT_NE(editor.Project()->ID(), id);
     emit editor.document->Signals()->OpenProject(path);
     EXPECT_EQ(editor.Project()->ID(), id);
-    // The user's own road to it: File > Open Recent, whose first entry is the saved file.
+    EXPECT_EQ(editor.model->CurrentScreen(), kesp::ui::WindowSystemModel::ScreenDazezov);
+    emit editor.document->Signals()->ChangeScreen(kesp::ui::WindowSystemModel::ScreenHome);
+    EXPECT_EQ(editor.model->CurrentScreen(), kesp::ui::WindowSystemModel::ScreenHome);
+}
+
+// The user's road back to a saved project: File > Open Recent, whose first entry is the file
+// saved last.
+TEST(MainAppWindow, FileOpenRecentOpensTheProjectSavedLast)
+{
+    Editor editor;
+    ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
+    const QString path = editor.folder.Path("recent.zavpx");
+    ASSERT_TRUE(editor.window->SaveProjectToFile(path));
+    const auto id = editor.Project()->ID();
     ASSERT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     EXPECT_NE(editor.Project()->ID(), id);
     QMenu* recent = editor.window->Header()->menuOpenRecent;
@@ -442,8 +457,6 @@ TEST(MainAppWindow, SignalHubOpensAndCreatesProjects)
         editor.PickFromMenuBar(editor.window->Header()->menuFile, {recent->title(), recent->actions().first()->text()}))
         << "File > Open Recent";
     EXPECT_EQ(editor.Project()->ID(), id);
-    emit editor.document->Signals()->ChangeScreen(0);
-    EXPECT_EQ(editor.model->CurrentScreen(), 0);
 }
 
 TEST(MainAppWindow, AutosavesLeftBehindAreOfferedAndOpenAsARecoveredProject)

@@ -23,6 +23,37 @@
 
 namespace zdtest {
 
+/// The pixels `timeline` gives `frames` frames at its zoom.
+inline int TimelinePixels(const kesp::ui::composition::LayerTimelineGpxView& timeline, int frames)
+{
+    return static_cast<int>(timeline.ViewXOfFrame(frames) - timeline.ViewXOfFrame(0));
+}
+
+/// A point of `timeline`'s viewport on a layer's bar: its middle, or `inset` pixels inside its
+/// start (negative: its end); (-1, -1) when the layer has no bar.
+inline QPoint OnLayerBar(const kesp::ui::composition::LayerTimelineGpxView& timeline,
+                         const std::shared_ptr<kesp::ledra::AbstractLayer>& shown, int inset = 0)
+{
+    const kesp::ui::composition::LayerBarGpxItem* bar = timeline.BarOf(shown);
+    if (!bar)
+        return QPoint(-1, -1);
+    // The bar is drawn unscaled from its start's position, as wide as its frames at the zoom.
+    const int y = timeline.mapFromScene(bar->scenePos()).y() + kesp::ui::composition::LayerBarGpxItem::HandleHeight / 2;
+    const int left = static_cast<int>(timeline.ViewXOfFrame(bar->StartFrame()));
+    const int right = static_cast<int>(timeline.ViewXOfFrame(bar->EndFrame()));
+    if (inset == 0)
+        return QPoint((left + right) / 2, y);
+    return QPoint(inset > 0 ? left + inset : right + inset, y);
+}
+
+/// A point of `timeline`'s viewport on a layer's row at a frame; `lower` picks the lower half.
+inline QPoint OnLayerRow(const kesp::ui::composition::LayerTimelineGpxView& timeline,
+                         const std::shared_ptr<kesp::ledra::AbstractLayer>& shown, int frame, bool lower)
+{
+    const int top = timeline.mapFromScene(timeline.BarOf(shown)->scenePos()).y();
+    return QPoint(static_cast<int>(timeline.ViewXOfFrame(frame)) + 2, top + (lower ? 17 : 5));
+}
+
 /// The shot of ShotModelFixture shown in its composite-shot panel in a real window, with the
 /// panel's layer timeline.
 class ShotPanelFixture : public ShotModelFixture {
@@ -46,31 +77,16 @@ protected:
     QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
 
     /// The pixels the timeline gives `frames` frames at its zoom.
-    int Pixels(int frames) const
-    {
-        return static_cast<int>(timeline->ViewXOfFrame(frames) - timeline->ViewXOfFrame(0));
-    }
+    int Pixels(int frames) const { return TimelinePixels(*timeline, frames); }
     /// A point on a bar: its middle, or `inset` pixels inside its start (negative: its end).
     QPoint OnBar(const std::shared_ptr<kesp::ledra::AbstractLayer>& shown, int inset = 0) const
     {
-        const kesp::ui::composition::LayerBarGpxItem* bar = timeline->BarOf(shown);
-        if (!bar)
-            return QPoint(-1, -1);
-        // The bar is drawn unscaled from its start's position, as wide as its frames at the zoom.
-        const int y =
-            timeline->mapFromScene(bar->scenePos()).y() + kesp::ui::composition::LayerBarGpxItem::HandleHeight / 2;
-        const int left = static_cast<int>(timeline->ViewXOfFrame(bar->StartFrame()));
-        const int right = static_cast<int>(timeline->ViewXOfFrame(bar->EndFrame()));
-        if (inset == 0)
-            return QPoint((left + right) / 2, y);
-        return QPoint(inset > 0 ? left + inset : right + inset, y);
+        return OnLayerBar(*timeline, shown, inset);
     }
-
     /// A point on a layer's row at a frame; `lower` picks the lower half.
     QPoint OnRow(const std::shared_ptr<kesp::ledra::AbstractLayer>& shown, int frame, bool lower) const
     {
-        const int top = timeline->mapFromScene(timeline->BarOf(shown)->scenePos()).y();
-        return QPoint(static_cast<int>(timeline->ViewXOfFrame(frame)) + 2, top + (lower ? 17 : 5));
+        return OnLayerRow(*timeline, shown, frame, lower);
     }
     /// The place of a layer in the shot's list; -1 when it is not there.
     int IndexOf(const std::shared_ptr<kesp::ledra::AbstractLayer>& shown) const

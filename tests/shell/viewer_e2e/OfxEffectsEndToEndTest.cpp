@@ -142,8 +142,11 @@ struct OfxEditor {
 
     OfxEditor(const QString& path, const qvtl::QvID& shotId)
     {
-        const auto hub = editor.document->Signals();
-        callbacks.SetUpdateDazezovDisplaysCallback([hub](bool finished) { emit hub->PluginListChanged(finished); });
+        // As start-up does it: the effect menu built anew, then the panels told.
+        const std::weak_ptr<common::KespDocument> document = editor.document;
+        callbacks.SetUpdateDazezovDisplaysCallback([document](bool finished) {
+            common::PluginHost::UICallbacks::RefreshDocumentEffectLists(document, finished);
+        });
         editor.document->SetRenderContext(zdtest::SharedGLContext());
         editor.document->InitializeGraphics();
         plugins = kesp::zelk::PluginManager::Create({}, {}, {}, {}, L"Zavora Dazezov", 2500, &callbacks,

@@ -11,7 +11,7 @@
 #include "common/AssetInfo.h"
 #include "common/AssetUtilities.h"
 #include "common/AsyncTaskQueue.h"
-#include "common/KespSignals.h"
+#include "common/settings/EditionConstants.h"
 #include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -42,6 +42,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,7 +126,10 @@ QByteArray FramePatch(const QByteArray& frame)
 
 TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
 {
-    Editor editor;
+    // The edition whose layout has the editing panel, whose button caches the timeline; Mesa's
+    // software renderer offers no core profile to the panel of this layout that asks.
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    Editor editor(false, kesp::ui::common::kCorvelEdition);
     zdtest::MediaServices media(editor);
     GiveRenderServices(editor);
     const QString root = editor.folder.Path("Pre-Renders");
@@ -152,10 +156,18 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
         kesp::ui::media::MediaCommon::MakeCompositeShot(content->Tree()->Model(), info, nullptr, plane)));
     ASSERT_TRUE(shot);
     QTRY_VERIFY_WITH_TIMEOUT(content->Tree()->AssetRowCount() >= 1, 10000);
-    // "Pre-Render" ▸ "Make Pre-Render(s)" from the shot's row's context menu.
+    // "Pre-Render" ▸ "Make Pre-Render(s)" from the shot's row's context menu; the bin's tab is
+    // clicked first when the shot's panel, which a new shot opens, or the editing panel stands in
+    // front of it.
+    AbstractPanel* bin = editor.window->ExistingDazezovScreen()->PanelManager().Panel(common::PanelTypeMedia);
+    ASSERT_TRUE(bin);
     const auto pick = [&](const QString& entry) {
         QWidget* row = content->Tree()->RowWidget(shot->ID());
         if (!row)
+            return false;
+        if (!row->isVisible() && !ShowPanelByItsTab(bin))
+            return false;
+        if (!QTest::qWaitFor([row] { return row->isVisible(); }, 5000))
             return false;
         QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, row->rect().center()); // selects the row alone
         return PickFromContextMenu(row, row->rect().center(), {QStringLiteral("Pre-Render"), entry});
@@ -232,11 +244,14 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
     QApplication::setActiveWindow(editor.window.get());
-    kesp::ui::viewer::OpenGLView* view = ShowSequenceInViewer(editor, screen, project->Sequence()->ID());
-    ASSERT_TRUE(view);
     const auto sequenceModel = std::dynamic_pointer_cast<kesp::ui::sequence::SequenceModel>(
         screen->PanelManager().Model(kesp::ui::common::PanelTypeEditor));
     ASSERT_TRUE(sequenceModel);
+    // The clips were placed behind the commands' back: the editing panel takes the sequence anew,
+    // as it does a read one.
+    sequenceModel->Reset();
+    kesp::ui::viewer::OpenGLView* view = ShowSequenceInViewer(editor, screen, project->Sequence()->ID());
+    ASSERT_TRUE(view);
     QTest::qWait(500); // the docks settle the view's size
     const int lastShown = std::min(frames, 10) - 1;
     // From frame 1: a playhead set to where it already stands asks for no picture.
@@ -269,16 +284,24 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     kesp::ledra::SetPreRender(*stoodIn, nullptr);
 
     // Frames cached before the pre-render goes or comes are not shown after it. The clips' frames
-    // are cached as the editing panel's cache entry asks (this layout has no editing panel: a
-    // modal progress box until every frame is cached), and the playhead is moved to a cached
-    // frame, shown from the cache. The plane is recoloured behind the commands' back, so that
-    // nothing is dropped with it and the live shot differs from what was cached.
+    // are cached by a click on the editing panel's cache button (a modal progress box until every
+    // frame is cached), and the playhead is moved to a cached frame, shown from the cache. The
+    // plane is recoloured behind the commands' back, so that nothing is dropped with it and the
+    // live shot differs from what was cached.
     kesp::ui::viewer::RenderManager* renderer = editor.document->RenderManager().get();
     ASSERT_TRUE(renderer && renderer->Cache().IsAvailable());
+    auto* editingPanel = dynamic_cast<SequenceTimelinePanel*>(screen->PanelManager().Panel(common::PanelTypeEditor));
+    ASSERT_TRUE(editingPanel && editingPanel->Content());
+    QToolButton* cacheButton = editingPanel->Content()->Button(QStringLiteral("toolButtonTimelineRenderCache"));
+    ASSERT_TRUE(cacheButton);
     const kesp::ledra::FrameBlockList clips{{0, 20}};
     constexpr int kCachedFrame = 2;
     const auto cacheAndShowCachedFrame = [&](int frame) {
-        emit editor.document->Signals()->RequestTimelineManualCache(false);
+        ASSERT_TRUE(ShowPanelByItsTab(editingPanel)) << "the editing panel's tab";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cacheButton->isVisible() && cacheButton->isEnabled(); }, 10000))
+            << "the editing panel's cache button can be clicked: shown " << cacheButton->isVisible() << ", enabled "
+            << cacheButton->isEnabled();
+        QTest::mouseClick(cacheButton, Qt::LeftButton, Qt::NoModifier, cacheButton->rect().center());
         EXPECT_EQ(renderer->CachedFrames(project->Sequence()->ID(), clips, renderer->Cache().Quality()), clips);
         QSignalSpy completed(renderer, &kesp::ui::viewer::RenderManager::RenderCompleted);
         sequenceModel->SetPlayheadFrame(frame, false);

@@ -245,14 +245,10 @@ inline viewer::OpenGLView* ShowSequenceInViewer(Editor& editor, DazezovScreen* s
 inline std::shared_ptr<kesp::zelk::PluginManager> StartEffectRuntime(Editor& editor,
                                                                      common::PluginHost::UICallbacks& callbacks)
 {
-    const auto hub = editor.document->Signals();
     // As start-up does it: the effect menu built anew, then the panels told.
     const std::weak_ptr<common::KespDocument> document = editor.document;
-    callbacks.SetUpdateDazezovDisplaysCallback([hub, document](bool finished) {
-        if (const auto alive = document.lock())
-            alive->CreateEffectTreeMenu();
-        emit hub->PluginListChanged(finished);
-    });
+    callbacks.SetUpdateDazezovDisplaysCallback(
+        [document](bool finished) { common::PluginHost::UICallbacks::RefreshDocumentEffectLists(document, finished); });
     editor.document->SetRenderContext(zdtest::SharedGLContext());
     editor.document->InitializeGraphics();
     const auto plugins = kesp::zelk::PluginManager::Create({}, {}, {}, {}, {}, 2500, &callbacks);

@@ -1,10 +1,11 @@
 // A composite shot with one layer of every type, reset in its composition model and shown in
 // the shot's panel: every layer shows its groups in order with its objects in them, and
-// the rules that switch rows by the layers' settings find each row they ask for by its key.
+// the rules that switch rows by the layers' settings find each row they ask for by its key. The
+// cases drive the rows' model itself (a layer's dimension set and its rows updated, an insert
+// message of a bad range); the deflector's and force's rows, changed by the user, have their
+// case in the real main window.
 #include "support/ShotModelFixture.h"
 
-#include "commands/particles/SetDeflectorShapeCmd.h"
-#include "commands/particles/SetForceStrategyCmd.h"
 #include "common/DataType.h"
 #include "common/InsertMsg.h"
 #include "common/rows/PropertyIndex.h"
@@ -40,13 +41,10 @@
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
 
-#include "common/CommandProcessor.h"
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -62,7 +60,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-class ShotRowsEndToEndTest : public zdtest::ShotModelFixture {
+class ShotRowsInThePanel : public zdtest::ShotModelFixture {
 protected:
     void SetUp() override
     {
@@ -155,7 +153,7 @@ protected:
 
 } // namespace
 
-TEST_F(ShotRowsEndToEndTest, EveryLayerShowsItsGroupsInOrderWithItsObjectsInThem)
+TEST_F(ShotRowsInThePanel, EveryLayerShowsItsGroupsInOrderWithItsObjectsInThem)
 {
     const std::map<int, Lines> groups = {
         {LayerType_Asset,
@@ -206,58 +204,7 @@ TEST_F(ShotRowsEndToEndTest, EveryLayerShowsItsGroupsInOrderWithItsObjectsInThem
     EXPECT_EQ(rootNode->Parent(), instanceRow);
 }
 
-TEST_F(ShotRowsEndToEndTest, DeflectorsAndForcesShowTheirGroupsAndTheRowsOfTheirShapesAndTypes)
-{
-    const std::string effectText = particles->ID().ToStdString();
-    const auto deflectorRow = Row(deflector->ID());
-    ASSERT_TRUE(deflectorRow);
-    EXPECT_EQ(deflectorRow->Parent(), Keyed(effectText + "deflectors"));
-    EXPECT_EQ(deflectorRow->Label(), "Floor");
-    EXPECT_EQ(Labels(deflectorRow), (Lines{"General", "Shape"}));
-    EXPECT_EQ(Labels(deflectorRow->Children()[0]),
-              (Lines{"Active", "Front Face", "Back Face", "Kill Particles", "Kill Mobile Emitters"}));
-    EXPECT_EQ(Labels(Row(deflector->Shape()->ID())), (Lines{"Mask", "Source Layer", "Infinite Plane"}));
-    EXPECT_EQ(Row(deflector->Shape()->ID())->OwnerID(), deflector->ID());
-
-    const auto forceRow = Row(force->ID());
-    ASSERT_TRUE(forceRow);
-    EXPECT_EQ(forceRow->Parent(), Keyed(effectText + "forces"));
-    EXPECT_EQ(Labels(forceRow), (Lines{"General", "Shape", "Type"}));
-    EXPECT_EQ(Labels(forceRow->Children()[0]), (Lines{"Active", "Kill Particles", "Kill Mobile Emitters"}));
-    EXPECT_EQ(Labels(Row(force->Shape()->ID())), (Lines{"Center"}));
-    EXPECT_EQ(Labels(Row(force->Strategy()->ID())), (Lines{"Smooth", "Seed", "Strength"}));
-    const QModelIndex forceIndex = model->PropertyTreeModel().IndexFromItem(forceRow);
-    ASSERT_TRUE(forceIndex.isValid());
-    EXPECT_EQ(model->PropertyTreeModel().rowCount(forceIndex), 3);
-
-    // A new shape or type gets rows of its own type in its place; undo brings the old rows back.
-    const auto layerShape = deflector->Shape();
-    const auto turbulence = force->Strategy();
-    kesp::ui::common::CommonModel::Push(
-        model,
-        new kesp::ui::common::SetDeflectorShapeCmd(
-            model, deflector, kesp::pyxa::DeflectorShape::Create(kesp::pyxa::DeflectorShapeCuboid)));
-    kesp::ui::common::CommonModel::Push(
-        model,
-        new kesp::ui::common::SetForceStrategyCmd(model, force,
-                                                  kesp::pyxa::ForceStrategy::Create(kesp::pyxa::ForceAttraction)));
-    EXPECT_FALSE(Row(layerShape->ID()));
-    ASSERT_TRUE(Row(deflector->Shape()->ID()));
-    EXPECT_EQ(Row(deflector->ID())->Children()[1], Row(deflector->Shape()->ID()));
-    EXPECT_EQ(Row(deflector->Shape()->ID())->Children().size(), 11u);
-    EXPECT_EQ(Labels(Row(force->ID())), (Lines{"General", "Shape", "Type"}));
-    EXPECT_EQ(Labels(Row(force->Strategy()->ID())), (Lines{"Strength"}));
-
-    QUndoStack* undo = document->CommandProcessor().UndoStack();
-    undo->undo();
-    undo->undo();
-    EXPECT_EQ(deflector->Shape(), layerShape);
-    EXPECT_EQ(Labels(Row(layerShape->ID())), (Lines{"Mask", "Source Layer", "Infinite Plane"}));
-    EXPECT_EQ(Labels(Row(turbulence->ID())), (Lines{"Smooth", "Seed", "Strength"}));
-    EXPECT_EQ(Labels(Row(force->ID())), (Lines{"General", "Shape", "Type"}));
-}
-
-TEST_F(ShotRowsEndToEndTest, EachBuiltIn3DEffectShowsItsGroupsWithTheirRows)
+TEST_F(ShotRowsInThePanel, EachBuiltIn3DEffectShowsItsGroupsWithTheirRows)
 {
     using G = kesp::pyxa::EffectGUID;
     const struct {
@@ -310,7 +257,7 @@ TEST_F(ShotRowsEndToEndTest, EachBuiltIn3DEffectShowsItsGroupsWithTheirRows)
 }
 
 // Every key the row-state rules switch a row by is a row of the shot.
-TEST_F(ShotRowsEndToEndTest, TheRowStateRulesFindEveryRowByItsKey)
+TEST_F(ShotRowsInThePanel, TheRowStateRulesFindEveryRowByItsKey)
 {
     const std::map<int, Lines> keys = {
         {LayerType_Asset,
@@ -399,7 +346,7 @@ TEST_F(ShotRowsEndToEndTest, TheRowStateRulesFindEveryRowByItsKey)
 
 // A layer whose property holds another kind of value than its row reads is refused whole: the
 // shot's rows stay as they were.
-TEST_F(ShotRowsEndToEndTest, ALayerWithABadRangeLeavesTheTreeUnchanged)
+TEST_F(ShotRowsInThePanel, ALayerWithABadRangeLeavesTheTreeUnchanged)
 {
     const std::size_t rows = model->Rows().Size();
     const int shown = model->PropertyTreeModel().rowCount(QModelIndex());
@@ -418,7 +365,7 @@ TEST_F(ShotRowsEndToEndTest, ALayerWithABadRangeLeavesTheTreeUnchanged)
 
 // The mask row edits its blend mode itself: a search for "Blend" finds the mask row through its
 // search terms and lists no row of that name.
-TEST_F(ShotRowsEndToEndTest, ASearchForBlendShowsTheMaskRowAndNoBlendRow)
+TEST_F(ShotRowsInThePanel, ASearchForBlendShowsTheMaskRowAndNoBlendRow)
 {
     using Proxy = kesp::ui::common::PropertyTreeFilterProxyModel;
     QWidget window;
@@ -451,7 +398,7 @@ TEST_F(ShotRowsEndToEndTest, ASearchForBlendShowsTheMaskRowAndNoBlendRow)
 // The groups of the camera, the light and the clip windows in the shot's panel: every row of
 // their tables is in the shot's rows, the rows flagged hidden are found by key and shown by no
 // view, and the light's "Type" row stores the code of the entry chosen in it.
-TEST_F(ShotRowsEndToEndTest, LayerGroupsShowTheirRowsAndKeepHiddenRowsOutOfEveryView)
+TEST_F(ShotRowsInThePanel, LayerGroupsShowTheirRowsAndKeepHiddenRowsOutOfEveryView)
 {
     const std::map<int, std::pair<std::string, Lines>> groups = {
         {LayerType_Camera, {"lens", {"Aperture", "Zoom", "Focus Distance", "Blur"}}},
