@@ -18,10 +18,10 @@
 #include "engines/ledra/sequence/VisualObject.h"
 #include "engines/zelk/PluginManager.h"
 #include "qvtl/gl/QvTexture.h"
+#include "render/TimelineProxies.h"
 #include "sequence/RippleEditTools.h"
 #include "sequence/SequenceEditData.h"
 #include "sequence/SequenceEditTarget.h"
-#include "viewer/TimelineProxies.h"
 
 #include <boost/any.hpp>
 

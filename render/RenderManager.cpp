@@ -13,7 +13,7 @@
 #include "render/RenderCache.h"
 #include "render/RenderExceptionReporter.h"
 #include "render/TimelineFrameCache.h"
-#include "viewer/TimelineProxies.h"
+#include "render/TimelineProxies.h"
 
 #include <QCoreApplication>
 #include <QEvent>
