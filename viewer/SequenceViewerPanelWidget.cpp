@@ -21,6 +21,7 @@
 #include "viewer/ViewResponder.h"
 #include "viewer/actions/ViewerActions.h"
 #include "viewer/camera/CameraController.h"
+#include "viewer/editingview/RenderEditingViewJob.h"
 #include "viewer/panels/ViewerToolBar.h"
 #include "viewer/playback/PlaybackWidget.h"
 #include "viewer/tools/ToolMode.h"

@@ -24,7 +24,6 @@
 #include "engines/ledra/xml/XmlNode.h"
 #include "qvtl/gl/QvFrameBuffer.h"
 #include "qvtl/gl/QvTexture.h"
-#include "render/EditingViewerRenderer.h"
 #include "render/GlarnJob.h"
 #include "render/GlarnThread.h"
 #include "render/RenderResult.h"
@@ -33,8 +32,10 @@
 #include "sequence/SequenceEditData.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/drag/SequenceObjectManager.h"
+#include "viewer/editingview/EditingViewerRenderer.h"
 #include "viewer/editingview/FourViewLayoutManager.h"
 #include "viewer/editingview/FramePreview.h"
+#include "viewer/editingview/RenderEditingViewJob.h"
 #include "viewer/editingview/RowViewLayoutManager.h"
 #include "viewer/editingview/TimeCodeBar.h"
 
