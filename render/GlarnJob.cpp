@@ -2,8 +2,6 @@
 
 #include "render/GlarnJob.h"
 
-#include "common/DataField.h"
-#include "common/DataUtilities.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/glarn/view/GlarnCanvas.h"
@@ -11,7 +9,6 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/project/Project.h"
-#include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VisualObject.h"
 #include "engines/zelk/PluginManager.h"
