@@ -3,8 +3,7 @@ cmake_minimum_required(VERSION 3.25)
 # Fails when a source includes a header from a layer above its own, or when code outside the
 # OS layer includes an operating-system header or looks up user folders itself.
 # Run as: cmake -DROOT=<source folder> -P CheckLayers.cmake (the target "check_layers" of every
-# build does). ALLOWLIST names the file of include lines that still run back up (default
-# cmake/layer-allowlist.txt under ROOT).
+# build does).
 #
 # Layers, lowest first: platform, qvtl, the engines (each may use the engines it links), then
 # the editor's folders in the order of `app_folders` below. Tests and benchmarks may include
@@ -56,17 +55,6 @@ set(os_headers_regex
 file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/*.cpp ${ROOT}/*.h)
 list(FILTER sources EXCLUDE REGEX "^(build[^/]*|tests|bench|\\.git)/")
 
-# Include lines of the editor's folders that still run back up, one "<source>: <line>" a line.
-# The list may only shrink: a line not on it fails, and so does an entry no source still has.
-if(NOT DEFINED ALLOWLIST)
-  set(ALLOWLIST ${ROOT}/cmake/layer-allowlist.txt)
-endif()
-set(allowed_up "")
-if(EXISTS ${ALLOWLIST})
-  file(STRINGS ${ALLOWLIST} allowed_up REGEX "^[^#]")
-endif()
-set(still_up "")
-
 set(failures "")
 foreach(source IN LISTS sources)
   file(STRINGS ${ROOT}/${source} includes REGEX "^[ \t]*#[ \t]*include")
@@ -102,16 +90,8 @@ foreach(source IN LISTS sources)
       if(top STREQUAL "common" AND to STREQUAL "resources")
         set(up FALSE) # one layer: the foundation's resources
       endif()
-      if(NOT up)
-        continue()
-      endif()
-      string(STRIP "${line}" entry)
-      set(entry "${source}: ${entry}")
-      list(FIND allowed_up "${entry}" at)
-      if(at EQUAL -1)
+      if(up)
         string(APPEND failures "  ${source}: ${line} (above ${top})\n")
-      else()
-        list(APPEND still_up "${entry}")
       endif()
     endforeach()
     continue()
@@ -146,13 +126,6 @@ foreach(source IN LISTS sources)
     endforeach()
     break() # the first matching rule is the folder's own
   endforeach()
-endforeach()
-
-foreach(entry IN LISTS allowed_up)
-  list(FIND still_up "${entry}" at)
-  if(at EQUAL -1)
-    string(APPEND failures "  ${entry} (no longer there: take it off ${ALLOWLIST})\n")
-  endif()
 endforeach()
 
 if(failures)

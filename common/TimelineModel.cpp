@@ -91,6 +91,8 @@ bool TimelineModel::OwnsObject(const boost::any&) const { return false; }
 
 std::shared_ptr<ledra::AbstractLayer> TimelineModel::ActiveCamera() const { return nullptr; }
 
+std::shared_ptr<ledra::CompositionAsset> TimelineModel::Composition() const { return nullptr; }
+
 int TimelineModel::ObjectKind(const qvtl::QvID& id) const
 {
     const auto row = Rows().FindByID(id);

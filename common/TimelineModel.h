@@ -14,6 +14,7 @@ class QKeyEvent;
 namespace kesp::ledra {
 class AbstractLayer;
 class AudioVideoSettings;
+class CompositionAsset;
 class KeyFrame;
 class TextTokenFormat;
 } // namespace kesp::ledra
@@ -89,6 +90,8 @@ public:
     virtual bool IsRecordedTimeline() const;
     virtual bool OwnsObject(const boost::any& object) const;
     virtual std::shared_ptr<ledra::AbstractLayer> ActiveCamera() const;
+    /// The composite shot the model shows; null for a model of another kind.
+    virtual std::shared_ptr<ledra::CompositionAsset> Composition() const;
     /// The kind of the object with that identifier: the kind of its row; 1000 when there is none.
     /// A model that caches objects without rows answers their kinds too.
     virtual int ObjectKind(const qvtl::QvID& id) const;

@@ -13,6 +13,7 @@
 #include "common/rows/TreeItem.h"
 #include "common/settings/KespUserPref.h"
 #include "composition/CompositionModelPrivate.h"
+#include "composition/CompositionTreeItemDelegate.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
@@ -61,6 +62,8 @@ constexpr int MetadataTimelineId = 11001;
 std::shared_ptr<CompositionModel> CompositionModel::Create(const std::shared_ptr<common::KespDocument>& document,
                                                            const std::shared_ptr<ledra::AbstractAsset>& asset)
 {
+    // The timeline property tree shows the model's rows with the shot's delegate.
+    CompositionTreeItemDelegate::Register();
     std::shared_ptr<CompositionModel> model(new CompositionModel(document, asset));
     model->d->layerManager.SetModel(model);
     model->d->pluginServices->SetModel(std::static_pointer_cast<common::TimelineModel>(model));

@@ -55,7 +55,7 @@ public:
     ~CompositionModel() override;
 
     qvtl::QvID ID() const override;
-    std::shared_ptr<ledra::CompositionAsset> Composition() const;
+    std::shared_ptr<ledra::CompositionAsset> Composition() const override;
     /// The composite shot's identifier (the model's own).
     qvtl::QvID CompositionId() const;
     /// The layers whose rows hold a selected object, once each; a selected identifier without a

@@ -1,6 +1,13 @@
 #include "composition/CompositionTreeItemDelegate.h"
 
+#include "commands/SetPropertyCmd.h"
+#include "common/CommonModel.h"
+#include "common/DataField.h"
 #include "common/DataType.h"
+#include "common/DataUtilities.h"
+#include "common/FieldChangeMsg.h"
+#include "common/application/KespDocument.h"
+#include "common/rows/PropertyIndex.h"
 #include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/rows/ChoiceRowWidgets.h"
@@ -10,23 +17,128 @@
 #include "composition/rows/MaskPropertyTreeWidget.h"
 #include "composition/rows/ObjectRowWidgets.h"
 #include "composition/rows/RowWidgets.h"
+#include "composition/tools/CompositionTools.h"
+#include "engines/kivo/IntegerComboBox.h"
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/project/Project.h"
+#include "inspector/TimelineDelegates.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelineRowPainting.h"
+#include "inspector/editors/LayerComboBox.h"
+#include "inspector/editors/MaskComboBox.h"
+#include "inspector/editors/TextureComboBox.h"
 
 #include <QAbstractItemView>
+#include <QMessageBox>
 #include <QPainter>
 
+#include <boost/any.hpp>
+
 #include <stdexcept>
+#include <typeinfo>
+#include <utility>
 
 namespace kesp::ui::composition {
 
 using namespace common;
 
+namespace {
+
+/// Tells the row's editor the stored value again after an edit that did not take it.
+void RepostLayerField(const std::shared_ptr<TimelineModel>& model, const std::shared_ptr<TreeItem>& row,
+                      const std::shared_ptr<ledra::AbstractLayer>& layer, int field)
+{
+    const auto ownerRow = model ? model->Rows().FindByID(row->OwnerID()) : nullptr;
+    if (!model || !layer)
+        return;
+    FieldChangeMsg message;
+    message.type = ownerRow ? ownerRow->Kind() : DataUtilities::LayerDataType(layer->Type());
+    message.id = layer->ID();
+    message.object = layer;
+    message.field = field;
+    message.marker = 1;
+    model->Notify(message);
+}
+
+// The choices of row editors that go through the composite shot's own checked edits.
+
+void OnParentLayerChosen(TimelinePropertyTree* tree, const std::shared_ptr<TreeItem>& row,
+                         const ledra::LayerPtr& chosen)
+{
+    const auto model = std::dynamic_pointer_cast<CompositionModel>(tree->Model());
+    if (!model)
+        return;
+    const auto layer = model->ObjectAs<ledra::AbstractLayer>(row->OwnerID(), 1000);
+    const qvtl::QvID chosenId = chosen ? chosen->ID() : qvtl::QvID::Null();
+    CompositionTools::SetLayerParents(model, {layer}, chosenId);
+    // A refused or empty edit shows the stored parent again.
+    if (layer->ParentLayerID() != chosenId)
+        RepostLayerField(model, row, layer, FieldLayerParent);
+}
+
+void OnTargetLayerChosen(TimelinePropertyTree* tree, const std::shared_ptr<TreeItem>& row,
+                         const ledra::LayerPtr& chosen)
+{
+    const auto model = std::dynamic_pointer_cast<CompositionModel>(tree->Model());
+    if (!model)
+        return;
+    const auto layer = model->ObjectAs<ledra::AbstractLayer>(row->OwnerID(), 1000);
+    const qvtl::QvID chosenId = chosen ? chosen->ID() : qvtl::QvID::Null();
+    CompositionTools::SetTargetLayer(model, {layer}, chosenId);
+    if (layer->AutoOrientationLayerID() != chosenId)
+        RepostLayerField(model, row, layer, FieldLayerAlignmentLayer);
+}
+
+void OnDimensionsChosen(TimelinePropertyTree* tree, const std::shared_ptr<TreeItem>& row, int value)
+{
+    const auto model = std::dynamic_pointer_cast<CompositionModel>(tree->Model());
+    if (!model)
+        return;
+    const auto layer = model->ObjectAs<ledra::AbstractLayer>(row->OwnerID(), 1000);
+    CompositionTools::SetLayerDimensions(model, {layer}, value);
+    if (static_cast<int>(layer->Dimensions()) != value)
+        RepostLayerField(model, row, layer, FieldLayerDimensions);
+}
+
+void OnTextureSourceChosen(TimelinePropertyTree* tree, const std::shared_ptr<TreeItem>& row,
+                           const ledra::LayerPtr& chosen)
+{
+    const auto model = tree->Model();
+    if (!model)
+        return;
+    if (chosen && chosen->Type() == ledra::LayerType_Asset) {
+        const auto asset =
+            model->Project()->Assets().GetByID(std::static_pointer_cast<ledra::AssetLayer>(chosen)->AssetID());
+        if (asset && asset->Width() > 1024 && asset->Height() > 1024) {
+            QMessageBox box(QMessageBox::Warning, QString(),
+                            TimelinePropertyTree::tr("The width and height of chosen layer exceed 1024 x 1024. "
+                                                     "\n\nThis may cause rendering performance to degrade."),
+                            QMessageBox::Ok, tree->window());
+            box.setDefaultButton(QMessageBox::Ok);
+            box.setProperty("add-messagebox-auto-accept", QStringLiteral("ShowTextureSizeWarning"));
+            box.exec();
+        }
+    }
+    const auto ownerRow = model->Rows().FindByID(row->OwnerID());
+    if (!ownerRow)
+        return;
+    const boost::any texture = model->Object(ownerRow->ID(), 1000);
+    const qvtl::QvID chosenId = chosen ? chosen->ID() : qvtl::QvID::Null();
+    CommonModel::Push(model,
+                      new SetPropertyCmd(model, TypeParticleTexture, texture, row->PropertyKey(), row->Label(),
+                                         ledra::PropertyValue(chosenId), nullptr, false));
+}
+
+} // namespace
+
 struct CompositionTreeItemDelegate::Private {
     std::weak_ptr<CompositionModel> model;
+    TimelinePropertyTree* tree = nullptr;
 };
 
 CompositionTreeItemDelegate::CompositionTreeItemDelegate(const std::shared_ptr<CompositionModel>& model,
@@ -36,9 +148,86 @@ CompositionTreeItemDelegate::CompositionTreeItemDelegate(const std::shared_ptr<C
     , d(std::make_unique<Private>())
 {
     d->model = model;
+    d->tree = tree;
+    if (tree)
+        connect(this, &PropertyTreeItemDelegate::EditorWasCreated, this,
+                [this](std::shared_ptr<TreeItem> row, QWidget* editor) { SetUpShotEditor(row, editor); });
 }
 
 CompositionTreeItemDelegate::~CompositionTreeItemDelegate() = default;
+
+void CompositionTreeItemDelegate::Register()
+{
+    static const bool registered = [] {
+        TimelineDelegates::Register(CommonModel::ModelCompositeShot,
+                                    [](const std::shared_ptr<TimelineModel>& model, TimelinePropertyTree* tree,
+                                       ValueGetterFn getter, ValueSetterFn setter) -> PropertyTreeItemDelegate* {
+                                        return new CompositionTreeItemDelegate(
+                                            std::static_pointer_cast<CompositionModel>(model), tree, std::move(getter),
+                                            std::move(setter));
+                                    });
+        return true;
+    }();
+    (void)registered;
+}
+
+void CompositionTreeItemDelegate::SetUpShotEditor(const std::shared_ptr<TreeItem>& row, QWidget* editor) const
+{
+    TimelinePropertyTree* tree = d->tree;
+    const auto model = tree->Model();
+    if (!model || !row || !editor || model->ModelKind() != CommonModel::ModelCompositeShot)
+        return;
+    const std::type_info& type = typeid(*editor);
+    if (type == typeid(LayerComboBox)) {
+        auto* combo = static_cast<LayerComboBox*>(editor);
+        const auto shot = model->Composition();
+        const auto top = TreeItem::TopLevelItem(row);
+        combo->Populate(shot, top ? model->ObjectAs<ledra::AbstractLayer>(top->ID(), 1000) : nullptr);
+        const auto ownerRow = model->Rows().FindByID(row->OwnerID());
+        const auto takeOver = [&](auto handler) {
+            disconnect(combo, &LayerComboBox::LayerChanged, nullptr, nullptr);
+            connect(combo, &LayerComboBox::LayerChanged, tree, handler);
+        };
+        if (row->FieldID() == FieldLayerParent)
+            takeOver([tree, row](ledra::LayerPtr chosen) { OnParentLayerChosen(tree, row, chosen); });
+        else if (row->FieldID() == FieldLayerAlignmentLayer)
+            takeOver([tree, row](ledra::LayerPtr chosen) { OnTargetLayerChosen(tree, row, chosen); });
+        else if (ownerRow && ownerRow->Kind() == TypeParticleTexture)
+            takeOver([tree, row](ledra::LayerPtr chosen) { OnTextureSourceChosen(tree, row, chosen); });
+        connect(
+            tree, &TimelinePropertyTree::LayerListDidChange, combo,
+            [tree, combo, row] {
+                const auto current = tree->Model();
+                if (!current || current->ModelKind() != CommonModel::ModelCompositeShot)
+                    return;
+                combo->Populate(current->Composition(), current->GetLayer(row->ID(), 1000));
+            },
+            Qt::UniqueConnection);
+    } else if (type == typeid(MaskComboBox)) {
+        auto* combo = static_cast<MaskComboBox*>(editor);
+        const auto top = TreeItem::TopLevelItem(row);
+        combo->Populate(model->Composition(), top ? model->ObjectAs<ledra::AbstractLayer>(top->ID(), 1000) : nullptr);
+        connect(tree, &TimelinePropertyTree::MaskListDidChange, combo, &MaskComboBox::Refresh, Qt::UniqueConnection);
+    } else if (type == typeid(kivo::IntegerComboBox) && row->FieldID() == FieldLayerDimensions) {
+        auto* combo = static_cast<kivo::IntegerComboBox*>(editor);
+        disconnect(combo, &kivo::IntegerComboBox::ValueChanged, nullptr, nullptr);
+        connect(combo, &kivo::IntegerComboBox::ValueChanged, tree,
+                [tree, row](int32_t value) { OnDimensionsChosen(tree, row, value); });
+    } else if (type == typeid(TextureComboBox)) {
+        if (const auto document = model->Document())
+            static_cast<TextureComboBox*>(editor)->SetParticleEngine(document->ParticleEngine());
+    } else if (type == typeid(Model3DAnimationAssetInstanceWidget)) {
+        connect(tree, &TimelinePropertyTree::UpdateModelAnimationInstanceNameSuffix,
+                static_cast<Model3DAnimationAssetInstanceWidget*>(editor),
+                &Model3DAnimationAssetInstanceWidget::OnUpdateNameSuffix, Qt::UniqueConnection);
+    } else if (type == typeid(Model3DTransformNodeWidget) || type == typeid(Model3DClipWindowWidget)
+               || type == typeid(Effect3DClipWindowWidget)) {
+        auto* parentRow = static_cast<ParentLayerRowWidget*>(editor);
+        parentRow->UpdateParentLayers();
+        connect(tree, &TimelinePropertyTree::LayerListDidChange, parentRow, &ParentLayerRowWidget::UpdateParentLayers,
+                Qt::UniqueConnection);
+    }
+}
 
 std::shared_ptr<CompositionModel> CompositionTreeItemDelegate::Model() const
 {

@@ -6,6 +6,7 @@
 
 namespace kesp::ui::common {
 class TimelinePropertyTree;
+class TreeItem;
 } // namespace kesp::ui::common
 
 namespace kesp::ui::composition {
@@ -23,6 +24,10 @@ public:
                                 ValueGetterFn getter = {}, ValueSetterFn setter = {});
     ~CompositionTreeItemDelegate() override;
 
+    /// Makes this the delegate of the timeline property tree for composite-shot models; the
+    /// models register it when they are made. Later calls do nothing.
+    static void Register();
+
     /// The model; std::bad_weak_ptr once it is gone.
     std::shared_ptr<CompositionModel> Model() const;
 
@@ -32,6 +37,10 @@ public:
 
 private:
     struct Private;
+
+    /// Gives the row editors only a composite shot has what the delegate cannot when it makes
+    /// them: the shot's layer and mask lists, and its checked edits for the choices they offer.
+    void SetUpShotEditor(const std::shared_ptr<common::TreeItem>& row, QWidget* editor) const;
     std::unique_ptr<Private> d;
 };
 

@@ -27,14 +27,9 @@
 #include "common/rows/PropertyTreeItemModel.h"
 #include "common/rows/TimelinePropertyTreeItemModel.h"
 #include "common/rows/TreeItem.h"
-#include "composition/CompositionModel.h"
-#include "composition/CompositionTreeItemDelegate.h"
-#include "composition/rows/RowWidgets.h"
-#include "composition/tools/CompositionTools.h"
 #include "engines/kivo/ColorEditorWidget.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/InLineEdit.h"
-#include "engines/kivo/IntegerComboBox.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/CompositionRenderSettings.h"
@@ -56,25 +51,21 @@
 #include "inspector/PropertyTreeItemDelegate.h"
 #include "inspector/PropertyTreeTitleWidget.h"
 #include "inspector/PropertyTreeWidget.h"
+#include "inspector/TimelineDelegates.h"
 #include "inspector/editors/ChannelEditorWidget.h"
-#include "inspector/editors/LayerComboBox.h"
 #include "inspector/editors/MaskComboBox.h"
 #include "inspector/editors/OpenGLEditorWidget.h"
 #include "inspector/editors/PresetEditorWidget.h"
 #include "inspector/editors/SequenceObjectComboBox.h"
-#include "inspector/editors/TextureComboBox.h"
 #include "inspector/editors/colour/ColorWheelsEditorWidget.h"
 #include "inspector/editors/colour/HistogramLevelsWidget.h"
 #include "inspector/editors/colour/TonalRangeCurveWidget.h"
-#include "sequence/SequenceModel.h"
-#include "sequence/tree/SequenceTreeItemDelegate.h"
 #include "widgets/Drag.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -561,7 +552,6 @@ void TimelinePropertyTree::FinishStep()
 
 void TimelinePropertyTree::InstallDelegate(const std::shared_ptr<TimelineModel>& model)
 {
-    PropertyTreeItemDelegate* delegate = nullptr;
     const std::weak_ptr<TimelineModel> weakModel = model;
     // The delegate's value callbacks run inside Qt's event handlers: a failure is reported once
     // and skipped rather than ending the program.
@@ -587,12 +577,8 @@ void TimelinePropertyTree::InstallDelegate(const std::shared_ptr<TimelineModel>&
             WarnRowFailureOnce("Could not finish the edit of", *item, error);
         }
     };
-    if (model->ModelKind() == CommonModel::ModelCompositeShot)
-        delegate = new composition::CompositionTreeItemDelegate(
-            std::static_pointer_cast<composition::CompositionModel>(model), this, reader, committer);
-    else if (model->ModelKind() == CommonModel::ModelEditingSequence)
-        delegate = new sequence::SequenceTreeItemDelegate(std::static_pointer_cast<sequence::SequenceModel>(model),
-                                                          this, reader, committer);
+    // The delegate of the model's kind, which the kind's own folder registers.
+    PropertyTreeItemDelegate* delegate = TimelineDelegates::Make(model, this, reader, committer);
     if (!delegate)
         return;
     d->delegate = delegate;
@@ -806,7 +792,7 @@ void TimelinePropertyTree::RefreshLayerList()
     const auto model = Model();
     if (!model || model->ModelKind() != CommonModel::ModelCompositeShot)
         return;
-    const auto shot = std::static_pointer_cast<composition::CompositionModel>(model)->Composition();
+    const auto shot = model->Composition();
     if (shot) {
         // Only the rows whose number changed show anything new (their parent combos follow the
         // list on their own): a removal near the bottom of a long shot leaves the rows above it
@@ -1171,7 +1157,7 @@ void TimelinePropertyTree::mousePressEvent(QMouseEvent* event)
     const auto row = ItemFromIndex(indexAt(event->pos()));
     if (!row || !IsLayerKind(row->Kind()))
         return;
-    const auto shot = std::static_pointer_cast<composition::CompositionModel>(model)->Composition();
+    const auto shot = model->Composition();
     const auto clicked = model->ObjectAs<ledra::AbstractLayer>(row->ID(), 1000);
     if (!shot || !clicked)
         return;
@@ -1363,32 +1349,6 @@ void TimelinePropertyTree::OnEditorWasCreated(const std::shared_ptr<TreeItem>& r
         auto* presets = static_cast<PresetEditorWidget*>(editor);
         presets->SetEffectInstance(effectOf());
         presets->RefreshPresets();
-    } else if (type == typeid(LayerComboBox) && kind == CommonModel::ModelCompositeShot) {
-        auto* combo = static_cast<LayerComboBox*>(editor);
-        const auto shot = std::static_pointer_cast<composition::CompositionModel>(model)->Composition();
-        const auto top = TreeItem::TopLevelItem(row);
-        combo->Populate(shot, top ? model->ObjectAs<ledra::AbstractLayer>(top->ID(), 1000) : nullptr);
-        const auto ownerRow = model->Rows().FindByID(row->OwnerID());
-        const auto takeOver = [&](auto handler) {
-            disconnect(combo, &LayerComboBox::LayerChanged, nullptr, nullptr);
-            connect(combo, &LayerComboBox::LayerChanged, this, handler);
-        };
-        if (row->FieldID() == FieldLayerParent)
-            takeOver([this, row](ledra::LayerPtr chosen) { OnParentLayerChosen(row, chosen); });
-        else if (row->FieldID() == FieldLayerAlignmentLayer)
-            takeOver([this, row](ledra::LayerPtr chosen) { OnTargetLayerChosen(row, chosen); });
-        else if (ownerRow && ownerRow->Kind() == TypeParticleTexture)
-            takeOver([this, row](ledra::LayerPtr chosen) { OnTextureSourceChosen(row, chosen); });
-        connect(
-            this, &TimelinePropertyTree::LayerListDidChange, combo,
-            [this, combo, row] {
-                const auto current = Model();
-                if (!current || current->ModelKind() != CommonModel::ModelCompositeShot)
-                    return;
-                combo->Populate(std::static_pointer_cast<composition::CompositionModel>(current)->Composition(),
-                                current->GetLayer(row->ID(), 1000));
-            },
-            Qt::UniqueConnection);
     } else if (type == typeid(SequenceObjectComboBox) && kind == CommonModel::ModelEditingSequence) {
         auto* combo = static_cast<SequenceObjectComboBox*>(editor);
         const auto top = TreeItem::TopLevelItem(row);
@@ -1396,12 +1356,6 @@ void TimelinePropertyTree::OnEditorWasCreated(const std::shared_ptr<TreeItem>& r
                         top ? model->ObjectAs<ledra::AbstractSequenceObject>(top->ID(), 1000) : nullptr);
         connect(this, &TimelinePropertyTree::SequenceObjectListDidChange, combo, &SequenceObjectComboBox::Refresh,
                 Qt::UniqueConnection);
-    } else if (type == typeid(MaskComboBox) && kind == CommonModel::ModelCompositeShot) {
-        auto* combo = static_cast<MaskComboBox*>(editor);
-        const auto top = TreeItem::TopLevelItem(row);
-        combo->Populate(std::static_pointer_cast<composition::CompositionModel>(model)->Composition(),
-                        top ? model->ObjectAs<ledra::AbstractLayer>(top->ID(), 1000) : nullptr);
-        connect(this, &TimelinePropertyTree::MaskListDidChange, combo, &MaskComboBox::Refresh, Qt::UniqueConnection);
     } else if (type == typeid(MaskComboBox) && kind == CommonModel::ModelEditingSequence) {
         auto* combo = static_cast<MaskComboBox*>(editor);
         const auto top = TreeItem::TopLevelItem(row);
@@ -1414,28 +1368,6 @@ void TimelinePropertyTree::OnEditorWasCreated(const std::shared_ptr<TreeItem>& r
             connect(this, &TimelinePropertyTree::MaskListDidChange, combo, &MaskComboBox::Refresh,
                     Qt::UniqueConnection);
         }
-    } else if (type == typeid(kivo::IntegerComboBox) && kind == CommonModel::ModelCompositeShot
-               && row->FieldID() == FieldLayerDimensions) {
-        auto* combo = static_cast<kivo::IntegerComboBox*>(editor);
-        disconnect(combo, &kivo::IntegerComboBox::ValueChanged, nullptr, nullptr);
-        connect(combo, &kivo::IntegerComboBox::ValueChanged, this,
-                [this, row](int32_t value) { OnDimensionsChosen(row, value); });
-    } else if (type == typeid(TextureComboBox) && kind == CommonModel::ModelCompositeShot) {
-        if (const auto document = model->Document())
-            static_cast<TextureComboBox*>(editor)->SetParticleEngine(document->ParticleEngine());
-    } else if (type == typeid(composition::Model3DAnimationAssetInstanceWidget)
-               && kind == CommonModel::ModelCompositeShot) {
-        connect(this, &TimelinePropertyTree::UpdateModelAnimationInstanceNameSuffix,
-                static_cast<composition::Model3DAnimationAssetInstanceWidget*>(editor),
-                &composition::Model3DAnimationAssetInstanceWidget::OnUpdateNameSuffix, Qt::UniqueConnection);
-    } else if ((type == typeid(composition::Model3DTransformNodeWidget)
-                || type == typeid(composition::Model3DClipWindowWidget)
-                || type == typeid(composition::Effect3DClipWindowWidget))
-               && kind == CommonModel::ModelCompositeShot) {
-        auto* parentRow = static_cast<composition::ParentLayerRowWidget*>(editor);
-        parentRow->UpdateParentLayers();
-        connect(this, &TimelinePropertyTree::LayerListDidChange, parentRow,
-                &composition::ParentLayerRowWidget::UpdateParentLayers, Qt::UniqueConnection);
     }
 }
 
@@ -1451,86 +1383,6 @@ void TimelinePropertyTree::OnEditorWillBeDestroyed(QWidget* editor)
         static_cast<ColorWheelsEditorWidget*>(editor)->Detach();
     else if (type == typeid(HistogramLevelsWidget))
         static_cast<HistogramLevelsWidget*>(editor)->Detach();
-}
-
-void TimelinePropertyTree::RepostLayerField(const std::shared_ptr<TreeItem>& row,
-                                            const std::shared_ptr<ledra::AbstractLayer>& layer, int field)
-{
-    const auto model = Model();
-    const auto ownerRow = model ? model->Rows().FindByID(row->OwnerID()) : nullptr;
-    if (!model || !layer)
-        return;
-    FieldChangeMsg message;
-    message.type = ownerRow ? ownerRow->Kind() : DataUtilities::LayerDataType(layer->Type());
-    message.id = layer->ID();
-    message.object = layer;
-    message.field = field;
-    message.marker = 1;
-    model->Notify(message);
-}
-
-void TimelinePropertyTree::OnParentLayerChosen(const std::shared_ptr<TreeItem>& row, const ledra::LayerPtr& chosen)
-{
-    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(Model());
-    if (!model)
-        return;
-    const auto layer = model->ObjectAs<ledra::AbstractLayer>(row->OwnerID(), 1000);
-    const qvtl::QvID chosenId = chosen ? chosen->ID() : qvtl::QvID::Null();
-    composition::CompositionTools::SetLayerParents(model, {layer}, chosenId);
-    // A refused or empty edit shows the stored parent again.
-    if (layer->ParentLayerID() != chosenId)
-        RepostLayerField(row, layer, FieldLayerParent);
-}
-
-void TimelinePropertyTree::OnTargetLayerChosen(const std::shared_ptr<TreeItem>& row, const ledra::LayerPtr& chosen)
-{
-    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(Model());
-    if (!model)
-        return;
-    const auto layer = model->ObjectAs<ledra::AbstractLayer>(row->OwnerID(), 1000);
-    const qvtl::QvID chosenId = chosen ? chosen->ID() : qvtl::QvID::Null();
-    composition::CompositionTools::SetTargetLayer(model, {layer}, chosenId);
-    if (layer->AutoOrientationLayerID() != chosenId)
-        RepostLayerField(row, layer, FieldLayerAlignmentLayer);
-}
-
-void TimelinePropertyTree::OnDimensionsChosen(const std::shared_ptr<TreeItem>& row, int value)
-{
-    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(Model());
-    if (!model)
-        return;
-    const auto layer = model->ObjectAs<ledra::AbstractLayer>(row->OwnerID(), 1000);
-    composition::CompositionTools::SetLayerDimensions(model, {layer}, value);
-    if (static_cast<int>(layer->Dimensions()) != value)
-        RepostLayerField(row, layer, FieldLayerDimensions);
-}
-
-void TimelinePropertyTree::OnTextureSourceChosen(const std::shared_ptr<TreeItem>& row, const ledra::LayerPtr& chosen)
-{
-    const auto model = Model();
-    if (!model)
-        return;
-    if (chosen && chosen->Type() == ledra::LayerType_Asset) {
-        const auto asset =
-            model->Project()->Assets().GetByID(std::static_pointer_cast<ledra::AssetLayer>(chosen)->AssetID());
-        if (asset && asset->Width() > 1024 && asset->Height() > 1024) {
-            QMessageBox box(QMessageBox::Warning, QString(),
-                            tr("The width and height of chosen layer exceed 1024 x 1024. \n\nThis may cause "
-                               "rendering performance to degrade."),
-                            QMessageBox::Ok, window());
-            box.setDefaultButton(QMessageBox::Ok);
-            box.setProperty("add-messagebox-auto-accept", QStringLiteral("ShowTextureSizeWarning"));
-            box.exec();
-        }
-    }
-    const auto ownerRow = model->Rows().FindByID(row->OwnerID());
-    if (!ownerRow)
-        return;
-    const boost::any texture = model->Object(ownerRow->ID(), 1000);
-    const qvtl::QvID chosenId = chosen ? chosen->ID() : qvtl::QvID::Null();
-    CommonModel::Push(model,
-                      new SetPropertyCmd(model, TypeParticleTexture, texture, row->PropertyKey(), row->Label(),
-                                         ledra::PropertyValue(chosenId), nullptr, false));
 }
 
 } // namespace kesp::ui::common

@@ -129,6 +129,7 @@ signals:
 
 protected:
     /// Gives a row editor what the delegate cannot: the lists and objects of the row's owner.
+    /// The editors only one model kind has are set up by that kind's delegate.
     virtual void OnEditorWasCreated(const std::shared_ptr<TreeItem>& row, QWidget* editor);
     virtual void OnEditorWillBeDestroyed(QWidget* editor);
 
@@ -181,16 +182,6 @@ private:
     void CollectKeyFrames(const std::shared_ptr<TimelineModel>& model, const std::shared_ptr<TreeItem>& row,
                           KeyFrameIds& keyFrames) const;
     void PostSelection(const QHash<int, QList<qvtl::QvID>>& selection);
-    // The choices of row editors that go through the composite shot's own checked edits.
-    void OnParentLayerChosen(const std::shared_ptr<TreeItem>& row, const std::shared_ptr<ledra::AbstractLayer>& chosen);
-    void OnTargetLayerChosen(const std::shared_ptr<TreeItem>& row, const std::shared_ptr<ledra::AbstractLayer>& chosen);
-    void OnDimensionsChosen(const std::shared_ptr<TreeItem>& row, int value);
-    void OnTextureSourceChosen(const std::shared_ptr<TreeItem>& row,
-                               const std::shared_ptr<ledra::AbstractLayer>& chosen);
-    /// Tells the row's editor the stored value again after an edit that did not take it.
-    void RepostLayerField(const std::shared_ptr<TreeItem>& row, const std::shared_ptr<ledra::AbstractLayer>& layer,
-                          int field);
-
     std::unique_ptr<Private> d;
     QBrush m_groupItemBrush = QBrush(Qt::gray);
     QBrush m_propertyItemBrush = QBrush(Qt::lightGray);

@@ -35,17 +35,14 @@ namespace qvtl::gl {
 class QvTexture;
 }
 
-namespace kesp::ui::sequence {
-struct SequenceEditData;
-struct RippleEditResizeData;
-} // namespace kesp::ui::sequence
-
 namespace kesp::ui::viewer {
 
 class CompositionProxy;
+class GlarnThread;
 class LayerProxy;
 class SequenceProxy;
 class TimelineProxy;
+struct RenderResource;
 
 /// Work posted to the render thread. Built on the GUI thread, run once on the render thread.
 /// Kinds: 0 engine command, 1 removal of engine-side data, 2 render a caller waits for, 3 render
@@ -135,6 +132,13 @@ public:
     virtual bool Prepare(const std::shared_ptr<ledra::Project>& liveProject,
                          const std::shared_ptr<ledra::Project>& renderProject) = 0;
     virtual std::shared_ptr<ConcurrentBackgroundRender> BackgroundRender() const { return nullptr; }
+    /// Renders one of the job's views into `resource` for a kind the render thread does not render
+    /// itself (the editing view); false when nothing was rendered. Render thread, with its
+    /// context current.
+    virtual bool Render(GlarnThread& thread, const ViewRenderState& state, RenderResource& resource);
+    /// Takes back what `Prepare` applied to the render copy; run when the job's render ends, also
+    /// by an exception. Render thread (or GUI thread while no render runs).
+    virtual void UndoEdits() { }
 
     std::shared_ptr<ledra::Project> RenderProject() const { return m_renderProject.lock(); }
     const std::vector<ViewRenderState>& Views() const { return m_views; }
@@ -450,45 +454,6 @@ public:
 
 private:
     std::weak_ptr<LayerProxy> m_proxy;
-};
-
-/// The editing view of the sequence viewer: the frames the editing model asks for, shown from
-/// a render copy in which the drag's edit is applied (only when some frame is of the edited
-/// state). The edit is applied in `Prepare` and taken back by `UndoEdits` after the render, so
-/// no other job ever sees it. Never cached.
-class RenderEditingViewJob : public ConcurrentRenderJob {
-public:
-    /// Keeps both weakly and records the proxy's active view-state identifier.
-    RenderEditingViewJob(const std::shared_ptr<ledra::AbstractPluginManager>& pluginManager,
-                         const std::shared_ptr<SequenceProxy>& sequenceProxy);
-    int ViewKind() const override { return 3; }
-    /// Refuses when the proxy is gone. Copies the proxy's editing data, builds the view (the
-    /// viewer widget's size times its device-pixel ratio), copies the live project into the
-    /// render copy and, when an item is of the edited state, applies the edit records to it.
-    bool Prepare(const std::shared_ptr<ledra::Project>& liveProject,
-                 const std::shared_ptr<ledra::Project>& renderProject) override;
-    /// Takes the applied records back from the last to the first, so that the render copy equals
-    /// the project it was copied from again. Render thread (or GUI thread while no render runs).
-    void UndoEdits();
-
-    const qvtl::QvID viewId;
-    const EditingViewerData& Data() const { return m_data; }
-    /// The records applied to the render copy, in order, each naming the copy's clip (a ripple
-    /// record's own records in its place).
-    const std::vector<std::shared_ptr<sequence::SequenceEditData>>& AppliedSteps() const { return m_undo; }
-
-private:
-    void ApplyEdits(const std::shared_ptr<ledra::Project>& renderProject);
-    void ApplyStep(const std::shared_ptr<ledra::Project>& renderProject, const sequence::SequenceEditData& shared);
-    /// A ripple record: the sequence model's ripple edit run on the render copy.
-    void ApplyRipple(const std::shared_ptr<ledra::Project>& renderProject,
-                     const sequence::RippleEditResizeData& ripple);
-    /// Applies a record of kinds 0 to 3 that names the copy's clip and keeps it for the undo.
-    void Apply(std::shared_ptr<sequence::SequenceEditData> step);
-
-    std::weak_ptr<SequenceProxy> m_proxy;
-    EditingViewerData m_data;
-    std::vector<std::shared_ptr<sequence::SequenceEditData>> m_undo;
 };
 
 } // namespace kesp::ui::viewer

@@ -23,7 +23,6 @@
 #include "qvtl/gl/QvTexture.h"
 #include "qvtl/gl/QvVertexArrayObject.h"
 #include "qvtl/gl/QvVertexBufferObject.h"
-#include "render/EditingViewerRenderer.h"
 #include "render/GlarnJob.h"
 #include "render/RenderResource.h"
 #include "render/RenderResult.h"
@@ -75,7 +74,6 @@ GlarnThread::GlarnThread(const std::shared_ptr<common::KespRenderContext>& rende
             throw std::runtime_error("Unable to Share GL Contexts");
         m_copyFrameBuffer = qvtl::gl::QvFrameBuffer::Create();
         m_readFrameBuffer = qvtl::gl::QvFrameBuffer::Create();
-        m_editingRenderer = std::make_unique<EditingViewerRenderer>();
         m_engine = glarn::Glarn::Create(m_context, fontCache, QCoreApplication::organizationName().toStdString(),
                                         QCoreApplication::applicationName().toStdString(),
                                         common::KespUserPref::HardwareVideoDecodingEnabled(), false, engineLog);
@@ -117,7 +115,7 @@ GlarnThread::~GlarnThread()
             std::lock_guard<std::mutex> lock(m_resultMutex);
             m_results.clear();
         }
-        m_editingRenderer.reset();
+        m_kindStates.clear();
         m_readFrameBuffer.reset();
         m_copyFrameBuffer.reset();
         m_engine.reset();
@@ -558,15 +556,14 @@ void GlarnThread::RenderConcurrentJob(ConcurrentRenderJob& job)
     // The edit an editing view applied to the render copy is taken back whatever happens.
     struct UndoStep {
         ConcurrentRenderJob& job;
-        ~UndoStep()
-        {
-            if (job.ViewKind() == 3)
-                static_cast<RenderEditingViewJob&>(job).UndoEdits();
-        }
+        ~UndoStep() { job.UndoEdits(); }
     } undoStep{job};
-    // Another kind of view takes the engine's attention: the editing previews are not kept.
-    if (job.ViewKind() != 3)
-        m_editingRenderer->ClearPreviews();
+    // Another kind of view takes the engine's attention: what the other kinds keep goes (the
+    // editing previews).
+    for (const auto& [kind, state] : m_kindStates) {
+        if (kind != job.ViewKind() && state)
+            state->OtherKindRendered();
+    }
     try {
         if (m_viewRenderer) {
             RenderProjectScope scope(m_engine, job.PluginManager(), job.RenderProject());
@@ -720,8 +717,9 @@ std::pair<TimelineCacheFindError, TimelineCacheInsertError> GlarnThread::RenderV
     } else if (kind == 2) {
         const auto view = GetView(state);
         rendered = view && RenderLayerView(static_cast<RenderLayerViewJob&>(job), view, *resource);
-    } else if (kind == 3) {
-        rendered = RenderEditingView(static_cast<RenderEditingViewJob&>(job), state, *resource);
+    } else {
+        // A kind that renders itself (the editing view).
+        rendered = job.Render(*this, state, *resource);
     }
 
     if (!background) {
@@ -865,27 +863,15 @@ bool GlarnThread::RenderLayerView(RenderLayerViewJob& job, const std::shared_ptr
     return true;
 }
 
-bool GlarnThread::RenderEditingView(RenderEditingViewJob& job, const ViewRenderState& state, RenderResource& resource)
+ViewKindState* GlarnThread::KindState(int viewKind) const
 {
-    int result = kEngineFailure;
-    {
-        RenderProjectScope scope(m_engine, job.PluginManager(), job.RenderProject());
-        const auto start = std::chrono::steady_clock::now();
-        resource.setupMs = ElapsedMs(start);
-        const glarn::RenderOptions options = EngineRenderOptions(DefaultViewRenderOptions());
-        // The frames of the edited state are rendered again: the edit may have changed them.
-        for (const EditingPreviewItem& item : job.Data().previewItems) {
-            if (item.kind == EditingPreviewItem::Kind_Edited)
-                m_editingRenderer->ReleasePreviews(item.objectId, item.frame);
-        }
-        result = m_editingRenderer->Render(*m_engine, static_cast<int>(state.width), static_cast<int>(state.height),
-                                           options, job.Data(), *m_copyFrameBuffer, *m_readFrameBuffer, resource);
-        glFlush();
-        glFinish();
-        job.UndoEdits();
-        resource.renderMs = ElapsedMs(start);
-    }
-    return result != kEngineFailure;
+    const auto found = m_kindStates.find(viewKind);
+    return found == m_kindStates.end() ? nullptr : found->second.get();
+}
+
+void GlarnThread::SetKindState(int viewKind, std::unique_ptr<ViewKindState> state)
+{
+    m_kindStates[viewKind] = std::move(state);
 }
 
 void GlarnThread::CopyCanvas(const glarn::GlarnView& view, RenderResource& resource)

@@ -5,6 +5,7 @@
 #include "qvtl/gl/QvGLexception.h"
 #include "render/FrameQuality.h"
 #include "render/RenderJobInfo.h"
+#include "render/ViewKindState.h"
 
 #include <QImage>
 #include <QObject>
@@ -58,7 +59,6 @@ namespace kesp::ui::viewer {
 class AbstractJob;
 class ConcurrentRenderJob;
 class EditingViewerRenderer;
-class RenderEditingViewJob;
 class RenderLayerViewJob;
 class RenderThreadContext;
 class TimelineFrameCache;
@@ -190,8 +190,24 @@ public:
     std::int32_t RenderedFrameCount(const qvtl::QvID& viewId) const;
     void ResetRenderedFrameCount(const qvtl::QvID& viewId);
 
-    /// The editing view's renderer; read only while no viewer render runs (tests).
-    const EditingViewerRenderer& EditingRenderer() const { return *m_editingRenderer; }
+    /// What the viewer renders of that kind keep from one render to the next; null before the
+    /// first. Render thread (any thread while no viewer render runs).
+    ViewKindState* KindState(int viewKind) const;
+    /// Keeps `state` for the renders of that kind, in place of what was kept. Render thread, with
+    /// its context current.
+    void SetKindState(int viewKind, std::unique_ptr<ViewKindState> state);
+    /// The frame buffers of the thread's context that copy canvases into render resources.
+    /// Render thread.
+    qvtl::gl::QvFrameBuffer& CopyFrameBuffer() const { return *m_copyFrameBuffer; }
+    qvtl::gl::QvFrameBuffer& ReadFrameBuffer() const { return *m_readFrameBuffer; }
+
+    /// The editing view's renderer, made by its first render; read only while no viewer render
+    /// runs (tests). A template so that only its callers need the renderer's type.
+    template <typename Renderer = EditingViewerRenderer>
+    const Renderer& EditingRenderer() const
+    {
+        return static_cast<const Renderer&>(*KindState(3));
+    }
 
     /// Test seam: renders the views of a viewer job instead of the built-in view renders; true
     /// when a frame was produced. Runs on the render thread inside the job's project scope.
@@ -229,7 +245,6 @@ private:
                             RenderResource& resource);
     bool RenderLayerView(RenderLayerViewJob& job, const std::shared_ptr<glarn::GlarnView>& view,
                          RenderResource& resource);
-    bool RenderEditingView(RenderEditingViewJob& job, const ViewRenderState& state, RenderResource& resource);
     void CopyCanvas(const glarn::GlarnView& view, RenderResource& resource);
     void Publish(const qvtl::QvID& viewId, int viewKind, RenderResource& resource);
     /// Under the result mutex: the resource's texture becomes the view's published one.
@@ -252,8 +267,9 @@ private:
     /// Made in the thread's context (frame buffers are not shared between contexts).
     std::shared_ptr<qvtl::gl::QvFrameBuffer> m_copyFrameBuffer;
     std::shared_ptr<qvtl::gl::QvFrameBuffer> m_readFrameBuffer;
-    /// Its previews' canvases are released in the thread's context.
-    std::unique_ptr<EditingViewerRenderer> m_editingRenderer;
+    /// By view kind; released in the thread's context (the editing view's previews hold
+    /// canvases).
+    std::unordered_map<int, std::unique_ptr<ViewKindState>> m_kindStates;
     std::unique_ptr<QThread> m_thread;
     std::weak_ptr<ledra::AbstractPluginManager> m_pluginManager;
     std::weak_ptr<ledra::Project> m_liveProject;

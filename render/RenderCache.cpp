@@ -8,7 +8,7 @@
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "render/GlarnThread.h"
 #include "render/RenderManager.h"
-#include "viewer/TimelineProxies.h"
+#include "render/TimelineProxies.h"
 
 #include <QMessageBox>
 #include <QPointer>

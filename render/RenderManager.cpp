@@ -13,7 +13,7 @@
 #include "render/RenderCache.h"
 #include "render/RenderExceptionReporter.h"
 #include "render/TimelineFrameCache.h"
-#include "viewer/TimelineProxies.h"
+#include "render/TimelineProxies.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -317,14 +317,23 @@ void RenderManager::ProjectSaved(const std::wstring& projectFileName)
         [&projectFileName](TimelineFrameCache& cache) { cache.Files().ProjectSaved(projectFileName); });
 }
 
-void RenderManager::RenderEditingView(const std::shared_ptr<SequenceProxy>& view)
+bool RenderManager::HoldViewRender()
 {
-    if (!d->renderingEnabled) {
-        d->renderRequestPending = true;
-        return;
-    }
-    auto job = std::make_shared<RenderEditingViewJob>(d->pluginManager.lock(), view);
-    PostConcurrent(job, Describe(3, qvtl::QvID::Null(), {job->viewId}, false));
+    if (d->renderingEnabled)
+        return false;
+    d->renderRequestPending = true;
+    return true;
+}
+
+std::shared_ptr<ledra::AbstractPluginManager> RenderManager::JobPluginManager() const
+{
+    return d->pluginManager.lock();
+}
+
+void RenderManager::PostViewRender(const std::shared_ptr<ConcurrentRenderJob>& job, int viewKind,
+                                   const qvtl::QvID& viewId)
+{
+    PostConcurrent(job, Describe(viewKind, qvtl::QvID::Null(), {viewId}, false));
 }
 
 bool RenderManager::RunBlocking(const std::shared_ptr<GlarnJob>& job)

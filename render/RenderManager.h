@@ -44,6 +44,7 @@ class ConcurrentRenderJob;
 class GlarnThread;
 class LayerProxy;
 class RenderCache;
+class RenderEditingViewJob;
 class RenderExceptionReporter;
 class SequenceProxy;
 
@@ -121,8 +122,16 @@ public:
                                const std::vector<std::shared_ptr<CompositionProxy>>& views);
     void RenderLayerView(const qvtl::QvID& compositionId, const qvtl::QvID& layerId, int frame, int downsample,
                          const std::shared_ptr<LayerProxy>& view);
-    /// The sequence viewer's editing view (the frames its proxy's editing data asks for).
-    void RenderEditingView(const std::shared_ptr<SequenceProxy>& view);
+    /// The sequence viewer's editing view (the frames its proxy's editing data asks for). Its
+    /// job lives with the viewer: a template so that only the callers need the job's type.
+    template <typename EditingJob = RenderEditingViewJob>
+    void RenderEditingView(const std::shared_ptr<SequenceProxy>& view)
+    {
+        if (HoldViewRender())
+            return;
+        auto job = std::make_shared<EditingJob>(JobPluginManager(), view);
+        PostViewRender(job, job->ViewKind(), job->viewId);
+    }
     /// Cache renders (mode 0 automatic, 1 manual): the identifier of the new caching request,
     /// null when rendering is switched off (nothing posted).
     qvtl::QvID RenderSequenceViewForCache(const qvtl::QvID& sequenceId, int frame,
@@ -224,6 +233,12 @@ protected:
 private:
     void OnCacheFrameInserted(const qvtl::QvID& timelineId, int frame, const FrameQuality& quality);
     void PostConcurrent(const std::shared_ptr<ConcurrentRenderJob>& job, const ConcurrentRenderJobData& data);
+    /// With rendering switched off: true, and the views ask again once it is back on.
+    bool HoldViewRender();
+    /// The plug-in manager the jobs are made with.
+    std::shared_ptr<ledra::AbstractPluginManager> JobPluginManager() const;
+    /// Posts a foreground render of one view of a job made outside the services.
+    void PostViewRender(const std::shared_ptr<ConcurrentRenderJob>& job, int viewKind, const qvtl::QvID& viewId);
     bool RunBlocking(const std::shared_ptr<GlarnJob>& job);
     void StartPlayback(int mode, const std::shared_ptr<ledra::EditorSequence>& sequence,
                        const std::shared_ptr<ledra::CompositionAsset>& composition, int downsample, bool flag);

@@ -27,6 +27,7 @@
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "sequence/SequenceModelPrivate.h"
+#include "sequence/tree/SequenceTreeItemDelegate.h"
 
 #include <algorithm>
 
@@ -44,6 +45,8 @@ constexpr int MetadataTimelineId = 11001;
 
 std::shared_ptr<SequenceModel> SequenceModel::Create(const std::shared_ptr<KespDocument>& document)
 {
+    // The timeline property tree shows the model's rows with the sequence's delegate.
+    SequenceTreeItemDelegate::Register();
     std::shared_ptr<SequenceModel> model(new SequenceModel(document));
     const std::weak_ptr<SequenceModel> weak = model;
     model->d->objectManager->SetModel(weak);

@@ -32,7 +32,7 @@
 #include "qvtl/gl/QvTexture.h"
 #include "render/GlarnThread.h"
 #include "render/RenderManager.h"
-#include "viewer/TimelineProxies.h"
+#include "render/TimelineProxies.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -15,7 +15,7 @@
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "viewer/TimelineProxies.h"
+#include "render/TimelineProxies.h"
 #include "viewer/camera/ActiveCameraController.h"
 
 #include "bench/support/GrowthTable.h"

@@ -19,7 +19,7 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/properties/PropertyValue.h"
-#include "viewer/TimelineProxies.h"
+#include "render/TimelineProxies.h"
 #include "viewer/controls/ArrowControl.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/controls/MouseState.h"

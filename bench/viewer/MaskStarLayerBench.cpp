@@ -18,7 +18,7 @@
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "viewer/TimelineProxies.h"
+#include "render/TimelineProxies.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/masks/MaskShapeGenerator.h"
 #include "viewer/tools/EditingToolModes.h"

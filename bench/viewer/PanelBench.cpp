@@ -21,10 +21,10 @@
 #include "engines/zelk/PluginManager.h"
 #include "render/GlarnThread.h"
 #include "render/RenderManager.h"
+#include "render/TimelineProxy.h"
 #include "timeline/PlaybackEngine.h"
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/OpenGLView.h"
-#include "viewer/TimelineProxy.h"
 #include "viewer/ViewResponder.h"
 #include "viewer/playback/PlaybackWidget.h"
 

@@ -14,7 +14,7 @@
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "qvtl/gl/GLInfo.h"
-#include "viewer/TimelineProxies.h"
+#include "render/TimelineProxies.h"
 #include "viewer/controls/ControlManager.h"
 
 #include <QApplication>

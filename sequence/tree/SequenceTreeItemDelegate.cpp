@@ -6,6 +6,8 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/masks/Mask.h"
 #include "inspector/PropertyTree.h"
+#include "inspector/TimelineDelegates.h"
+#include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelineRowPainting.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/tree/EffectGroupWidgets.h"
@@ -23,6 +25,21 @@ SequenceTreeItemDelegate::SequenceTreeItemDelegate(const std::shared_ptr<Sequenc
 }
 
 SequenceTreeItemDelegate::~SequenceTreeItemDelegate() = default;
+
+void SequenceTreeItemDelegate::Register()
+{
+    static const bool registered = [] {
+        TimelineDelegates::Register(CommonModel::ModelEditingSequence,
+                                    [](const std::shared_ptr<TimelineModel>& model, TimelinePropertyTree* tree,
+                                       ValueGetterFn getter, ValueSetterFn setter) -> PropertyTreeItemDelegate* {
+                                        return new SequenceTreeItemDelegate(
+                                            std::static_pointer_cast<SequenceModel>(model), tree, std::move(getter),
+                                            std::move(setter));
+                                    });
+        return true;
+    }();
+    (void)registered;
+}
 
 QWidget* SequenceTreeItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                                 const QModelIndex& index) const

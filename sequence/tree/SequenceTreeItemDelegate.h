@@ -19,6 +19,10 @@ public:
                              ValueGetterFn getter = {}, ValueSetterFn setter = {});
     ~SequenceTreeItemDelegate() override;
 
+    /// Makes this the delegate of the timeline property tree for editing-sequence models; the
+    /// models register it when they are made. Later calls do nothing.
+    static void Register();
+
     /// The model; empty once it is gone.
     std::shared_ptr<SequenceModel> Model() const { return m_model.lock(); }
 

@@ -43,7 +43,7 @@
 #include "engines/pyxa/parts/ForceShape.h"
 #include "engines/pyxa/parts/ForceStrategy.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 
 #include <gtest/gtest.h>
 

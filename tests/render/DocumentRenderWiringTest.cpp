@@ -17,7 +17,7 @@
 #include "render/GlarnThread.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
-#include "viewer/TimelineProxies.h"
+#include "render/TimelineProxies.h"
 
 #include <QFile>
 #include <QSignalSpy>

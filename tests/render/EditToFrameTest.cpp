@@ -18,7 +18,7 @@
 #include "qvtl/gl/QvFrameBuffer.h"
 #include "qvtl/gl/QvTexture.h"
 #include "render/RenderManager.h"
-#include "viewer/TimelineProxies.h"
+#include "render/TimelineProxies.h"
 
 #include <GL/glew.h>
 

@@ -5,6 +5,7 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "render/GlarnJob.h"
+#include "viewer/editingview/RenderEditingViewJob.h"
 
 #include <QSignalSpy>
 #include <QTest>

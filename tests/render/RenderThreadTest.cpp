@@ -19,7 +19,7 @@
 #include "qvtl/gl/QvTexture.h"
 #include "render/GlarnJob.h"
 #include "render/GlarnThread.h"
-#include "viewer/TimelineProxies.h"
+#include "render/TimelineProxies.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

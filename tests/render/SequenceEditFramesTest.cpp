@@ -38,6 +38,7 @@
 #include "qvtl/gl/QvTexture.h"
 #include "render/GlarnJob.h"
 #include "render/GlarnThread.h"
+#include "render/TimelineProxies.h"
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
@@ -45,7 +46,6 @@
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "shell/TimelineControlPanel.h"
-#include "viewer/TimelineProxies.h"
 
 #include <GL/glew.h>
 

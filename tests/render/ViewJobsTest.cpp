@@ -16,9 +16,9 @@
 #include "qvtl/gl/QvTexture.h"
 #include "render/GlarnJob.h"
 #include "render/GlarnThread.h"
+#include "render/TimelineProxies.h"
 #include "sequence/SequenceModel.h"
 #include "support/QtTestEnvironment.h"
-#include "viewer/TimelineProxies.h"
 
 #include <QCoreApplication>
 #include <QSemaphore>

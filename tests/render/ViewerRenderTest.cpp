@@ -23,8 +23,8 @@
 #include "render/GlarnThread.h"
 #include "render/RenderResult.h"
 #include "render/TimelineFrameCache.h"
+#include "render/TimelineProxies.h"
 #include "sequence/SequenceModel.h"
-#include "viewer/TimelineProxies.h"
 
 #include <GL/glew.h>
 

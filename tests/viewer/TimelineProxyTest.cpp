@@ -17,8 +17,8 @@
 #include "engines/ledra/properties/PropertyValue.h"
 #include "qvtl/gl/QvRenderContext.h"
 #include "render/CanvasTarget.h"
+#include "render/TimelineProxies.h"
 #include "sequence/SequenceModel.h"
-#include "viewer/TimelineProxies.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>

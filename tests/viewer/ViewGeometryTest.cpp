@@ -10,8 +10,8 @@
 #include "engines/glarn/view/GlarnView.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/TransformMath.h"
+#include "render/TimelineProxies.h"
 #include "viewer/TimelineObject.h"
-#include "viewer/TimelineProxies.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/geometry/ViewGeometry.h"
 

@@ -15,8 +15,8 @@
 #include "engines/ledra/project/Project.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
+#include "render/TimelineProxies.h"
 #include "viewer/FullScreenPreviewWidget.h"
-#include "viewer/TimelineProxies.h"
 #include "viewer/actions/PreviewSwitch.h"
 #include "viewer/actions/ViewerActionRecords.h"
 

@@ -18,9 +18,9 @@
 #include "exportpanel/ExportFrameAction.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
+#include "render/TimelineProxies.h"
 #include "sequence/SequenceModel.h"
 #include "viewer/FullScreenPreviewWidget.h"
-#include "viewer/TimelineProxies.h"
 #include "viewer/actions/ViewerActionRecords.h"
 
 #include <QAction>

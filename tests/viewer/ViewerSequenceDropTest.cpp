@@ -15,10 +15,10 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "render/TimelineProxies.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceDropPreview.h"
 #include "sequence/SequenceModel.h"
-#include "viewer/TimelineProxies.h"
 #include "viewer/drop/ViewDropHandler.h"
 
 #include <QUndoStack>

@@ -8,7 +8,7 @@
 #include "common/ShortcutsController.h"
 #include "common/settings/EditionConstants.h"
 #include "engines/ledra/layers/CameraLayer.h"
-#include "viewer/TimelineProxies.h"
+#include "render/TimelineProxies.h"
 #include "viewer/actions/ViewerActionRecords.h"
 #include "viewer/panels/ViewerToolBar.h"
 

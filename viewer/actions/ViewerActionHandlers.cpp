@@ -4,8 +4,8 @@
 #include "common/settings/KespUserPref.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
+#include "render/TimelineProxy.h"
 #include "viewer/FullScreenPreviewWidget.h"
-#include "viewer/TimelineProxy.h"
 #include "viewer/actions/PreviewSwitch.h"
 #include "viewer/actions/ViewerActionRecords.h"
 

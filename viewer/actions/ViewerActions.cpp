@@ -16,8 +16,8 @@
 #include "exportpanel/ExportFrameAction.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
+#include "render/TimelineProxy.h"
 #include "viewer/FullScreenPreviewWidget.h"
-#include "viewer/TimelineProxy.h"
 #include "viewer/actions/PreviewSwitch.h"
 #include "viewer/actions/ViewerActionRecords.h"
 

@@ -9,7 +9,7 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "qvtl/matl/QvQuaternion.h"
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 #include "viewer/controls/PropertyModifier.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "engines/glarn/view/GlarnCamera.h"
 #include "qvtl/matl/QvMatrix.h"
 #include "qvtl/matl/QvQuaternion.h"
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 #include "viewer/geometry/ViewGeometry.h"
 #include "viewer/selection/CanvasSelection.h"
 

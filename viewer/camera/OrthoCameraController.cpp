@@ -3,7 +3,7 @@
 #include "editors/ViewportProjection.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "qvtl/matl/QvQuaternion.h"
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 
 #include <QGuiApplication>
 

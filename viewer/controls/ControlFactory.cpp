@@ -2,8 +2,8 @@
 #include "viewer/masks/MaskedLayerControl.h"
 
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "render/TimelineProxy.h"
 #include "viewer/TimelineObject.h"
-#include "viewer/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/ArrowControl.h"
 #include "viewer/controls/ControlManager.h"

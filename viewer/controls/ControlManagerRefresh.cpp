@@ -1,4 +1,4 @@
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 #include "viewer/controls/Control.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/selection/SelectionOwnersPass.h"

@@ -12,14 +12,18 @@ GeometryPass* g_current = nullptr;
 GeometryPass::GeometryPass()
     : m_outer(g_current)
 {
-    if (!m_outer)
+    if (!m_outer) {
         g_current = this;
+        SetCurrent(this);
+    }
 }
 
 GeometryPass::~GeometryPass()
 {
-    if (g_current == this)
+    if (g_current == this) {
         g_current = nullptr;
+        SetCurrent(nullptr);
+    }
 }
 
 GeometryPass* GeometryPass::Current() { return g_current; }

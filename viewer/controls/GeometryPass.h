@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/ledra/view/PanelRenderState.h"
+#include "render/ViewStateMemo.h"
 #include "viewer/controls/Control.h"
 
 #include <cstddef>
@@ -19,7 +20,7 @@ namespace kesp::ui::viewer {
 ///
 /// Nothing may edit the project, move the playhead or change the view while a pass lives.
 /// Passes nest: an inner one leaves the outer one in charge. GUI thread only.
-class GeometryPass {
+class GeometryPass : public ViewStateMemo {
 public:
     using Matrix4f = Control::Matrix4f;
 
@@ -27,7 +28,7 @@ public:
     enum class Transform { Parent, Local, World };
 
     GeometryPass();
-    ~GeometryPass();
+    ~GeometryPass() override;
     GeometryPass(const GeometryPass&) = delete;
     GeometryPass& operator=(const GeometryPass&) = delete;
 
@@ -54,8 +55,8 @@ public:
                       const Control::Point3& position);
 
     /// The active view state kept for a view (by address), or null.
-    const ledra::PanelRenderState::State* FindViewState(const void* view) const;
-    void KeepViewState(const void* view, const ledra::PanelRenderState::State& state);
+    const ledra::PanelRenderState::State* FindViewState(const void* view) const override;
+    void KeepViewState(const void* view, const ledra::PanelRenderState::State& state) override;
 
     /// A matrix that every control of one data-model object derives alike, such as a mask's
     /// space to world or from a view's pixels back to it: kept for the object and a context (a

@@ -9,8 +9,8 @@
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/KeyFrameHelper.h"
+#include "render/TimelineProxy.h"
 #include "viewer/TimelineObject.h"
-#include "viewer/TimelineProxy.h"
 #include "viewer/controls/MotionPathPointControl.h"
 #include "viewer/controls/MouseState.h"
 

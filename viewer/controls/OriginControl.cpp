@@ -2,8 +2,8 @@
 
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "render/TimelineProxy.h"
 #include "viewer/TimelineObject.h"
-#include "viewer/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/controls/MouseState.h"

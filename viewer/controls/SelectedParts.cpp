@@ -15,7 +15,7 @@
 #include "engines/pyxa/objects/Deflector.h"
 #include "engines/pyxa/objects/Force.h"
 #include "engines/pyxa/parts/EmitterShape.h"
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 #include "viewer/selection/SelectionOwnersPass.h"
 
 #include <boost/any.hpp>

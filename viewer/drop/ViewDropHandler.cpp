@@ -4,10 +4,10 @@
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "render/TimelineProxy.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceDropPreview.h"
 #include "sequence/SequenceModel.h"
-#include "viewer/TimelineProxy.h"
 
 #include <boost/any.hpp>
 

@@ -6,7 +6,7 @@
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/effectcontrols/Effect2DControl.h"

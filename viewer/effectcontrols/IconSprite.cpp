@@ -9,7 +9,7 @@
 #include "qvtl/gl/QvVertexArrayObject.h"
 #include "qvtl/gl/QvVertexBufferObject.h"
 #include "qvtl/matl/QvMatrix.h"
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 #include "viewer/controls/ControlManager.h"
 
 namespace kesp::ui::viewer {

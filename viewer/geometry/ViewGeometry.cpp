@@ -7,7 +7,7 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/KespTime.h"
 #include "engines/ledra/layers/CameraLayer.h"
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 
 #include <cmath>

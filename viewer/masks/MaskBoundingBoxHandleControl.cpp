@@ -1,8 +1,8 @@
 #include "viewer/masks/MaskBoundingBoxHandleControl.h"
 
 #include "engines/ledra/masks/Mask.h"
+#include "render/TimelineProxy.h"
 #include "viewer/TimelineObject.h"
-#include "viewer/TimelineProxy.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/masks/MaskPointControl.h"
 

@@ -14,7 +14,7 @@
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/PropertyEditing.h"
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/HitTests.h"
 #include "viewer/controls/MouseState.h"

@@ -9,7 +9,7 @@
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/PropertyEditing.h"
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/masks/MaskCurve.h"

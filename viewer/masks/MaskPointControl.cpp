@@ -11,7 +11,7 @@
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/masks/MaskBezierControl.h"

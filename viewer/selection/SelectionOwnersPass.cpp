@@ -2,7 +2,7 @@
 
 #include "common/CommonModel.h"
 #include "common/rows/TreeItem.h"
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 
 namespace kesp::ui::viewer {
 

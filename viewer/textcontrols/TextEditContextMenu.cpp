@@ -8,9 +8,9 @@
 #include "dialogs/TextSettingsDialog.h"
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/text/TextBox.h"
+#include "render/TimelineProxy.h"
 #include "text/TextTools.h"
 #include "text/commands/TextParagraphCmd.h"
-#include "viewer/TimelineProxy.h"
 
 #include <QAction>
 #include <QClipboard>

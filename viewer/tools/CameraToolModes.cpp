@@ -11,7 +11,7 @@
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/model3d/Model3DTransformNode.h"
 #include "engines/ledra/project/Project.h"
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 #include "viewer/camera/CameraController.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/controls/SelectedParts.h"

@@ -2,7 +2,7 @@
 
 #include "viewer/textcontrols/TextEditContextMenu.h"
 
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 #include "viewer/camera/CameraController.h"
 #include "viewer/controls/Control.h"
 #include "viewer/controls/ControlManager.h"

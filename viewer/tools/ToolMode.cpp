@@ -1,6 +1,6 @@
 #include "viewer/tools/ToolMode.h"
 
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 #include "viewer/controls/ControlManager.h"
 
 namespace kesp::ui::viewer {

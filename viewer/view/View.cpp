@@ -7,8 +7,8 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "render/TimelineProxies.h"
 #include "viewer/OpenGLView.h"
-#include "viewer/TimelineProxies.h"
 #include "viewer/drop/ViewDropHandler.h"
 
 #include <QPointer>

@@ -14,7 +14,7 @@
 #include "qvtl/gl/QvTexture.h"
 #include "qvtl/gl/QvVertexArrayObject.h"
 #include "qvtl/gl/QvVertexBufferObject.h"
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 #include "viewer/controls/Control.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/geometry/ViewGeometry.h"

@@ -14,8 +14,8 @@
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "render/TimelineProxy.h"
 #include "viewer/OpenGLView.h"
-#include "viewer/TimelineProxy.h"
 #include "viewer/view/RenderViewOverlayWidget.h"
 #include "viewer/view/ViewCameraButton.h"
 

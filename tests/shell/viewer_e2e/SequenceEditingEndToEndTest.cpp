@@ -24,6 +24,7 @@
 #include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/PluginManager.h"
 #include "projectio/MediaHandler.h"
+#include "render/TimelineProxy.h"
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/PasteConflictsDialog.h"
 #include "sequence/SequenceActions.h"
@@ -40,7 +41,6 @@
 #include "support/ModalDialogAnswer.h"
 #include "support/SentMouse.h"
 #include "viewer/SequenceViewerPanelWidget.h"
-#include "viewer/TimelineProxy.h"
 #include "widgets/IndicatorGpxItem.h"
 
 #include <QAction>

@@ -11,7 +11,7 @@
 #include "engines/ledra/layers/GradeLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/testing/TestInteractPlugin.h"
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 #include "viewer/effectcontrols/Effect2DControl.h"
 #include "viewer/effectcontrols/Effect2DCustomControl.h"
 #include "viewer/selection/CanvasSelection.h"

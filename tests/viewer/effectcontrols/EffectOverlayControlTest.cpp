@@ -11,7 +11,7 @@
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/testing/TestControlsPlugin.h"
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/effectcontrols/Effect2DControl.h"
 #include "viewer/effectcontrols/EffectOverlayControls.h"

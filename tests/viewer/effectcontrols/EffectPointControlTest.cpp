@@ -14,7 +14,7 @@
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/testing/TestControlsPlugin.h"
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 #include "viewer/effectcontrols/Effect2DControl.h"
 #include "viewer/effectcontrols/EffectPointControls.h"
 #include "viewer/selection/CanvasSelection.h"

@@ -16,7 +16,7 @@
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "viewer/TimelineProxies.h"
+#include "render/TimelineProxies.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/masks/MaskShapeWidget.h"
 #include "viewer/tools/MaskShapeToolMode.h"

@@ -26,6 +26,7 @@
 #include "prerender/ManagerCommon.h"
 #include "render/GlarnThread.h"
 #include "render/RenderManager.h"
+#include "render/TimelineProxies.h"
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceCommon.h"
@@ -34,7 +35,6 @@
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "viewer/OpenGLView.h"
 #include "viewer/SequenceViewerPanelWidget.h"
-#include "viewer/TimelineProxies.h"
 #include "viewer/editingview/TimeCodeBar.h"
 #include "viewer/editingview/ViewerLayoutManager.h"
 

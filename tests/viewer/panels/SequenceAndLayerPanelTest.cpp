@@ -19,11 +19,11 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "render/GlarnJob.h"
 #include "render/RenderManager.h"
+#include "render/TimelineProxies.h"
 #include "sequence/SequenceModel.h"
 #include "viewer/LayerPanelWidget.h"
 #include "viewer/OpenGLView.h"
 #include "viewer/SequenceViewerPanelWidget.h"
-#include "viewer/TimelineProxies.h"
 #include "viewer/panels/ViewerToolBar.h"
 #include "viewer/playback/PlaybackWidget.h"
 

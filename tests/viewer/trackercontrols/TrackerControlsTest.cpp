@@ -13,7 +13,7 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/tracking/Tracker.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
-#include "viewer/TimelineProxies.h"
+#include "render/TimelineProxies.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/selection/CanvasSelection.h"

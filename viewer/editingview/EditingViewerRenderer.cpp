@@ -1,6 +1,6 @@
 #include <GL/glew.h>
 
-#include "render/EditingViewerRenderer.h"
+#include "viewer/editingview/EditingViewerRenderer.h"
 
 #include "common/EditingViewerData.h"
 #include "engines/glarn/Glarn.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 
 namespace kesp::ledra {
 class CompositionAsset;

@@ -4,6 +4,7 @@
 
 #include "engines/glarn/view/GlarnCanvasCache.h"
 #include "qvtl/QvID.h"
+#include "render/ViewKindState.h"
 
 #include <memory>
 #include <vector>
@@ -34,10 +35,10 @@ struct RenderResource;
 /// | 2      | two previews side by side                                 | 0.21 h  |
 /// | 3      | two large previews, two small ones at the far left, right | 0.12 h  |
 /// | 4      | two large previews, two small ones in the middle          | 0.12 h  |
-class EditingViewerRenderer {
+class EditingViewerRenderer : public ViewKindState {
 public:
     EditingViewerRenderer();
-    ~EditingViewerRenderer();
+    ~EditingViewerRenderer() override;
     EditingViewerRenderer(const EditingViewerRenderer&) = delete;
     EditingViewerRenderer& operator=(const EditingViewerRenderer&) = delete;
 
@@ -53,6 +54,8 @@ public:
     void ReleasePreviews(const qvtl::QvID& objectId, int frame);
     /// Drops every preview (their canvases go back to the cache).
     void ClearPreviews() { m_previews.clear(); }
+    /// Another kind of view rendered: the previews are not kept.
+    void OtherKindRendered() override { ClearPreviews(); }
     glarn::GlarnCanvasCache& CanvasCache() { return m_canvases; }
     /// The layout managers by layout index.
     const std::vector<std::shared_ptr<ViewerLayoutManager>>& Layouts() const { return m_layouts; }

@@ -1,6 +1,6 @@
 #include <GL/glew.h>
 
-#include "viewer/TimelineProxy.h"
+#include "render/TimelineProxy.h"
 
 #include "common/CommonModel.h"
 #include "common/DataType.h"
@@ -18,7 +18,7 @@
 #include "qvtl/gl/QvRenderContext.h"
 #include "qvtl/gl/QvRenderContextSwitch.h"
 #include "render/CanvasTarget.h"
-#include "viewer/controls/GeometryPass.h"
+#include "render/ViewStateMemo.h"
 
 #include <QDebug>
 #include <QScreen>
@@ -191,8 +191,8 @@ ledra::PanelRenderState::State& TimelineProxy::ActiveViewState()
 
 const ledra::PanelRenderState::State& TimelineProxy::ActiveViewStateConst() const
 {
-    // Every control asks it at every hit test: a geometry pass keeps it.
-    GeometryPass* pass = GeometryPass::Current();
+    // Every control asks it at every hit test: the pass over the controls keeps it.
+    ViewStateMemo* pass = ViewStateMemo::Current();
     if (pass) {
         if (const auto* kept = pass->FindViewState(this))
             return *kept;

@@ -1,11 +1,10 @@
-#include "viewer/TimelineProxies.h"
+#include "render/TimelineProxies.h"
 
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/TimelineModel.h"
 #include "common/rows/TreeItem.h"
-#include "composition/CompositionModel.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -164,8 +163,9 @@ void CompositionProxy::SetToolModeCode(int code)
 
 std::shared_ptr<ledra::AbstractLayer> CompositionProxy::ActiveCameraLayer() const
 {
-    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(m_refs->model.lock());
-    return model ? model->ActiveCameraLayer() : nullptr;
+    // Only a composite shot's model has an active camera.
+    const auto model = std::dynamic_pointer_cast<common::TimelineModel>(m_refs->model.lock());
+    return model && model->ModelKind() == common::CommonModel::ModelCompositeShot ? model->ActiveCamera() : nullptr;
 }
 
 const ledra::PanelRenderState& CompositionProxy::PanelState() const { return Composition()->PanelState(); }
