@@ -67,6 +67,22 @@ ResizeObjectCmd::ResizeObjectCmd(const std::shared_ptr<CommonModel>& model_, con
 ResizeObjectCmd::ResizeObjectCmd(const std::shared_ptr<CommonModel>& model_, const ClipPtr& clip_,
                                  const TrackPtr& track_, int32_t newStartFrame_, int32_t newEndFrame_, KeepTransitions,
                                  QUndoCommand* parent)
+    : ResizeObjectCmd(model_, clip_, track_, newStartFrame_, newEndFrame_, parent)
+{
+    setText(tr("Resize Clip ('%1')").arg(NameText(clip->Name())));
+}
+
+ResizeObjectCmd::ResizeObjectCmd(const std::shared_ptr<CommonModel>& model_, const ClipPtr& clip_,
+                                 const TrackPtr& track_, int32_t newStartFrame_, int32_t newEndFrame_,
+                                 bool removeSharedTransitions, Unnamed, QUndoCommand* parent)
+    : ResizeObjectCmd(model_, clip_, track_, newStartFrame_, newEndFrame_, parent)
+{
+    BuildTransitionChildren(removeSharedTransitions);
+}
+
+ResizeObjectCmd::ResizeObjectCmd(const std::shared_ptr<CommonModel>& model_, const ClipPtr& clip_,
+                                 const TrackPtr& track_, int32_t newStartFrame_, int32_t newEndFrame_,
+                                 QUndoCommand* parent)
     : CommonModelCmd(model_, parent)
     , clip(clip_)
     , track(track_)
@@ -78,7 +94,6 @@ ResizeObjectCmd::ResizeObjectCmd(const std::shared_ptr<CommonModel>& model_, con
     , endChanges(newEndFrame_ != oldEndFrame)
     , covered(FrameDirtying::CoveredBy(parent))
 {
-    setText(tr("Resize Clip ('%1')").arg(NameText(clip->Name())));
 }
 
 void ResizeObjectCmd::BuildTransitionChildren(bool removeShared)
@@ -211,18 +226,22 @@ void ResizeObjectCmd::ResizeSequenceObject(const ClipPtr& clip, const TrackPtr& 
         type = 1204;
     else
         throw std::invalid_argument("Unknown object type");
-    if (!model)
+    if (!model || (!startChanges && !endChanges))
         return;
+    // One message for both fields: the clip is put into it once, and only what a dispatch
+    // writes into it is set back between the two.
+    FieldChangeMsg message;
+    message.type = type;
+    message.id = clip->ID();
+    message.object = clip;
+    message.marker = 1;
     for (const auto& [changes, field] :
          {std::pair{startChanges, kFieldStartFrame}, std::pair{endChanges, kFieldEndFrame}}) {
         if (!changes)
             continue;
-        FieldChangeMsg message;
-        message.type = type;
-        message.id = clip->ID();
-        message.object = clip;
+        message.origin = nullptr;
+        message.broadcast = true;
         message.field = field;
-        message.marker = 1;
         model->Notify(message);
     }
 }

@@ -197,8 +197,9 @@ void ConformToFrameRate(const std::shared_ptr<common::CommonModel>& model,
         retimed.push_back(std::get<1>(entry));
     new common::RefreshReferencesStep(model, retimed, false, step);
     for (const auto& [track, clip, kind] : clips) {
-        auto* resize = new common::ResizeObjectCmd(model, clip, track, Cut(clip->StartFrame() * ratio),
-                                                   Cut(clip->EndFrame() * ratio), false, step);
+        auto* resize =
+            new common::ResizeObjectCmd(model, clip, track, Cut(clip->StartFrame() * ratio),
+                                        Cut(clip->EndFrame() * ratio), false, common::ResizeObjectCmd::Unnamed{}, step);
         resize->SetRefreshesReferences(false);
         const auto instance =
             clip->SourceKind() == ledra::AbstractSequenceObject::Content_Asset ? clip->AssetInstance() : nullptr;
