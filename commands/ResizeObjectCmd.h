@@ -62,6 +62,10 @@ public:
     /// unless a command above covers them.
     bool CoversChildFrames() const override { return covered; }
 
+    /// Whether a resize of the clip, as it is now, to `newStartFrame` .. `newEndFrame` would fit,
+    /// shorten or remove any of its transitions (then the first form builds children).
+    static bool FitsTransitions(const ClipPtr& clip, int32_t newStartFrame, int32_t newEndFrame,
+                                bool removeSharedTransitions);
     /// Moves the clip's start (its end staying where it is) when `startChanges`, sets its end when
     /// `endChanges`, then posts field changes 2251 and 2252 in that order. Throws
     /// std::invalid_argument "Unknown object type" for a clip that is neither visual nor audio.

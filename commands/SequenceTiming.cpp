@@ -146,6 +146,55 @@ private:
     std::vector<Set> m_sets;
 };
 
+/// Resizes of many clips that fit none of their transitions, as one child of a conform's step:
+/// each done as a resize under the step does it (the clip's frames and their two field changes),
+/// in the order added on redo and the other way round on undo.
+class Resizes : public common::CommonModelCmd {
+public:
+    Resizes(const std::shared_ptr<common::CommonModel>& model, QUndoCommand* parent)
+        : CommonModelCmd(model, parent)
+    {
+    }
+
+    /// The resize of the clip, as it is now, to `start` .. `end`.
+    void Add(const TrackPtr& track, const ClipPtr& clip, int start, int end)
+    {
+        m_resizes.push_back(
+            {track, clip, start, end, static_cast<int>(clip->StartFrame()), static_cast<int>(clip->EndFrame())});
+    }
+
+    void OnRedo() override
+    {
+        for (const Resize& resize : m_resizes)
+            Apply(resize, resize.newStart, resize.newEnd);
+    }
+
+    void OnUndo() override
+    {
+        for (auto resize = m_resizes.rbegin(); resize != m_resizes.rend(); ++resize)
+            Apply(*resize, resize->oldStart, resize->oldEnd);
+    }
+
+private:
+    struct Resize {
+        TrackPtr track;
+        ClipPtr clip;
+        int newStart;
+        int newEnd;
+        int oldStart;
+        int oldEnd;
+    };
+
+    void Apply(const Resize& resize, int start, int end) const
+    {
+        common::ResizeObjectCmd::ResizeSequenceObject(resize.clip, resize.track, start, end,
+                                                      resize.newStart != resize.oldStart,
+                                                      resize.newEnd != resize.oldEnd, model);
+    }
+
+    std::vector<Resize> m_resizes;
+};
+
 } // namespace
 
 void RemoveEmptyTracks(const std::shared_ptr<common::CommonModel>& model,
@@ -262,10 +311,21 @@ void ConformToFrameRate(const std::shared_ptr<common::CommonModel>& model,
     for (const auto& entry : clips)
         retimed.push_back(std::get<1>(entry));
     new common::RefreshReferencesStep(model, retimed, false, step);
+    // Runs of clips whose resize fits no transition are resized by one child each; a resize
+    // that fits its transitions is a command of its own in its place.
+    Resizes* run = nullptr;
     for (const auto& [track, clip, kind] : clips) {
-        auto* resize =
-            new common::ResizeObjectCmd(model, clip, track, Cut(clip->StartFrame() * ratio),
-                                        Cut(clip->EndFrame() * ratio), false, common::ResizeObjectCmd::Unnamed{}, step);
+        const int start = Cut(clip->StartFrame() * ratio);
+        const int end = Cut(clip->EndFrame() * ratio);
+        if (!common::ResizeObjectCmd::FitsTransitions(clip, start, end, false)) {
+            if (!run)
+                run = new Resizes(model, step);
+            run->Add(track, clip, start, end);
+            continue;
+        }
+        run = nullptr;
+        auto* resize = new common::ResizeObjectCmd(model, clip, track, start, end, false,
+                                                   common::ResizeObjectCmd::Unnamed{}, step);
         resize->SetRefreshesReferences(false);
     }
     // The instance starts follow all the resizes, in one child: a clip's instance start and its
