@@ -54,54 +54,24 @@ QString NameText(const std::wstring& name)
     return text;
 }
 
-} // namespace
-
-ResizeObjectCmd::ResizeObjectCmd(const std::shared_ptr<CommonModel>& model_, const ClipPtr& clip_,
-                                 const TrackPtr& track_, int32_t newStartFrame_, int32_t newEndFrame_,
-                                 bool removeSharedTransitions, QUndoCommand* parent)
-    : ResizeObjectCmd(model_, clip_, track_, newStartFrame_, newEndFrame_, KeepTransitions{}, parent)
+/// Works out how a resize of `clip` from its frames now to newStart .. newEnd fits its
+/// transitions: each change goes to `remove(transition, from, to)`, `setLength(transition,
+/// value)` or `setStart(transition, value)`, in the order the resize's children are built.
+/// `lookUp` finds a neighbour by its identifier.
+template <class LookUp, class Remove, class SetLength, class SetStart>
+void PlanTransitionFits(const ResizeObjectCmd::ClipPtr& clip, int32_t newStartFrame, int32_t newEndFrame,
+                        bool removeShared, const LookUp& lookUp, const Remove& remove, const SetLength& setLength,
+                        const SetStart& setStart)
 {
-    BuildTransitionChildren(removeSharedTransitions);
-}
-
-ResizeObjectCmd::ResizeObjectCmd(const std::shared_ptr<CommonModel>& model_, const ClipPtr& clip_,
-                                 const TrackPtr& track_, int32_t newStartFrame_, int32_t newEndFrame_, KeepTransitions,
-                                 QUndoCommand* parent)
-    : CommonModelCmd(model_, parent)
-    , clip(clip_)
-    , track(track_)
-    , newStartFrame(newStartFrame_)
-    , oldStartFrame(static_cast<int32_t>(clip_->StartFrame()))
-    , newEndFrame(newEndFrame_)
-    , oldEndFrame(static_cast<int32_t>(clip_->EndFrame()))
-    , startChanges(newStartFrame_ != oldStartFrame)
-    , endChanges(newEndFrame_ != oldEndFrame)
-    , covered(FrameDirtying::CoveredBy(parent))
-{
-    setText(tr("Resize Clip ('%1')").arg(NameText(clip->Name())));
-}
-
-void ResizeObjectCmd::BuildTransitionChildren(bool removeShared)
-{
+    const auto oldStartFrame = static_cast<int32_t>(clip->StartFrame());
+    const auto oldEndFrame = static_cast<int32_t>(clip->EndFrame());
+    const bool startChanges = newStartFrame != oldStartFrame;
+    const bool endChanges = newEndFrame != oldEndFrame;
     const int L = newEndFrame - newStartFrame;
     if (oldEndFrame - oldStartFrame == L)
         return;
-    const auto sequence = SequenceOf(model);
-    const auto lookUp = [&sequence](const qvtl::QvID& id) -> ClipPtr {
-        return sequence && !id.IsNull() ? sequence->FindObjectByID(id) : nullptr;
-    };
     auto in = clip->IncomingTransition();
     auto out = clip->OutgoingTransition();
-    const auto remove = [&](const TransitionCmd::TransitionPtr& transition, const ClipPtr& from, const ClipPtr& to) {
-        new RemoveTransitionCmd(model, transition, from, to, this);
-    };
-    const auto setLength = [&](const TransitionCmd::TransitionPtr& transition, int value) {
-        new SetFieldCmd(model, kTransitionType, transition, kFieldLength, value, boost::any(), this);
-    };
-    const auto setStart = [&](const TransitionCmd::TransitionPtr& transition, int value) {
-        new SetFieldCmd(model, kTransitionType, transition, kFieldRelativeStart, value, boost::any(), this);
-    };
-
     if (startChanges && removeShared && in && IsShared(*in)) {
         remove(in, lookUp(in->FromObjectID()), clip);
         in.reset();
@@ -193,6 +163,80 @@ void ResizeObjectCmd::BuildTransitionChildren(bool removeShared)
     }
 }
 
+} // namespace
+
+ResizeObjectCmd::ResizeObjectCmd(const std::shared_ptr<CommonModel>& model_, const ClipPtr& clip_,
+                                 const TrackPtr& track_, int32_t newStartFrame_, int32_t newEndFrame_,
+                                 bool removeSharedTransitions, QUndoCommand* parent)
+    : ResizeObjectCmd(model_, clip_, track_, newStartFrame_, newEndFrame_, KeepTransitions{}, parent)
+{
+    BuildTransitionChildren(removeSharedTransitions);
+}
+
+ResizeObjectCmd::ResizeObjectCmd(const std::shared_ptr<CommonModel>& model_, const ClipPtr& clip_,
+                                 const TrackPtr& track_, int32_t newStartFrame_, int32_t newEndFrame_, KeepTransitions,
+                                 QUndoCommand* parent)
+    : ResizeObjectCmd(model_, clip_, track_, newStartFrame_, newEndFrame_, parent)
+{
+    setText(tr("Resize Clip ('%1')").arg(NameText(clip->Name())));
+}
+
+ResizeObjectCmd::ResizeObjectCmd(const std::shared_ptr<CommonModel>& model_, const ClipPtr& clip_,
+                                 const TrackPtr& track_, int32_t newStartFrame_, int32_t newEndFrame_,
+                                 bool removeSharedTransitions, Unnamed, QUndoCommand* parent)
+    : ResizeObjectCmd(model_, clip_, track_, newStartFrame_, newEndFrame_, parent)
+{
+    BuildTransitionChildren(removeSharedTransitions);
+}
+
+ResizeObjectCmd::ResizeObjectCmd(const std::shared_ptr<CommonModel>& model_, const ClipPtr& clip_,
+                                 const TrackPtr& track_, int32_t newStartFrame_, int32_t newEndFrame_,
+                                 QUndoCommand* parent)
+    : CommonModelCmd(model_, parent)
+    , clip(clip_)
+    , track(track_)
+    , newStartFrame(newStartFrame_)
+    , oldStartFrame(static_cast<int32_t>(clip_->StartFrame()))
+    , newEndFrame(newEndFrame_)
+    , oldEndFrame(static_cast<int32_t>(clip_->EndFrame()))
+    , startChanges(newStartFrame_ != oldStartFrame)
+    , endChanges(newEndFrame_ != oldEndFrame)
+    , covered(FrameDirtying::CoveredBy(parent))
+{
+}
+
+void ResizeObjectCmd::BuildTransitionChildren(bool removeShared)
+{
+    if (oldEndFrame - oldStartFrame == newEndFrame - newStartFrame)
+        return;
+    const auto sequence = SequenceOf(model);
+    const auto lookUp = [&sequence](const qvtl::QvID& id) -> ClipPtr {
+        return sequence && !id.IsNull() ? sequence->FindObjectByID(id) : nullptr;
+    };
+    PlanTransitionFits(
+        clip, newStartFrame, newEndFrame, removeShared, lookUp,
+        [this](const TransitionCmd::TransitionPtr& transition, const ClipPtr& from, const ClipPtr& to) {
+            new RemoveTransitionCmd(model, transition, from, to, this);
+        },
+        [this](const TransitionCmd::TransitionPtr& transition, int value) {
+            new SetFieldCmd(model, kTransitionType, transition, kFieldLength, value, boost::any(), this);
+        },
+        [this](const TransitionCmd::TransitionPtr& transition, int value) {
+            new SetFieldCmd(model, kTransitionType, transition, kFieldRelativeStart, value, boost::any(), this);
+        });
+}
+
+bool ResizeObjectCmd::FitsTransitions(const ClipPtr& clip, int32_t newStartFrame, int32_t newEndFrame,
+                                      bool removeSharedTransitions)
+{
+    bool fits = false;
+    const auto note = [&fits](const auto&...) { fits = true; };
+    PlanTransitionFits(
+        clip, newStartFrame, newEndFrame, removeSharedTransitions, [](const qvtl::QvID&) { return ClipPtr(); }, note,
+        note, note);
+    return fits;
+}
+
 void ResizeObjectCmd::ResizeSequenceObject(const ClipPtr& clip, const TrackPtr& track, int32_t startFrame,
                                            int32_t endFrame, bool startChanges, bool endChanges,
                                            const std::shared_ptr<CommonModel>& model)
@@ -211,18 +255,22 @@ void ResizeObjectCmd::ResizeSequenceObject(const ClipPtr& clip, const TrackPtr& 
         type = 1204;
     else
         throw std::invalid_argument("Unknown object type");
-    if (!model)
+    if (!model || (!startChanges && !endChanges))
         return;
+    // One message for both fields: the clip is put into it once, and only what a dispatch
+    // writes into it is set back between the two.
+    FieldChangeMsg message;
+    message.type = type;
+    message.id = clip->ID();
+    message.object = clip;
+    message.marker = 1;
     for (const auto& [changes, field] :
          {std::pair{startChanges, kFieldStartFrame}, std::pair{endChanges, kFieldEndFrame}}) {
         if (!changes)
             continue;
-        FieldChangeMsg message;
-        message.type = type;
-        message.id = clip->ID();
-        message.object = clip;
+        message.origin = nullptr;
+        message.broadcast = true;
         message.field = field;
-        message.marker = 1;
         model->Notify(message);
     }
 }

@@ -38,6 +38,14 @@ public:
     /// Resizes the clip only: no transition is fitted, shortened or removed.
     ResizeObjectCmd(const std::shared_ptr<CommonModel>& model, const ClipPtr& clip, const TrackPtr& track,
                     int32_t newStartFrame, int32_t newEndFrame, KeepTransitions, QUndoCommand* parent = nullptr);
+    /// Tag of the form built as one of many alike children of a step that names the whole edit
+    /// (an offset of a run of clips, a conform): the child has no text of its own, so the
+    /// clip's name is not read for each of them.
+    struct Unnamed { };
+    /// As the first form, under `parent`, without a text.
+    ResizeObjectCmd(const std::shared_ptr<CommonModel>& model, const ClipPtr& clip, const TrackPtr& track,
+                    int32_t newStartFrame, int32_t newEndFrame, bool removeSharedTransitions, Unnamed,
+                    QUndoCommand* parent);
 
     void OnRedo() override;
     void OnUndo() override;
@@ -54,6 +62,10 @@ public:
     /// unless a command above covers them.
     bool CoversChildFrames() const override { return covered; }
 
+    /// Whether a resize of the clip, as it is now, to `newStartFrame` .. `newEndFrame` would fit,
+    /// shorten or remove any of its transitions (then the first form builds children).
+    static bool FitsTransitions(const ClipPtr& clip, int32_t newStartFrame, int32_t newEndFrame,
+                                bool removeSharedTransitions);
     /// Moves the clip's start (its end staying where it is) when `startChanges`, sets its end when
     /// `endChanges`, then posts field changes 2251 and 2252 in that order. Throws
     /// std::invalid_argument "Unknown object type" for a clip that is neither visual nor audio.
@@ -61,6 +73,9 @@ public:
                                      bool startChanges, bool endChanges, const std::shared_ptr<CommonModel>& model);
 
 private:
+    /// The fields only: no text, no children.
+    ResizeObjectCmd(const std::shared_ptr<CommonModel>& model, const ClipPtr& clip, const TrackPtr& track,
+                    int32_t newStartFrame, int32_t newEndFrame, QUndoCommand* parent);
     void BuildTransitionChildren(bool removeShared);
 
     ClipPtr clip;

@@ -10,6 +10,9 @@
 #include "common/CommonModelCmd.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
+#include "common/DataUtilities.h"
+#include "common/FieldChangeMsg.h"
+#include "common/ProjectFields.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
@@ -80,6 +83,116 @@ public:
 
 private:
     std::shared_ptr<ledra::EditorSequence> m_sequence;
+};
+
+/// Field changes of many objects as one child of a conform's step: each value is set and its
+/// change posted as a field command sets and posts it, in the order added on redo and the other
+/// way round on undo. The frames are left to the step, which dirties the whole edit.
+class FieldSets : public common::CommonModelCmd {
+public:
+    FieldSets(const std::shared_ptr<common::CommonModel>& model, QUndoCommand* parent)
+        : CommonModelCmd(model, parent)
+    {
+    }
+
+    void Reserve(std::size_t count) { m_sets.reserve(count); }
+
+    /// The change of the object's field from its value now to `value`.
+    void Add(int kind, const boost::any& object, int field, const boost::any& value)
+    {
+        Set set{kind,  common::DataUtilities::ObjectID(kind, object),       object, field,
+                value, common::DataUtilities::GetField(kind, object, field)};
+        m_sets.push_back(std::move(set));
+    }
+
+    void OnRedo() override
+    {
+        for (const Set& set : m_sets)
+            Apply(set, set.newValue);
+    }
+
+    void OnUndo() override
+    {
+        for (auto set = m_sets.rbegin(); set != m_sets.rend(); ++set)
+            Apply(*set, set->oldValue);
+    }
+
+private:
+    struct Set {
+        int kind;
+        qvtl::QvID id;
+        boost::any object;
+        int field;
+        boost::any newValue;
+        boost::any oldValue;
+    };
+
+    void Apply(const Set& set, const boost::any& value) const
+    {
+        // The sequence's fields are set through their table, which names the change without
+        // a translation that no one reads here.
+        if (common::ProjectFields::Handles(set.kind))
+            common::ProjectFields::Set(set.kind, set.object, set.field, value);
+        else
+            common::DataUtilities::SetField(set.kind, set.object, set.field, value);
+        common::FieldChangeMsg message;
+        message.type = set.kind;
+        message.id = set.id;
+        message.object = set.object;
+        message.field = set.field;
+        model->Notify(message);
+    }
+
+    std::vector<Set> m_sets;
+};
+
+/// Resizes of many clips that fit none of their transitions, as one child of a conform's step:
+/// each done as a resize under the step does it (the clip's frames and their two field changes),
+/// in the order added on redo and the other way round on undo.
+class Resizes : public common::CommonModelCmd {
+public:
+    Resizes(const std::shared_ptr<common::CommonModel>& model, QUndoCommand* parent)
+        : CommonModelCmd(model, parent)
+    {
+    }
+
+    /// The resize of the clip, as it is now, to `start` .. `end`.
+    void Add(const TrackPtr& track, const ClipPtr& clip, int start, int end)
+    {
+        m_resizes.push_back(
+            {track, clip, start, end, static_cast<int>(clip->StartFrame()), static_cast<int>(clip->EndFrame())});
+    }
+
+    void OnRedo() override
+    {
+        for (const Resize& resize : m_resizes)
+            Apply(resize, resize.newStart, resize.newEnd);
+    }
+
+    void OnUndo() override
+    {
+        for (auto resize = m_resizes.rbegin(); resize != m_resizes.rend(); ++resize)
+            Apply(*resize, resize->oldStart, resize->oldEnd);
+    }
+
+private:
+    struct Resize {
+        TrackPtr track;
+        ClipPtr clip;
+        int newStart;
+        int newEnd;
+        int oldStart;
+        int oldEnd;
+    };
+
+    void Apply(const Resize& resize, int start, int end) const
+    {
+        common::ResizeObjectCmd::ResizeSequenceObject(resize.clip, resize.track, start, end,
+                                                      resize.newStart != resize.oldStart,
+                                                      resize.newEnd != resize.oldEnd, model);
+    }
+
+    std::vector<Resize> m_resizes;
 };
 
 } // namespace
@@ -177,12 +290,14 @@ void ConformToFrameRate(const std::shared_ptr<common::CommonModel>& model,
     // is built from the objects as they are when its step is built.
     if (!transitions.empty()) {
         auto* step = new ConformStep(model, sequence);
+        auto* sets = new FieldSets(model, step);
+        sets->Reserve(2 * transitions.size());
         for (const auto& transition : transitions) {
             const boost::any held = transition;
-            new common::SetFieldCmd(model, common::TypeTransition, held, common::FieldTransitionRelativeStartFrame,
-                                    Cut(transition->RelativeStartFrame() * ratio), boost::any(), step);
-            new common::SetFieldCmd(model, common::TypeTransition, held, common::FieldTransitionLength,
-                                    Cut(static_cast<double>(transition->Length()) * ratio), boost::any(), step);
+            sets->Add(common::TypeTransition, held, common::FieldTransitionRelativeStartFrame,
+                      Cut(transition->RelativeStartFrame() * ratio));
+            sets->Add(common::TypeTransition, held, common::FieldTransitionLength,
+                      Cut(static_cast<double>(transition->Length()) * ratio));
         }
         common::CommonModel::Push(model, step);
     }
@@ -196,15 +311,32 @@ void ConformToFrameRate(const std::shared_ptr<common::CommonModel>& model,
     for (const auto& entry : clips)
         retimed.push_back(std::get<1>(entry));
     new common::RefreshReferencesStep(model, retimed, false, step);
+    // Runs of clips whose resize fits no transition are resized by one child each; a resize
+    // that fits its transitions is a command of its own in its place.
+    Resizes* run = nullptr;
     for (const auto& [track, clip, kind] : clips) {
-        auto* resize = new common::ResizeObjectCmd(model, clip, track, Cut(clip->StartFrame() * ratio),
-                                                   Cut(clip->EndFrame() * ratio), false, step);
+        const int start = Cut(clip->StartFrame() * ratio);
+        const int end = Cut(clip->EndFrame() * ratio);
+        if (!common::ResizeObjectCmd::FitsTransitions(clip, start, end, false)) {
+            if (!run)
+                run = new Resizes(model, step);
+            run->Add(track, clip, start, end);
+            continue;
+        }
+        run = nullptr;
+        auto* resize = new common::ResizeObjectCmd(model, clip, track, start, end, false,
+                                                   common::ResizeObjectCmd::Unnamed{}, step);
         resize->SetRefreshesReferences(false);
+    }
+    // The instance starts follow all the resizes, in one child: a clip's instance start and its
+    // frames are fields apart, so each clip's changes reach the same state either way.
+    auto* starts = new FieldSets(model, step);
+    starts->Reserve(clips.size());
+    for (const auto& [track, clip, kind] : clips) {
         const auto instance =
             clip->SourceKind() == ledra::AbstractSequenceObject::Content_Asset ? clip->AssetInstance() : nullptr;
         if (instance)
-            new common::SetFieldCmd(model, kind, boost::any(clip), common::FieldClipInstanceStart,
-                                    Cut(instance->InstanceStart() * ratio), boost::any(), step);
+            starts->Add(kind, boost::any(clip), common::FieldClipInstanceStart, Cut(instance->InstanceStart() * ratio));
     }
     new common::RefreshReferencesStep(model, std::move(retimed), true, step);
     // The frames the clips cover once re-timed (the new rate dirtied those they covered before).

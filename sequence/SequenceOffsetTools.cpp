@@ -97,7 +97,8 @@ public:
     /// The move of the clip, as it is now, to start .. end.
     void Add(const ClipPtr& clip, const TrackPtr& track, int start, int end)
     {
-        auto* resize = new common::ResizeObjectCmd(model, clip, track, start, end, false, this);
+        auto* resize = new common::ResizeObjectCmd(model, clip, track, start, end, false,
+                                                   common::ResizeObjectCmd::Unnamed{}, this);
         resize->SetRefreshesReferences(false);
         if (clip->EndFrame() > clip->StartFrame())
             m_frames.AddBlock(clip->StartFrame(), clip->EndFrame() - clip->StartFrame());

@@ -470,9 +470,12 @@ void TreeItem::InsertChild(int index, const std::shared_ptr<TreeItem>& child)
 
 void TreeItem::RemoveChild(const std::shared_ptr<TreeItem>& child)
 {
-    const auto it = std::find(m_children.begin(), m_children.end(), child);
-    if (it == m_children.end())
+    // Found from the place the row was last seen at (where the model has just looked it up),
+    // not by a walk from the first child.
+    const int index = IndexOf(child.get());
+    if (index < 0)
         return;
+    const auto it = m_children.begin() + index;
     (*it)->m_parent.reset();
     NoteDetached([&it](std::deque<std::weak_ptr<TreeItem>>& rows) { rows.push_back(*it); });
     m_children.erase(it);

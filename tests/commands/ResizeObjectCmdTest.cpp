@@ -135,6 +135,8 @@ TEST_F(ResizeObjectCmdTest, TransitionsAreFittedIntoTheNewLength)
         const TransitionPtr in = row.in ? Add(*row.in, true) : nullptr;
         const TransitionPtr out = row.out ? Add(*row.out, false) : nullptr;
         const QString original = ProjectXml();
+        EXPECT_EQ(ResizeObjectCmd::FitsTransitions(clip, row.newStart, row.newEnd, row.removeShared), row.children > 0)
+            << row.what;
         auto* command = new ResizeObjectCmd(model, clip, track, row.newStart, row.newEnd, row.removeShared);
         EXPECT_EQ(command->childCount(), row.children) << row.what;
         EXPECT_EQ(ProjectXml(), original) << row.what;

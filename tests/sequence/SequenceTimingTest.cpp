@@ -281,6 +281,38 @@ TEST_F(SequenceTimingTest, AConformKeepsTimesInSeconds)
     }
 }
 
+// Clips whose resize fits none of their transitions are re-timed together; one between them
+// whose own fade-out is longer than it (as a file may hold it) is resized by itself, fitting
+// the fade into its new length, in its place among the others.
+TEST_F(SequenceTimingTest, AConformFitsAFadeLongerThanItsClipAmongClipsThatFitNone)
+{
+    const Clip a = Add(Video(), 0, 10);
+    const Clip b = Add(Video(), 10, 20);
+    const Clip c = Add(Video(), 20, 30);
+    const Clip d = Add(Video(), 30, 40);
+    a->AssetInstance()->SetInstanceStart(8);
+    c->AssetInstance()->SetInstanceStart(5);
+    const auto fade = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 20, 0);
+    Video()->AddTransition(fade, b, nullptr);
+    model->Reset();
+    const QString before = zdtest::SerializedText(*Sequence());
+    {
+        CommandTransaction transaction(model, QStringLiteral("Set Editor Settings"));
+        ui::sequence::SequenceTiming::ConformToFrameRate(model, Sequence(), 12.5);
+    }
+    EXPECT_EQ(FramesOf(*Video()), (Frames{{0, 5}, {5, 10}, {10, 15}, {15, 20}}));
+    EXPECT_EQ(fade->Length(), 5) << "halved to 10 with the rate, then fitted into the clip's 5 frames";
+    EXPECT_EQ(b->OutgoingTransition(), fade);
+    EXPECT_EQ(a->AssetInstance()->InstanceStart(), 4);
+    EXPECT_EQ(c->AssetInstance()->InstanceStart(), 2);
+    EXPECT_EQ(d->AssetInstance()->InstanceStart(), 0);
+    const QString conformed = zdtest::SerializedText(*Sequence());
+    Stack().undo();
+    EXPECT_EQ(zdtest::SerializedText(*Sequence()), before);
+    Stack().redo();
+    EXPECT_EQ(zdtest::SerializedText(*Sequence()), conformed);
+}
+
 TEST_F(SequenceTimingTest, AConformToABadRateChangesNothing)
 {
     Add(Video(), 10, 20);

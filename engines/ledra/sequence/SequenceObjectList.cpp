@@ -7,6 +7,24 @@
 
 namespace kesp::ledra {
 
+namespace {
+
+/// Sets the nodes above the leaves `first` .. `last` of the tree of latest ends again, level
+/// by level.
+void RefreshAbove(std::vector<FrameNumber>& latestEnds, std::size_t leafCount, std::size_t first, std::size_t last)
+{
+    std::size_t low = (leafCount + first) / 2;
+    std::size_t high = (leafCount + last) / 2;
+    while (low > 0) {
+        for (std::size_t node = low; node <= high; ++node)
+            latestEnds[node] = std::max(latestEnds[2 * node], latestEnds[2 * node + 1]);
+        low /= 2;
+        high /= 2;
+    }
+}
+
+} // namespace
+
 SequenceObjectList::SequenceObjectList()
     : m_observer(ChangeObserver::Create())
 {
@@ -112,21 +130,59 @@ void SequenceObjectList::Insert(const SequenceObjectPtr& object)
 {
     if (!object || Contains(object))
         return;
-    m_objects.insert(InsertPosition(object->StartFrame()), object);
+    const auto at = m_objects.insert(InsertPosition(object->StartFrame()), object);
     Index(object);
     Attach(object);
-    Changed();
+    TakeIntoEnds(static_cast<std::size_t>(at - m_objects.begin()));
     Notify(object->StartFrame(), object->EndFrame());
+}
+
+void SequenceObjectList::TakeIntoEnds(std::size_t index)
+{
+    // The starts and the leaves after the new clip move one place on, without the other clips
+    // being read: an edit putting in and taking out clips one after another does not read the
+    // whole list again for each look-up between them.
+    const std::lock_guard<std::mutex> lock(m_endsMutex);
+    const std::size_t count = m_objects.size();
+    if (!m_endsValid || m_starts.size() + 1 != count || count > m_leafCount) {
+        m_endsValid = false;
+        return;
+    }
+    const AbstractSequenceObject& object = *m_objects[index];
+    m_starts.insert(m_starts.begin() + static_cast<std::ptrdiff_t>(index), object.StartFrame());
+    const auto leaves = m_latestEnds.begin() + static_cast<std::ptrdiff_t>(m_leafCount);
+    std::move_backward(leaves + static_cast<std::ptrdiff_t>(index), leaves + static_cast<std::ptrdiff_t>(count - 1),
+                       leaves + static_cast<std::ptrdiff_t>(count));
+    leaves[static_cast<std::ptrdiff_t>(index)] = object.EndFrame();
+    RefreshAbove(m_latestEnds, m_leafCount, index, count - 1);
+}
+
+void SequenceObjectList::TakeOutOfEnds(std::size_t index)
+{
+    const std::lock_guard<std::mutex> lock(m_endsMutex);
+    const std::size_t count = m_objects.size();
+    if (!m_endsValid || m_starts.size() != count + 1 || index > count) {
+        m_endsValid = false;
+        return;
+    }
+    m_starts.erase(m_starts.begin() + static_cast<std::ptrdiff_t>(index));
+    const auto leaves = m_latestEnds.begin() + static_cast<std::ptrdiff_t>(m_leafCount);
+    std::move(leaves + static_cast<std::ptrdiff_t>(index + 1), leaves + static_cast<std::ptrdiff_t>(count + 1),
+              leaves + static_cast<std::ptrdiff_t>(index));
+    leaves[static_cast<std::ptrdiff_t>(count)] = std::numeric_limits<FrameNumber>::min();
+    RefreshAbove(m_latestEnds, m_leafCount, index, count);
 }
 
 bool SequenceObjectList::Remove(const SequenceObjectPtr& object)
 {
     if (!object || !Contains(object))
         return false;
-    m_objects.erase(Find(object));
+    const auto found = Find(object);
+    const auto index = static_cast<std::size_t>(found - m_objects.begin());
+    m_objects.erase(found);
     Unindex(object);
     Detach(object);
-    Changed();
+    TakeOutOfEnds(index);
     Notify(object->StartFrame(), object->EndFrame());
     return true;
 }

@@ -87,6 +87,10 @@ private:
     std::vector<SequenceObjectPtr>::iterator InsertPosition(FrameNumber start);
     void Notify(FrameNumber start, FrameNumber end) const;
     void Changed() { m_endsValid = false; }
+    /// The clip now at `index` was put in (taken out): the tree of latest ends and the starts
+    /// follow, or are built again at the next look-up when they were not built.
+    void TakeIntoEnds(std::size_t index);
+    void TakeOutOfEnds(std::size_t index);
 
     // The tree of latest ends; every use holds m_endsMutex.
     void UpdateEnds() const;

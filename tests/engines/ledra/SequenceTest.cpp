@@ -1172,6 +1172,50 @@ void ExpectListHolds(const SequenceObjectList& list, const std::vector<SequenceO
 // Every kind of edit, each followed by a look-up (so that the tree of latest ends is in use when
 // the next edit comes): trims that keep a clip's place update it where it is, edits that change
 // the order or the count have it built again, and a clip held by two lists keeps both right.
+// Clips put in and taken out one after another, each edit followed by look-ups, as an overwrite
+// of many clips does: the list's tree of ends follows each edit and every answer is the walk's.
+TEST(SequenceObjectListTest, LookUpsBetweenInsertsAndRemovalsAgreeWithAWalkOverEveryClip)
+{
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        std::mt19937 random(seed);
+        const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        SequenceObjectList list;
+        std::vector<SequenceObjectPtr> listed;
+        for (int edit = 0; edit < 150; ++edit) {
+            // Mostly inserts at first, so that the list grows past several tree sizes, then as
+            // many removals.
+            const bool insert = listed.empty() || below(100) < (edit < 90 ? 75 : 30);
+            if (insert) {
+                const FrameNumber start = below(300);
+                const FrameNumber length = below(5) == 0 ? 0 : (below(10) == 0 ? 200 : below(25));
+                auto clip = AssetVisualObject::Create(Media());
+                clip->SetFrames(start, start + length);
+                list.Insert(clip);
+                listed.push_back(clip);
+            } else {
+                const auto at = listed.begin() + below(static_cast<int>(listed.size()));
+                ASSERT_TRUE(list.Remove(*at)) << "seed " << seed << " edit " << edit;
+                listed.erase(at);
+            }
+            ASSERT_EQ(list.Count(), listed.size());
+            const ListReference reference{list.Items()};
+            for (int look = 0; look < 4; ++look) {
+                const FrameNumber frame = below(520) - 2;
+                const FrameNumber last = frame + below(60);
+                ASSERT_EQ(list.FindOnFrame(frame), reference.OnFrame(frame)) << "seed " << seed << " edit " << edit;
+                ASSERT_EQ(list.FindInRange(frame, last), reference.InRange(frame, last))
+                    << "seed " << seed << " edit " << edit;
+                ASSERT_EQ(list.FindAfterFrame(frame, true), reference.AfterFrame(frame, true)) << seed;
+            }
+            if (!listed.empty() && below(4) == 0) {
+                // A trim the list hears of, after the edits.
+                const auto& clip = listed[static_cast<std::size_t>(below(static_cast<int>(listed.size())))];
+                clip->SetEndFrame(clip->StartFrame() + below(40));
+            }
+        }
+    }
+}
+
 TEST(SequenceObjectListTest, EditsKeepTheOrderAndEveryLookUpRight)
 {
     enum Kind { Insert, Remove, Move, Trim, Place, Clear };
