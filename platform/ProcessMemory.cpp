@@ -68,7 +68,9 @@ void* ProcessMemory::Map(int fd, std::size_t length, unsigned access)
         protection |= PROT_READ;
     if (access & 2)
         protection |= PROT_READ | PROT_WRITE;
-    void* view = mmap(nullptr, length, protection, MAP_SHARED, fd, 0);
+    // A peer's buffer is mapped to be read or filled whole: its pages are entered in one go
+    // rather than by a fault on each page's first touch.
+    void* view = mmap(nullptr, length, protection, MAP_SHARED | MAP_POPULATE, fd, 0);
     return view == MAP_FAILED ? nullptr : view;
 }
 
