@@ -3,7 +3,9 @@
 #include "common/rows/TreeItem.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QSize>
 #include <QStringList>
 
@@ -25,7 +27,30 @@ struct PropertyTreeItemModel::Private {
     // removed layer takes dozens of rows with it, and only the few rows persistent indexes
     // point at are ever looked for, once, when the batch settles.
     std::vector<std::pair<const TreeItem*, std::weak_ptr<TreeItem>>> leaving;
+    // Texts as elided in the application font, by the whole text: a tree repeats the same
+    // labels on many rows, and a filter over it asks for every row's text.
+    QFont elidedFont;
+    QHash<QString, QString> elidedTexts;
+
+    QString Elided(const QString& text, const TreeItem& row);
 };
+
+QString PropertyTreeItemModel::Private::Elided(const QString& text, const TreeItem& row)
+{
+    if (row.ItemFlags() & TreeItem::ItemFullRow)
+        return text;
+    const QFont font = QApplication::font();
+    if (!(font == elidedFont)) {
+        elidedFont = font;
+        elidedTexts.clear();
+    }
+    const auto known = elidedTexts.constFind(text);
+    if (known != elidedTexts.constEnd())
+        return known.value();
+    const QFontMetrics metrics(font);
+    return elidedTexts.insert(text, metrics.elidedText(text, Qt::ElideMiddle, PropertyTreeItemModel::LabelWidth))
+        .value();
+}
 
 PropertyTreeItemModel::PropertyTreeItemModel(QObject* parent)
     : QAbstractItemModel(parent)
@@ -346,18 +371,6 @@ int PropertyTreeItemModel::columnCount(const QModelIndex& parent) const
     return parent.column() == 0 && parent.model() == this ? 2 : 0;
 }
 
-namespace {
-
-QString Elided(const QString& text, const TreeItem& row)
-{
-    if (row.ItemFlags() & TreeItem::ItemFullRow)
-        return text;
-    const QFontMetrics metrics(QApplication::font());
-    return metrics.elidedText(text, Qt::ElideMiddle, PropertyTreeItemModel::LabelWidth);
-}
-
-} // namespace
-
 QVariant PropertyTreeItemModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.model() != this)
@@ -367,12 +380,12 @@ QVariant PropertyTreeItemModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         if (index.column() != 0)
             return QVariant();
-        return Elided(row.Label(), row);
+        return d->Elided(row.Label(), row);
     case Qt::DecorationRole:
         if (index.column() != 0 || row.Icon().isNull())
             return QVariant();
         return row.Icon();
-    case Qt::ToolTipRole: return Elided(row.ToolTip().isEmpty() ? row.Label() : row.ToolTip(), row);
+    case Qt::ToolTipRole: return d->Elided(row.ToolTip().isEmpty() ? row.Label() : row.ToolTip(), row);
     case Qt::CheckStateRole:
         if (!(row.ItemFlags() & TreeItem::ItemCheckable))
             return QVariant();
