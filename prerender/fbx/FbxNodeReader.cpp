@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -166,11 +168,22 @@ bool ReadBinaryValues(const char* at, const char* end, std::uint64_t count, std:
     return true;
 }
 
-bool IsWordChar(char c)
+/// The characters of a word, by byte: letters, digits and "_|.+-".
+constexpr std::array<bool, 256> WordChars()
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '|'
-        || c == '.' || c == '+' || c == '-';
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[std::size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+            || c == '|' || c == '.' || c == '+' || c == '-';
+    return table;
 }
+
+constexpr std::array<bool, 256> kWordChars = WordChars();
+
+/// The most elements of an array given room before they are read.
+constexpr std::size_t kReservedElements = std::size_t(1) << 16;
+
+bool IsWordChar(char c) { return kWordChars[static_cast<unsigned char>(c)]; }
 
 /// A word that is a plain decimal number ("12", "-3", "0.25", "-1.5e-07") read at once, without
 /// the general conversions below (which read it alike): false for any other word.
@@ -362,6 +375,7 @@ bool FbxDocument::ReadText(const QByteArray& bytes, QString& error)
     const char* const end = p + bytes.size();
     std::vector<int> open{0};
     int node = -1; // the node whose values are being read
+    bool link = false; // that node is a link, whose values all keep their words
     bool wantValue = false; // after a key or a comma
 
     // A node written "Name: *N { a: values }" holds an array of N numbers.
@@ -457,13 +471,25 @@ bool FbxDocument::ReadText(const QByteArray& bytes, QString& error)
             if (p < end && *p == ':' && c != '*') {
                 ++p;
                 node = AddNode(open.back(), std::string(word));
+                link = word == "C";
                 wantValue = true;
+                // An array's elements: room for as many as the holder says, as far as the
+                // bytes left can hold them and at most a bounded number up front.
+                const FbxNode& holder = m_nodes[std::size_t(open.back())];
+                if (word == "a" && holder.values.size() == 1 && holder.values[0].kind == FbxValue::Text
+                    && holder.values[0].text.size() > 1 && holder.values[0].text[0] == '*') {
+                    std::size_t count = 0;
+                    const std::string& text = holder.values[0].text;
+                    if (std::from_chars(text.data() + 1, text.data() + text.size(), count).ec == std::errc())
+                        m_nodes[std::size_t(node)].values.reserve(
+                            std::min({count, std::size_t(end - p) / 2 + 1, kReservedElements}));
+                }
             } else if (node >= 0 && wantValue) {
                 FbxValue value = c == '*' ? FbxValue() : WordValue(word);
                 if (c == '*') {
                     value.kind = FbxValue::Text;
                     value.text = std::string(word);
-                } else if (m_nodes[std::size_t(node)].values.empty() || m_nodes[std::size_t(node)].name == "C") {
+                } else if (link || m_nodes[std::size_t(node)].values.empty()) {
                     // An object's id and a link's ends keep their word, for `WordId`.
                     value.text = std::string(word);
                 }

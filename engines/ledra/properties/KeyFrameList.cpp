@@ -130,11 +130,19 @@ void KeyFrameList::Add(const KeyFramePtr& keyFrame)
 {
     if (!keyFrame)
         throw std::invalid_argument("KeyFrameList::Add: no keyframe");
-    Remove(keyFrame->ID());
+    // The identifier is entered at once; one the list already holds first takes its old
+    // keyframe out.
+    if (!m_byId.try_emplace(keyFrame->ID(), keyFrame).second) {
+        Remove(keyFrame->ID());
+        m_byId.insert_or_assign(keyFrame->ID(), keyFrame);
+    }
     const std::size_t i = LowerBound(keyFrame->Time());
     if (i < m_times.size() && m_times[i] == keyFrame->Time())
         EraseAt(i);
-    InsertSorted(keyFrame);
+    const std::size_t at = UpperBound(keyFrame->Time());
+    m_keyFrames.insert(m_keyFrames.begin() + static_cast<std::ptrdiff_t>(at), keyFrame);
+    m_times.insert(m_times.begin() + static_cast<std::ptrdiff_t>(at), keyFrame->Time());
+    ChangePropertyEditRevision();
 }
 
 KeyFramePtr KeyFrameList::Set(TimeMs time, const PropertyValue& value)
