@@ -7,6 +7,7 @@
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/GlarnSelect.h"
 #include "engines/glarn/render/AssetFrames.h"
+#include "engines/glarn/render/DepthOrder.h"
 #include "engines/glarn/render/EffectPasses.h"
 #include "engines/glarn/render/ExportTarget.h"
 #include "engines/glarn/render/LayerCompositor.h"
@@ -374,7 +375,9 @@ struct Glarn::EffectQuads {
         std::array<float, 4> colour;
     };
     std::vector<Quad> quads;
-    std::vector<std::pair<double, std::uint32_t>> order;
+    std::vector<double> depths;
+    std::vector<std::uint32_t> order;
+    DepthOrderScratch scratch;
     std::vector<LayerCompositor::Quad> run;
 };
 
@@ -2082,11 +2085,12 @@ void Glarn::DrawEffect3DLayer(const ledra::CompositionAsset& composition, const 
     }
     // Farthest first (the most negative eye depth), in sprite order where depths are equal: the
     // order is sorted, not the quads themselves.
-    std::vector<std::pair<double, std::uint32_t>>& order = m_effectQuads->order;
-    order.resize(quads.size());
+    std::vector<double>& depths = m_effectQuads->depths;
+    depths.resize(quads.size());
     for (std::size_t i = 0; i < quads.size(); ++i)
-        order[i] = {quads[i].depth, static_cast<std::uint32_t>(i)};
-    std::sort(order.begin(), order.end());
+        depths[i] = quads[i].depth;
+    std::vector<std::uint32_t>& order = m_effectQuads->order;
+    DepthOrder(depths, order, m_effectQuads->scratch);
     std::vector<LayerCompositor::Source> sources(batches.size());
     for (std::size_t b = 0; b < batches.size(); ++b) {
         if (batches[b].image.isNull())
@@ -2099,12 +2103,12 @@ void Glarn::DrawEffect3DLayer(const ledra::CompositionAsset& composition, const 
     // Neighbours in depth order from one batch share its image and blend: drawn as one run.
     std::vector<LayerCompositor::Quad>& run = m_effectQuads->run;
     for (std::size_t first = 0; first < order.size();) {
-        const std::size_t batch = quads[order[first].second].batch;
+        const std::size_t batch = quads[order[first]].batch;
         const bool flatColour = !sources[batch].texture;
         run.clear();
         std::size_t next = first;
-        for (; next < order.size() && quads[order[next].second].batch == batch; ++next) {
-            const EffectQuads::Quad& quad = quads[order[next].second];
+        for (; next < order.size() && quads[order[next]].batch == batch; ++next) {
+            const EffectQuads::Quad& quad = quads[order[next]];
             run.push_back({ToFloat(quad.clip), placement.opacity * (flatColour ? 1.0f : quad.alpha), quad.colour});
         }
         m_compositor->DrawQuads(sources[batch], run, batches[batch].blend, target.clampHigh, frame);
