@@ -84,6 +84,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QSet>
 #include <QTimer>
@@ -307,14 +308,21 @@ void SequenceClipGpxItem::paint(QPainter*, const QStyleOptionGraphicsItem*, QWid
 
 void SequenceClipGpxItem::PaintBar(QPainter* painter, const QWidget* widget) const
 {
-    const auto clip = m_clip.lock();
-    // A clip that has gone paints nothing.
-    if (!clip || !m_view)
-        return;
     // The pictures are drawn in view pixels, so that zooming never stretches them.
     const QTransform toView = painter->worldTransform();
     const QRectF bar =
         (pos().isNull() ? toView : QTransform::fromTranslate(pos().x(), pos().y()) * toView).mapRect(rect());
+    // A bar without pictures is filled, and on a device of whole pixels a fill that is not
+    // smoothed covers the pixels between its rounded edges: a bar whose edges round to the same
+    // pixel covers none. Far zoomed out most bars are such.
+    if (!painter->testRenderHint(QPainter::Antialiasing) && qRound(bar.left()) == qRound(bar.right())
+        && painter->device() && painter->device()->devicePixelRatioF() == 1.0 && m_strip.isNull() && m_first[0].isNull()
+        && m_last[0].isNull())
+        return;
+    const auto clip = m_clip.lock();
+    // A clip that has gone paints nothing.
+    if (!clip || !m_view)
+        return;
     const bool small =
         (m_type == QGraphicsItem::UserType + kVisualClip ? m_view->VideoPreviewSize() : m_view->AudioPreviewSize())
         == ledra::EditorSequence::PreviewSize_Small;
