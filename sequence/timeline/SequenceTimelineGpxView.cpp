@@ -570,6 +570,10 @@ SequenceTimelineGpxView::SequenceTimelineGpxView(int kind, QWidget* parent)
     SetContentItem();
     m_updateTimer->setSingleShot(true);
     m_updateTimer->setInterval(0);
+    // A zoom has settled half a second after its last step, as the film strips take it.
+    m_zoomSettle.setSingleShot(true);
+    m_zoomSettle.setInterval(500);
+    connect(&m_zoomSettle, &QTimer::timeout, this, &SequenceTimelineGpxView::PlaceLeavingCurves);
     connect(m_updateTimer, &QTimer::timeout, this, [this] {
         ++m_clipRefreshes;
         // Clips added, removed, moved or trimmed change which edges touch a neighbour.
@@ -687,6 +691,7 @@ SequenceTimelineGpxView::~SequenceTimelineGpxView()
     m_curveItems.clear();
     m_unmadeCurves.clear();
     m_pinnedCurves.clear();
+    m_leavingCurves.clear();
     m_graphMappings.clear();
     for (auto& [id, item] : m_transitions) {
         if (!item->parentItem())
@@ -1921,7 +1926,7 @@ void SequenceTimelineGpxView::RefreshHandleWindow()
         for (const HandleWindow* window : {&before, static_cast<const HandleWindow*>(&m_handleWindow)}) {
             for (const auto& clip : track->Objects().FindInRange(window->first, window->last + 1)) {
                 if (common::ValueGraphCurveGraphicsItem* curve = clip ? FindCurve(clip->ID()) : nullptr)
-                    UpdateCurveOpacity(curve, scale);
+                    UpdateCurveOpacity(curve, scale, clip->ID());
             }
         }
     }

@@ -595,8 +595,13 @@ private:
     /// The curve items and key-frame items of every curve follow the tool.
     void EnableGraphItems();
     bool IsEditingKeyFrames() const;
-    /// Whether the curve's object is shown with its curve at all (no property: no curve).
-    void UpdateCurveOpacity(common::ValueGraphCurveGraphicsItem* curve, double scale) const;
+    /// Whether the curve's object is shown with its curve at all (no property: no curve). Given
+    /// the curve's object `id`, a curve that would leave its row while a zoom runs stays there
+    /// until the zoom has settled.
+    void UpdateCurveOpacity(common::ValueGraphCurveGraphicsItem* curve, double scale,
+                            const qvtl::QvID& id = qvtl::QvID::Null()) const;
+    /// The curves kept on their rows during a zoom leave them if they still should.
+    void PlaceLeavingCurves();
 
     int m_kind;
     bool m_zooming = false;
@@ -642,6 +647,10 @@ private:
     std::unordered_map<qvtl::QvID, UnmadeCurve, qvtl::QvID::Hash> m_unmadeCurves;
     /// The objects whose curves a caller asked for: they stand on their rows wherever the view is.
     mutable std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> m_pinnedCurves;
+    /// Runs from a zoom step until the zoom has settled; the objects whose curves it kept on
+    /// their rows meanwhile.
+    QTimer m_zoomSettle;
+    mutable std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> m_leavingCurves;
     std::unordered_map<qvtl::QvID, std::shared_ptr<ClipGraphMapping>, qvtl::QvID::Hash> m_graphMappings;
     KeyFrameItemMap m_keyFrameItems;
     KeyFrameItemMap m_draggedKeyFrameItems;
