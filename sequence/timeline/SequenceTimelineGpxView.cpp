@@ -1903,11 +1903,11 @@ bool SequenceTimelineGpxView::UpdateHandleWindow()
     return true;
 }
 
-void SequenceTimelineGpxView::RefreshHandleWindow()
+bool SequenceTimelineGpxView::RefreshHandleWindow()
 {
     const HandleWindow before = m_handleWindow;
     if (!UpdateHandleWindow())
-        return;
+        return false;
     for (const auto& [id, row] : m_tracks)
         StandHandles(row);
     // The curves of clips the window left or reached stand on their row or leave it; a track's
@@ -1917,7 +1917,7 @@ void SequenceTimelineGpxView::RefreshHandleWindow()
         for (const auto& [id, curve] : m_curveItems)
             UpdateCurveOpacity(curve, scale);
         ScheduleCurvesNearView();
-        return;
+        return true;
     }
     for (const auto& [id, row] : m_tracks) {
         const auto track = row->Track();
@@ -1932,6 +1932,7 @@ void SequenceTimelineGpxView::RefreshHandleWindow()
     }
     // The clips the window reached have their curves made once they show.
     ScheduleCurvesNearView();
+    return true;
 }
 
 bool SequenceTimelineGpxView::InHandleWindow(const ledra::AbstractSequenceObject& clip)

@@ -542,8 +542,10 @@ private:
     /// Makes the handle window anew (three times what the view shows) when the view has left
     /// it or shows less than an eighth of it; true when it changed.
     bool UpdateHandleWindow();
-    /// After a scroll, resize or zoom: the rows' handles follow a changed handle window.
-    void RefreshHandleWindow();
+    /// After a scroll, resize or zoom: the rows' handles follow a changed handle window. True when
+    /// the window changed, and with it every curve of the window's clips was given its strength
+    /// and place at the present scale.
+    bool RefreshHandleWindow();
     /// Whether a clip meets the handle window (always, while there is none).
     bool InHandleWindow(const ledra::AbstractSequenceObject& clip);
     /// The handles of the row's clips that meet the window, and those pinned, dragged or given

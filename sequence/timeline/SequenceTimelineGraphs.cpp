@@ -611,7 +611,8 @@ void SequenceTimelineGpxView::OnZoomed(double scale)
     if (!Model())
         return;
     m_zoomSettle.start();
-    RefreshHandleWindow();
+    // A window that changed has given the curves of its clips their strength already.
+    const bool clipsDone = RefreshHandleWindow();
     const HandleWindow& window = m_handleWindow;
     if (!window.valid) {
         OnScaleChanged(scale);
@@ -623,6 +624,8 @@ void SequenceTimelineGpxView::OnZoomed(double scale)
             continue;
         if (ValueGraphCurveGraphicsItem* own = FindCurve(track->ID()))
             UpdateCurveOpacity(own, scale, track->ID());
+        if (clipsDone)
+            continue;
         for (const auto& clip : track->Objects().FindInRange(window.first, window.last + 1)) {
             if (ValueGraphCurveGraphicsItem* curve = clip ? FindCurve(clip->ID()) : nullptr)
                 UpdateCurveOpacity(curve, scale, clip->ID());
