@@ -283,8 +283,9 @@ EditorSequenceWidget::EditorSequenceWidget(const std::shared_ptr<SequenceModel>&
     if (QToolButton* exportButton = Button(QStringLiteral("toolButtonExport")))
         exportButton->setMenu(d->exportMenu);
 
+    // The views took the tracks and clips of a model that is current as they attached to it.
     if (model)
-        model->Reset();
+        model->Reopen();
     d->videoTimeline->RebuildTrackItems();
     d->videoTracks->LayoutRows();
     d->audioTimeline->RebuildTrackItems();

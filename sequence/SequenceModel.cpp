@@ -114,13 +114,11 @@ void SequenceModel::Reset()
         ~ReadEachTime() { flag = -1; }
     } readEachTime{d->autoExpandDuringReset};
 
-    SelectionChangedMsg selection(QHash<int, QList<qvtl::QvID>>(), TypeNone, qvtl::QvID::Null(), 0, 0);
-    Notify(selection);
-    SetTimelineTool(1000);
-    for (const int field : ResetFields)
-        PostSequenceField(field);
+    AnnounceReset();
 
-    if (const auto sequence = Sequence()) {
+    const auto sequence = Sequence();
+    d->resetSequence = sequence;
+    if (sequence) {
         const qvtl::QvID id = sequence->ID();
         const std::vector<std::shared_ptr<ledra::VideoTrack>> video = sequence->VideoTracks();
         for (std::size_t i = 0; i < video.size(); ++i) {
@@ -148,6 +146,32 @@ void SequenceModel::Reset()
                 Notify(insert);
             }
         }
+    SetDispatchMode(DispatchBroadcast);
+}
+
+void SequenceModel::AnnounceReset()
+{
+    SelectionChangedMsg selection(QHash<int, QList<qvtl::QvID>>(), TypeNone, qvtl::QvID::Null(), 0, 0);
+    Notify(selection);
+    SetTimelineTool(1000);
+    for (const int field : ResetFields)
+        PostSequenceField(field);
+}
+
+bool SequenceModel::IsCurrent() const
+{
+    const auto sequence = Sequence();
+    return sequence && DispatchMode() != DispatchSilent && d->resetSequence.lock() == sequence;
+}
+
+void SequenceModel::Reopen()
+{
+    if (!IsCurrent()) {
+        Reset();
+        return;
+    }
+    SetDispatchMode(DispatchLocal);
+    AnnounceReset();
     SetDispatchMode(DispatchBroadcast);
 }
 

@@ -91,6 +91,14 @@ public:
 
     /// Rebuilds caches, rows and selection from the project's sequence (see the class comment).
     void Reset() override;
+    /// Whether the caches and rows stand for the project's present sequence: a Reset has built
+    /// them from it, and they have followed its messages since.
+    bool IsCurrent() const;
+    /// For views that open over the model: a model that is current keeps its caches and rows and
+    /// tells its observers what a Reset tells them besides (the selection cleared, the selection
+    /// tool, the sequence's fields); one that is not is Reset. Views attached to a current model
+    /// take its tracks and clips as they attach.
+    void Reopen();
     ledra::AudioVideoSettings Settings() const override;
     int PlayheadFrame() const override;
     /// Clamped to 0 .. frame count - 1; a change posts FieldPlayhead (or, during playback with
@@ -151,6 +159,9 @@ protected:
 private:
     explicit SequenceModel(const std::shared_ptr<common::KespDocument>& document);
     void PostSequenceField(int field);
+    /// What a Reset tells the observers besides the rows: the selection cleared, the selection
+    /// tool, the sequence's fields.
+    void AnnounceReset();
     // The insertion and removal cascades (SequenceMessages.cpp).
     void InsertChildren(const common::Message& message);
     void RemoveChildren(const common::Message& message);

@@ -101,6 +101,9 @@ public:
     /// The "AutoExpandControlPanelItems" preference, read once for a whole Reset (-1: read it
     /// on each use).
     int autoExpandDuringReset = -1;
+    /// The sequence the last Reset built the caches and rows from; they follow its changes
+    /// from then on.
+    std::weak_ptr<ledra::EditorSequence> resetSequence;
     /// The same preference read once for the step that is running (-1: none held); let go when
     /// the step lands on the undo stack or the event loop next runs, whichever comes first.
     mutable int autoExpandDuringStep = -1;

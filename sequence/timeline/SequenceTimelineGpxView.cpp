@@ -84,6 +84,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QSet>
 #include <QTimer>
@@ -307,14 +308,21 @@ void SequenceClipGpxItem::paint(QPainter*, const QStyleOptionGraphicsItem*, QWid
 
 void SequenceClipGpxItem::PaintBar(QPainter* painter, const QWidget* widget) const
 {
-    const auto clip = m_clip.lock();
-    // A clip that has gone paints nothing.
-    if (!clip || !m_view)
-        return;
     // The pictures are drawn in view pixels, so that zooming never stretches them.
     const QTransform toView = painter->worldTransform();
     const QRectF bar =
         (pos().isNull() ? toView : QTransform::fromTranslate(pos().x(), pos().y()) * toView).mapRect(rect());
+    // A bar without pictures is filled, and on a device of whole pixels a fill that is not
+    // smoothed covers the pixels between its rounded edges: a bar whose edges round to the same
+    // pixel covers none. Far zoomed out most bars are such.
+    if (!painter->testRenderHint(QPainter::Antialiasing) && qRound(bar.left()) == qRound(bar.right())
+        && painter->device() && painter->device()->devicePixelRatioF() == 1.0 && m_strip.isNull() && m_first[0].isNull()
+        && m_last[0].isNull())
+        return;
+    const auto clip = m_clip.lock();
+    // A clip that has gone paints nothing.
+    if (!clip || !m_view)
+        return;
     const bool small =
         (m_type == QGraphicsItem::UserType + kVisualClip ? m_view->VideoPreviewSize() : m_view->AudioPreviewSize())
         == ledra::EditorSequence::PreviewSize_Small;
@@ -562,6 +570,10 @@ SequenceTimelineGpxView::SequenceTimelineGpxView(int kind, QWidget* parent)
     SetContentItem();
     m_updateTimer->setSingleShot(true);
     m_updateTimer->setInterval(0);
+    // A zoom has settled half a second after its last step, as the film strips take it.
+    m_zoomSettle.setSingleShot(true);
+    m_zoomSettle.setInterval(500);
+    connect(&m_zoomSettle, &QTimer::timeout, this, &SequenceTimelineGpxView::PlaceLeavingCurves);
     connect(m_updateTimer, &QTimer::timeout, this, [this] {
         ++m_clipRefreshes;
         // Clips added, removed, moved or trimmed change which edges touch a neighbour.
@@ -679,6 +691,7 @@ SequenceTimelineGpxView::~SequenceTimelineGpxView()
     m_curveItems.clear();
     m_unmadeCurves.clear();
     m_pinnedCurves.clear();
+    m_leavingCurves.clear();
     m_graphMappings.clear();
     for (auto& [id, item] : m_transitions) {
         if (!item->parentItem())
@@ -1890,11 +1903,11 @@ bool SequenceTimelineGpxView::UpdateHandleWindow()
     return true;
 }
 
-void SequenceTimelineGpxView::RefreshHandleWindow()
+bool SequenceTimelineGpxView::RefreshHandleWindow()
 {
     const HandleWindow before = m_handleWindow;
     if (!UpdateHandleWindow())
-        return;
+        return false;
     for (const auto& [id, row] : m_tracks)
         StandHandles(row);
     // The curves of clips the window left or reached stand on their row or leave it; a track's
@@ -1904,7 +1917,7 @@ void SequenceTimelineGpxView::RefreshHandleWindow()
         for (const auto& [id, curve] : m_curveItems)
             UpdateCurveOpacity(curve, scale);
         ScheduleCurvesNearView();
-        return;
+        return true;
     }
     for (const auto& [id, row] : m_tracks) {
         const auto track = row->Track();
@@ -1913,12 +1926,13 @@ void SequenceTimelineGpxView::RefreshHandleWindow()
         for (const HandleWindow* window : {&before, static_cast<const HandleWindow*>(&m_handleWindow)}) {
             for (const auto& clip : track->Objects().FindInRange(window->first, window->last + 1)) {
                 if (common::ValueGraphCurveGraphicsItem* curve = clip ? FindCurve(clip->ID()) : nullptr)
-                    UpdateCurveOpacity(curve, scale);
+                    UpdateCurveOpacity(curve, scale, clip->ID());
             }
         }
     }
     // The clips the window reached have their curves made once they show.
     ScheduleCurvesNearView();
+    return true;
 }
 
 bool SequenceTimelineGpxView::InHandleWindow(const ledra::AbstractSequenceObject& clip)

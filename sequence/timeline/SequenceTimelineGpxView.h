@@ -542,8 +542,10 @@ private:
     /// Makes the handle window anew (three times what the view shows) when the view has left
     /// it or shows less than an eighth of it; true when it changed.
     bool UpdateHandleWindow();
-    /// After a scroll, resize or zoom: the rows' handles follow a changed handle window.
-    void RefreshHandleWindow();
+    /// After a scroll, resize or zoom: the rows' handles follow a changed handle window. True when
+    /// the window changed, and with it every curve of the window's clips was given its strength
+    /// and place at the present scale.
+    bool RefreshHandleWindow();
     /// Whether a clip meets the handle window (always, while there is none).
     bool InHandleWindow(const ledra::AbstractSequenceObject& clip);
     /// The handles of the row's clips that meet the window, and those pinned, dragged or given
@@ -595,8 +597,13 @@ private:
     /// The curve items and key-frame items of every curve follow the tool.
     void EnableGraphItems();
     bool IsEditingKeyFrames() const;
-    /// Whether the curve's object is shown with its curve at all (no property: no curve).
-    void UpdateCurveOpacity(common::ValueGraphCurveGraphicsItem* curve, double scale) const;
+    /// Whether the curve's object is shown with its curve at all (no property: no curve). Given
+    /// the curve's object `id`, a curve that would leave its row while a zoom runs stays there
+    /// until the zoom has settled.
+    void UpdateCurveOpacity(common::ValueGraphCurveGraphicsItem* curve, double scale,
+                            const qvtl::QvID& id = qvtl::QvID::Null()) const;
+    /// The curves kept on their rows during a zoom leave them if they still should.
+    void PlaceLeavingCurves();
 
     int m_kind;
     bool m_zooming = false;
@@ -642,6 +649,10 @@ private:
     std::unordered_map<qvtl::QvID, UnmadeCurve, qvtl::QvID::Hash> m_unmadeCurves;
     /// The objects whose curves a caller asked for: they stand on their rows wherever the view is.
     mutable std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> m_pinnedCurves;
+    /// Runs from a zoom step until the zoom has settled; the objects whose curves it kept on
+    /// their rows meanwhile.
+    QTimer m_zoomSettle;
+    mutable std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> m_leavingCurves;
     std::unordered_map<qvtl::QvID, std::shared_ptr<ClipGraphMapping>, qvtl::QvID::Hash> m_graphMappings;
     KeyFrameItemMap m_keyFrameItems;
     KeyFrameItemMap m_draggedKeyFrameItems;

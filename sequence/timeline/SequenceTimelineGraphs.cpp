@@ -129,11 +129,12 @@ QGraphicsItem* CurveRow(const ValueGraphCurveGraphicsItem* curve)
 /// its row waits in the row's curve store, in the scene, as taking it out of the scene would cost
 /// a search and an erase in the scene's index of every item. It joins its row again once it can
 /// be seen.
-void PlaceCurve(ValueGraphCurveGraphicsItem* curve, bool nearView)
+/// With `mayLeave` false a curve on its row stays there; the answer is whether it would have left.
+bool PlaceCurve(ValueGraphCurveGraphicsItem* curve, bool nearView, bool mayLeave = true)
 {
     QGraphicsItem* row = CurveRow(curve);
     if (!row)
-        return;
+        return false;
     const bool shown = curve->isVisibleTo(curve->parentItem()) && curve->opacity() > 0.0
         && (nearView || static_cast<const RowCurveItem*>(curve)->IsPinned());
     const bool inert = !shown && curve->childItems().isEmpty();
@@ -141,6 +142,8 @@ void PlaceCurve(ValueGraphCurveGraphicsItem* curve, bool nearView)
         if (curve->parentItem() != row)
             curve->setParentItem(row);
     } else if (curve->parentItem() == row) {
+        if (!mayLeave)
+            return true;
         if (row->scene()) {
             const auto order = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(curve) >> 4);
             curve->setParentItem(static_cast<SequenceTrackGpxItem*>(row)->CurveStore(order));
@@ -148,6 +151,7 @@ void PlaceCurve(ValueGraphCurveGraphicsItem* curve, bool nearView)
             curve->setParentItem(nullptr);
         }
     }
+    return false;
 }
 
 /// Whether a clip's curve shows at these preview sizes: a visual clip's unless the video rows
@@ -514,13 +518,32 @@ void SequenceTimelineGpxView::UpdateCurveGeometry(const qvtl::QvID& id)
         m_keyFrameEditor->LayoutKeyFrameItems(keyFrame, KeyFrameItemsOf(keyFrame));
 }
 
-void SequenceTimelineGpxView::UpdateCurveOpacity(ValueGraphCurveGraphicsItem* curve, double scale) const
+void SequenceTimelineGpxView::UpdateCurveOpacity(ValueGraphCurveGraphicsItem* curve, double scale,
+                                                 const qvtl::QvID& id) const
 {
     const double width = (curve->EndFrame() - curve->StartFrame()) * UnitsPerFrame * scale;
     curve->setOpacity(width > kNarrowestCurve ? 1.0 : 0.0);
     // Near the view: the frames of the handle window, which holds what the view shows.
     const HandleWindow& window = m_handleWindow;
-    PlaceCurve(curve, !window.valid || (curve->StartFrame() <= window.last && curve->EndFrame() >= window.first));
+    const bool nearView = !window.valid || (curve->StartFrame() <= window.last && curve->EndFrame() >= window.first);
+    // While a zoom runs, a curve near the view that turns transparent stays on its row (the
+    // scene passes over it when it paints) and leaves once the zoom has settled: zooming back
+    // and forth would otherwise take it off its row and put it back at every step.
+    const bool mayLeave = !m_zoomSettle.isActive() || id.IsNull() || !nearView || curve->opacity() > 0.0;
+    if (!PlaceCurve(curve, nearView, mayLeave))
+        return;
+    m_leavingCurves.insert(id);
+}
+
+void SequenceTimelineGpxView::PlaceLeavingCurves()
+{
+    const double scale = HorizontalScale();
+    const auto leaving = std::move(m_leavingCurves);
+    m_leavingCurves.clear();
+    for (const qvtl::QvID& id : leaving) {
+        if (ValueGraphCurveGraphicsItem* curve = FindCurve(id))
+            UpdateCurveOpacity(curve, scale);
+    }
 }
 
 void SequenceTimelineGpxView::UpdateClipCurveVisibility(const std::shared_ptr<ledra::AbstractSequenceObject>& clip,
@@ -587,7 +610,9 @@ void SequenceTimelineGpxView::OnZoomed(double scale)
 {
     if (!Model())
         return;
-    RefreshHandleWindow();
+    m_zoomSettle.start();
+    // A window that changed has given the curves of its clips their strength already.
+    const bool clipsDone = RefreshHandleWindow();
     const HandleWindow& window = m_handleWindow;
     if (!window.valid) {
         OnScaleChanged(scale);
@@ -598,15 +623,17 @@ void SequenceTimelineGpxView::OnZoomed(double scale)
         if (!track)
             continue;
         if (ValueGraphCurveGraphicsItem* own = FindCurve(track->ID()))
-            UpdateCurveOpacity(own, scale);
+            UpdateCurveOpacity(own, scale, track->ID());
+        if (clipsDone)
+            continue;
         for (const auto& clip : track->Objects().FindInRange(window.first, window.last + 1)) {
             if (ValueGraphCurveGraphicsItem* curve = clip ? FindCurve(clip->ID()) : nullptr)
-                UpdateCurveOpacity(curve, scale);
+                UpdateCurveOpacity(curve, scale, clip->ID());
         }
     }
     for (const qvtl::QvID& id : m_pinnedCurves) {
         if (ValueGraphCurveGraphicsItem* curve = FindCurve(id))
-            UpdateCurveOpacity(curve, scale);
+            UpdateCurveOpacity(curve, scale, id);
     }
     // Those not made yet that show at the new scale are made once the zoom has settled.
     ScheduleCurvesNearView();

@@ -292,18 +292,18 @@ void SequenceTrackGpxItem::PaintBars(QPainter* painter, const QRectF& exposed, c
     const double dx = across > 0 ? 2.0 / across : 0.0;
     const double dy = down > 0 ? 2.0 / down : 0.0;
     const QRectF area = (exposed.isEmpty() ? rect() : exposed).adjusted(-dx, -dy, dx, dy);
-    const double units = common::AbstractTimelineGpxView::UnitsPerFrame;
-    const auto toFrame = [](double frame) {
-        return static_cast<ledra::FrameNumber>(
-            std::clamp(frame, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
-    };
-    const ledra::FrameNumber first = toFrame(std::floor(area.left() / units) - 1);
-    const ledra::FrameNumber last = toFrame(std::ceil(area.right() / units) + 2);
+    // The row's parts hold its bars and span them: only the parts meeting the area are walked,
+    // and those starting past it hold no bar that meets it.
     std::vector<const SequenceClipGpxItem*> bars;
-    for (const auto& clip : track->Objects().FindInRange(first, last)) {
-        const SequenceClipGpxItem* bar = m_view->ClipItem(clip->ID());
-        if (bar && bar->Row() == this && bar->isVisible() && bar->rect().intersects(area))
-            bars.push_back(bar);
+    const auto end = m_clipParts.upper_bound(area.right());
+    for (auto part = m_clipParts.begin(); part != end; ++part) {
+        if (!part->second->boundingRect().intersects(area))
+            continue;
+        for (const QGraphicsItem* child : part->second->childItems()) {
+            const auto* bar = static_cast<const SequenceClipGpxItem*>(child);
+            if (bar->isVisible() && bar->rect().intersects(area))
+                bars.push_back(bar);
+        }
     }
     // Bars that overlap stack as their items would: the one made later on top.
     std::sort(bars.begin(), bars.end(), [](const SequenceClipGpxItem* a, const SequenceClipGpxItem* b) {

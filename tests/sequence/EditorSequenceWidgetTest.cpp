@@ -193,6 +193,66 @@ TEST_F(EditorSequenceWidgetTest, TheVideoTimelineOpensAtItsBottomAndTheAudioAtIt
     EXPECT_EQ(widget->AudioTimeline()->verticalScrollBar()->value(), 0);
 }
 
+TEST_F(EditorSequenceWidgetTest, APanelOpenedAgainKeepsTheModelsRowsAndStartsCleared)
+{
+    Open();
+    Select({videoClip});
+    model->SetTimelineTool(1001);
+    widget.reset();
+    const auto clipRow = model->ItemForObject(videoClip->ID());
+    ASSERT_TRUE(clipRow);
+    messages.texts.clear();
+
+    zdtest::ShowSequenceWidget(widget, model, 900);
+    // The model was current: its rows stay, and no track or clip is announced again.
+    EXPECT_EQ(model->ItemForObject(videoClip->ID()), clipRow);
+    EXPECT_TRUE(messages.Only("I").empty());
+    // What the opening tells the views besides: no selection, the selection tool (field 4500),
+    // the sequence's fields.
+    EXPECT_TRUE(model->Selection().isEmpty());
+    EXPECT_EQ(model->TimelineTool(), 1000);
+    std::vector<std::string> fields{"F1200:4500"};
+    for (const int field : kesp::ui::sequence::SequenceModel::ResetFields)
+        fields.push_back("F1200:" + std::to_string(field));
+    EXPECT_EQ(messages.Only("F1200:"), fields);
+    // Every view shows the tracks and clips.
+    QTest::qWait(0);
+    EXPECT_EQ(widget->VideoTrackList()->HeaderRows().size(), 10u);
+    EXPECT_EQ(widget->AudioTrackList()->HeaderRows().size(), 11u) << "the ten tracks and the master";
+    EXPECT_TRUE(widget->VideoTimeline()->ClipItem(videoClip->ID()));
+    EXPECT_TRUE(widget->AudioTimeline()->ClipItem(audioClip->ID()));
+    EXPECT_FALSE(widget->VideoTimeline()->ClipItem(videoClip->ID())->isSelected());
+}
+
+TEST_F(EditorSequenceWidgetTest, AHeaderColumnShowsTheTracksOfTheCurrentModelItIsGivenAndNoneOfTheLast)
+{
+    Open();
+    kesp::ui::sequence::VideoTrackListGpxView video;
+    kesp::ui::sequence::AudioTrackListGpxView audio;
+    video.SetModel(model);
+    audio.SetModel(model);
+    video.LayoutRows();
+    audio.LayoutRows();
+    EXPECT_EQ(video.HeaderRows().size(), 10u);
+    EXPECT_EQ(audio.HeaderRows().size(), 11u);
+    EXPECT_TRUE(video.HeaderWidget(Video(3)));
+
+    // A reset announcing the same tracks again keeps one row each.
+    model->Reset();
+    video.LayoutRows();
+    audio.LayoutRows();
+    EXPECT_EQ(video.HeaderRows().size(), 10u);
+    EXPECT_EQ(audio.HeaderRows().size(), 11u);
+    int proxies = 0;
+    for (QGraphicsItem* item : video.scene()->items())
+        proxies += item->isWidget() && item->parentItem() == video.ContentItem() ? 1 : 0;
+    EXPECT_EQ(proxies, 10);
+
+    video.SetModel(nullptr);
+    EXPECT_TRUE(video.HeaderRows().empty());
+    EXPECT_FALSE(video.HeaderWidget(Video(3)));
+}
+
 TEST(EditorSequenceMirroredOffset, ScalesBetweenRowHeightsHalvesAwayFromZero)
 {
     struct Row {

@@ -164,6 +164,7 @@ void ValueGraphCurveGraphicsItem::RebuildPaths(const QRectF& visible, double hor
     m_horizontalScale = horizontalScale;
     m_verticalScale = verticalScale;
     m_lastVisible = visible;
+    m_smooth = m_reference.KeyFrames().Count() > 1;
     m_samples.clear();
     const std::size_t channels = m_editor->ComponentCount();
     m_paths.assign(channels, QPainterPath());
@@ -350,7 +351,7 @@ void ValueGraphCurveGraphicsItem::paint(QPainter* painter, const QStyleOptionGra
         RebuildPaths(visible, horizontal, vertical);
         m_lastPaintRebuilt = true;
     }
-    painter->setRenderHint(QPainter::Antialiasing, m_reference.KeyFrames().Count() > 1);
+    painter->setRenderHint(QPainter::Antialiasing, m_smooth);
     for (std::size_t c = 0; c < m_paths.size(); ++c) {
         pen.setColor(m_editor->ComponentColor(c));
         pen.setStyle(Qt::SolidLine);

@@ -105,6 +105,8 @@ private:
     bool m_clipToRange = false;
     bool m_dirty = true;
     bool m_lastPaintRebuilt = false;
+    /// Whether the paths, as last built, bend between key frames and are drawn smoothed.
+    bool m_smooth = false;
     double m_minSpan = 1.0;
     double m_maxDeviation = 1.0;
     // Values by owner-local time during one rebuild: every channel reads the same samples.

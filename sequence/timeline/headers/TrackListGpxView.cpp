@@ -238,6 +238,24 @@ struct TrackListGpxView::Private {
             audio->ShowRenameDialog();
     }
     void OnInsert(const common::InsertMsg& insert);
+    /// A row with its header widget for the track; a track that has one keeps it.
+    void AddRow(const TrackPtr& track);
+    /// Every row and header widget goes.
+    void DeleteRows()
+    {
+        for (auto& [track, row] : rows) {
+            if (row) {
+                if (row->scene())
+                    row->scene()->removeItem(row);
+                delete row.data();
+            }
+        }
+        for (auto& [track, widget] : widgets)
+            delete widget.data();
+        rows.clear();
+        widgets.clear();
+        laidOut.clear();
+    }
     void OnRemove(const common::RemoveMsg& remove);
     void OnFieldChange(const common::FieldChangeMsg& change);
     void Warn(const char* what)
@@ -296,10 +314,23 @@ void TrackListGpxView::Private::DropDelegate::DropMove(const common::DropManager
 
 void TrackListGpxView::Private::OnInsert(const common::InsertMsg& insert)
 {
-    const auto track = boost::any_cast<TrackPtr>(insert.object);
+    AddRow(boost::any_cast<TrackPtr>(insert.object));
+}
+
+void TrackListGpxView::Private::AddRow(const TrackPtr& track)
+{
     const auto model = view->Model();
     if (!track || !model)
         return;
+    if (const auto shown = rows.find(track); shown != rows.end() && shown->second) {
+        // A track the view already shows (a reset announcing the tracks again) keeps its row.
+        if (auto* video = qobject_cast<VideoTrackListWidget*>(Widget(track)))
+            video->SyncFromTrack();
+        else if (auto* audio = qobject_cast<AudioTrackListWidget*>(Widget(track)))
+            audio->SyncFromTrack();
+        layoutTimer.start();
+        return;
+    }
     auto* row = new QGraphicsProxyWidget(view->ContentItem());
     rows[track] = row;
     QWidget* widget = nullptr;
@@ -610,6 +641,9 @@ void TrackListGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&,
     d->layoutTimer.disconnect(this);
     if (d->drops)
         d->drops->SetModel(newModel);
+    // The rows of the previous model's tracks go; a model that is current has its tracks' rows
+    // made now, as its reset would announce them.
+    d->DeleteRows();
     if (!newModel)
         return;
     const auto actions = newModel->Internal().actions;
@@ -630,6 +664,13 @@ void TrackListGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&,
     d->layoutTimer.setInterval(0);
     connect(&d->layoutTimer, &QTimer::timeout, this,
             [this] { TrackHeaderControls::Guarded("TrackListGpxView", [this] { LayoutRows(); }); });
+    if (!newModel->IsCurrent())
+        return;
+    for (const auto& track : d->Tracks())
+        d->AddRow(track);
+    if (!d->IsVideo())
+        if (const auto sequence = d->Sequence(); sequence && sequence->AudioMasterTrack())
+            d->AddRow(sequence->AudioMasterTrack());
 }
 
 QColor TrackListGpxView::DropTrackItemBorderColor() const { return d->dropBorderColor; }

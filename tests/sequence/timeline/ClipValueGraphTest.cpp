@@ -373,8 +373,10 @@ TEST_F(ClipValueGraph, OnlyCurvesOfClipsNearWhatTheViewShowsStandOnTheirRowAndWa
     check({{&clip, false}, {&nearStart, false}, {&middle, true}, {&last, false}});
     showFrame(2795);
     check({{&clip, false}, {&nearStart, false}, {&middle, false}, {&last, true}});
-    // Zoomed out, twenty frames are too narrow to show wherever they are; fifty still show.
+    // Zoomed out, twenty frames are too narrow to show wherever they are; fifty still show. A
+    // curve near the view that turned transparent leaves its row once the zoom has settled.
     ZoomTo(view, 0.012);
+    QTest::qWait(600);
     check({{&clip, true}, {&nearStart, false}, {&middle, false}, {&last, false}});
     ZoomTo(view, 0.3);
     check({{&clip, true}, {&nearStart, true}, {&middle, false}, {&last, false}});
