@@ -8,6 +8,7 @@
 #include "commands/SetFieldCmd.h"
 #include "common/AssetInfo.h"
 #include "common/AssetUtilities.h"
+#include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
@@ -87,12 +88,15 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <QUndoStack>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace kesp::ui::composition {
 
@@ -1434,9 +1438,7 @@ void CompositionActions::OnMessage(const common::Message& message)
                 : static_cast<const common::RemoveMsg&>(message).object;
             if (!CarriesLayer(object))
                 return;
-            UpdateExportActions();
-            UpdateSelectAll();
-            UpdateTimelineCacheActions();
+            LayerListChanged();
             return;
         }
         case common::MsgMoveKeyFrame: UpdateKeyFrameNavigation(); return;
@@ -1447,6 +1449,40 @@ void CompositionActions::OnMessage(const common::Message& message)
     } catch (const std::exception&) {
         // The states stay as they were; nothing leaves the model's dispatch.
     }
+}
+
+void CompositionActions::LayerListChanged()
+{
+    // A step that inserts or removes many layers announces each: the actions that follow the
+    // layer list are refreshed once, when the undo stack reports the step's end (or, for a step
+    // that ends without that signal, when control returns to the event loop).
+    const auto model = d->Model();
+    const auto document = model ? model->Document() : nullptr;
+    if (!document || !document->CommandProcessor().IsRunning()) {
+        RefreshLayerListActions();
+        return;
+    }
+    if (d->layerListPending)
+        return;
+    d->layerListPending = true;
+    if (!d->layerListStepEnd)
+        d->layerListStepEnd = connect(document->CommandProcessor().UndoStack(), &QUndoStack::indexChanged, this,
+                                      &CompositionActions::RefreshPendingLayerListActions);
+    QTimer::singleShot(0, this, &CompositionActions::RefreshPendingLayerListActions);
+}
+
+void CompositionActions::RefreshPendingLayerListActions()
+{
+    if (!std::exchange(d->layerListPending, false))
+        return;
+    RefreshLayerListActions();
+}
+
+void CompositionActions::RefreshLayerListActions()
+{
+    UpdateExportActions();
+    UpdateSelectAll();
+    UpdateTimelineCacheActions();
 }
 
 void CompositionActions::OnFieldChange(int field)

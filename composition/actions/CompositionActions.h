@@ -382,6 +382,11 @@ private:
     /// blend mode or light type: that menu; its proxy use: the proxy and pre-render menus; a key
     /// frame's fields: the navigation and both groups; the timeline tool: the tool's action.
     void OnFieldChange(int field);
+    /// A layer came into the shot or left it: the export group, "Select All" and the cache
+    /// actions follow, at once outside a step and once at the end of a running one.
+    void LayerListChanged();
+    void RefreshPendingLayerListActions();
+    void RefreshLayerListActions();
     /// The selected layers: read once per `UpdateActions` run and shared by its updates, read
     /// afresh by an update run on its own.
     const std::set<std::shared_ptr<ledra::AbstractLayer>>& SelectedLayersNow();

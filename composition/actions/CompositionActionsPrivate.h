@@ -52,6 +52,10 @@ struct CompositionActions::Private {
     /// Null while the clipboard holds nothing.
     std::unique_ptr<QMimeData> clipboardOffer;
     bool clipboardRead = false;
+    /// The layer list changed inside a running step: the actions that follow it are brought up
+    /// to date once, when the step ends, not once per layer the step inserts or removes.
+    bool layerListPending = false;
+    QMetaObject::Connection layerListStepEnd;
 
     Private(const std::weak_ptr<CompositionModel>& shot, QWidget* panelWidget, const qvtl::QvID& id)
         : model(shot)
