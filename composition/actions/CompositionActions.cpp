@@ -1438,11 +1438,11 @@ void CompositionActions::OnMessage(const common::Message& message)
                 : static_cast<const common::RemoveMsg&>(message).object;
             if (!CarriesLayer(object))
                 return;
-            LayerListChanged();
+            RefreshWhenStepEnds(RefreshLayerList);
             return;
         }
         case common::MsgMoveKeyFrame: UpdateKeyFrameNavigation(); return;
-        case common::MsgKeyFrameFieldChange: UpdateTemporalInterpolation(); return;
+        case common::MsgKeyFrameFieldChange: RefreshWhenStepEnds(RefreshTemporalInterpolation); return;
         case common::MsgFieldChange: OnFieldChange(static_cast<const common::FieldChangeMsg&>(message).field); return;
         default: return;
         }
@@ -1451,38 +1451,43 @@ void CompositionActions::OnMessage(const common::Message& message)
     }
 }
 
-void CompositionActions::LayerListChanged()
+void CompositionActions::RefreshWhenStepEnds(int what)
 {
-    // A step that inserts or removes many layers announces each: the actions that follow the
-    // layer list are refreshed once, when the undo stack reports the step's end (or, for a step
-    // that ends without that signal, when control returns to the event loop).
+    // A step that inserts, removes or retimes many layers announces each layer and key frame:
+    // the actions that follow them are refreshed once, when the undo stack reports the step's
+    // end (or, for a step that ends without that signal, when control returns to the event loop).
     const auto model = d->Model();
     const auto document = model ? model->Document() : nullptr;
     if (!document || !document->CommandProcessor().IsRunning()) {
-        RefreshLayerListActions();
+        RunRefreshes(what);
         return;
     }
-    if (d->layerListPending)
+    const bool posted = d->pendingRefreshes != 0;
+    d->pendingRefreshes |= what;
+    if (posted)
         return;
-    d->layerListPending = true;
-    if (!d->layerListStepEnd)
-        d->layerListStepEnd = connect(document->CommandProcessor().UndoStack(), &QUndoStack::indexChanged, this,
-                                      &CompositionActions::RefreshPendingLayerListActions);
-    QTimer::singleShot(0, this, &CompositionActions::RefreshPendingLayerListActions);
+    if (!d->stepEndConnection)
+        d->stepEndConnection = connect(document->CommandProcessor().UndoStack(), &QUndoStack::indexChanged, this,
+                                       &CompositionActions::RunPendingRefreshes);
+    QTimer::singleShot(0, this, &CompositionActions::RunPendingRefreshes);
 }
 
-void CompositionActions::RefreshPendingLayerListActions()
-{
-    if (!std::exchange(d->layerListPending, false))
-        return;
-    RefreshLayerListActions();
-}
+void CompositionActions::RunPendingRefreshes() { RunRefreshes(std::exchange(d->pendingRefreshes, 0)); }
 
-void CompositionActions::RefreshLayerListActions()
+void CompositionActions::RunRefreshes(int what)
 {
-    UpdateExportActions();
-    UpdateSelectAll();
-    UpdateTimelineCacheActions();
+    if (what & RefreshLayerList) {
+        UpdateExportActions();
+        UpdateSelectAll();
+        UpdateTimelineCacheActions();
+    }
+    if (what & RefreshKeyFrames) {
+        UpdateKeyFrameNavigation();
+        UpdateTemporalInterpolation();
+        UpdateSpatialInterpolation();
+    } else if (what & RefreshTemporalInterpolation) {
+        UpdateTemporalInterpolation();
+    }
 }
 
 void CompositionActions::OnFieldChange(int field)
@@ -1529,11 +1534,8 @@ void CompositionActions::OnFieldChange(int field)
             d->toolActions.CheckTool(model->TimelineTool());
         break;
     default:
-        if (field >= kFieldKeyFrameFirst && field <= kFieldKeyFrameLast) {
-            UpdateKeyFrameNavigation();
-            UpdateTemporalInterpolation();
-            UpdateSpatialInterpolation();
-        }
+        if (field >= kFieldKeyFrameFirst && field <= kFieldKeyFrameLast)
+            RefreshWhenStepEnds(RefreshKeyFrames);
         break;
     }
 }
