@@ -1476,17 +1476,21 @@ void CompositionActions::RunPendingRefreshes() { RunRefreshes(std::exchange(d->p
 
 void CompositionActions::RunRefreshes(int what)
 {
-    if (what & RefreshLayerList) {
-        UpdateExportActions();
-        UpdateSelectAll();
-        UpdateTimelineCacheActions();
-    }
-    if (what & RefreshKeyFrames) {
-        UpdateKeyFrameNavigation();
-        UpdateTemporalInterpolation();
-        UpdateSpatialInterpolation();
-    } else if (what & RefreshTemporalInterpolation) {
-        UpdateTemporalInterpolation();
+    try {
+        if (what & RefreshLayerList) {
+            UpdateExportActions();
+            UpdateSelectAll();
+            UpdateTimelineCacheActions();
+        }
+        if (what & RefreshKeyFrames) {
+            UpdateKeyFrameNavigation();
+            UpdateTemporalInterpolation();
+            UpdateSpatialInterpolation();
+        } else if (what & RefreshTemporalInterpolation) {
+            UpdateTemporalInterpolation();
+        }
+    } catch (const std::exception&) {
+        // The states stay as they were; nothing leaves the step's end or the model's dispatch.
     }
 }
 
