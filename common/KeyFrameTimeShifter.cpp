@@ -12,6 +12,9 @@
 #include "engines/ledra/properties/PropertyManager.h"
 
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace kesp::ui::common {
 
@@ -28,8 +31,19 @@ std::vector<KeyFrameMove> KeyFrameTimeShifter::ShiftObjectKeyFrames(const qvtl::
         [&](DataType kind, boost::any& each, const std::shared_ptr<ledra::PropertyManager>& properties) {
             if (!properties)
                 return;
+            // Only a property with key frames, or a mask's path (whose points carry their own),
+            // has anything to shift: the others are passed over in place, without a copy of
+            // their names or a look-up of the object for each (a layer holds over a hundred).
+            std::vector<std::string> names;
+            properties->ForEachProperty(
+                [&](std::string_view name, int, const ledra::PropertyValue&, const ledra::KeyFrameList& keyFrames) {
+                    if (!keyFrames.IsEmpty() || (kind == TypeMask && name == "motionPath"))
+                        names.emplace_back(name);
+                });
+            if (names.empty())
+                return;
             const qvtl::QvID id = DataUtilities::ObjectID(kind, each);
-            for (const std::string& name : properties->PropertyNames())
+            for (const std::string& name : names)
                 Shift(model, kind, id, name, offset, mode, moves);
         });
     return moves;
@@ -72,7 +86,13 @@ void KeyFrameTimeShifter::Shift(const std::shared_ptr<TimelineModel>& model, int
 void KeyFrameTimeShifter::ShiftPathPointKeyFrames(const ledra::PathPoint& point, int offset)
 {
     ledra::PropertyManager& properties = *point.Properties();
-    for (const std::string& name : properties.PropertyNames()) {
+    std::vector<std::string> animated;
+    properties.ForEachProperty(
+        [&animated](std::string_view name, int, const ledra::PropertyValue&, const ledra::KeyFrameList& keyFrames) {
+            if (!keyFrames.IsEmpty())
+                animated.emplace_back(name);
+        });
+    for (const std::string& name : animated) {
         ledra::KeyFrameList& keys = properties.KeyFrames(name);
         for (const qvtl::QvID& id : keys.Identifiers()) {
             const auto found = m_starts.find(id);

@@ -1018,27 +1018,30 @@ void PropertyTree::OpenRowEditorsFrom(std::vector<QModelIndex> pending)
         std::vector<QPersistentModelIndex> rowCells = SetRowSpan(*this, at);
         cells.insert(cells.end(), std::make_move_iterator(rowCells.begin()), std::make_move_iterator(rowCells.end()));
     }
+    // With uniform row heights every row takes the first row's height, which the view measures
+    // with the editors that row has: the first row's editors open first, while the layout still
+    // waits for the walk, so that the one layout below finds the height they give (opened after
+    // it, a new first row's editors would lay every row out again). The rows are laid out again
+    // only if the height still differs, before near rows are told from far.
+    bool firstOpened = false;
+    if (shown && !cells.empty() && uniformRowHeights() && model()->rowCount(rootIndex()) > 0) {
+        const QModelIndex first = model()->index(0, 0, rootIndex());
+        for (const QPersistentModelIndex& cell : cells) {
+            if (cell.isValid() && QModelIndex(cell).sibling(cell.row(), 0) == first) {
+                OpenEditor(cell);
+                firstOpened = true;
+            }
+        }
+    }
     d->openingRowEditors = false;
     if (cells.empty())
         return;
     if (shown) {
         executeDelayedItemsLayout();
-        // With uniform row heights every row takes the first row's height, which the view
-        // measures with the editors that row has: the first row's editors open first and the
-        // rows are laid out again if they change that height, before near rows are told from far.
-        if (uniformRowHeights() && model()->rowCount(rootIndex()) > 0) {
-            const QModelIndex first = model()->index(0, 0, rootIndex());
-            bool opened = false;
-            for (const QPersistentModelIndex& cell : cells) {
-                if (cell.isValid() && QModelIndex(cell).sibling(cell.row(), 0) == first) {
-                    OpenEditor(cell);
-                    opened = true;
-                }
-            }
-            if (opened && indexRowSizeHint(first) != rowHeight(first)) {
-                scheduleDelayedItemsLayout();
-                executeDelayedItemsLayout();
-            }
+        const QModelIndex first = firstOpened ? model()->index(0, 0, rootIndex()) : QModelIndex();
+        if (first.isValid() && indexRowSizeHint(first) != rowHeight(first)) {
+            scheduleDelayedItemsLayout();
+            executeDelayedItemsLayout();
         }
     }
     for (const QPersistentModelIndex& cell : cells) {

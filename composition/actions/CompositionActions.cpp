@@ -8,6 +8,7 @@
 #include "commands/SetFieldCmd.h"
 #include "common/AssetInfo.h"
 #include "common/AssetUtilities.h"
+#include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
@@ -87,12 +88,15 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <QUndoStack>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace kesp::ui::composition {
 
@@ -1434,18 +1438,59 @@ void CompositionActions::OnMessage(const common::Message& message)
                 : static_cast<const common::RemoveMsg&>(message).object;
             if (!CarriesLayer(object))
                 return;
-            UpdateExportActions();
-            UpdateSelectAll();
-            UpdateTimelineCacheActions();
+            RefreshWhenStepEnds(RefreshLayerList);
             return;
         }
         case common::MsgMoveKeyFrame: UpdateKeyFrameNavigation(); return;
-        case common::MsgKeyFrameFieldChange: UpdateTemporalInterpolation(); return;
+        case common::MsgKeyFrameFieldChange: RefreshWhenStepEnds(RefreshTemporalInterpolation); return;
         case common::MsgFieldChange: OnFieldChange(static_cast<const common::FieldChangeMsg&>(message).field); return;
         default: return;
         }
     } catch (const std::exception&) {
         // The states stay as they were; nothing leaves the model's dispatch.
+    }
+}
+
+void CompositionActions::RefreshWhenStepEnds(int what)
+{
+    // A step that inserts, removes or retimes many layers announces each layer and key frame:
+    // the actions that follow them are refreshed once, when the undo stack reports the step's
+    // end (or, for a step that ends without that signal, when control returns to the event loop).
+    const auto model = d->Model();
+    const auto document = model ? model->Document() : nullptr;
+    if (!document || !document->CommandProcessor().IsRunning()) {
+        RunRefreshes(what);
+        return;
+    }
+    const bool posted = d->pendingRefreshes != 0;
+    d->pendingRefreshes |= what;
+    if (posted)
+        return;
+    if (!d->stepEndConnection)
+        d->stepEndConnection = connect(document->CommandProcessor().UndoStack(), &QUndoStack::indexChanged, this,
+                                       &CompositionActions::RunPendingRefreshes);
+    QTimer::singleShot(0, this, &CompositionActions::RunPendingRefreshes);
+}
+
+void CompositionActions::RunPendingRefreshes() { RunRefreshes(std::exchange(d->pendingRefreshes, 0)); }
+
+void CompositionActions::RunRefreshes(int what)
+{
+    try {
+        if (what & RefreshLayerList) {
+            UpdateExportActions();
+            UpdateSelectAll();
+            UpdateTimelineCacheActions();
+        }
+        if (what & RefreshKeyFrames) {
+            UpdateKeyFrameNavigation();
+            UpdateTemporalInterpolation();
+            UpdateSpatialInterpolation();
+        } else if (what & RefreshTemporalInterpolation) {
+            UpdateTemporalInterpolation();
+        }
+    } catch (const std::exception&) {
+        // The states stay as they were; nothing leaves the step's end or the model's dispatch.
     }
 }
 
@@ -1493,11 +1538,8 @@ void CompositionActions::OnFieldChange(int field)
             d->toolActions.CheckTool(model->TimelineTool());
         break;
     default:
-        if (field >= kFieldKeyFrameFirst && field <= kFieldKeyFrameLast) {
-            UpdateKeyFrameNavigation();
-            UpdateTemporalInterpolation();
-            UpdateSpatialInterpolation();
-        }
+        if (field >= kFieldKeyFrameFirst && field <= kFieldKeyFrameLast)
+            RefreshWhenStepEnds(RefreshKeyFrames);
         break;
     }
 }

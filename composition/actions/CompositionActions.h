@@ -382,6 +382,15 @@ private:
     /// blend mode or light type: that menu; its proxy use: the proxy and pre-render menus; a key
     /// frame's fields: the navigation and both groups; the timeline tool: the tool's action.
     void OnFieldChange(int field);
+    /// What a change asks to bring up to date: with a layer in or out of the shot, the export
+    /// group, "Select All" and the cache actions; with a key frame's fields, the key-frame
+    /// navigation and both interpolation groups; with a key frame's own change, its temporal
+    /// interpolation group.
+    enum Refresh : int { RefreshLayerList = 0x1, RefreshKeyFrames = 0x2, RefreshTemporalInterpolation = 0x4 };
+    /// Brings `what` up to date at once outside a step, and once at the end of a running one.
+    void RefreshWhenStepEnds(int what);
+    void RunPendingRefreshes();
+    void RunRefreshes(int what);
     /// The selected layers: read once per `UpdateActions` run and shared by its updates, read
     /// afresh by an update run on its own.
     const std::set<std::shared_ptr<ledra::AbstractLayer>>& SelectedLayersNow();

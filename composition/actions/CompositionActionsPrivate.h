@@ -52,6 +52,11 @@ struct CompositionActions::Private {
     /// Null while the clipboard holds nothing.
     std::unique_ptr<QMimeData> clipboardOffer;
     bool clipboardRead = false;
+    /// What changed inside a running step (`CompositionActions::Refresh` flags): the actions
+    /// that follow it are brought up to date once, when the step ends, not once per layer or key
+    /// frame the step changes.
+    int pendingRefreshes = 0;
+    QMetaObject::Connection stepEndConnection;
 
     Private(const std::weak_ptr<CompositionModel>& shot, QWidget* panelWidget, const qvtl::QvID& id)
         : model(shot)

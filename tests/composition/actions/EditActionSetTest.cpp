@@ -3,6 +3,7 @@
 
 #include "ActionsShotFixture.h"
 
+#include "commands/InsertLayerCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/MimeFormat.h"
 #include "composition/actions/CompositionActions.h"
@@ -84,6 +85,29 @@ TEST_F(EditActionSetTest, EachActionRunsItsEditOnThePanelsShot)
     QObject::connect(actions.get(), &composition::CompositionActions::Rename, [&renames] { ++renames; });
     Edit().rename->trigger();
     EXPECT_EQ(renames, 1);
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+// "Select All" follows the shot's layer list: a step that removes or brings back many layers
+// leaves it right when the step returns, without a turn of the event loop; a layer inserted
+// outside any step counts at once.
+TEST_F(EditActionSetTest, SelectAllFollowsTheLayerListWhenEachStepReturns)
+{
+    ASSERT_FALSE(shot->Layers().empty());
+    ASSERT_TRUE(Edit().selectAll->isEnabled());
+    const std::vector<std::shared_ptr<kesp::ledra::AbstractLayer>> all(shot->Layers().begin(), shot->Layers().end());
+    Tools::RemoveLayers(model, all);
+    ASSERT_EQ(Stack().count(), 1);
+    ASSERT_TRUE(shot->Layers().empty());
+    EXPECT_FALSE(Edit().selectAll->isEnabled());
+    Stack().undo();
+    EXPECT_EQ(shot->Layers().size(), all.size());
+    EXPECT_TRUE(Edit().selectAll->isEnabled());
+    Stack().redo();
+    EXPECT_FALSE(Edit().selectAll->isEnabled());
+    // Outside a step.
+    InsertLayerCmd::InsertLayer(all.front(), shot, 0, project, 1, model);
+    EXPECT_TRUE(Edit().selectAll->isEnabled());
     EXPECT_TRUE(warnings.isEmpty());
 }
 

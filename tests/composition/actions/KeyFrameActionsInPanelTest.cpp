@@ -253,6 +253,32 @@ TEST_F(KeyFrameActionsInPanel, ConstantFromTheTimelinesMenuIsOneUndoStep)
     EXPECT_EQ(keys[1]->TemporalType(), KeyFrame::TemporalLinear);
 }
 
+// The interpolation group follows the selected key frames when each step that changes them
+// returns, without a turn of the event loop: the step announces every key frame it changes, and
+// the group is brought up to date once at its end.
+TEST_F(KeyFrameActionsInPanel, TheInterpolationGroupFollowsTheKeyFramesWhenEachStepReturns)
+{
+    Select({{TypePropertyRow, {opacityRow->ID()}}, {TypeKeyFrame, {keys[0]->ID(), keys[1]->ID()}}});
+    KeyFrameTypeActionGroup* group = model->Actions()->KeyFrameTypeGroup();
+    ASSERT_TRUE(group->checkedAction());
+    ASSERT_EQ(group->checkedAction()->text(), QStringLiteral("Linear"));
+    QAction* constant = model->Actions()->KeyFrameTypeAction(QStringLiteral("Constant"));
+    ASSERT_TRUE(constant);
+    constant->trigger();
+    ASSERT_EQ(Stack().count(), 1);
+    ASSERT_EQ(keys[0]->TemporalType(), KeyFrame::TemporalConstant);
+    ASSERT_EQ(keys[1]->TemporalType(), KeyFrame::TemporalConstant);
+    ASSERT_TRUE(group->checkedAction());
+    EXPECT_EQ(group->checkedAction()->text(), QStringLiteral("Constant"));
+    Stack().undo();
+    ASSERT_EQ(keys[0]->TemporalType(), KeyFrame::TemporalLinear);
+    ASSERT_TRUE(group->checkedAction());
+    EXPECT_EQ(group->checkedAction()->text(), QStringLiteral("Linear"));
+    Stack().redo();
+    ASSERT_TRUE(group->checkedAction());
+    EXPECT_EQ(group->checkedAction()->text(), QStringLiteral("Constant"));
+}
+
 TEST_F(KeyFrameActionsInPanel, TheControlsPanelCarriesThePanelsActionsInOrderAndTheyActThere)
 {
     auto* controls = new TimelineControlPanel(qvtl::QvID::Generate(), document->ShortcutsController(), &host);

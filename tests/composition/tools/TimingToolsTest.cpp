@@ -12,6 +12,9 @@
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
@@ -90,6 +93,52 @@ TEST_F(TimingToolsTest, SliceCutsInTwoAndKeepsKeyFramesAtTheirShotTime)
     Stack().redo();
     EXPECT_EQ(shot->Layers().size(), 2u);
     EXPECT_EQ(Times(At(1)), std::vector<int>{(40 - 30) * 40});
+}
+
+// A mask's key frames and those of its path's points follow the second half as the layer's
+// own do: at their shot time, and back with the undo; the first half keeps its own.
+TEST_F(TimingToolsTest, SliceKeepsTheKeyFramesOfMasksAndTheirPathPointsAtTheirShotTime)
+{
+    std::shared_ptr<Mask> mask;
+    std::shared_ptr<PathPoint> point;
+    const int at = (40 - 10) * 40; // shot frame 40
+    BuildShot(10, 50, [&] {
+        mask = Mask::Create(layer->ID(), L"Mask");
+        point = PathPoint::Create(mask->Path()->ID(), qvtl::matl::QvPoint<2, float>{5.0f, 5.0f});
+        mask->Path()->Points().PushBack(point);
+        layer->Masks().PushBack(mask);
+        mask->Properties()->KeyFrames("feather").Add(KeyFrame::Create(at, PropertyValue(4.0f), 0));
+        mask->Properties()
+            ->KeyFrames("motionPath")
+            .Add(KeyFrame::Create(at, PropertyValue(CustomProperty(L"MotionPath", L"")), 0));
+        point->Properties()
+            ->KeyFrames("position")
+            .Add(KeyFrame::Create(at, PropertyValue(qvtl::matl::QvPoint<2, float>{8.0f, 8.0f}), 0));
+    });
+    const auto timesOf = [](const std::shared_ptr<PropertyManager>& properties, const char* name) {
+        std::vector<int> times;
+        for (const KeyFramePtr& key : properties->KeyFrames(name))
+            times.push_back(key->Time());
+        return times;
+    };
+    const auto second = Tools::SliceLayer(model, layer, 30);
+    ASSERT_TRUE(second);
+    ASSERT_EQ(second->Masks().size(), 1u);
+    const auto copy = second->Masks().At(0);
+    ASSERT_EQ(copy->Path()->Points().size(), 1u);
+    const auto copiedPoint = copy->Path()->Points().At(0);
+    const std::vector<int> moved{(40 - 30) * 40};
+    EXPECT_EQ(timesOf(copy->Properties(), "feather"), moved);
+    EXPECT_EQ(timesOf(copy->Properties(), "motionPath"), moved);
+    EXPECT_EQ(timesOf(copiedPoint->Properties(), "position"), moved);
+    EXPECT_EQ(timesOf(mask->Properties(), "feather"), std::vector<int>{at});
+    EXPECT_EQ(timesOf(point->Properties(), "position"), std::vector<int>{at});
+    Stack().undo();
+    Stack().redo();
+    ASSERT_EQ(shot->Layers().size(), 2u);
+    const auto again = At(1)->Masks().At(0);
+    EXPECT_EQ(timesOf(again->Properties(), "feather"), moved);
+    EXPECT_EQ(timesOf(again->Path()->Points().At(0)->Properties(), "position"), moved);
 }
 
 TEST_F(TimingToolsTest, SliceOnOrOutsideTheEndsCutsNothing)
