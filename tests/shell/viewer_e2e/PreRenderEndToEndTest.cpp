@@ -226,8 +226,8 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     // clicked first when the shot's panel or the editing panel stands in front of it.
     AbstractPanel* bin = editor.window->ExistingDazezovScreen()->PanelManager().Panel(common::PanelTypeMedia);
     ASSERT_TRUE(bin);
-    const auto pickFor = [&](const qvtl::QvID& id, const QString& entry) {
-        QWidget* row = content->Tree()->RowWidget(id);
+    const auto pick = [&](const QString& entry) {
+        QWidget* row = content->Tree()->RowWidget(shot->ID());
         if (!row)
             return false;
         if (!row->isVisible() && !ShowPanelByItsTab(bin))
@@ -237,7 +237,6 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
         QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, row->rect().center()); // selects the row alone
         return PickFromContextMenu(row, row->rect().center(), {QStringLiteral("Pre-Render"), entry});
     };
-    const auto pick = [&](const QString& entry) { return pickFor(shot->ID(), entry); };
     ASSERT_TRUE(pick(QStringLiteral("Make Pre-Render(s)")));
 
     ASSERT_NE(kesp::ledra::PreRenderOf(*shot), nullptr) << "the record is made with the request";
@@ -287,13 +286,24 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     const auto sequenceModel = std::dynamic_pointer_cast<kesp::ui::sequence::SequenceModel>(
         screen->PanelManager().Model(kesp::ui::common::PanelTypeEditor));
     ASSERT_TRUE(sequenceModel);
-    kesp::ui::viewer::OpenGLView* view = ShowSequenceInViewer(editor, screen, project->Sequence()->ID());
-    ASSERT_TRUE(view);
+    // The editing panel's tab clicked: the sequence becomes the timeline the viewer shows.
+    auto* editingPanel = dynamic_cast<SequenceTimelinePanel*>(screen->PanelManager().Panel(common::PanelTypeEditor));
+    ASSERT_TRUE(editingPanel && editingPanel->Content());
+    ASSERT_TRUE(ClickPanelsTab(editingPanel)) << "the editing panel's tab";
+    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
+    ASSERT_TRUE(viewerPanel);
+    kesp::ui::viewer::OpenGLView* view = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            kesp::ui::viewer::SequenceViewerPanelWidget* shown = viewerPanel->SequenceViewer();
+            view = shown && shown->isVisible() && !shown->Views().empty() ? shown->Views().front() : nullptr;
+            return view && view->isVisible() && view->width() > 100 && view->height() > 100;
+        },
+        10000))
+        << "the viewer shows the sequence";
     QTest::qWait(500); // the docks settle the view's size
     // The playhead moved by clicks on the sequence viewer's transport buttons: back to the first
     // frame, then on a frame a click.
-    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
-    ASSERT_TRUE(viewerPanel && viewerPanel->SequenceViewer());
     const auto clickTransport = [&](const char* name) {
         QToolButton* button = nullptr;
         for (QToolButton* each : viewerPanel->SequenceViewer()->findChildren<QToolButton*>(QLatin1String(name)))
@@ -350,8 +360,6 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     // live shot differs from what was cached.
     kesp::ui::viewer::RenderManager* renderer = editor.document->RenderManager().get();
     ASSERT_TRUE(renderer && renderer->Cache().IsAvailable());
-    auto* editingPanel = dynamic_cast<SequenceTimelinePanel*>(screen->PanelManager().Panel(common::PanelTypeEditor));
-    ASSERT_TRUE(editingPanel && editingPanel->Content());
     QToolButton* cacheButton = editingPanel->Content()->Button(QStringLiteral("toolButtonTimelineRenderCache"));
     ASSERT_TRUE(cacheButton);
     const kesp::ledra::FrameBlockList clips{{0, 20}};
