@@ -1,7 +1,10 @@
 // Drops on the viewer's OpenGL view, in a real panel with the real render thread: which drags
-// the viewer takes and where they land and the drop handler's notice of a shot that became 3D.
+// the viewer takes and where they land, the drop handler's notice of a shot that became 3D, and
+// foreign or damaged payloads carried by the window system, which change nothing.
 
 #include "ViewerDropFixture.h"
+
+#include "support/DragDriver.h"
 
 #include "common/DataType.h"
 #include "engines/ledra/layers/CameraLayer.h"
@@ -184,4 +187,21 @@ TEST_F(ViewerDrops, TheViewerKeepsItsLayoutOnlyWhileItDropsAlsoWhenTheDropFails)
         }
     }
     EXPECT_EQ(Stack().count(), 1);
+}
+
+TEST_F(ViewerDrops, AForeignOrDamagedDragChangesNothing)
+{
+    const std::size_t before = shot->Layers().size();
+    auto* foreign = new QMimeData;
+    foreign->setData(QStringLiteral("application/x-other"), "1");
+    EXPECT_EQ(zdtest::RealDrag(view, view->rect().center(), foreign), Qt::IgnoreAction);
+    auto* damaged = new QMimeData;
+    damaged->setData(DropManager::Format(QStringLiteral("media-tree")), "<MediaData><Media");
+    zdtest::RealDrag(view, view->rect().center(), damaged);
+    auto* effects = new QMimeData;
+    effects->setData(kesp::ui::common::MimeFormat::EffectsResource("visualeffect"), QByteArray("\x00\x00\x00\x09", 4));
+    zdtest::RealDrag(view, view->rect().center(), effects);
+    EXPECT_EQ(shot->Layers().size(), before);
+    EXPECT_EQ(layer->Dazezov().size(), 0u);
+    EXPECT_EQ(Stack().count(), 0);
 }

@@ -122,10 +122,64 @@ QByteArray FramePatch(const QByteArray& frame)
     return rgb;
 }
 
+/// The shots the pre-render cases start from, as saved in their project.
+struct ShotIds {
+    qvtl::QvID plane = qvtl::QvID::Null();
+    qvtl::QvID shot = qvtl::QvID::Null();
+    qvtl::QvID stoodIn = qvtl::QvID::Null();
+};
+
+/// Writes the project the cases open: a 160 x 90 shot of 10 frames holding a red 200 x 100 plane,
+/// made as the bin makes one around an asset, as the sequence's clip over frames 0..10; with
+/// `withStoodIn`, a second such shot of a blue plane, "Stood In", as the clip over 10..20. The
+/// sequence is 160 x 90. The path written.
+QString WriteShotProject(zdtest::TempFolder& folder, bool withStoodIn, ShotIds& ids)
+{
+    Editor writer;
+    EXPECT_TRUE(writer.NewProjectFromMenu()) << "File > New...";
+    kesp::ui::media::MediaPanelWidget* content = zdtest::MediaContent(writer);
+    EXPECT_TRUE(content);
+    if (!content)
+        return QString();
+    const auto project = writer.Project();
+    const auto makeShot = [&](const wchar_t* name, const wchar_t* planeName, const kesp::ledra::KespColor& colour) {
+        auto solid = kesp::ledra::SolidAsset::Create(planeName, colour, 200, 100, 1.0);
+        project->Assets().All().PushBack(solid);
+        kesp::ui::common::CompositionAssetInfo info;
+        info.name = name;
+        info.width = 160;
+        info.height = 90;
+        info.duration = 10;
+        const auto made = std::dynamic_pointer_cast<kesp::ledra::CompositionAsset>(project->Assets().GetByID(
+            kesp::ui::media::MediaCommon::MakeCompositeShot(content->Tree()->Model(), info, nullptr, solid)));
+        EXPECT_TRUE(made);
+        return std::make_pair(solid, made);
+    };
+    const auto [plane, shot] = makeShot(L"Shot", L"Plane", kesp::ledra::KespColor(1.0f, 0.0f, 0.0f, 1.0f, false));
+    auto& settings = project->Sequence()->Settings();
+    settings.SetWidth(160);
+    settings.SetHeight(90);
+    PlaceOnSequence(project, shot, 0, 10);
+    ids.plane = plane->ID();
+    ids.shot = shot->ID();
+    if (withStoodIn) {
+        const auto stoodIn =
+            makeShot(L"Stood In", L"Blue", kesp::ledra::KespColor(0.0f, 0.0f, 1.0f, 1.0f, false)).second;
+        PlaceOnSequence(project, stoodIn, 10, 20);
+        ids.stoodIn = stoodIn->ID();
+    }
+    const QString path = folder.Path("prerender.zavpx");
+    EXPECT_TRUE(writer.window->SaveProjectToFile(path));
+    return path;
+}
+
 } // namespace
 
 TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
 {
+    zdtest::TempFolder saved;
+    ShotIds ids;
+    const QString path = WriteShotProject(saved, true, ids);
     // The edition whose layout has the editing panel, whose button caches the timeline; Mesa's
     // software renderer offers no core profile to the panel of this layout that asks.
     zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
@@ -140,25 +194,36 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     const TestTimelineCache timelineCache(editor);
     ASSERT_TRUE(timelineCache.Made());
 
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
+    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+    QApplication::setActiveWindow(editor.window.get());
     kesp::ui::media::MediaPanelWidget* content = zdtest::MediaContent(editor);
     ASSERT_TRUE(content);
-    // A 160 x 90 shot holding a red 200 x 100 plane, made as the bin makes one around an asset.
-    auto plane =
-        kesp::ledra::SolidAsset::Create(L"Plane", kesp::ledra::KespColor(1.0f, 0.0f, 0.0f, 1.0f, false), 200, 100, 1.0);
-    editor.Project()->Assets().All().PushBack(plane);
-    kesp::ui::common::CompositionAssetInfo info;
-    info.name = L"Shot";
-    info.width = 160;
-    info.height = 90;
-    info.duration = 10;
-    const auto shot = std::dynamic_pointer_cast<kesp::ledra::CompositionAsset>(editor.Project()->Assets().GetByID(
-        kesp::ui::media::MediaCommon::MakeCompositeShot(content->Tree()->Model(), info, nullptr, plane)));
-    ASSERT_TRUE(shot);
-    QTRY_VERIFY_WITH_TIMEOUT(content->Tree()->AssetRowCount() >= 1, 10000);
+    const auto project = editor.Project();
+    const auto plane = std::dynamic_pointer_cast<kesp::ledra::SolidAsset>(project->Assets().GetByID(ids.plane));
+    const auto shot = std::dynamic_pointer_cast<kesp::ledra::CompositionAsset>(project->Assets().GetByID(ids.shot));
+    const auto stoodIn =
+        std::dynamic_pointer_cast<kesp::ledra::CompositionAsset>(project->Assets().GetByID(ids.stoodIn));
+    ASSERT_TRUE(plane && shot && stoodIn);
+    // The second shot, a blue plane live, holds a ready record of a green video, in a folder of its
+    // own. A record lives only as long as the editor runs: it is given before the steps begin.
+    const QString standInFolder = editor.folder.Path("Stand-In");
+    ASSERT_TRUE(QDir().mkpath(standInFolder));
+    const QString greenPath = standInFolder + "/green.mkv";
+    zdtest::clientshot::RunTool("ffmpeg",
+                                {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0x00ff00:s=160x90:r=25:d=1",
+                                 "-pix_fmt", "yuv444p", "-c:v", "ffv1", greenPath});
+    auto green = kesp::ledra::MediaAsset::Create(greenPath.toStdWString());
+    green->Open(kesp::ledra::AbstractMediaBackend::Default());
+    ASSERT_TRUE(green->IsMediaLoaded() && green->HasVideo());
+    auto standIn = AssetProxy::Create();
+    standIn->SetVideoAsset(green, nullptr);
+    standIn->SetState(AssetProxy::ProxyState_Ready);
+    kesp::ledra::SetPreRender(*stoodIn, standIn);
+
+    QTRY_VERIFY_WITH_TIMEOUT(content->Tree()->RowWidget(shot->ID()) && content->Tree()->RowWidget(stoodIn->ID()),
+                             10000);
     // "Pre-Render" ▸ "Make Pre-Render(s)" from the shot's row's context menu; the bin's tab is
-    // clicked first when the shot's panel, which a new shot opens, or the editing panel stands in
-    // front of it.
+    // clicked first when the shot's panel or the editing panel stands in front of it.
     AbstractPanel* bin = editor.window->ExistingDazezovScreen()->PanelManager().Panel(common::PanelTypeMedia);
     ASSERT_TRUE(bin);
     const auto pick = [&](const QString& entry) {
@@ -213,50 +278,56 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
 
     // The shot as a clip of the sequence: the sequence viewer shows the rendered video. The shot
     // is one colour, so a patch at the centre of the clip's drawn picture is compared with the
-    // patch at the centre of the decoded frame.
-    // A second shot, a blue plane live, holds a ready record of a green video: the viewer draws
-    // the green one where its clip is.
-    const auto project = editor.Project();
-    auto& settings = project->Sequence()->Settings();
-    settings.SetWidth(160);
-    settings.SetHeight(90);
-    PlaceOnSequence(project, shot, 0, 10);
-    auto blue =
-        kesp::ledra::SolidAsset::Create(L"Blue", kesp::ledra::KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), 200, 100, 1.0);
-    project->Assets().All().PushBack(blue);
-    info.name = L"Stood In";
-    const auto stoodIn = std::dynamic_pointer_cast<kesp::ledra::CompositionAsset>(project->Assets().GetByID(
-        kesp::ui::media::MediaCommon::MakeCompositeShot(content->Tree()->Model(), info, nullptr, blue)));
-    ASSERT_TRUE(stoodIn);
-    const QString greenPath = editor.folder.Path("green.mkv");
-    zdtest::clientshot::RunTool("ffmpeg",
-                                {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0x00ff00:s=160x90:r=25:d=1",
-                                 "-pix_fmt", "yuv444p", "-c:v", "ffv1", greenPath});
-    auto green = kesp::ledra::MediaAsset::Create(greenPath.toStdWString());
-    green->Open(kesp::ledra::AbstractMediaBackend::Default());
-    ASSERT_TRUE(green->IsMediaLoaded() && green->HasVideo());
-    auto standIn = AssetProxy::Create();
-    standIn->SetVideoAsset(green, nullptr);
-    standIn->SetState(AssetProxy::ProxyState_Ready);
-    kesp::ledra::SetPreRender(*stoodIn, standIn);
-    PlaceOnSequence(project, stoodIn, 10, 20);
-
+    // patch at the centre of the decoded frame. The second shot's clip is drawn from its record's
+    // green video where it stands.
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
     QApplication::setActiveWindow(editor.window.get());
     const auto sequenceModel = std::dynamic_pointer_cast<kesp::ui::sequence::SequenceModel>(
         screen->PanelManager().Model(kesp::ui::common::PanelTypeEditor));
     ASSERT_TRUE(sequenceModel);
-    // The clips were placed behind the commands' back: the editing panel takes the sequence anew,
-    // as it does a read one.
-    sequenceModel->Reset();
-    kesp::ui::viewer::OpenGLView* view = ShowSequenceInViewer(editor, screen, project->Sequence()->ID());
-    ASSERT_TRUE(view);
+    // The editing panel's tab clicked: the sequence becomes the timeline the viewer shows.
+    auto* editingPanel = dynamic_cast<SequenceTimelinePanel*>(screen->PanelManager().Panel(common::PanelTypeEditor));
+    ASSERT_TRUE(editingPanel && editingPanel->Content());
+    ASSERT_TRUE(ClickPanelsTab(editingPanel)) << "the editing panel's tab";
+    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
+    ASSERT_TRUE(viewerPanel);
+    kesp::ui::viewer::OpenGLView* view = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            kesp::ui::viewer::SequenceViewerPanelWidget* shown = viewerPanel->SequenceViewer();
+            view = shown && shown->isVisible() && !shown->Views().empty() ? shown->Views().front() : nullptr;
+            return view && view->isVisible() && view->width() > 100 && view->height() > 100;
+        },
+        10000))
+        << "the viewer shows the sequence";
     QTest::qWait(500); // the docks settle the view's size
+    // The playhead moved by clicks on the sequence viewer's transport buttons: back to the first
+    // frame, then on a frame a click.
+    const auto clickTransport = [&](const char* name) {
+        QToolButton* button = nullptr;
+        for (QToolButton* each : viewerPanel->SequenceViewer()->findChildren<QToolButton*>(QLatin1String(name)))
+            if (each->isVisible() && each->isEnabled())
+                button = each;
+        ASSERT_TRUE(button) << name << " can be clicked";
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    };
+    const auto stepTo = [&](int frame) {
+        if (sequenceModel->PlayheadFrame() > frame) {
+            ASSERT_NO_FATAL_FAILURE(clickTransport("toolButtonFirstFrame"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sequenceModel->PlayheadFrame() == 0; }, 10000));
+        }
+        while (sequenceModel->PlayheadFrame() < frame) {
+            const int at = sequenceModel->PlayheadFrame();
+            ASSERT_NO_FATAL_FAILURE(clickTransport("toolButtonNextFrame"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sequenceModel->PlayheadFrame() == at + 1; }, 10000))
+                << "the next frame after " << at;
+        }
+    };
     const int lastShown = std::min(frames, 10) - 1;
     // From frame 1: a playhead set to where it already stands asks for no picture.
     for (const int frame : {1, lastShown / 2, lastShown}) {
-        sequenceModel->SetPlayheadFrame(frame, false);
+        ASSERT_NO_FATAL_FAILURE(stepTo(frame));
         const QByteArray expected = FramePatch(decoded.mid(frame * red.size(), red.size()));
         double psnr = 0.0;
         (void)QTest::qWaitFor(
@@ -271,7 +342,7 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     QByteArray greenPatch;
     for (int i = 0; i < 16 * 16; ++i)
         greenPatch.append(char(0)).append(char(255)).append(char(0));
-    sequenceModel->SetPlayheadFrame(15, false);
+    ASSERT_NO_FATAL_FAILURE(stepTo(15));
     double greenPsnr = 0.0;
     (void)QTest::qWaitFor(
         [&] {
@@ -281,7 +352,6 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
         },
         30000);
     EXPECT_GE(greenPsnr, 45.0) << "the second shot's clip is drawn from its record, not live (blue)";
-    kesp::ledra::SetPreRender(*stoodIn, nullptr);
 
     // Frames cached before the pre-render goes or comes are not shown after it. The clips' frames
     // are cached by a click on the editing panel's cache button (a modal progress box until every
@@ -290,8 +360,6 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     // live shot differs from what was cached.
     kesp::ui::viewer::RenderManager* renderer = editor.document->RenderManager().get();
     ASSERT_TRUE(renderer && renderer->Cache().IsAvailable());
-    auto* editingPanel = dynamic_cast<SequenceTimelinePanel*>(screen->PanelManager().Panel(common::PanelTypeEditor));
-    ASSERT_TRUE(editingPanel && editingPanel->Content());
     QToolButton* cacheButton = editingPanel->Content()->Button(QStringLiteral("toolButtonTimelineRenderCache"));
     ASSERT_TRUE(cacheButton);
     const kesp::ledra::FrameBlockList clips{{0, 20}};
@@ -303,8 +371,9 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
             << cacheButton->isEnabled();
         QTest::mouseClick(cacheButton, Qt::LeftButton, Qt::NoModifier, cacheButton->rect().center());
         EXPECT_EQ(renderer->CachedFrames(project->Sequence()->ID(), clips, renderer->Cache().Quality()), clips);
+        ASSERT_NO_FATAL_FAILURE(stepTo(frame - 1));
         QSignalSpy completed(renderer, &kesp::ui::viewer::RenderManager::RenderCompleted);
-        sequenceModel->SetPlayheadFrame(frame, false);
+        ASSERT_NO_FATAL_FAILURE(stepTo(frame));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !completed.isEmpty(); }, 60000));
         EXPECT_TRUE(!completed.isEmpty() && completed.last().at(1).toBool()) << "frame " << frame << " from the cache";
     };
@@ -366,6 +435,9 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
 // shot, and "Remove Pre-Render(s)" from the clip's menu dropping it with its folder.
 TEST(PreRenderEndToEnd, AClipOfTheShotIsPreRenderedFromItsMenuOnTheTimeline)
 {
+    zdtest::TempFolder saved;
+    ShotIds ids;
+    const QString path = WriteShotProject(saved, false, ids);
     // The edition whose layout has the editing panel; Mesa's software renderer offers no core
     // profile to the panel of this layout that asks.
     zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
@@ -378,19 +450,9 @@ TEST(PreRenderEndToEnd, AClipOfTheShotIsPreRenderedFromItsMenuOnTheTimeline)
     auto manager = std::make_shared<PreRenderManager>(editor.document, std::make_shared<BuiltClientPreRenders>());
     editor.document->SetPreRenderManager(manager);
 
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
-    kesp::ui::media::MediaPanelWidget* content = zdtest::MediaContent(editor);
-    ASSERT_TRUE(content);
-    auto plane =
-        kesp::ledra::SolidAsset::Create(L"Plane", kesp::ledra::KespColor(1.0f, 0.0f, 0.0f, 1.0f, false), 200, 100, 1.0);
-    editor.Project()->Assets().All().PushBack(plane);
-    kesp::ui::common::CompositionAssetInfo info;
-    info.name = L"Shot";
-    info.width = 160;
-    info.height = 90;
-    info.duration = 10;
-    const auto shot = std::dynamic_pointer_cast<kesp::ledra::CompositionAsset>(editor.Project()->Assets().GetByID(
-        kesp::ui::media::MediaCommon::MakeCompositeShot(content->Tree()->Model(), info, nullptr, plane)));
+    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+    const auto shot =
+        std::dynamic_pointer_cast<kesp::ledra::CompositionAsset>(editor.Project()->Assets().GetByID(ids.shot));
     ASSERT_TRUE(shot);
 
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
@@ -398,16 +460,7 @@ TEST(PreRenderEndToEnd, AClipOfTheShotIsPreRenderedFromItsMenuOnTheTimeline)
     QApplication::setActiveWindow(editor.window.get());
     auto* panel = dynamic_cast<SequenceTimelinePanel*>(screen->PanelManager().Panel(common::PanelTypeEditor));
     ASSERT_TRUE(panel && panel->Content());
-    const auto model =
-        std::dynamic_pointer_cast<sequence::SequenceModel>(screen->PanelManager().Model(common::PanelTypeEditor));
-    ASSERT_TRUE(model);
-    const auto project = editor.Project();
-    const auto track = project->Sequence()->VideoTracks().at(0);
-    PlaceOnSequence(project, shot, 0, 10);
-    model->Reset();
-    editor.model->PostPanelChange(panel->ID(), WindowSystemModel::FieldActivePanel);
-    panel->SetCurrent(true);
-    panel->CurrentChanged(true);
+    const auto track = editor.Project()->Sequence()->VideoTracks().at(0);
     for (Tab* tab : editor.window->findChildren<Tab*>())
         if (tab->Panel() == panel)
             QTest::mouseClick(tab, Qt::LeftButton);

@@ -1,79 +1,173 @@
-// Real drags through the window system onto the viewer of a composite shot: media become a layer
-// at the playhead, an effect from the effects browser goes onto the layer under the cursor, and
-// foreign or damaged drags change nothing.
+// Real drags onto the viewer of a composite shot in the real main window, each started from the
+// row a user drags: a picture's row from the bin becomes a layer at the playhead, and an effect
+// from the effects browser goes onto the layer under the cursor, each in one step that Edit > Undo
+// takes back; the effect dropped beside the plane, where no layer is, changes nothing.
 
-#include "viewer/ViewerDropFixture.h"
+#include "ViewerE2EFixture.h"
 
-#include "support/DragDriver.h"
+#include "media/MediaEndToEnd.h"
 
-using namespace kesp::ui::viewer;
-using kesp::ui::common::DropManager;
-using kesp::ui::common::MimeFormat::EffectsResource;
-using zdtest::BinDrag;
-using zdtest::Id;
-using zdtest::PluginList;
-using zdtest::ViewerDrops;
+#include "dazezov/DazezovPanelTreeWidget.h"
+#include "dazezov/UICallbacks.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/core/Enumerations.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/project/Project.h"
+#include "inspector/DazezovPropertyTree.h"
+#include "media/MediaPanelWidget.h"
+#include "media/MediaTreeWidget.h"
+#include "shell/MediaPanel.h"
+#include "shell/PanelTypes.h"
+#include "support/TempFolder.h"
 
-TEST_F(ViewerDrops, ARealMediaDragBecomesALayerAtThePlayheadInOneStep)
+#include <QImage>
+#include <QUndoStack>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+
+namespace {
+
+struct DropIds {
+    qvtl::QvID shot = qvtl::QvID::Null();
+    qvtl::QvID layer = qvtl::QvID::Null();
+    qvtl::QvID picture = qvtl::QvID::Null();
+};
+
+/// The red plane shot with a green PNG picture in the bin.
+QString WriteProject(zdtest::TempFolder& folder, DropIds& ids)
 {
-    auto media = zdtest::OnlineMedia(L"/media/clip.mov", 40, 25.0);
-    project->Assets().All().PushBack(media);
-    model->SetPlayheadFrame(30, false);
+    Editor writer;
+    const auto [shot, layer] = writer.NewRedPlaneShotProject();
+    QImage green(64, 32, QImage::Format_RGB32);
+    green.fill(QColor(0, 200, 0));
+    const QString png = folder.Path("green.png");
+    EXPECT_TRUE(green.save(png));
+    const auto picture = ImageAsset::Create(png.toStdWString());
+    writer.Project()->Assets().All().PushBack(picture);
+    writer.Project()->Bin()->AppendAsset(picture);
+    ids = {shot->ID(), layer->ID(), picture->ID()};
+    const QString path = folder.Path("drops.zavpx");
+    EXPECT_TRUE(writer.window->SaveProjectToFile(path));
+    return path;
+}
+
+} // namespace
+
+TEST(ViewerDropsEndToEnd, APicturesRowDraggedFromTheBinBecomesALayerAtThePlayheadInOneStep)
+{
+    zdtest::TempFolder folder;
+    DropIds ids;
+    const QString path = WriteProject(folder, ids);
+    Editor editor;
+    GiveRenderServices(editor);
+    DazezovScreen* screen = nullptr;
+    const ShownShot opened = LoadAndShowShot(editor, path, ids.shot, screen);
+    ASSERT_TRUE(screen && opened.model);
+    editor.window->resize(1900, 1060);
+    const ShownShot shown = WaitForShownShot(screen, ids.shot, QSize(300, 200));
+    ASSERT_TRUE(shown.view);
+    const auto shot = shown.model->Composition();
+    const auto plane = shot->Layers().GetByID(ids.layer);
+    ASSERT_TRUE(plane);
     const std::size_t before = shot->Layers().size();
 
-    EXPECT_NE(zdtest::RealDrag(view, view->rect().center(), BinDrag({media})), Qt::IgnoreAction);
-    ASSERT_EQ(shot->Layers().size(), before + 1);
-    std::shared_ptr<kesp::ledra::AbstractLayer> added;
+    // The viewer's keys move the playhead on by 30 frames.
+    QApplication::setActiveWindow(editor.window.get());
+    shown.view->setFocus();
+    for (int jump = 0; jump < 3; ++jump)
+        QTest::keyClick(shown.view, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.model->PlayheadFrame(), 30, 10000);
+
+    // The bin's tab clicked to the front, the picture's row in sight.
+    ASSERT_TRUE(ShowPanelByItsTab(screen->PanelManager().Panel(common::PanelTypeMedia)));
+    media::MediaPanelWidget* content = zdtest::MediaContent(editor);
+    ASSERT_TRUE(content);
+    media::MediaTreeWidget* tree = content->Tree();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QWidget* row = tree->RowWidget(ids.picture);
+            return row && row->isVisible();
+        },
+        20000))
+        << "the picture's row is shown in the bin";
+    ASSERT_TRUE(shown.view->isVisible());
+
+    QUndoStack* undo = editor.Undo();
+    const int steps = undo->index();
+    ASSERT_NO_FATAL_FAILURE(zdtest::DragBinRow(tree, ids.picture, shown.view, shown.view->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shot->Layers().size() == before + 1; }, 10000)) << "the drop made a layer";
+    std::shared_ptr<AbstractLayer> added;
     for (const auto& each : shot->Layers())
-        if (each != layer)
+        if (each != plane)
             added = each;
     ASSERT_TRUE(added);
-    EXPECT_EQ(added->Type(), kesp::ledra::LayerType_Asset);
+    EXPECT_EQ(added->Type(), LayerType_Asset);
     EXPECT_EQ(added->StartFrame(), 30);
-    EXPECT_FALSE(model->IsViewerEdit());
-    ASSERT_EQ(Stack().count(), 1);
-    EXPECT_EQ(Stack().text(0), QStringLiteral("Insert Layer(s)"));
-    Stack().undo();
+    EXPECT_FALSE(shown.model->IsViewerEdit());
+    ASSERT_EQ(undo->index(), steps + 1) << "the drop is one step";
+    EXPECT_EQ(undo->text(steps), QStringLiteral("Insert Layer(s)"));
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(shot->Layers().size(), before);
 }
 
-TEST_F(ViewerDrops, ARealEffectDragPutsTheEffectOntoTheLayerUnderTheCursor)
+TEST(ViewerDropsEndToEnd, AnEffectDraggedFromTheBrowserGoesOntoThePlanesLayerAndBesideItFindsNoLayer)
 {
-    const auto builtIns = kesp::zelk::BuiltInEffects::Create();
-    plugins->LoadPlugins({builtIns.begin(), builtIns.end()});
-    plugins->WaitForLoading();
-    auto* mime = new QMimeData;
-    mime->setData(EffectsResource("visualeffect"),
-                  PluginList(QStringList(Id(kesp::zelk::BuiltInEffects::GaussianBlurID))));
-    EXPECT_NE(zdtest::RealDrag(view, view->rect().center(), mime), Qt::IgnoreAction);
-    ASSERT_EQ(layer->Dazezov().size(), 1u);
+    zdtest::TempFolder folder;
+    DropIds ids;
+    const QString path = WriteProject(folder, ids);
+    Editor editor;
+    common::PluginHost::UICallbacks callbacks;
+    const auto plugins = StartEffectRuntime(editor, callbacks);
+    DazezovScreen* screen = nullptr;
+    const ShownShot opened = LoadAndShowShot(editor, path, ids.shot, screen);
+    ASSERT_TRUE(screen && opened.model);
+    editor.window->resize(1900, 1060);
+    const ShownShot shown = WaitForShownShot(screen, ids.shot, QSize(300, 200));
+    ASSERT_TRUE(shown.view);
+    const auto layer = shown.model->Composition()->Layers().GetByID(ids.layer);
+    ASSERT_TRUE(layer);
+
+    // The browser's "Gaussian Blur" entry, its folders opened.
+    AbstractPanel* panel = screen->PanelManager().Panel(common::PanelTypeDazezov);
+    ASSERT_TRUE(ShowPanelByItsTab(panel));
+    auto* browser = panel->findChild<effects::DazezovPanelTreeWidget*>();
+    ASSERT_TRUE(browser);
+    common::DazezovPropertyTree* entries = browser->Tree();
+    QPersistentModelIndex blur;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QAbstractItemModel* model = entries->model();
+            const QModelIndexList found =
+                model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("Gaussian Blur"), 1,
+                             Qt::MatchRecursive | Qt::MatchExactly);
+            if (found.size() != 1)
+                return false;
+            blur = found.front();
+            for (QModelIndex up = blur.parent(); up.isValid(); up = up.parent())
+                entries->expand(up);
+            return entries->isVisible() && entries->visualRect(blur).isValid();
+        }(),
+        10000);
+    ASSERT_TRUE(shown.view->isVisible());
+
+    // Dropped on the plane: the effect goes into its layer in one step, which Edit > Undo takes back.
+    QUndoStack* undo = editor.Undo();
+    const int steps = undo->index();
+    QuickBrowserDrag(entries, blur, shown.view, shown.view->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layer->Dazezov().size() == 1u; }, 10000)) << "the effect went in";
     EXPECT_EQ(layer->Dazezov().At(0)->Name(), L"Gaussian Blur");
-    ASSERT_EQ(Stack().count(), 1);
-    EXPECT_EQ(Stack().text(0), QStringLiteral("Insert Effect(s)"));
-    Stack().undo();
+    ASSERT_EQ(undo->index(), steps + 1) << "one undo step";
+    EXPECT_EQ(undo->text(steps), QStringLiteral("Insert Effect(s)"));
+    ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(layer->Dazezov().size(), 0u);
 
-    // Dropped beside the plane there is no layer to take it.
-    auto* beside = new QMimeData;
-    beside->setData(EffectsResource("visualeffect"),
-                    PluginList(QStringList(Id(kesp::zelk::BuiltInEffects::GaussianBlurID))));
-    EXPECT_EQ(zdtest::RealDrag(view, QPoint(8, 8), beside), Qt::IgnoreAction);
+    // Dropped in the viewer's corner, beside the plane: no layer is there to take it.
+    ASSERT_TRUE(ShowPanelByItsTab(panel));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entries->isVisible() && entries->visualRect(blur).isValid(); }, 10000));
+    const int undone = undo->index();
+    QuickBrowserDrag(entries, blur, shown.view, QPoint(8, 8));
+    QTest::qWait(200);
     EXPECT_EQ(layer->Dazezov().size(), 0u);
-}
-
-TEST_F(ViewerDrops, AForeignOrDamagedDragChangesNothing)
-{
-    const std::size_t before = shot->Layers().size();
-    auto* foreign = new QMimeData;
-    foreign->setData(QStringLiteral("application/x-other"), "1");
-    EXPECT_EQ(zdtest::RealDrag(view, view->rect().center(), foreign), Qt::IgnoreAction);
-    auto* damaged = new QMimeData;
-    damaged->setData(DropManager::Format(QStringLiteral("media-tree")), "<MediaData><Media");
-    zdtest::RealDrag(view, view->rect().center(), damaged);
-    auto* effects = new QMimeData;
-    effects->setData(EffectsResource("visualeffect"), QByteArray("\x00\x00\x00\x09", 4));
-    zdtest::RealDrag(view, view->rect().center(), effects);
-    EXPECT_EQ(shot->Layers().size(), before);
-    EXPECT_EQ(layer->Dazezov().size(), 0u);
-    EXPECT_EQ(Stack().count(), 0);
+    EXPECT_EQ(undo->index(), undone) << "no step";
 }

@@ -414,13 +414,12 @@ inline void WaitForRedPlane(viewer::OpenGLView* view, QImage& image, ViewMapping
     ASSERT_GT(mapping.scale, 0.2);
 }
 
-/// Brings a docked panel forward as the user does, by a click on its tab; whether it is shown.
-inline bool ShowPanelByItsTab(AbstractPanel* panel)
+/// Clicks the tab of a docked panel, shown or not, as the user makes it the active panel; whether
+/// the tab was there to click and the panel is shown.
+inline bool ClickPanelsTab(AbstractPanel* panel)
 {
     if (!panel)
         return false;
-    if (panel->isVisible())
-        return true;
     for (Tab* tab : panel->window()->findChildren<Tab*>()) {
         if (tab->Panel() != panel || !tab->isVisible())
             continue;
@@ -428,6 +427,14 @@ inline bool ShowPanelByItsTab(AbstractPanel* panel)
         return QTest::qWaitFor([panel] { return panel->isVisible(); }, 5000);
     }
     return false;
+}
+
+/// Brings a docked panel forward as the user does, by a click on its tab; whether it is shown.
+inline bool ShowPanelByItsTab(AbstractPanel* panel)
+{
+    if (panel && panel->isVisible())
+        return true;
+    return ClickPanelsTab(panel);
 }
 
 /// A quick drag of the effects browser's entry `entry` onto `target` at `at`, through the window

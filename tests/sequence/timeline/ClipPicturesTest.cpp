@@ -34,7 +34,7 @@ using kesp::ui::sequence::SequenceClipGpxItem;
 
 namespace {
 
-class ClipPictures : public zdtest::SequenceModelFixture {
+class ClipPicturesTest : public zdtest::SequenceModelFixture {
 protected:
     void SetUp() override
     {
@@ -86,7 +86,7 @@ protected:
 
 } // namespace
 
-TEST_F(ClipPictures, StartEndShowsTheFirstAndLastSourceFramesAtTheBarsEnds)
+TEST_F(ClipPicturesTest, StartEndShowsTheFirstAndLastSourceFramesAtTheBarsEnds)
 {
     Open(ledra::EditorSequence::PreviewMode_StartEnd);
     ASSERT_TRUE(Item());
@@ -114,7 +114,7 @@ TEST_F(ClipPictures, StartEndShowsTheFirstAndLastSourceFramesAtTheBarsEnds)
     EXPECT_FALSE(backend->ReadOnThread(std::this_thread::get_id())) << "no frame is read on the GUI thread";
 }
 
-TEST_F(ClipPictures, FullShowsAStripOfRisingFramesThatAZoomHidesUntilTheRefresh)
+TEST_F(ClipPicturesTest, FullShowsAStripOfRisingFramesThatAZoomHidesUntilTheRefresh)
 {
     Open(ledra::EditorSequence::PreviewMode_Full);
     auto* view = widget->VideoTimeline();
@@ -152,7 +152,7 @@ TEST_F(ClipPictures, FullShowsAStripOfRisingFramesThatAZoomHidesUntilTheRefresh)
     QTRY_VERIFY_WITH_TIMEOUT(qGreen(Shown().pixel(Bar().left() + 3, Bar().center().y())) < 10, 10000);
 }
 
-TEST_F(ClipPictures, ASmallTrackAsksForNothing)
+TEST_F(ClipPicturesTest, ASmallTrackAsksForNothing)
 {
     project->Sequence()->SetSequenceVideoTrackPreviewSize(ledra::EditorSequence::PreviewSize_Small);
     Open(ledra::EditorSequence::PreviewMode_StartEnd);
@@ -167,12 +167,12 @@ namespace {
 
 /// The clip pictures with the document's real playback engine (on the null output) and media
 /// handler.
-class ClipPicturesWhilePlaying : public ClipPictures {
+class ClipPicturesWhilePlayingTest : public ClipPicturesTest {
 protected:
     void SetUp() override
     {
         qputenv("ZD_AUDIO_OUTPUT", "null");
-        ClipPictures::SetUp();
+        ClipPicturesTest::SetUp();
         document->SetTovel(tovel::Tovel::Create());
         document->SetMediaHandler(ui::common::MediaHandler::Create());
     }
@@ -180,7 +180,7 @@ protected:
     {
         if (document->Tovel())
             document->Tovel()->Playback()->Stop();
-        ClipPictures::TearDown();
+        ClipPicturesTest::TearDown();
     }
     void Play()
     {
@@ -196,7 +196,7 @@ protected:
 
 } // namespace
 
-TEST_F(ClipPicturesWhilePlaying, NothingIsAskedForWhilePlayingAndTheStopAsksAgain)
+TEST_F(ClipPicturesWhilePlayingTest, NothingIsAskedForWhilePlayingAndTheStopAsksAgain)
 {
     Play();
     Open(ledra::EditorSequence::PreviewMode_StartEnd);
@@ -227,7 +227,7 @@ TEST_F(ClipPicturesWhilePlaying, NothingIsAskedForWhilePlayingAndTheStopAsksAgai
     EXPECT_FALSE(backend->ReadOnThread(std::this_thread::get_id()));
 }
 
-TEST_F(ClipPicturesWhilePlaying, MediaGoneCancelsWhatIsOutstandingAndBackAsksAgain)
+TEST_F(ClipPicturesWhilePlayingTest, MediaGoneCancelsWhatIsOutstandingAndBackAsksAgain)
 {
     Open(ledra::EditorSequence::PreviewMode_StartEnd);
     QTRY_VERIFY_WITH_TIMEOUT(BothFrames(), 20000);
@@ -257,7 +257,7 @@ TEST_F(ClipPicturesWhilePlaying, MediaGoneCancelsWhatIsOutstandingAndBackAsksAga
     EXPECT_NEAR(qRed(Item()->FrameThumbnail(1, 0).toImage().pixel(0, 0)), 78, 2);
 }
 
-TEST_F(ClipPicturesWhilePlaying, AWaveformWaitsForItsPreviewAndAProxysAudioReachesItsOwner)
+TEST_F(ClipPicturesWhilePlayingTest, AWaveformWaitsForItsPreviewAndAProxysAudioReachesItsOwner)
 {
     // Two audio clips: one of a sound file, one of a media whose proxy's audio is another file.
     // Neither file has its waveform preview yet.
