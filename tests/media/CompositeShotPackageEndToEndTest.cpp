@@ -398,7 +398,7 @@ TEST(CompositeShotPackageEndToEnd, ThePackagesShotShowsInTheViewerWithItsMovieDe
         const Difference other = Compare(DecodedFrame(source, 30 - frame), kWidth, kHeight, expected);
         EXPECT_GT(other.mean, 2 * kMeanLevels);
         EXPECT_LT(other.close, kCloseShare);
-        shown.model->SetPlayheadFrame(frame, false);
+        EXPECT_TRUE(MovePlayheadTo(e.editor, view, *shown.model, frame));
         QRect area;
         Difference d;
         const bool drawn = QTest::qWaitFor(

@@ -131,7 +131,7 @@ QImage Settled(OpenKind& open)
 QImage FirstDrawn(OpenKind& open, int frame)
 {
     QSignalSpy asked(open.shown.viewer->Responder().get(), &viewer::ViewResponder::RequestRender);
-    open.shown.model->SetPlayheadFrame(frame, false);
+    EXPECT_TRUE(MovePlayheadTo(open.editor, open.shown.view, *open.shown.model, frame));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 10000));
     const auto& renders = open.editor.document->RenderManager();
     if (renders && renders->Thread())
@@ -172,10 +172,10 @@ TEST(BuiltinEffectsEndToEnd, EachKindOnItsOwnLayerDrawsMovingPixelsAndTheSameFra
             return;
         // Frame 25 is a second in at the shot's 25 frames a second.
         const QImage first = FirstDrawn(open, 25);
-        open.shown.model->SetPlayheadFrame(28, false);
+        EXPECT_TRUE(MovePlayheadTo(open.editor, open.shown.view, *open.shown.model, 28));
         EXPECT_TRUE(QTest::qWaitFor([&] { return Differing(open.shown.view->grabFramebuffer(), first) > 20; }, 60000));
         // Back to the same frame: the same picture.
-        open.shown.model->SetPlayheadFrame(25, false);
+        EXPECT_TRUE(MovePlayheadTo(open.editor, open.shown.view, *open.shown.model, 25));
         EXPECT_TRUE(QTest::qWaitFor([&] { return Differing(open.shown.view->grabFramebuffer(), first) == 0; }, 60000));
     }
 }

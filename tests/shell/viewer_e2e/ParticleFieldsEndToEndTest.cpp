@@ -285,7 +285,7 @@ TEST(ParticleFieldsEndToEnd, ADeflectorOnTheFloorOrTurbulenceMovesTheParticlesAn
         t.Open();
         ASSERT_FALSE(HasFatalFailure());
         // Frame 25: a second of particles, the oldest 120 px up.
-        t.shown.model->SetPlayheadFrame(25, false);
+        ASSERT_TRUE(MovePlayheadTo(t.editor, t.shown.view, *t.shown.model, 25));
         const auto [combo, entry] = c.prepare(t);
         ASSERT_TRUE(combo);
         const QImage before = t.Settled();

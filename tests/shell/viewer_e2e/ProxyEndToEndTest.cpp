@@ -250,7 +250,7 @@ TEST(ProxyEndToEnd, AProxyMadeFromTheBinIsDrawnWhereTheLayerAsksForIt)
         QTest::mouseClick(cacheFrames, Qt::LeftButton);
         EXPECT_EQ(renderer->CachedFrames(shot->ID(), whole, renderer->Cache().Quality()), whole);
         QSignalSpy completed(renderer, &kesp::ui::viewer::RenderManager::RenderCompleted);
-        shown.model->SetPlayheadFrame(frame, false);
+        EXPECT_TRUE(MovePlayheadTo(editor, view, *shown.model, frame));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !completed.isEmpty(); }, 60000));
         EXPECT_TRUE(!completed.isEmpty() && completed.last().at(1).toBool()) << "frame " << frame << " from the cache";
     };

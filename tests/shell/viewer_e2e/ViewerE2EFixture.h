@@ -6,6 +6,7 @@
 #include "../MainAppWindowFixture.h"
 
 #include "common/KespSignals.h"
+#include "common/TimelineModel.h"
 #include "common/rows/PropertyIndex.h"
 #include "common/rows/TimelinePropertyTreeItemModel.h"
 #include "common/rows/TreeItem.h"
@@ -20,9 +21,13 @@
 #include "engines/zelk/PluginManager.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
+#include "media/AbstractMediaWidget.h"
+#include "media/MediaPanelWidget.h"
+#include "media/MediaTreeWidget.h"
 #include "shell/CurrentTimeline.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
+#include "shell/MediaPanel.h"
 #include "shell/ViewerPanel.h"
 #include "shell/WindowMenu.h"
 #include "shell/docking/Tab.h"
@@ -32,6 +37,7 @@
 
 #include "support/DragDriver.h"
 #include "support/GLTestContext.h"
+#include "support/SentMouse.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -153,17 +159,48 @@ inline ShownShot ShotInViewer(ViewerPanel* viewerPanel)
     return shown;
 }
 
-/// Makes the shot the current timeline and the viewer the active, current panel; the shot as the
-/// viewer shows it.
-inline ShownShot ShowShotInViewer(Editor& editor, DazezovScreen* screen, const qvtl::QvID& shotId)
+/// Clicks the tab of a docked panel, shown or not, as the user makes it the active panel; whether
+/// the tab was there to click and the panel is shown.
+inline bool ClickPanelsTab(AbstractPanel* panel);
+
+/// Opens the composite shot `shotId` as the user does from the bin: its row double-clicked where
+/// the user sees it (the bin brought forward by its tab first), or, for a shot the bin does not
+/// show, a click on the tab of its open panel; whether either was there to use.
+inline bool OpenShotFromTheBin(DazezovScreen* screen, const qvtl::QvID& shotId)
 {
-    CurrentTimeline::Write(*editor.model, CurrentTimeline::KindCompositeShot, shotId);
+    auto* bin = qobject_cast<MediaPanel*>(screen->PanelManager().Panel(common::PanelTypeMedia));
+    media::MediaTreeWidget* tree = bin && bin->Content() ? bin->Content()->Tree() : nullptr;
+    if (tree && tree->ItemForID(shotId)) {
+        if (!bin->isVisible())
+            ClickPanelsTab(bin);
+        QWidget* row = tree->RowWidget(shotId);
+        if (row && row->isVisible() && tree->viewport()->rect().contains(row->geometry().center())) {
+            // On the row's left third, clear of its buttons.
+            zdtest::DoubleClick(row, Qt::LeftButton, Qt::NoModifier, QPoint(row->width() / 3, row->height() / 2));
+            return true;
+        }
+    }
+    return ClickPanelsTab(screen->PanelManager().PanelByID(shotId));
+}
+
+/// Opens the shot as the user does (its bin row double-clicked) and makes the viewer the active
+/// panel by a click on its tab; the shot as the viewer shows it once it does, or null members when
+/// a step fails or the viewer does not show it within 10 seconds.
+inline ShownShot ShowShotInViewer([[maybe_unused]] Editor& editor, DazezovScreen* screen, const qvtl::QvID& shotId)
+{
     auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
-    if (!viewerPanel)
+    if (!viewerPanel || !OpenShotFromTheBin(screen, shotId))
         return {};
-    editor.model->PostPanelChange(viewerPanel->ID(), WindowSystemModel::FieldActivePanel);
-    viewerPanel->SetCurrent(true);
-    viewerPanel->CurrentChanged(true);
+    const auto showsShot = [&] {
+        const ShownShot shown = ShotInViewer(viewerPanel);
+        return shown.view && shown.model && shown.model->Composition() && shown.model->Composition()->ID() == shotId;
+    };
+    if (!QTest::qWaitFor([&] { return screen->PanelManager().PanelByID(shotId) != nullptr; }, 10000))
+        return {};
+    if (!ClickPanelsTab(viewerPanel) && !viewerPanel->isVisible())
+        return {};
+    if (!QTest::qWaitFor(showsShot, 10000))
+        return {};
     return ShotInViewer(viewerPanel);
 }
 
@@ -220,23 +257,61 @@ inline std::shared_ptr<kesp::ledra::MediaAsset> WaitForLoadedMedia(Editor& edito
     return loaded;
 }
 
-/// Makes the sequence the viewer's timeline, the viewer the active and current panel, and gives
-/// the sequence viewer's first view once it is laid out larger than 100 x 100; null when a step
-/// fails or the view does not come within 10 seconds.
+/// Brings the sequence up as the user does, by a click on the editing panel's tab, then makes the
+/// viewer the active panel by a click on its tab, and gives the sequence viewer's first view once
+/// it is laid out larger than 100 x 100; null when a step fails or the view does not come within
+/// 10 seconds.
 inline viewer::OpenGLView* ShowSequenceInViewer(Editor& editor, DazezovScreen* screen, const qvtl::QvID& sequence)
 {
-    CurrentTimeline::Write(*editor.model, CurrentTimeline::KindSequence, sequence);
     auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
-    if (!viewerPanel)
+    AbstractPanel* editingPanel = screen->PanelManager().Panel(common::PanelTypeEditor);
+    const auto model = editingPanel ? screen->PanelManager().Model(common::PanelTypeEditor) : nullptr;
+    if (!viewerPanel || !model || model->ID() != sequence) {
+        ADD_FAILURE() << "no viewer, or no editing panel of the sequence";
         return nullptr;
-    editor.model->PostPanelChange(viewerPanel->ID(), WindowSystemModel::FieldActivePanel);
-    viewerPanel->SetCurrent(true);
-    viewerPanel->CurrentChanged(true);
-    if (!viewerPanel->SequenceViewer()
-        || !QTest::qWaitFor([viewerPanel] { return !viewerPanel->SequenceViewer()->Views().empty(); }, 10000))
+    }
+    if (!ClickPanelsTab(editingPanel)) {
+        // The window's layout shows no editing panel to click: the sequence is made the current
+        // timeline as before, until the user's road there is found for such a layout.
+        if (editingPanel->isVisible()) {
+            ADD_FAILURE() << "the editing panel's tab is not there to click";
+            return nullptr;
+        }
+        CurrentTimeline::Write(*editor.model, CurrentTimeline::KindSequence, sequence);
+    }
+    if (!ClickPanelsTab(viewerPanel) && !viewerPanel->isVisible()) {
+        ADD_FAILURE() << "the viewer's tab is not there to click";
         return nullptr;
-    viewer::OpenGLView* view = viewerPanel->SequenceViewer()->Views().front();
-    return QTest::qWaitFor([view] { return view->width() > 100 && view->height() > 100; }, 10000) ? view : nullptr;
+    }
+    viewer::OpenGLView* view = nullptr;
+    const auto shown = [&] {
+        viewer::SequenceViewerPanelWidget* sequenceViewer = viewerPanel->SequenceViewer();
+        view = sequenceViewer && sequenceViewer->isVisible() && !sequenceViewer->Views().empty()
+            ? sequenceViewer->Views().front()
+            : nullptr;
+        return view && view->isVisible() && view->width() > 100 && view->height() > 100;
+    };
+    return QTest::qWaitFor(shown, 10000) ? view : nullptr;
+}
+
+/// Moves the playhead of `model`, the timeline `view` shows, to `frame` as the user does: the
+/// viewer focused and its keys pressed, Ctrl+Shift+Right or Left for each ten frames and
+/// Ctrl+Right or Left for each one left; whether the model's playhead is there within 10 seconds.
+inline bool MovePlayheadTo(Editor& editor, viewer::OpenGLView* view, const common::TimelineModel& model, int frame)
+{
+    if (!view)
+        return false;
+    QApplication::setActiveWindow(editor.window.get());
+    view->setFocus();
+    if (!QTest::qWaitFor([view] { return view->hasFocus(); }, 5000))
+        return false;
+    const int distance = frame - model.PlayheadFrame();
+    const Qt::Key key = distance < 0 ? Qt::Key_Left : Qt::Key_Right;
+    for (int ten = 0; ten < std::abs(distance) / 10; ++ten)
+        QTest::keyClick(view, key, Qt::ControlModifier | Qt::ShiftModifier);
+    for (int one = 0; one < std::abs(distance) % 10; ++one)
+        QTest::keyClick(view, key, Qt::ControlModifier);
+    return QTest::qWaitFor([&] { return model.PlayheadFrame() == frame; }, 10000);
 }
 
 /// The effect runtime as start-up makes it: its plug-in list announced through the host callbacks
@@ -414,8 +489,6 @@ inline void WaitForRedPlane(viewer::OpenGLView* view, QImage& image, ViewMapping
     ASSERT_GT(mapping.scale, 0.2);
 }
 
-/// Clicks the tab of a docked panel, shown or not, as the user makes it the active panel; whether
-/// the tab was there to click and the panel is shown.
 inline bool ClickPanelsTab(AbstractPanel* panel)
 {
     if (!panel)
