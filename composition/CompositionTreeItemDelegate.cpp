@@ -67,31 +67,24 @@ void RepostLayerField(const std::shared_ptr<TimelineModel>& model, const std::sh
 
 // The choices of row editors that go through the composite shot's own checked edits.
 
-void OnParentLayerChosen(TimelinePropertyTree* tree, const std::shared_ptr<TreeItem>& row,
-                         const ledra::LayerPtr& chosen)
+/// A parent (`FieldLayerParent`) or target layer (`FieldLayerAlignmentLayer`) chosen in the
+/// row's list, set through the shot's checked edit of that field.
+void OnLayerChosen(TimelinePropertyTree* tree, const std::shared_ptr<TreeItem>& row, const ledra::LayerPtr& chosen,
+                   int field)
 {
     const auto model = std::dynamic_pointer_cast<CompositionModel>(tree->Model());
     if (!model)
         return;
     const auto layer = model->ObjectAs<ledra::AbstractLayer>(row->OwnerID(), 1000);
     const qvtl::QvID chosenId = chosen ? chosen->ID() : qvtl::QvID::Null();
-    CompositionTools::SetLayerParents(model, {layer}, chosenId);
-    // A refused or empty edit shows the stored parent again.
-    if (layer->ParentLayerID() != chosenId)
-        RepostLayerField(model, row, layer, FieldLayerParent);
-}
-
-void OnTargetLayerChosen(TimelinePropertyTree* tree, const std::shared_ptr<TreeItem>& row,
-                         const ledra::LayerPtr& chosen)
-{
-    const auto model = std::dynamic_pointer_cast<CompositionModel>(tree->Model());
-    if (!model)
-        return;
-    const auto layer = model->ObjectAs<ledra::AbstractLayer>(row->OwnerID(), 1000);
-    const qvtl::QvID chosenId = chosen ? chosen->ID() : qvtl::QvID::Null();
-    CompositionTools::SetTargetLayer(model, {layer}, chosenId);
-    if (layer->AutoOrientationLayerID() != chosenId)
-        RepostLayerField(model, row, layer, FieldLayerAlignmentLayer);
+    const bool parent = field == FieldLayerParent;
+    if (parent)
+        CompositionTools::SetLayerParents(model, {layer}, chosenId);
+    else
+        CompositionTools::SetTargetLayer(model, {layer}, chosenId);
+    // A refused or empty edit shows the stored layer again.
+    if ((parent ? layer->ParentLayerID() : layer->AutoOrientationLayerID()) != chosenId)
+        RepostLayerField(model, row, layer, field);
 }
 
 void OnDimensionsChosen(TimelinePropertyTree* tree, const std::shared_ptr<TreeItem>& row, int value)
@@ -189,9 +182,10 @@ void CompositionTreeItemDelegate::SetUpShotEditor(const std::shared_ptr<TreeItem
             connect(combo, &LayerComboBox::LayerChanged, tree, handler);
         };
         if (row->FieldID() == FieldLayerParent)
-            takeOver([tree, row](ledra::LayerPtr chosen) { OnParentLayerChosen(tree, row, chosen); });
+            takeOver([tree, row](ledra::LayerPtr chosen) { OnLayerChosen(tree, row, chosen, FieldLayerParent); });
         else if (row->FieldID() == FieldLayerAlignmentLayer)
-            takeOver([tree, row](ledra::LayerPtr chosen) { OnTargetLayerChosen(tree, row, chosen); });
+            takeOver(
+                [tree, row](ledra::LayerPtr chosen) { OnLayerChosen(tree, row, chosen, FieldLayerAlignmentLayer); });
         else if (ownerRow && ownerRow->Kind() == TypeParticleTexture)
             takeOver([tree, row](ledra::LayerPtr chosen) { OnTextureSourceChosen(tree, row, chosen); });
         connect(
