@@ -69,8 +69,7 @@ TEST(BinRowDropsEndToEnd, APictureLinkDraggedOntoAPlanesRowReplacesItAndThenMove
     BinIds ids;
     const QString path = WriteProject(folder, ids);
     Editor editor;
-    GiveRenderServices(editor);
-    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+    ASSERT_TRUE(OpenSavedProject(editor, path));
     QApplication::setActiveWindow(editor.window.get());
     media::MediaPanelWidget* content = zdtest::MediaContent(editor);
     ASSERT_TRUE(content);

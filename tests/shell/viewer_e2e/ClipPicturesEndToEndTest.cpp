@@ -65,8 +65,7 @@ TEST(ClipPicturesEndToEnd, AClipOfRealMediaShowsTheSourceFramesItStartsAndEndsOn
     zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
     Editor editor(false, common::kCorvelEdition);
     zdtest::MediaServices services(editor);
-    GiveRenderServices(editor);
-    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+    ASSERT_TRUE(OpenSavedProject(editor, path));
     QApplication::setActiveWindow(editor.window.get());
     editor.window->resize(1900, 1060);
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();

@@ -110,8 +110,7 @@ TEST(RippleEndToEnd, StartEdgeRippleAndSpeedShowTheirSourceFramesAndUndoStepBySt
     const std::shared_ptr<void> restore(nullptr, [](void*) { AbstractMediaBackend::SetDefault(nullptr); });
     Editor editor;
     editor.document->SetMediaHandler(common::MediaHandler::Create());
-    GiveRenderServices(editor);
-    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+    ASSERT_TRUE(OpenSavedProject(editor, path));
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
     QApplication::setActiveWindow(editor.window.get());
@@ -223,8 +222,7 @@ TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
     {
         Editor editor;
         editor.document->SetMediaHandler(common::MediaHandler::Create());
-        GiveRenderServices(editor);
-        ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+        ASSERT_TRUE(OpenSavedProject(editor, path));
         DazezovScreen* screen = editor.window->ExistingDazezovScreen();
         ASSERT_TRUE(screen);
         QApplication::setActiveWindow(editor.window.get());

@@ -140,8 +140,7 @@ struct EditorPanel {
 inline void LoadIntoEditor(Editor& editor, const QString& path, EditorPanel& out)
 {
     editor.document->SetMediaHandler(common::MediaHandler::Create());
-    GiveRenderServices(editor);
-    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+    ASSERT_TRUE(OpenSavedProject(editor, path));
     out.screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(out.screen);
     QApplication::setActiveWindow(editor.window.get());

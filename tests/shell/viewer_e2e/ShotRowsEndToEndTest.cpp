@@ -91,8 +91,7 @@ TEST(ShotRowsEndToEnd, DeflectorsAndForcesShowTheirGroupsAndAPickedShapeOrTypeGi
     Ids ids;
     const QString path = WriteProject(folder, ids);
     Editor editor;
-    GiveRenderServices(editor);
-    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+    ASSERT_TRUE(OpenSavedProject(editor, path));
     QApplication::setActiveWindow(editor.window.get());
     media::MediaPanelWidget* content = zdtest::MediaContent(editor);
     ASSERT_TRUE(content);

@@ -118,6 +118,14 @@ inline void GiveRenderServices(Editor& editor)
     editor.document->SetPluginManager(kesp::zelk::PluginManager::Create());
 }
 
+/// The editor given its render services and the project saved at `path` opened in it, as the
+/// start of a case that begins from a saved project.
+inline bool OpenSavedProject(Editor& editor, const QString& path)
+{
+    GiveRenderServices(editor);
+    return editor.window->LoadProject(path, true, false);
+}
+
 /// Opens the project file `path` in `editor` and the panel of the composite shot `shotId`; the
 /// effects screen, or null when the project did not open.
 inline DazezovScreen* OpenShotPanel(Editor& editor, const QString& path, const qvtl::QvID& shotId)
