@@ -39,13 +39,7 @@ QString WriteProject(zdtest::TempFolder& folder, DropIds& ids)
 {
     Editor writer;
     const auto [shot, layer] = writer.NewRedPlaneShotProject();
-    QImage green(64, 32, QImage::Format_RGB32);
-    green.fill(QColor(0, 200, 0));
-    const QString png = folder.Path("green.png");
-    EXPECT_TRUE(green.save(png));
-    const auto picture = ImageAsset::Create(png.toStdWString());
-    writer.Project()->Assets().All().PushBack(picture);
-    writer.Project()->Bin()->AppendAsset(picture);
+    const auto picture = FileGreenPicture(writer, folder);
     ids = {shot->ID(), layer->ID(), picture->ID()};
     const QString path = folder.Path("drops.zavpx");
     EXPECT_TRUE(writer.window->SaveProjectToFile(path));

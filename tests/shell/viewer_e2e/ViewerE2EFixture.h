@@ -13,6 +13,7 @@
 #include "composition/CompositionModel.h"
 #include "composition/rows/LayerPropertyTreeLayerWidget.h"
 #include "dazezov/UICallbacks.h"
+#include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/cache/CacheDBManager.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -38,6 +39,7 @@
 #include "support/DragDriver.h"
 #include "support/GLTestContext.h"
 #include "support/SentMouse.h"
+#include "support/TempFolder.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -116,6 +118,19 @@ inline void GiveRenderServices(Editor& editor)
     editor.document->SetRenderContext(zdtest::SharedGLContext());
     editor.document->InitializeGraphics();
     editor.document->SetPluginManager(kesp::zelk::PluginManager::Create());
+}
+
+/// A green 64 x 32 PNG written into `folder` and filed in the writer's bin as a picture.
+inline std::shared_ptr<kesp::ledra::ImageAsset> FileGreenPicture(Editor& writer, zdtest::TempFolder& folder)
+{
+    QImage green(64, 32, QImage::Format_RGB32);
+    green.fill(QColor(0, 200, 0));
+    const QString png = folder.Path("green.png");
+    EXPECT_TRUE(green.save(png));
+    const auto picture = kesp::ledra::ImageAsset::Create(png.toStdWString());
+    writer.Project()->Assets().All().PushBack(picture);
+    writer.Project()->Bin()->AppendAsset(picture);
+    return picture;
 }
 
 /// The editor given its render services and the project saved at `path` opened in it, as the
