@@ -377,23 +377,21 @@ void CompositionModel::MoveRow(const MoveMsg& move)
     if (d->actions && row) {
         const std::shared_ptr<TreeItem> top = TreeItem::TopLevelItem(row);
         const auto document = Document();
-        QUndoStack* stack =
-            document && document->CommandProcessor().IsRunning() ? document->CommandProcessor().UndoStack() : nullptr;
-        if (!stack) {
+        // Within a step only the row of the last move is selected, once the step is done: a step
+        // of many moves lays the tree and the bars out once, not once per move.
+        if (document && !d->movedTopRowEnd)
+            d->movedTopRowEnd = std::make_unique<common::StepEndCall>(
+                [this] {
+                    const auto [kind, id] = std::exchange(d->movedTopRow, {0, qvtl::QvID::Null()});
+                    if (!id.IsNull() && Rows().FindByID(id))
+                        SelectMovedTopRow(kind, id);
+                },
+                nullptr);
+        if (!document || !d->movedTopRowEnd->ArmFor(document->CommandProcessor())) {
             SelectMovedTopRow(top->Kind(), top->ID());
             return;
         }
-        // Within a step only the row of the last move is selected, once the step is done: a step
-        // of many moves lays the tree and the bars out once, not once per move.
         d->movedTopRow = {top->Kind(), top->ID()};
-        if (!d->movedTopRowFollowsStack) {
-            d->movedTopRowFollowsStack = true;
-            connect(stack, &QUndoStack::indexChanged, this, [this] {
-                const auto [kind, id] = std::exchange(d->movedTopRow, {0, qvtl::QvID::Null()});
-                if (!id.IsNull() && Rows().FindByID(id))
-                    SelectMovedTopRow(kind, id);
-            });
-        }
     }
 }
 

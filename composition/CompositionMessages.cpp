@@ -110,7 +110,11 @@ void CompositionModel::OpenRowBatch()
     if (d->rowBatchOpen)
         return;
     const auto document = Document();
-    if (!document || !document->CommandProcessor().IsRunning())
+    if (!document)
+        return;
+    if (!d->rowBatchEnd)
+        d->rowBatchEnd = std::make_unique<common::StepEndCall>([this] { CloseRowBatch(); }, nullptr);
+    if (!d->rowBatchEnd->ArmFor(document->CommandProcessor()))
         return;
     d->rowBatchOpen = true;
     ++d->rowStep;
@@ -120,18 +124,6 @@ void CompositionModel::OpenRowBatch()
     if (d->autoExpandDuringReset < 0)
         d->batchHoldsExpansion = true;
     PropertyTreeModel().BeginBatch();
-    if (!d->stepEndConnection)
-        d->stepEndConnection = connect(document->CommandProcessor().UndoStack(), &QUndoStack::indexChanged, this,
-                                       &CompositionModel::CloseRowBatch);
-    // A step that ends without the stack's signal closes the batch when control returns to
-    // the event loop.
-    if (!d->rowBatchClosePosted) {
-        d->rowBatchClosePosted = true;
-        QTimer::singleShot(0, this, [this] {
-            d->rowBatchClosePosted = false;
-            CloseRowBatch();
-        });
-    }
 }
 
 void CompositionModel::CloseRowBatch()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/IdentifierCache.h"
+#include "common/StepEndCall.h"
 #include "common/rows/PluginHost.h"
 #include "common/rows/PropertyIndex.h"
 #include "composition/CompositionModel.h"
@@ -69,10 +70,8 @@ struct CompositionModel::Private {
     bool rowBatchOpen = false;
     /// Whether the open batch holds the expansion choice (`autoExpandDuringReset`) for its step.
     bool batchHoldsExpansion = false;
-    /// Whether a close of the batch waits in the event queue (one at a time: a drag whose steps
-    /// merge opens and closes a batch for every key frame it moves).
-    bool rowBatchClosePosted = false;
-    QMetaObject::Connection stepEndConnection;
+    /// Closes the batch when its step ends.
+    std::unique_ptr<common::StepEndCall> rowBatchEnd;
 
     ObjectCache<ledra::AbstractLayer> layerCache;
     ObjectCache<ledra::Mask> maskCache;
@@ -104,8 +103,8 @@ struct CompositionModel::Private {
     /// The top row (kind, identifier) that the last row move of a running step selects once the
     /// step is done; a null identifier when none waits.
     std::pair<int, qvtl::QvID> movedTopRow{0, qvtl::QvID::Null()};
-    /// Whether the flush of `movedTopRow` follows the document's undo stack.
-    bool movedTopRowFollowsStack = false;
+    /// Selects `movedTopRow` when its step ends.
+    std::unique_ptr<common::StepEndCall> movedTopRowEnd;
     /// How often the shot was asked for its active camera (kept for diagnostics and tests).
     int activeCameraQueries = 0;
     bool viewerEdit = false;

@@ -13,6 +13,7 @@
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "common/StepEndCall.h"
 #include "common/application/KespDocument.h"
 #include "common/rows/TimelineSelection.h"
 #include "common/rows/TreeItem.h"
@@ -296,8 +297,7 @@ struct SequenceActions::Private {
     std::optional<ClipboardFacts> clipboard;
     int passDepth = 0;
     /// Set while a step that changed clips runs: the states are updated once as it ends.
-    bool updateAllPending = false;
-    QMetaObject::Connection stepEnd;
+    std::unique_ptr<common::StepEndCall> stepEnd;
     /// Holds the memo for the updates run while it lives; the outermost one clears it.
     class Pass {
     public:
@@ -1740,27 +1740,21 @@ bool SequenceActions::UpdateAllAfterStep()
     auto& p = *d;
     const auto model = p.Model();
     const auto document = model ? model->Document() : nullptr;
-    if (!document || !document->CommandProcessor().IsRunning()) {
+    // A step changing many clips would otherwise weigh the whole selection once per clip.
+    if (document && !p.stepEnd)
+        p.stepEnd = std::make_unique<common::StepEndCall>(
+            [this] {
+                if (d->model.expired())
+                    return;
+                const Private::Pass pass(*d);
+                UpdateAll();
+                d->UpdateTimelineCache();
+            },
+            nullptr);
+    if (!document || !p.stepEnd->ArmFor(document->CommandProcessor())) {
         UpdateAll();
         return false;
     }
-    // A step changing many clips would otherwise weigh the whole selection once per clip.
-    if (p.updateAllPending)
-        return true;
-    p.updateAllPending = true;
-    const auto flush = [this] {
-        if (!d || !std::exchange(d->updateAllPending, false))
-            return;
-        disconnect(d->stepEnd);
-        if (d->model.expired())
-            return;
-        const Private::Pass pass(*d);
-        UpdateAll();
-        d->UpdateTimelineCache();
-    };
-    // The undo stack announces the step's end; a step that records nothing ends without it.
-    p.stepEnd = connect(document->CommandProcessor().UndoStack(), &QUndoStack::indexChanged, this, flush);
-    QTimer::singleShot(0, this, flush);
     return true;
 }
 

@@ -123,13 +123,9 @@ bool SequenceModelPrivate::AutoExpand() const
     }
     if (autoExpandDuringStep < 0) {
         autoExpandDuringStep = common::KespUserPref::AutoExpandControlPanelItems() ? 1 : 0;
-        const auto release = [this] { autoExpandDuringStep = -1; };
-        if (!releasesStepChoice) {
-            releasesStepChoice = true;
-            QObject::connect(document->CommandProcessor().UndoStack(), &QUndoStack::indexChanged, model.data(),
-                             release);
-        }
-        QTimer::singleShot(0, model.data(), release);
+        if (!stepChoiceEnd)
+            stepChoiceEnd = std::make_unique<common::StepEndCall>([this] { autoExpandDuringStep = -1; }, nullptr);
+        stepChoiceEnd->ArmFor(document->CommandProcessor());
     }
     return autoExpandDuringStep != 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/IdentifierCache.h"
+#include "common/StepEndCall.h"
 #include "sequence/SequenceDropPreview.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/drag/SequenceObjectManager.h"
@@ -107,7 +108,7 @@ public:
     /// The same preference read once for the step that is running (-1: none held); let go when
     /// the step lands on the undo stack or the event loop next runs, whichever comes first.
     mutable int autoExpandDuringStep = -1;
-    mutable bool releasesStepChoice = false;
+    mutable std::unique_ptr<common::StepEndCall> stepChoiceEnd;
     bool AutoExpand() const;
     /// The current project's assets (an empty list without a project).
     const ledra::AssetList& Assets() const;

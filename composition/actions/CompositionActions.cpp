@@ -1458,18 +1458,13 @@ void CompositionActions::RefreshWhenStepEnds(int what)
     // end (or, for a step that ends without that signal, when control returns to the event loop).
     const auto model = d->Model();
     const auto document = model ? model->Document() : nullptr;
-    if (!document || !document->CommandProcessor().IsRunning()) {
+    if (document && !d->stepEnd)
+        d->stepEnd = std::make_unique<common::StepEndCall>([this] { RunPendingRefreshes(); }, nullptr);
+    if (!document || !d->stepEnd->ArmFor(document->CommandProcessor())) {
         RunRefreshes(what);
         return;
     }
-    const bool posted = d->pendingRefreshes != 0;
     d->pendingRefreshes |= what;
-    if (posted)
-        return;
-    if (!d->stepEndConnection)
-        d->stepEndConnection = connect(document->CommandProcessor().UndoStack(), &QUndoStack::indexChanged, this,
-                                       &CompositionActions::RunPendingRefreshes);
-    QTimer::singleShot(0, this, &CompositionActions::RunPendingRefreshes);
 }
 
 void CompositionActions::RunPendingRefreshes() { RunRefreshes(std::exchange(d->pendingRefreshes, 0)); }

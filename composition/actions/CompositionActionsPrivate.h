@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/StepEndCall.h"
 #include "composition/actions/CompositionActions.h"
 #include "composition/actions/EditActionSet.h"
 #include "composition/actions/EffectPluginActionSet.h"
@@ -56,7 +57,7 @@ struct CompositionActions::Private {
     /// that follow it are brought up to date once, when the step ends, not once per layer or key
     /// frame the step changes.
     int pendingRefreshes = 0;
-    QMetaObject::Connection stepEndConnection;
+    std::unique_ptr<common::StepEndCall> stepEnd;
 
     Private(const std::weak_ptr<CompositionModel>& shot, QWidget* panelWidget, const qvtl::QvID& id)
         : model(shot)
