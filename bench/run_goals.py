@@ -351,8 +351,8 @@ MISSING = [
     ("export speed (batch export against the ffmpeg program)",
      "not run here: bench/export/compare.sh times the built editor's batch export against ffmpeg"),
     ("export through the panel with its preview / batch export frames per second (>= 0.95)",
-     "no benchmark: bench_export_panel times binding and the one-second tick only; an export through the panel "
-     "with the preview against the batch export is missing"),
+     "not run here: bench/export/compare.sh p times the export through the shown panel against the built "
+     "editor's batch export and its render client alone"),
 ]
 
 # --------------------------------------------------------------------------------------------

@@ -24,7 +24,13 @@
 // `bench_export --client <a|b|c> <frames> <folder>` runs one scenario in the render client alone,
 // as the editor drives it, on the inputs of <folder> (made there when missing), and prints its
 // frames a second from the start message to the final state.
+// `bench_export --panel <a|b|c> <frames> <folder>` exports it through the export panel, shown with
+// its preview, and prints its frames a second from the queue's start to the task's end.
 
+#include "common/AsyncTask.h"
+#include "common/PanelType.h"
+#include "common/ShortcutsController.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -37,6 +43,7 @@
 #include "exporter/ClientProcess.h"
 #include "exporter/ClientProcessManager.h"
 #include "exporter/ExportTask.h"
+#include "exporter/ExportTaskManager.h"
 #include "exporter/Server.h"
 #include "exporter/presets/ImageSequenceExportPreset.h"
 #include "exporter/presets/MP4ExportPreset.h"
@@ -45,6 +52,8 @@
 #include "exporter/protocol/StateChangedMsg.h"
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
+#include "shell/AbstractPanel.h"
+#include "shell/PanelFamily.h"
 
 #include "bench/support/GrowthTable.h"
 
@@ -244,24 +253,26 @@ QString WritePreset(char scenario, const QString& path)
     return WriteDocument(preset, path);
 }
 
+/// The built render client, started for the server `name`.
+class BuiltClient : public ClientProcessManager::Delegate {
+public:
+    explicit BuiltClient(const QUuid& name)
+        : server(std::make_shared<kesp::ui::exporter::Server>(name))
+        , process(std::make_shared<ClientProcess>(QStringLiteral(ZD_RENDER_CLIENT), QStringList{name.toString()}))
+    {
+    }
+    std::shared_ptr<kesp::ui::exporter::Server> Server() override { return server; }
+    std::shared_ptr<ClientProcess> Process() override { return process; }
+    std::shared_ptr<kesp::ui::exporter::Server> server;
+    std::shared_ptr<ClientProcess> process;
+};
+
 class Driver {
 public:
     explicit Driver(const QUuid& name)
         : m_name(name)
     {
-        class Delegate : public ClientProcessManager::Delegate {
-        public:
-            explicit Delegate(const QUuid& n)
-                : server(std::make_shared<kesp::ui::exporter::Server>(n))
-                , process(std::make_shared<ClientProcess>(QStringLiteral(ZD_RENDER_CLIENT), QStringList{n.toString()}))
-            {
-            }
-            std::shared_ptr<kesp::ui::exporter::Server> Server() override { return server; }
-            std::shared_ptr<ClientProcess> Process() override { return process; }
-            std::shared_ptr<kesp::ui::exporter::Server> server;
-            std::shared_ptr<ClientProcess> process;
-        };
-        m_delegate = std::make_shared<Delegate>(name);
+        m_delegate = std::make_shared<BuiltClient>(name);
         m_manager = ClientProcessManager::Create(5000, name, m_delegate);
         QObject::connect(m_manager.get(), &ClientProcessManager::MessageWasReceived, [this](const MsgPtr& msg) {
             if (msg->Type() == StateChangedMsg::TypeId && static_cast<const StateChangedMsg&>(*msg).state == 4)
@@ -308,10 +319,38 @@ private:
     bool m_done = false;
 };
 
+/// Names `<dir>/presets` as the installation's export preset folder, in a machine hive in
+/// `<dir>/registry`, as the editor's installation does.
+bool NamePresetFolder(const QDir& dir)
+{
+    using namespace kesp::platform;
+    RegistryHives::SetMachineFolder(dir.filePath("registry"));
+    RegistryHives::SetElevatedOverride(1);
+    RegistryKey key;
+    return key.Create(RegistryHive::LocalMachine, QStringLiteral("SOFTWARE\\Tessaro\\Zavora Dazezov\\Paths"))
+        == RegistryStatus::Ok
+        && key.WriteString(QStringLiteral("ExportPresets"), dir.filePath("presets")) == RegistryStatus::Ok;
+}
+
+/// The queue's task for a scenario: the whole shot of the snapshot with the named preset.
+std::shared_ptr<ExportTask> MakeTask(char scenario, int frames, const std::shared_ptr<CompositionAsset>& shot,
+                                     const QString& snapshot, const QString& presetName, const QString& output)
+{
+    auto task = std::make_shared<ExportTask>(QString("Scenario %1").arg(scenario), QStringLiteral("Bench"), output);
+    task->SetSnapshotPath(snapshot);
+    task->SetRemoveSnapshotOnDestroy(false);
+    ExportTask::Range range;
+    range.timelineId = shot->ID();
+    range.startFrame = 0;
+    range.endFrame = frames;
+    task->SetRenderRange(range);
+    task->SetPresetName(presetName);
+    return task;
+}
+
 /// Writes one scenario as the editor's batch export takes it; 0 when everything was written.
 int Prepare(char scenario, int frames, const QString& folder, const QString& output)
 {
-    using namespace kesp::platform;
     const QDir dir(folder);
     if (!dir.mkpath("presets") || !dir.mkpath("registry"))
         return 1;
@@ -321,29 +360,14 @@ int Prepare(char scenario, int frames, const QString& folder, const QString& out
     const QString presetName = QString("Bench %1").arg(scenario);
     WritePreset(scenario, dir.filePath("presets/" + presetName + ".cvxp"));
 
-    // The editor's installation names its preset folder in its machine hive.
-    RegistryHives::SetMachineFolder(dir.filePath("registry"));
-    RegistryHives::SetElevatedOverride(1);
-    RegistryKey key;
-    if (key.Create(RegistryHive::LocalMachine, QStringLiteral("SOFTWARE\\Tessaro\\Zavora Dazezov\\Paths"))
-            != RegistryStatus::Ok
-        || key.WriteString(QStringLiteral("ExportPresets"), dir.filePath("presets")) != RegistryStatus::Ok)
+    if (!NamePresetFolder(dir))
         return 1;
-
-    ExportTask task(QString("Scenario %1").arg(scenario), QStringLiteral("Bench"), output);
-    task.SetSnapshotPath(snapshot);
-    task.SetRemoveSnapshotOnDestroy(false);
-    ExportTask::Range range;
-    range.timelineId = shot->ID();
-    range.startFrame = 0;
-    range.endFrame = frames;
-    task.SetRenderRange(range);
-    task.SetPresetName(presetName);
+    const auto task = MakeTask(scenario, frames, shot, snapshot, presetName, output);
     kesp::ledra::XmlDocument document;
     document.AppendXmlDeclaration();
     kesp::ledra::XmlNode queue = document.AppendRootElementNode("ExportTasks");
     queue.SetAttribute("Version", "0");
-    task.WriteXml(queue);
+    task->WriteXml(queue);
     return document.WriteFile(dir.filePath("q.cveq")) == kesp::ledra::XmlDocument::WriteOk ? 0 : 1;
 }
 
@@ -399,6 +423,102 @@ int RunClientAlone(char scenario, int frames, const QString& folder)
     return 0;
 }
 
+/// One scenario exported through the export panel, shown with its preview as the user watches
+/// it, in the built render client (started before, as for any export after a session's first):
+/// the frames a second from the queue's start to the task's end, printed as one number; 0 when
+/// it ran.
+int RunPanel(char scenario, int frames, const QString& folder)
+{
+    using kesp::ui::common::AsyncTask;
+    const QDir dir(folder);
+    if (!dir.mkpath("panel/presets") || !dir.mkpath("panel/registry"))
+        return 1;
+    const Inputs in = MakeInputs(dir);
+    const QDir work(dir.filePath("panel"));
+    // The editor's names, so that its folders are found as the editor finds them; its settings
+    // and data folders are the run's own.
+    qputenv("XDG_RUNTIME_DIR", work.path().toUtf8());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, work.filePath(QString::fromLatin1(name)).toUtf8());
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessaro"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zavora Dazezov"));
+    const QString snapshot = work.filePath(QString("%1.cvxs").arg(scenario));
+    const auto shot = WriteSnapshot(scenario, frames, in, snapshot);
+    const QString presetName = QString("Bench %1").arg(scenario);
+    WritePreset(scenario, work.filePath("presets/" + presetName + ".cvxp"));
+    if (!NamePresetFolder(work))
+        return 1;
+    const QString output = scenario == 'c' ? work.filePath("c") : work.filePath(QString("%1.mp4").arg(scenario));
+    QDir(output).removeRecursively();
+    QFile::remove(output);
+    if (scenario == 'c')
+        QDir().mkpath(output);
+
+    class Client : public ExportTaskManager::Delegate {
+    public:
+        std::shared_ptr<kesp::ui::exporter::ClientProcessManager> ClientProcessManager() override
+        {
+            if (!manager) {
+                const QUuid name = QUuid::createUuid();
+                manager =
+                    kesp::ui::exporter::ClientProcessManager::Create(5000, name, std::make_shared<BuiltClient>(name));
+            }
+            return manager;
+        }
+        std::shared_ptr<kesp::ui::exporter::ClientProcessManager> manager;
+    } client;
+    auto document = std::make_shared<kesp::ui::common::KespDocument>();
+    document->SetProductEdition(5000);
+    document->SetShortcutsController(kesp::ui::common::ShortcutsController::Create(5000, true));
+    auto manager = std::make_shared<ExportTaskManager>(5000, &client);
+    document->SetExportTaskManager(manager);
+    std::unique_ptr<kesp::ui::AbstractPanel> panel(
+        kesp::ui::PanelFamily::Create(kesp::ui::common::PanelTypeExport, nullptr, nullptr, document));
+    if (!panel)
+        return 1;
+    panel->resize(900, 500);
+    panel->show();
+    QElapsedTimer wait;
+    wait.start();
+    while (!panel->isVisible() && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+
+    const auto task = MakeTask(scenario, frames, shot, snapshot, presetName, output);
+    const auto preset = manager->FindPreset(presetName);
+    if (!preset)
+        return 1;
+    task->SetPreset(preset);
+    bool ended = false;
+    QObject::connect(task.get(), &AsyncTask::StateHasChanged, [&](AsyncTask::State state) {
+        ended = state == AsyncTask::State_Finished || state == AsyncTask::State_Error
+            || state == AsyncTask::State_Cancelled;
+    });
+    QObject::connect(task.get(), &AsyncTask::Warning,
+                     [](const QString& text) { std::fprintf(stderr, "task: %s\n", qPrintable(text)); });
+    // The client is started first, as the render client alone is timed from its start message:
+    // what differs is the panel, the queue and the preview.
+    const auto clientManager = client.ClientProcessManager();
+    bool started = false;
+    QObject::connect(clientManager.get(), &kesp::ui::exporter::ClientProcessManager::Started,
+                     [&started] { started = true; });
+    manager->StartClient();
+    while (!started && clientManager->CurrentState() != kesp::ui::exporter::ClientProcessManager::State_Error)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    manager->AppendTask(task);
+    QElapsedTimer clock;
+    clock.start();
+    manager->Start();
+    while (!ended)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    if (task->CurrentState() != AsyncTask::State_Finished) {
+        std::fprintf(stderr, "the export through the panel did not finish\n");
+        return 1;
+    }
+    std::printf("%.3f\n", frames * 1000.0 / ms);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -409,6 +529,8 @@ int main(int argc, char** argv)
                        QString::fromLocal8Bit(argv[5]));
     if (argc == 5 && QString::fromLatin1(argv[1]) == QLatin1String("--client"))
         return RunClientAlone(argv[2][0], std::atoi(argv[3]), QString::fromLocal8Bit(argv[4]));
+    if (argc == 5 && QString::fromLatin1(argv[1]) == QLatin1String("--panel"))
+        return RunPanel(argv[2][0], std::atoi(argv[3]), QString::fromLocal8Bit(argv[4]));
     QTemporaryDir dir;
     const Inputs in = MakeInputs(QDir(dir.path()));
     qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());

@@ -12,14 +12,19 @@
 #   c  the ten-layer shot to an RGB PNG sequence at zlib level 6. ffmpeg draws the same layers
 #      with a filter graph (black, the footage scaled 1.00 -> 0.90 about the centre, three RGBA
 #      stills and six planes scaled, moved and faded as in the shot) and writes PNG at level 6.
+#   p  b exported through the export panel, shown with its preview as a user watches it (bench_export
+#      --panel: its render client started first, then from the queue's start to the task's end),
+#      against the batch export of b and its render client alone; no ffmpeg. The verdict takes the
+#      lower of the two ratios.
 # Each peer runs RUNS times (default 5); the medians of frames/s, their ratio against the goal
-# (a: 0.8x, b: 0.5x, c: 5x) and the load average before and after (/proc/loadavg) are printed.
+# (a: 0.8x, b: 0.5x, c: 5x, p: 0.95x) and the load average before and after (/proc/loadavg) are
+# printed.
 # Ours is the built editor's batch export, ZavoraDazezov --export q.cveq --output r.csv, started
 # fresh each run as a user starts it (its editor's start counts); beside it the render client
 # alone (bench_export --client: from the start message to the end, as the editor drives it).
 # Other work on the machine slows both peers: read the ratios with the load beside them.
 #
-# Usage: bench/export/compare.sh [a] [b] [c]      (all three by default)
+# Usage: bench/export/compare.sh [a] [b] [c] [p]  (a, b and c by default)
 # Environment: BUILD (build folder, default ./build), EDITOR_PROGRAM (the editor to time, default
 # the build's; its render client is the one beside it), RUNS (default 5), FRAMES (default 150
 # for a and b, 90 for c).
@@ -71,11 +76,14 @@ for s in $scenarios; do
     a) frames=${FRAMES:-150}; goal=0.8 ;;
     b) frames=${FRAMES:-150}; goal=0.5 ;;
     c) frames=${FRAMES:-90}; goal=5.0 ;;
+    p) frames=${FRAMES:-150}; goal=0.95 ;;
     *) echo "unknown scenario $s" >&2; exit 2 ;;
     esac
     work=$(mktemp -d)
     output=$work/ours-out
-    if ! "${display[@]}" "$prepare" --prepare "$s" "$frames" "$work" "$output"; then
+    shot=$s
+    [ "$s" = p ] && shot=b
+    if ! "${display[@]}" "$prepare" --prepare "$shot" "$frames" "$work" "$output"; then
         echo "scenario $s could not be prepared" >&2
         rm -rf "$work"
         continue
@@ -107,11 +115,23 @@ for s in $scenarios; do
             ours+=("$(awk -v f="$frames" -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", f / (b - a) }')")
         fi
         got=$(env XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache" ZD_AUDIO_OUTPUT=null \
-            QT_QPA_PLATFORM=xcb "${display[@]}" "$prepare" --client "$s" "$frames" "$work" 2>/dev/null | tail -n1)
+            QT_QPA_PLATFORM=xcb "${display[@]}" "$prepare" --client "$shot" "$frames" "$work" 2>/dev/null | tail -n1)
         if [ -n "$got" ]; then
             alone+=("$got")
         else
             echo "the client alone did not run $s (run $run)" >&2
+        fi
+        if [ "$s" = p ]; then
+            got=$(env ZD_AUDIO_OUTPUT=null QT_QPA_PLATFORM=xcb "${display[@]}" "$prepare" --panel b "$frames" "$work" \
+                2>/dev/null | tail -n1)
+            if [ -n "$got" ]; then
+                theirs+=("$got")
+            else
+                echo "the export through the panel did not run (run $run)" >&2
+            fi
+            printf '%s run %d: batch %s frames/s (client alone %s), through the panel %s frames/s\n' "$s" "$run" \
+                "${ours[-1]:-none}" "${alone[-1]:-none}" "${theirs[-1]:-none}" >&2
+            continue
         fi
         start=$(now)
         if [ "$s" != c ]; then
@@ -138,7 +158,19 @@ for s in $scenarios; do
             "${alone[-1]:-none}" "${theirs[-1]:-none}" >&2
     done
     after=$(loadavg)
-    if [ "${#ours[@]}" -gt 0 ] && [ "${#theirs[@]}" -gt 0 ]; then
+    if [ "$s" = p ] && [ "${#ours[@]}" -gt 0 ] && [ "${#theirs[@]}" -gt 0 ] && [ "${#alone[@]}" -gt 0 ]; then
+        o=$(printf '%s\n' "${ours[@]}" | median)
+        t=$(printf '%s\n' "${theirs[@]}" | median)
+        c=$(printf '%s\n' "${alone[@]}" | median)
+        # The verdict takes the lower of the two ratios: against the batch export as a user starts
+        # it (its editor's start counts) and against its render client alone (the same render
+        # without the editor, the panel and the preview).
+        awk -v n="$frames" -v o="$o" -v c="$c" -v t="$t" -v g="$goal" -v r="$RUNS" -v b="$before" -v e="$after" 'BEGIN {
+            low = t / o < t / c ? t / o : t / c
+            printf "p (%d frames, medians of %d): through the panel %.2f frames/s, batch %.2f (client alone %.2f), ratio %.2fx (against the client alone %.2fx; goal %.2fx%s); load average %s before, %s after\n", \
+                n, r, t, o, c, t / o, t / c, g, (low >= g ? ", met" : ", not met"), b, e
+        }'
+    elif [ "${#ours[@]}" -gt 0 ] && [ "${#theirs[@]}" -gt 0 ]; then
         o=$(printf '%s\n' "${ours[@]}" | median)
         t=$(printf '%s\n' "${theirs[@]}" | median)
         c=0
