@@ -1413,7 +1413,33 @@ TEST_F(CompositionPanelTest, LayerRowsShowTheirNumbersAndParentsAfterTheListChan
                 << i;
         }
     };
-    QCoreApplication::processEvents();
+    // Whether every row shows what `check` asks; the rows follow a step from the event loop,
+    // which a loaded machine may reach in more than one turn.
+    const auto shownRight = [&] {
+        const auto& all = shot->Layers();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const auto each = all.At(i);
+            auto* widget = widgetOf(each);
+            if (!widget || widget->NameEdit()->Prefix() != QStringLiteral("%1.").arg(i + 1))
+                return false;
+            const auto parent = shot->FindLayerByID(each->ParentLayerID());
+            if (!parent)
+                continue;
+            const int number = int(std::find(all.begin(), all.end(), parent) - all.begin()) + 1;
+            if (widget->Controls().parentCombo->ShownText()
+                != QStringLiteral("%1. %2").arg(number).arg(QString::fromStdWString(parent->Name())))
+                return false;
+        }
+        return true;
+    };
+    const auto settle = [&] {
+        QTest::qWait(20);
+        QElapsedTimer waited;
+        waited.start();
+        while (!shownRight() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    settle();
     check("opened");
 
     // The rows of the layers above the removed one, and their indices in the tree.
@@ -1445,18 +1471,18 @@ TEST_F(CompositionPanelTest, LayerRowsShowTheirNumbersAndParentsAfterTheListChan
     ASSERT_TRUE(listed().contains(QStringLiteral("Layer 3")));
 
     kesp::ui::composition::CompositionTools::RemoveLayers(model, {layers[3]});
-    QTest::qWait(20);
+    settle();
     check("the fourth layer removed");
     EXPECT_EQ(aboveTouched, 0) << "the rows above the removed layer show nothing new";
     EXPECT_FALSE(listed().contains(QStringLiteral("Layer 3"))) << "a removed layer is offered as a parent";
     EXPECT_TRUE(listed().contains(QStringLiteral("Layer 4")));
 
     document->CommandProcessor().UndoStack()->undo();
-    QTest::qWait(20);
+    settle();
     check("the removal undone");
 
     kesp::ui::composition::CompositionTools::RemoveLayers(model, {layers[1]});
-    QTest::qWait(20);
+    settle();
     check("the second layer removed");
     layers[4]->SetName(L"Renamed");
     FieldChangeMsg renamed;
@@ -1465,7 +1491,7 @@ TEST_F(CompositionPanelTest, LayerRowsShowTheirNumbersAndParentsAfterTheListChan
     renamed.object = layers[4];
     renamed.field = FieldLayerName;
     model->Notify(renamed);
-    QTest::qWait(20);
+    settle();
     check("the parent renamed");
 }
 
