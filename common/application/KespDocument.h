@@ -63,6 +63,7 @@ namespace kesp::ui::common {
 class AnalyticsReportQueue;
 class ColorLabelManager;
 class CommandProcessor;
+class DocumentWiring;
 class EffectTreeMenu;
 class FullScreenPreviewWidget;
 class KespRenderContext;
@@ -76,13 +77,18 @@ class SignalSlotController;
 /// The one object through which the editor reaches its long-lived services. It owns them and
 /// releases them in the reverse order of their members when its last strong reference goes;
 /// only the start-up sequence keeps a lasting strong reference, everything else a weak one.
-/// GUI thread only.
+/// What a service is handed when it is set (the other services, the project) is the program's
+/// `DocumentWiring`'s work. GUI thread only.
 class KespDocument {
 public:
     KespDocument();
     KespDocument(const KespDocument&) = delete;
     KespDocument& operator=(const KespDocument&) = delete;
     ~KespDocument();
+
+    /// The program's service wiring, for every document; installed once, before the first
+    /// document is made (a later call replaces it).
+    static void InstallWiring(std::unique_ptr<DocumentWiring> wiring);
 
     KespUserPref& UserPref() const;
     common::CommandProcessor& CommandProcessor() const;
@@ -193,8 +199,7 @@ public:
     void OnApplicationStateChanged(Qt::ApplicationState state);
 
 private:
-    /// Hands the render thread the particle sprites once both the thread and the particle engine are there.
-    void ShowParticlesInRenders();
+    friend class DocumentWiring;
     struct Private;
     std::unique_ptr<Private> d;
 };

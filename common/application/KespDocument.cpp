@@ -1,90 +1,45 @@
 #include "common/application/KespDocument.h"
 
-#include "common/CommandProcessor.h"
 #include "common/KespSignals.h"
 #include "common/ModelManager.h"
-#include "common/application/AnalyticsReportQueue.h"
-#include "common/graphics/KespRenderContext.h"
+#include "common/application/KespDocumentState.h"
 #include "common/settings/DazezovFavoritesManager.h"
-#include "common/settings/EditionConstants.h"
-#include "common/settings/KespUserPref.h"
-#include "dialogs/EffectTreeMenu.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/GlarnSelect.h"
 #include "engines/glarn/text/GlarnTextData.h"
-#include "engines/ledra/assets/MediaAsset.h"
-#include "engines/ledra/cache/CacheDBManager.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/text/FontCache.h"
-#include "engines/pyxa/Pyxa.h"
-#include "engines/tovel/Tovel.h"
-#include "exporter/ExportPresetManager.h"
-#include "exporter/ExportTaskManager.h"
 #include "platform/TaskbarButton.h"
-#include "prerender/PreRenderManager.h"
-#include "prerender/ProxyMediaManager.h"
-#include "projectio/MediaHandler.h"
 #include "qvtl/gl/QvShaderProgramTable.h"
-#include "render/GlarnJob.h"
-#include "render/GlarnThread.h"
-#include "render/ParticleSprites.h"
-#include "render/RenderCache.h"
-#include "render/RenderManager.h"
-#include "viewer/FullScreenPreviewWidget.h"
 
 #include <QGuiApplication>
-#include <QImage>
-#include <QPointer>
 #include <QUndoStack>
 
 namespace kesp::ui::common {
 
-// The members are released in the reverse order of their declaration.
-struct KespDocument::Private {
-    KespUserPref preferences;
-    common::CommandProcessor commandProcessor;
-    QPointer<QWidget> mainWindow;
-    int productEdition = kZavoraEdition;
-    std::shared_ptr<platform::TaskbarButton> taskbarButton = platform::TaskbarButton::CreateNull();
-    std::shared_ptr<common::SignalSlotController> signalSlotController;
-    std::shared_ptr<common::ShortcutsController> shortcutsController;
-    std::shared_ptr<ledra::FontCache> fontCache;
-    std::shared_ptr<KespRenderContext> renderContext;
-    // Declared after the context so that its programs go before the context does.
-    std::shared_ptr<qvtl::gl::QvShaderProgramTable> shaderPrograms;
-    bool trackingInProgress = false;
-    bool fileDialogOpen = false;
-    bool restartRequested = false;
-    std::shared_ptr<ledra::Project> project;
-    std::shared_ptr<ledra::AbstractPluginManager> pluginManager;
-    std::shared_ptr<KespSignals> signalHub;
-    std::shared_ptr<prerender::PreRenderManager> preRenderManager;
-    std::shared_ptr<proxy::ProxyMediaManager> proxyMediaManager;
-    std::shared_ptr<tovel::Tovel> tovel;
-    std::shared_ptr<viewer::RenderManager> renderManager;
-    std::shared_ptr<glarn::GlarnOpenGLInfo> openGLInfo;
-    std::shared_ptr<glarn::GlarnTextData> textData;
-    std::shared_ptr<AnalyticsReportQueue> analytics;
-    std::shared_ptr<common::MediaHandler> mediaHandler;
-    std::shared_ptr<effects::DazezovFavoritesManager> favorites;
-    std::weak_ptr<common::PlaybackEngine> playbackEngine;
-    std::shared_ptr<glarn::GlarnSelect> select;
-    std::unique_ptr<FullScreenPreviewWidget> fullScreenPreview;
-    std::shared_ptr<exporter::ExportPresetManager> exportPresets;
-    std::shared_ptr<exporter::ExportTaskManager> exportQueue;
-    std::shared_ptr<common::ColorLabelManager> colorLabels;
-    std::shared_ptr<common::ModelManager> modelManager;
-    std::shared_ptr<pyxa::Pyxa> particleEngine;
-    std::shared_ptr<ledra::CacheDBManager> timelineCache;
-    std::shared_ptr<common::EffectTreeMenu> effectMenu;
-    QMetaObject::Connection applicationState;
-};
+namespace {
+
+std::unique_ptr<DocumentWiring>& InstalledWiring()
+{
+    static std::unique_ptr<DocumentWiring> wiring = std::make_unique<DocumentWiring>();
+    return wiring;
+}
+
+DocumentWiring& Wiring() { return *InstalledWiring(); }
+
+} // namespace
+
+void KespDocument::InstallWiring(std::unique_ptr<DocumentWiring> wiring)
+{
+    InstalledWiring() = wiring ? std::move(wiring) : std::make_unique<DocumentWiring>();
+}
 
 KespDocument::KespDocument()
     : d(std::make_unique<Private>())
 {
+    d->taskbarButton = platform::TaskbarButton::CreateNull();
     d->signalHub = std::make_shared<KespSignals>();
     d->favorites = std::make_shared<effects::DazezovFavoritesManager>(d->signalHub);
     QUndoStack* stack = d->commandProcessor.UndoStack();
@@ -142,20 +97,7 @@ void KespDocument::SetParticleEngine(const std::shared_ptr<pyxa::Pyxa>& engine)
     if (d->particleEngine)
         return;
     d->particleEngine = engine;
-    ShowParticlesInRenders();
-}
-
-void KespDocument::ShowParticlesInRenders()
-{
-    if (!d->particleEngine || !d->renderManager || !d->renderManager->Thread())
-        return;
-    const auto& thread = d->renderManager->Thread();
-    auto source = viewer::ParticleSpriteSource(d->particleEngine);
-    // Before the thread runs its engine is set here, as the offline-media picture is; after, on the thread.
-    if (thread->IsRunning())
-        thread->AddJob(std::make_shared<viewer::SetEffect3DSpriteSourceJob>(std::move(source)));
-    else if (thread->Engine())
-        thread->Engine()->SetEffect3DSpriteSource(std::move(source));
+    Wiring().ShowParticlesInRenders(*d);
 }
 
 void KespDocument::SetTimelineCache(const std::shared_ptr<ledra::CacheDBManager>& cache)
@@ -163,18 +105,14 @@ void KespDocument::SetTimelineCache(const std::shared_ptr<ledra::CacheDBManager>
     if (d->timelineCache || !cache)
         return;
     d->timelineCache = cache;
-    if (d->renderManager)
-        d->renderManager->SetCacheDatabase(cache);
+    Wiring().TimelineCacheSet(*d);
 }
 
 void KespDocument::CreateEffectTreeMenu()
 {
     if (!d->signalHub || !d->pluginManager)
         return;
-    // The new menu replaces the old one before it is built, and the plug-in list's change is
-    // told only after that.
-    d->effectMenu = std::make_shared<common::EffectTreeMenu>();
-    d->effectMenu->Rebuild(d->analytics, d->pluginManager, d->signalHub, d->shortcutsController, d->favorites);
+    Wiring().MakeEffectTreeMenu(*d);
 }
 
 const std::shared_ptr<glarn::GlarnOpenGLInfo>& KespDocument::OpenGLInfo() const { return d->openGLInfo; }
@@ -215,8 +153,7 @@ void KespDocument::SetRestartRequested(bool requested) { d->restartRequested = r
 void KespDocument::SetMainWindow(QWidget* window)
 {
     d->mainWindow = window;
-    if (d->exportQueue)
-        d->exportQueue->SetAttentionWindow(window);
+    Wiring().MainWindowSet(*d);
 }
 
 int KespDocument::ProductEdition() const { return d->productEdition; }
@@ -227,8 +164,7 @@ const std::shared_ptr<platform::TaskbarButton>& KespDocument::TaskbarButton() co
 void KespDocument::SetTaskbarButton(const std::shared_ptr<platform::TaskbarButton>& button)
 {
     d->taskbarButton = button ? button : platform::TaskbarButton::CreateNull();
-    if (d->exportQueue)
-        d->exportQueue->SetTaskbarButton(d->taskbarButton);
+    Wiring().TaskbarButtonSet(*d);
 }
 
 void KespDocument::SetSignalSlotController(const std::shared_ptr<common::SignalSlotController>& controller)
@@ -267,22 +203,8 @@ void KespDocument::SetPluginManager(const std::shared_ptr<ledra::AbstractPluginM
     d->pluginManager = manager;
     if (d->project)
         manager->SetProject(d->project);
-    if (d->renderManager)
-        d->renderManager->SetPluginManager(manager);
+    Wiring().PluginManagerSet(*d);
 }
-
-namespace {
-
-void ConnectAnalytics(const std::shared_ptr<MediaHandler>& handler, const std::shared_ptr<AnalyticsReportQueue>& queue)
-{
-    if (!handler || !queue)
-        return;
-    AnalyticsReportQueue* target = queue.get();
-    QObject::connect(handler.get(), &MediaHandler::Loaded, target,
-                     [target](const ledra::MediaAssetPtr& asset) { target->ReportAssetImported(asset); });
-}
-
-} // namespace
 
 const std::shared_ptr<AnalyticsReportQueue>& KespDocument::AnalyticsReporter() const { return d->analytics; }
 
@@ -290,11 +212,7 @@ void KespDocument::SetAnalyticsReporter(const std::shared_ptr<AnalyticsReportQue
 {
     if (queue == d->analytics)
         return;
-    // A replaced queue may live on with other holders; it no longer hears of loaded media.
-    if (d->analytics && d->mediaHandler)
-        QObject::disconnect(d->mediaHandler.get(), nullptr, d->analytics.get(), nullptr);
-    d->analytics = queue;
-    ConnectAnalytics(d->mediaHandler, queue);
+    Wiring().ReplaceAnalyticsReporter(*d, queue);
 }
 
 void KespDocument::SetMediaHandler(const std::shared_ptr<common::MediaHandler>& handler)
@@ -302,17 +220,7 @@ void KespDocument::SetMediaHandler(const std::shared_ptr<common::MediaHandler>& 
     if (d->mediaHandler || !handler)
         return;
     d->mediaHandler = handler;
-    if (d->tovel)
-        handler->SetPlaybackLibrary(d->tovel);
-    if (d->renderManager)
-        handler->SetRenderManager(d->renderManager);
-    handler->SetSignals(d->signalHub);
-    ConnectAnalytics(handler, d->analytics);
-    if (d->project) {
-        handler->SetProject(d->project);
-        handler->ConformAllAudio(d->project);
-        handler->EnsureAllWaveformPreviews(d->project);
-    }
+    Wiring().MediaHandlerSet(*d);
 }
 
 void KespDocument::SetTovel(const std::shared_ptr<tovel::Tovel>& tovel)
@@ -320,8 +228,7 @@ void KespDocument::SetTovel(const std::shared_ptr<tovel::Tovel>& tovel)
     if (d->tovel || !tovel)
         return;
     d->tovel = tovel;
-    if (d->mediaHandler)
-        d->mediaHandler->SetPlaybackLibrary(tovel);
+    Wiring().TovelSet(*d);
 }
 
 void KespDocument::SetRenderManager(const std::shared_ptr<viewer::RenderManager>& manager)
@@ -329,43 +236,14 @@ void KespDocument::SetRenderManager(const std::shared_ptr<viewer::RenderManager>
     if (d->renderManager || !manager)
         return;
     d->renderManager = manager;
-    if (d->mediaHandler)
-        d->mediaHandler->SetRenderManager(manager);
-    const auto& thread = manager->Thread();
-    if (thread) {
-        // The undo stack outlives the manager (the command processor is an earlier member).
-        QUndoStack* stack = d->commandProcessor.UndoStack();
-        thread->SetProjectModifiedTest([stack] { return !stack->isClean(); });
-        // No picture of the program's own yet: the engine draws its built-in one for offline media.
-        thread->SetOfflineMediaImage(QImage());
-    }
-    ShowParticlesInRenders();
-    if (d->pluginManager)
-        manager->SetPluginManager(d->pluginManager);
-    if (d->timelineCache)
-        manager->SetCacheDatabase(d->timelineCache);
-    if (d->project)
-        manager->SetProject(d->project);
-    manager->SetSignals(d->signalHub);
-    manager->Cache().SetAutoCacheEnabled(KespUserPref::AutoCacheRenderEnabled());
-    if (thread && manager->Cache().IsAvailable())
-        thread->SetAutoCacheDelay(KespUserPref::AutoCacheRenderDelaySeconds() * 1000);
+    Wiring().RenderManagerSet(*d);
 }
 
 void KespDocument::SetExportTaskManager(const std::shared_ptr<exporter::ExportTaskManager>& taskManager)
 {
     if (d->exportQueue || !taskManager)
         return;
-    d->exportPresets = std::make_shared<exporter::ExportPresetManager>();
-    // The presets are loaded before the queue restores tasks that name them.
-    d->exportPresets->Reload();
-    d->exportQueue = taskManager;
-    taskManager->SetPresetManager(d->exportPresets);
-    taskManager->SetTaskbarButton(d->taskbarButton);
-    taskManager->SetAttentionWindow(d->mainWindow.data());
-    // A renamed preset's tasks take its new name.
-    QObject::connect(d->exportPresets.get(), &exporter::ExportPresetManager::PresetWasEdited, taskManager.get(),
-                     &exporter::ExportTaskManager::OnPresetEdited);
+    Wiring().ExportTaskManagerSet(*d, taskManager);
 }
 
 void KespDocument::SetModelManager(const std::shared_ptr<common::ModelManager>& manager)
@@ -396,7 +274,7 @@ void KespDocument::SetFullScreenPreview(FullScreenPreviewWidget* widget)
 {
     if (d->fullScreenPreview.get() == widget)
         return;
-    d->fullScreenPreview.reset(widget);
+    Wiring().ReplaceFullScreenPreview(*d, widget);
 }
 
 void KespDocument::SetPlaybackEngine(const std::shared_ptr<common::PlaybackEngine>& engine)
@@ -422,51 +300,22 @@ void KespDocument::InitializeGraphics()
 void KespDocument::SetProject(const std::shared_ptr<ledra::Project>& project)
 {
     emit d->signalHub->WillSetNewProject();
-    if (d->project) {
-        if (d->preRenderManager) {
-            d->preRenderManager->CancelAll();
-            d->preRenderManager->RemoveUnsavedPreRenders();
-        }
-        if (d->proxyMediaManager) {
-            d->proxyMediaManager->CancelAll();
-            d->proxyMediaManager->RemoveUnsavedProxies();
-        }
-    }
+    Wiring().ProjectWillChange(*d);
     d->project = project;
     // The document's commands keep the asset instance lists naming every user.
     if (project)
         project->SetUsersListed(true);
-    if (d->renderManager)
-        d->renderManager->SetProject(project);
+    Wiring().ProjectStored(*d);
     if (d->modelManager)
         d->modelManager->Rebuild();
     if (d->pluginManager)
         d->pluginManager->SetProject(project);
-    if (d->mediaHandler) {
-        d->mediaHandler->SetProject(project);
-        if (project) {
-            d->mediaHandler->ConformAllAudio(project);
-            d->mediaHandler->EnsureAllWaveformPreviews(project);
-        }
-    }
-    if (d->exportQueue) {
-        d->exportQueue->SetProject(project);
-        d->exportQueue->SetPluginManager(d->pluginManager);
-    }
-    if (project && d->proxyMediaManager)
-        d->proxyMediaManager->RestoreProxies();
-    if (project && d->preRenderManager)
-        d->preRenderManager->RestorePreRenders();
+    Wiring().ProjectSet(*d);
 }
 
 void KespDocument::OnApplicationStateChanged(Qt::ApplicationState state)
 {
-    if (!d->mediaHandler)
-        return;
-    if (state == Qt::ApplicationActive)
-        d->mediaHandler->OnApplicationActive(*this);
-    else if (state == Qt::ApplicationInactive)
-        d->mediaHandler->OnApplicationInactive(*this);
+    Wiring().ApplicationStateChanged(*this, *d, state);
 }
 
 } // namespace kesp::ui::common
