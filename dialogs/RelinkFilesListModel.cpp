@@ -1,23 +1,12 @@
 #include "dialogs/RelinkFilesListModel.h"
 
-// The icons are compiled into the static library; their registration is linked in only when
-// something refers to it.
-static void InitRelinkResources()
-{
-    static const bool done = [] {
-        Q_INIT_RESOURCE(RelinkFilesDialog);
-        return true;
-    }();
-    (void)done;
-}
-
 namespace kesp::ui::common {
 
 RelinkFilesListModel::RelinkFilesListModel(QObject* parent)
     : QAbstractListModel(parent)
 {
-    InitRelinkResources();
     qRegisterMetaType<RelinkFile>("kesp::ui::common::RelinkFile");
+    // The bin's offline-file icons.
     const QPixmap normal(QStringLiteral(":/images/images/file-offline.png"));
     const QPixmap hover(QStringLiteral(":/images/images/file-offline-hover.png"));
     for (QIcon::State state : {QIcon::On, QIcon::Off}) {

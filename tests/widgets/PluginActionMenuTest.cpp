@@ -222,8 +222,10 @@ TEST(PluginActionMenu, IconsByTraitsThenType)
     const auto image = [](const QIcon& icon) {
         return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
     };
+    // The file's picture as a pixmap, as the icon holds it (its soft edges pass through the
+    // pixmap's premultiplied pixels).
     const auto resource = [](const char* name) {
-        return QImage(QString(":/images/images/%1.png").arg(name)).convertToFormat(QImage::Format_ARGB32);
+        return QPixmap(QString(":/images/images/%1.png").arg(name)).toImage().convertToFormat(QImage::Format_ARGB32);
     };
     MenuPlugin own(L"own", 1);
     QPixmap red(16, 16);
