@@ -6,7 +6,7 @@
 # Icons, style sheets, layouts, shortcut sets and translations are compiled into the libraries.
 
 foreach(library kesp_platform kesp_qvtl kesp_ledra kesp_pyxa kesp_glarn kesp_tovel kesp_zelk kesp_qvmedia
-                kesp_kivo kesp_ui)
+                kesp_kivo ${ZD_UI_LAYERS})
   if(TARGET ${library})
     get_target_property(type ${library} TYPE)
     if(type STREQUAL "SHARED_LIBRARY")

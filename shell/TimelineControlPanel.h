@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ModelObserverAdaptor.h"
+#include "common/TimelineModel.h"
 #include "composition/dragdrop/DropManager.h"
 #include "qvtl/QvID.h"
 

@@ -52,8 +52,10 @@ TEST(InstalledEditor, StartsFromItsPrefixWithItsOwnLibrariesAndDataFoldersAndClo
 
     // Every library of ours comes from the installation, none from the build folder.
     const QSet<QString> libraries = MappedLibraries(editor.ProcessId());
-    EXPECT_TRUE(libraries.contains(QDir(prefix).filePath(QStringLiteral("lib/zavora-dazezov/libkesp_ui.so"))))
-        << QStringList(libraries.values()).join(' ').toStdString();
+    for (const char* layer : {"common", "widgets", "services", "commands", "editing", "panels", "shell", "app"})
+        EXPECT_TRUE(libraries.contains(
+            QDir(prefix).filePath(QStringLiteral("lib/zavora-dazezov/libkesp_%1.so").arg(QLatin1String(layer)))))
+            << layer << ": " << QStringList(libraries.values()).join(' ').toStdString();
     for (const QString& library : libraries)
         EXPECT_TRUE(library.startsWith(QDir(prefix).absolutePath() + '/')) << library.toStdString();
 
