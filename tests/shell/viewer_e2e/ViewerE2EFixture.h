@@ -439,6 +439,34 @@ inline void ClickRow(common::TimelinePropertyTree* tree, const std::shared_ptr<c
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, QPoint(row.left() + 40, row.center().y()));
 }
 
+/// A point of the object's row in the tree's viewport where the row itself takes a press (clear
+/// of its name, its switches and its buttons); (-1, -1) when the row shows none.
+inline QPoint RowPressPoint(common::TimelinePropertyTree* tree,
+                            const std::shared_ptr<composition::CompositionModel>& model, const qvtl::QvID& id)
+{
+    const QRect row = RowRect(tree, model, id);
+    if (!row.isValid())
+        return QPoint(-1, -1);
+    const int y = row.center().y();
+    for (int x = 30; x < tree->viewport()->width(); x += 3) {
+        const QWidget* under = QApplication::widgetAt(tree->viewport()->mapToGlobal(QPoint(x, y)));
+        if (under && under->parentWidget() == tree->viewport())
+            return QPoint(x, y);
+    }
+    return QPoint(-1, -1);
+}
+
+/// Presses the object's row in the shot panel's tree where the row itself takes the press, moves
+/// down it past the drag distance and lets go on `target` at `at`: the tree's own drag of the rows
+/// the press selected, carried by the window system to the drop.
+inline void DragTreeRow(common::TimelinePropertyTree* tree, const std::shared_ptr<composition::CompositionModel>& model,
+                        const qvtl::QvID& id, QWidget* target, const QPoint& at)
+{
+    const QPoint from = RowPressPoint(tree, model, id);
+    ASSERT_GE(from.x(), 0) << "no free spot on the row";
+    zdtest::DragFrom(tree->viewport(), from, target, at, QPoint(0, 1));
+}
+
 /// The bounds of the pixels within a rectangle of the picture that `is` picks.
 inline QRect ColourInk(const QImage& image, const QRect& within, bool (*is)(const QColor&))
 {
