@@ -75,7 +75,7 @@ TEST(ParticleInsertEndToEnd, ParticlesDraggedFromTheBrowserMakeALayerThatDrawsAP
     // As start-up does: the particle engine with the (here empty) textures folder.
     editor.document->SetParticleEngine(kesp::pyxa::Pyxa::Create({L"*.png"}, std::wstring()));
     DazezovScreen* screen = nullptr;
-    const ShownShot shown = LoadAndShowShot(editor, path, shotId, screen);
+    const ShownShot shown = LoadAndOpenShotFromTheBin(editor, path, shotId, screen);
     ASSERT_TRUE(screen && shown.model && shown.view);
     QWidget* shotPanel = screen->PanelManager().PanelByID(shotId);
     auto* tree =
@@ -130,11 +130,7 @@ TEST(ParticleInsertEndToEnd, ParticlesDraggedFromTheBrowserMakeALayerThatDrawsAP
     const ShownShot shownNow = WaitForShownShot(screen, shotId, QSize(100, 100));
     viewer::OpenGLView* view = shownNow.view;
     ASSERT_TRUE(view);
-    QApplication::setActiveWindow(editor.window.get());
-    view->setFocus();
-    for (int jump = 0; jump < 2; ++jump)
-        QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(shown.model->PlayheadFrame(), 20, 10000);
+    ASSERT_TRUE(MovePlayheadTo(editor, view, *shown.model, 20)) << "the viewer's keys";
     // Eight-tenths of a second at 200 particles a second: some 160 white squares of 8 shot
     // pixels, rising from the centre in a cone up the picture, none below it.
     QTRY_VERIFY_WITH_TIMEOUT(WhiteAboveAndBelow(view).first > 400, 60000);

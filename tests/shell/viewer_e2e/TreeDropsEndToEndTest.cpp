@@ -115,7 +115,7 @@ TEST(TreeDropsEndToEnd, GaussianBlurDraggedFromTheBrowserOntoTheLayerGoesIntoItA
     common::PluginHost::UICallbacks callbacks;
     const auto plugins = StartEffectRuntime(editor, callbacks);
     DazezovScreen* screen = nullptr;
-    const ShownShot shown = LoadAndShowShot(editor, path, ids.shot, screen);
+    const ShownShot shown = LoadAndOpenShotFromTheBin(editor, path, ids.shot, screen);
     ASSERT_TRUE(screen && shown.model);
     QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
     auto* tree =

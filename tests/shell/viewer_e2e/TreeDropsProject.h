@@ -37,13 +37,15 @@ inline QString WriteTreeDropsProject(zdtest::TempFolder& folder, TreeDropsIds& i
     return path;
 }
 
-/// The project written and opened in an editor with the render services, the shot's panel open.
+/// The project written and opened in an editor with the render services, the shot opened from
+/// the bin by a double click on its row.
 struct OpenedProject {
     zdtest::TempFolder folder;
     TreeDropsIds ids;
     QString path = WriteTreeDropsProject(folder, ids);
     Editor editor;
-    kesp::ui::DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
+    kesp::ui::DazezovScreen* screen = nullptr;
+    ShownShot shown = (GiveRenderServices(editor), LoadAndOpenShotFromTheBin(editor, path, ids.shot, screen));
     QWidget* shotPanel = screen ? screen->PanelManager().PanelByID(ids.shot) : nullptr;
     kesp::ui::common::TimelinePropertyTree* tree = shotPanel
         ? shotPanel->findChild<kesp::ui::common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"))

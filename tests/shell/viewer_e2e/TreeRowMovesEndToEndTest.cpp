@@ -78,8 +78,9 @@ TEST(TreeRowMovesEndToEnd, ALayerRowDraggedAboveTheTopRowMovesOrCopiesItAsOneSte
     Ids ids;
     const QString path = WriteProject(folder, ids);
     Editor editor;
+    GiveRenderServices(editor);
     DazezovScreen* screen = nullptr;
-    const ShownShot shown = ShowFixtureShot(editor, path, ids.shot, screen);
+    const ShownShot shown = LoadAndOpenShotFromTheBin(editor, path, ids.shot, screen);
     ASSERT_TRUE(screen && shown.model && shown.view);
     QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
     auto* tree =
@@ -195,8 +196,9 @@ TEST(TreeRowMovesEndToEnd, AMaskRowDraggedOntoAnotherLayerMovesTheMaskThereAsOne
     MaskIds ids;
     const QString path = WriteMaskProject(folder, ids);
     Editor editor;
+    GiveRenderServices(editor);
     DazezovScreen* screen = nullptr;
-    const ShownShot shown = ShowFixtureShot(editor, path, ids.shot, screen);
+    const ShownShot shown = LoadAndOpenShotFromTheBin(editor, path, ids.shot, screen);
     ASSERT_TRUE(screen && shown.model && shown.view);
     QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
     auto* tree =

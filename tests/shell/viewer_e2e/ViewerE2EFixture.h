@@ -365,6 +365,20 @@ inline ShownShot LoadAndShowShot(Editor& editor, const QString& path, const qvtl
     return screen ? ShowShotInViewer(editor, screen, shotId) : ShownShot{};
 }
 
+/// Loads the project file `path` into `editor`, as the start of a case, then opens the shot as the
+/// user does, its bin row double-clicked, and brings the viewer forward by its tab; empty when a
+/// step fails. `screen` receives the window's screen. The editor's services are given first by the
+/// caller (`GiveRenderServices`, `StartEffectRuntime`).
+inline ShownShot LoadAndOpenShotFromTheBin(Editor& editor, const QString& path, const qvtl::QvID& shotId,
+                                           DazezovScreen*& screen)
+{
+    screen = editor.window->LoadProject(path, true, false) ? editor.window->ExistingDazezovScreen() : nullptr;
+    if (!screen)
+        return {};
+    QApplication::setActiveWindow(editor.window.get());
+    return ShowShotInViewer(editor, screen, shotId);
+}
+
 /// As LoadAndShowShot, with the render services given first.
 inline ShownShot ShowFixtureShot(Editor& editor, const QString& path, const qvtl::QvID& shotId, DazezovScreen*& screen)
 {
