@@ -115,11 +115,12 @@ inline void DragFrom(QWidget* source, const QPoint& from, QWidget* target, const
     DragSteer steer(target, at);
     steer.Start();
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow(from));
+    const QPoint last = from + away * (3 * (QApplication::startDragDistance() + 4));
     for (int step = 1; step <= 3; ++step)
         QTest::mouseMove(window, inWindow(from + away * (step * (QApplication::startDragDistance() + 4))));
     // A press that started no drag is let go where it is, so that no button stays down.
     if (QGuiApplication::mouseButtons() & Qt::LeftButton)
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(from + away * 3));
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(last));
 }
 
 /// Holds a key of the window system's keyboard down (another program's key press, as the user's

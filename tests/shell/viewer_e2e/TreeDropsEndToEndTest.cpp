@@ -2,8 +2,8 @@
 // pressed, moved past the drag distance and let go through the window system's own drag and drop:
 // a bin item's row dragged onto the lower half of the first layer's row becomes the second layer,
 // selected, and one undo takes it away; an effect dragged from the effects browser onto the layer's
-// row goes into it. A layer row pressed and dragged in the tree moves, with Ctrl held (by the window
-// system's keyboard) it is copied, onto its own lower half as below another row, dragged quickly
+// row goes into it. A layer row pressed and dragged in the tree moves; with Ctrl held (by the window
+// system's keyboard) it is copied, below another row as onto its own lower half; dragged quickly
 // (one move, the pointer already at the drop) it moves all the same.
 
 #include "TreeDropsProject.h"
