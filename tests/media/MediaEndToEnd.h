@@ -187,12 +187,7 @@ inline void DragBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID&
     QWidget* port = tree->viewport();
     const QPoint press = row->mapTo(port, QPoint(row->width() / 3, row->height() / 2));
     ASSERT_TRUE(port->rect().contains(press));
-    ASSERT_TRUE(MovePointerTo(port->mapToGlobal(press)));
-    DragSteer steer(target, at);
-    steer.Start();
-    Press(port, press);
-    for (int step = 1; step <= 3; ++step)
-        Move(port, press + QPoint(step * (QApplication::startDragDistance() + 4), 0));
+    DragFrom(port, press, target, at);
 }
 
 /// The bin's row of `id` right-clicked where the user sees it and `entry` picked from the menu

@@ -1,14 +1,20 @@
 #pragma once
 
+#include <QApplication>
 #include <QCursor>
 #include <QDrag>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QMap>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -91,6 +97,115 @@ private:
     int m_step = 0;
     QTimer m_steer;
     QTimer m_giveUp;
+};
+
+/// Presses `source` at `from` as the window system delivers a press (to its window, the real
+/// pointer already there), then moves three times along `away` past the drag distance: the drag
+/// the widget starts from what the press took is steered by a `DragSteer` onto `target` at `at`
+/// and let go there. Fails the test when the window did not take the pointer's move to `from`.
+inline void DragFrom(QWidget* source, const QPoint& from, QWidget* target, const QPoint& at,
+                     const QPoint& away = QPoint(1, 0))
+{
+    QWindow* window = source->window()->windowHandle();
+    const auto inWindow = [&](const QPoint& local) { return window->mapFromGlobal(source->mapToGlobal(local)); };
+    if (!MovePointerTo(source->mapToGlobal(from))) {
+        ADD_FAILURE() << "the window did not take the pointer's move onto the pressed point";
+        return;
+    }
+    DragSteer steer(target, at);
+    steer.Start();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow(from));
+    const QPoint last = from + away * (3 * (QApplication::startDragDistance() + 4));
+    for (int step = 1; step <= 3; ++step)
+        QTest::mouseMove(window, inWindow(from + away * (step * (QApplication::startDragDistance() + 4))));
+    // A press that started no drag is let go where it is, so that no button stays down.
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(last));
+}
+
+/// Holds a key of the window system's keyboard down (another program's key press, as the user's
+/// own hand would), and lets it go when it ends. The drag and drop of this program reads the keys
+/// from the window system: Ctrl makes a drag a copy, Ctrl with Shift a link.
+class HeldKey {
+public:
+    explicit HeldKey(const char* key)
+        : m_key(QString::fromLatin1(key))
+    {
+        m_held = QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), m_key}) == 0;
+    }
+    ~HeldKey() { QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keyup"), m_key}); }
+    HeldKey(const HeldKey&) = delete;
+    HeldKey& operator=(const HeldKey&) = delete;
+    bool Held() const { return m_held; }
+
+private:
+    QString m_key;
+    bool m_held = false;
+};
+
+/// Watches the drags that come into this program's windows while it lives: what the last one
+/// carried in (each format's bytes, as the window that took it read them) and the action its drop
+/// ended with, `Qt::IgnoreAction` while no drop was taken, as the drag's source is told. The drop
+/// is passed on to its window here, so that its answer can be read once the window has given it.
+class DropWatch : public QObject {
+public:
+    DropWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~DropWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    DropWatch(const DropWatch&) = delete;
+    DropWatch& operator=(const DropWatch&) = delete;
+
+    /// Forgets the drags seen so far.
+    void Clear()
+    {
+        m_entered = false;
+        m_dropped = false;
+        m_action = Qt::IgnoreAction;
+        m_proposed = Qt::IgnoreAction;
+        m_payload.clear();
+    }
+    /// Whether a drag came into a window of this program.
+    bool Entered() const { return m_entered; }
+    /// Whether a drop came to a window of this program.
+    bool Dropped() const { return m_dropped; }
+    /// The action the last drop was taken with.
+    Qt::DropAction Action() const { return m_action; }
+    /// The action the last drop came with, from the keys held then.
+    Qt::DropAction Proposed() const { return m_proposed; }
+    QStringList Formats() const { return m_payload.keys(); }
+    QByteArray Data(const QString& format) const { return m_payload.value(format); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_passing || !watched->isWindowType())
+            return false;
+        if (event->type() == QEvent::DragEnter) {
+            Clear();
+            m_entered = true;
+            if (const QMimeData* mime = static_cast<QDropEvent*>(event)->mimeData())
+                for (const QString& format : mime->formats())
+                    m_payload.insert(format, mime->data(format));
+            return false;
+        }
+        if (event->type() != QEvent::Drop)
+            return false;
+        auto* drop = static_cast<QDropEvent*>(event);
+        m_dropped = true;
+        m_proposed = drop->proposedAction();
+        m_passing = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_passing = false;
+        m_action = drop->isAccepted() ? drop->dropAction() : Qt::IgnoreAction;
+        return true;
+    }
+
+private:
+    bool m_passing = false;
+    bool m_entered = false;
+    bool m_dropped = false;
+    Qt::DropAction m_action = Qt::IgnoreAction;
+    Qt::DropAction m_proposed = Qt::IgnoreAction;
+    QMap<QString, QByteArray> m_payload;
 };
 
 /// A real drag and drop through the window system from a small source window of this program:

@@ -1,6 +1,8 @@
-// Drops on the media bin's rows in the real main window, through the window system's own drag
-// and drop: a link drag of a picture onto the row of the plane a shot uses puts the picture in
-// the shot in one undo step; the picture dragged onto a folder's row moves into it in one step.
+// Drops on the media bin's rows in the real main window, each the bin's own drag of a row pressed
+// and dragged through the window system's drag and drop: a picture's row dragged with Ctrl and
+// Shift held (a link) onto the row of the plane a shot uses puts the picture in the shot in one
+// undo step, a plain drag (a move) replaces nothing; the picture's row dragged onto a folder's
+// row moves the picture into it in one step.
 
 #include "ViewerE2EFixture.h"
 #include "engines/ledra/assets/BinFolder.h"
@@ -15,7 +17,6 @@
 #include "support/DragDriver.h"
 
 #include <QImage>
-#include <QMimeData>
 #include <QTest>
 #include <QUndoStack>
 
@@ -48,12 +49,7 @@ QString WriteProject(zdtest::TempFolder& folder, BinIds& ids)
     return path;
 }
 
-QMimeData* BinDrag(const std::vector<std::shared_ptr<AbstractAsset>>& assets)
-{
-    auto* mime = new QMimeData;
-    mime->setData(media::MediaCommon::MediaTreeFormat(), media::MediaCommon::WriteReferencePayload({}, assets));
-    return mime;
-}
+QPoint Middle(const QWidget* row) { return QPoint(row->width() / 2, row->height() / 2); }
 
 } // namespace
 
@@ -82,17 +78,32 @@ TEST(BinRowDropsEndToEnd, APictureLinkDraggedOntoAPlanesRowReplacesItAndThenMove
         60000));
     QUndoStack* undo = editor.Undo();
     const int steps = undo->count();
+    // What the bin's drag of the picture's row carries: a reference to the picture.
+    const QByteArray pictureDrag = media::MediaCommon::WriteReferencePayload({}, {picture});
+    zdtest::DropWatch watch;
 
-    // A move drag of the picture is no replacement: the plane's row refuses it.
-    EXPECT_EQ(zdtest::RealDrag(planeRow, QPoint(planeRow->width() / 2, planeRow->height() / 2), BinDrag({picture}),
-                               Qt::CopyAction | Qt::MoveAction, Qt::MoveAction),
-              Qt::IgnoreAction);
+    // A plain drag of the picture's row is a move, no replacement: the plane's row refuses it.
+    ASSERT_NO_FATAL_FAILURE(zdtest::DragBinRow(tree, ids.picture, planeRow, Middle(planeRow)));
+    EXPECT_TRUE(watch.Entered());
+    EXPECT_EQ(watch.Data(media::MediaCommon::MediaTreeFormat()), pictureDrag);
+    EXPECT_EQ(watch.Action(), Qt::IgnoreAction);
     EXPECT_EQ(undo->count(), steps);
+    EXPECT_FALSE(planeRow->property("accept-drop").toBool());
 
-    // As a link: the shot's layer now shows the picture, one step that undo takes back.
-    EXPECT_EQ(zdtest::RealDrag(planeRow, QPoint(planeRow->width() / 2, planeRow->height() / 2), BinDrag({picture}),
-                               Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::LinkAction),
-              Qt::LinkAction);
+    // With Ctrl and Shift held, a link: the shot's layer now shows the picture, one step that undo
+    // takes back.
+    {
+        zdtest::HeldKey ctrl("ctrl");
+        zdtest::HeldKey shift("shift");
+        ASSERT_TRUE(ctrl.Held() && shift.Held()) << "xdotool is needed";
+        QTRY_VERIFY_WITH_TIMEOUT((QGuiApplication::queryKeyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier))
+                                     == (Qt::ControlModifier | Qt::ShiftModifier),
+                                 60000);
+        ASSERT_NO_FATAL_FAILURE(zdtest::DragBinRow(tree, ids.picture, planeRow, Middle(planeRow)));
+    }
+    EXPECT_EQ(watch.Data(media::MediaCommon::MediaTreeFormat()), pictureDrag);
+    EXPECT_EQ(watch.Proposed(), Qt::LinkAction);
+    EXPECT_EQ(watch.Action(), Qt::LinkAction);
     ASSERT_EQ(undo->count(), steps + 1);
     EXPECT_EQ(undo->text(steps), QStringLiteral("Replace Asset"));
     const auto shot = std::dynamic_pointer_cast<CompositionAsset>(project->Assets().GetByID(ids.shot));
@@ -109,9 +120,9 @@ TEST(BinRowDropsEndToEnd, APictureLinkDraggedOntoAPlanesRowReplacesItAndThenMove
     ASSERT_TRUE(folderRow);
     // The undone step is dropped by the next one.
     const int before = undo->index();
-    EXPECT_EQ(zdtest::RealDrag(folderRow, QPoint(folderRow->width() / 2, folderRow->height() / 2), BinDrag({picture}),
-                               Qt::CopyAction | Qt::MoveAction, Qt::MoveAction),
-              Qt::MoveAction);
+    ASSERT_NO_FATAL_FAILURE(zdtest::DragBinRow(tree, ids.picture, folderRow, Middle(folderRow)));
+    EXPECT_EQ(watch.Data(media::MediaCommon::MediaTreeFormat()), pictureDrag);
+    EXPECT_EQ(watch.Action(), Qt::MoveAction);
     ASSERT_EQ(undo->index(), before + 1);
     EXPECT_EQ(undo->text(before), QStringLiteral("Drop Items"));
     EXPECT_EQ(picture->ParentFolderID(), ids.folder);

@@ -1,10 +1,11 @@
-// A new user's particle layer in the real main window: "Particles" dragged from the effects
-// browser onto the shot's tree, through the window system's own drag and drop, becomes (with the
+// A new user's particle layer in the real main window: "Particles" pressed in the effects browser
+// and dragged onto the shot's tree, through the window system's own drag and drop, becomes (with the
 // camera the 2D shot asks for) a particle layer with an emitter feeding a particle system; once
 // the playhead has moved on (the viewer's "Jump Forward by 10 Frames" keys) the viewer shows its
 // plume of white particles rising from the shot's centre, with nothing added by hand.
 
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 #include "common/rows/TimelinePropertyTreeItemModel.h"
 #include "composition/CompositionModel.h"
 #include "dazezov/DazezovPanelTreeWidget.h"
@@ -24,7 +25,6 @@
 #include "support/BoxAnswerer.h"
 #include "support/DragDriver.h"
 
-#include <QMimeData>
 #include <QTest>
 #include <QUndoStack>
 
@@ -75,7 +75,7 @@ TEST(ParticleInsertEndToEnd, ParticlesDraggedFromTheBrowserMakeALayerThatDrawsAP
     // As start-up does: the particle engine with the (here empty) textures folder.
     editor.document->SetParticleEngine(kesp::pyxa::Pyxa::Create({L"*.png"}, std::wstring()));
     DazezovScreen* screen = nullptr;
-    const ShownShot shown = LoadAndShowShot(editor, path, shotId, screen);
+    const ShownShot shown = LoadAndOpenShotFromTheBin(editor, path, shotId, screen);
     ASSERT_TRUE(screen && shown.model && shown.view);
     QWidget* shotPanel = screen->PanelManager().PanelByID(shotId);
     auto* tree =
@@ -84,16 +84,22 @@ TEST(ParticleInsertEndToEnd, ParticlesDraggedFromTheBrowserMakeALayerThatDrawsAP
     const auto shot = shown.model->Composition();
     ASSERT_EQ(shot->Layers().size(), 1u);
 
-    // The browser's own payload for its "Particles" entry.
+    // The browser's "Particles" entry, the browser brought forward by its tab.
     AbstractPanel* panel = screen->PanelManager().Panel(common::PanelTypeDazezov);
-    auto* browser = panel ? panel->findChild<effects::DazezovPanelTreeWidget*>() : nullptr;
+    ASSERT_TRUE(ShowPanelByItsTab(panel)) << "the effects browser's tab";
+    auto* browser = panel->findChild<effects::DazezovPanelTreeWidget*>();
     ASSERT_TRUE(browser);
-    QAbstractItemModel* entries = browser->Tree()->model();
-    const QModelIndexList found = entries->match(entries->index(0, 0), Qt::DisplayRole, QStringLiteral("Particles"), 1,
-                                                 Qt::MatchRecursive | Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    QMimeData* mime = entries->mimeData({found.front()});
-    ASSERT_TRUE(mime);
+    common::DazezovPropertyTree* entries = browser->Tree();
+    QPersistentModelIndex particles;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QModelIndexList found =
+                entries->model()->match(entries->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Particles"), 1,
+                                        Qt::MatchRecursive | Qt::MatchExactly);
+            particles = found.value(0);
+            return found.size() == 1 && entries->isVisible();
+        }(),
+        10000);
 
     QTRY_VERIFY_WITH_TIMEOUT(tree->isVisible() && tree->viewport()->height() > 60, 10000);
     const QRect row = RowRect(tree, shown.model, shot->Layers().At(0)->ID());
@@ -103,7 +109,9 @@ TEST(ParticleInsertEndToEnd, ParticlesDraggedFromTheBrowserMakeALayerThatDrawsAP
     {
         // The 2D shot asks for the camera a 3D layer needs; the user says yes.
         zdtest::BoxAnswerer answers(QMessageBox::Yes);
-        EXPECT_NE(zdtest::RealDrag(tree->viewport(), row.center(), mime), Qt::IgnoreAction);
+        zdtest::DropWatch watch;
+        ASSERT_NO_FATAL_FAILURE(DragBrowserEntry(entries, particles, tree->viewport(), row.center()));
+        EXPECT_NE(watch.Action(), Qt::IgnoreAction);
         EXPECT_EQ(answers.texts.size(), 1) << answers.texts.join("|").toStdString();
     }
     ASSERT_EQ(shot->Layers().size(), 3u) << "the plane, the camera and the particles";
@@ -122,11 +130,7 @@ TEST(ParticleInsertEndToEnd, ParticlesDraggedFromTheBrowserMakeALayerThatDrawsAP
     const ShownShot shownNow = WaitForShownShot(screen, shotId, QSize(100, 100));
     viewer::OpenGLView* view = shownNow.view;
     ASSERT_TRUE(view);
-    QApplication::setActiveWindow(editor.window.get());
-    view->setFocus();
-    for (int jump = 0; jump < 2; ++jump)
-        QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(shown.model->PlayheadFrame(), 20, 10000);
+    ASSERT_TRUE(MovePlayheadTo(editor, view, *shown.model, 20)) << "the viewer's keys";
     // Eight-tenths of a second at 200 particles a second: some 160 white squares of 8 shot
     // pixels, rising from the centre in a cone up the picture, none below it.
     QTRY_VERIFY_WITH_TIMEOUT(WhiteAboveAndBelow(view).first > 400, 60000);

@@ -1,10 +1,11 @@
-// Rows of the composite-shot tree dragged inside the tree through the window system's own drag and
-// drop, in the real main window, over a shot the viewer shows: a layer row dragged above the top
-// row moves that layer to the top as one undo step; dragged with the copy action it is copied. A
-// mask row dragged from one layer onto another layer's row moves the mask there, and the viewer
-// draws it cutting the other layer.
+// Rows of the composite-shot tree pressed and dragged inside the tree through the window system's
+// own drag and drop, in the real main window, over a shot the viewer shows: a layer row dragged
+// above the top row moves that layer to the top as one undo step; dragged with Ctrl held it is
+// copied. A mask row, its layer's row opened by its arrow, dragged from one layer onto another
+// layer's row moves the mask there, and the viewer draws it cutting the other layer.
 
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
 #include "common/rows/TimelinePropertyTreeItemModel.h"
@@ -25,7 +26,6 @@
 #include "support/GLTestContext.h"
 #include "viewer/OpenGLView.h"
 
-#include <QMimeData>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -55,17 +55,18 @@ QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
     return path;
 }
 
-/// The tree's own drag of layer rows of this shot.
-QMimeData* LayerRowsDrag(const qvtl::QvID& shot, const QList<qvtl::QvID>& layers)
+/// Whether the drag the watch saw carried the tree's rows of `kind` named `rows`, of the shot `shot`.
+bool CarriedRows(const zdtest::DropWatch& watch, const QString& format, int kind, const qvtl::QvID& shot,
+                 const QList<qvtl::QvID>& rows)
 {
     QStringList ids;
-    for (const auto& id : layers)
+    for (const auto& id : rows)
         ids << Text(id);
-    auto* mime = new QMimeData;
-    mime->setData(common::MimeFormat::CompositionLayer(),
-                  common::MimeFormat::WriteIdentifierDragList(common::TypeAnyLayer, ids));
-    mime->setText(Text(shot));
-    return mime;
+    int code = 0;
+    QStringList carried;
+    if (!common::MimeFormat::ReadIdentifierDragList(watch.Data(format), code, carried))
+        return false;
+    return code == kind && carried == ids && QString::fromUtf8(watch.Data(QStringLiteral("text/plain"))) == Text(shot);
 }
 
 bool IsRed(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
@@ -77,8 +78,9 @@ TEST(TreeRowMovesEndToEnd, ALayerRowDraggedAboveTheTopRowMovesOrCopiesItAsOneSte
     Ids ids;
     const QString path = WriteProject(folder, ids);
     Editor editor;
+    GiveRenderServices(editor);
     DazezovScreen* screen = nullptr;
-    const ShownShot shown = ShowFixtureShot(editor, path, ids.shot, screen);
+    const ShownShot shown = LoadAndOpenShotFromTheBin(editor, path, ids.shot, screen);
     ASSERT_TRUE(screen && shown.model && shown.view);
     QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
     auto* tree =
@@ -109,21 +111,23 @@ TEST(TreeRowMovesEndToEnd, ALayerRowDraggedAboveTheTopRowMovesOrCopiesItAsOneSte
     const auto blueOnTop = [&] { return mostly(IsBlue, IsRed); };
     QTRY_VERIFY_WITH_TIMEOUT(redOnTop(), 60000);
 
+    // The layers' rows are shown closed.
     const auto topOfRow = [&](const qvtl::QvID& id) {
         const QModelIndex row = tree->FilterProxyModel()->mapFromSource(
             model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(id)));
-        tree->collapse(row);
-        QCoreApplication::processEvents();
+        EXPECT_FALSE(tree->isExpanded(row));
         const QRect block = common::PropertyTree::SubtreeRect(tree, row);
         return QPoint(block.left() + 60, block.top() + 2);
     };
     QUndoStack* undo = editor.Undo();
     const int steps = undo->count();
+    zdtest::DropWatch watch;
 
-    // The blue layer's row dragged onto the upper edge of the red one: the blue layer on top.
-    EXPECT_EQ(zdtest::RealDrag(tree->viewport(), topOfRow(ids.red), LayerRowsDrag(ids.shot, {ids.blue}), Qt::MoveAction,
-                               Qt::MoveAction),
-              Qt::MoveAction);
+    // The blue layer's row pressed and dragged onto the upper edge of the red one: the blue layer
+    // on top.
+    ASSERT_NO_FATAL_FAILURE(DragTreeRow(tree, model, ids.blue, tree->viewport(), topOfRow(ids.red)));
+    EXPECT_TRUE(CarriedRows(watch, common::MimeFormat::CompositionLayer(), common::TypeAnyLayer, ids.shot, {ids.blue}));
+    EXPECT_EQ(watch.Action(), Qt::MoveAction);
     ASSERT_EQ(shot->Layers().size(), 2u);
     EXPECT_EQ(shot->Layers().At(0)->ID(), ids.blue);
     ASSERT_EQ(undo->count(), steps + 1);
@@ -136,10 +140,16 @@ TEST(TreeRowMovesEndToEnd, ALayerRowDraggedAboveTheTopRowMovesOrCopiesItAsOneSte
     EXPECT_EQ(shot->Layers().At(0)->ID(), ids.red);
     QTRY_VERIFY_WITH_TIMEOUT(redOnTop(), 60000);
 
-    // With the copy action the blue layer's copy goes on top and the blue layer stays.
-    EXPECT_EQ(zdtest::RealDrag(tree->viewport(), topOfRow(ids.red), LayerRowsDrag(ids.shot, {ids.blue}), Qt::CopyAction,
-                               Qt::CopyAction),
-              Qt::CopyAction);
+    // Dragged with Ctrl held, the blue layer's copy goes on top and the blue layer stays.
+    {
+        zdtest::HeldKey ctrl("ctrl");
+        ASSERT_TRUE(ctrl.Held()) << "xdotool is needed";
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier, 60000);
+        ASSERT_NO_FATAL_FAILURE(DragTreeRow(tree, model, ids.blue, tree->viewport(), topOfRow(ids.red)));
+    }
+    EXPECT_TRUE(CarriedRows(watch, common::MimeFormat::CompositionLayer(), common::TypeAnyLayer, ids.shot, {ids.blue}));
+    EXPECT_EQ(watch.Proposed(), Qt::CopyAction);
+    EXPECT_EQ(watch.Action(), Qt::CopyAction);
     ASSERT_EQ(shot->Layers().size(), 3u);
     EXPECT_NE(shot->Layers().At(0)->ID(), ids.blue);
     EXPECT_EQ(shot->Layers().At(2)->ID(), ids.blue);
@@ -186,8 +196,9 @@ TEST(TreeRowMovesEndToEnd, AMaskRowDraggedOntoAnotherLayerMovesTheMaskThereAsOne
     MaskIds ids;
     const QString path = WriteMaskProject(folder, ids);
     Editor editor;
+    GiveRenderServices(editor);
     DazezovScreen* screen = nullptr;
-    const ShownShot shown = ShowFixtureShot(editor, path, ids.shot, screen);
+    const ShownShot shown = LoadAndOpenShotFromTheBin(editor, path, ids.shot, screen);
     ASSERT_TRUE(screen && shown.model && shown.view);
     QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
     auto* tree =
@@ -233,25 +244,23 @@ TEST(TreeRowMovesEndToEnd, AMaskRowDraggedOntoAnotherLayerMovesTheMaskThereAsOne
     };
     QTRY_VERIFY_WITH_TIMEOUT(readScale() && maskOnRed(), 60000);
 
-    // The tree's own payload for the mask's row, dropped on the blue layer's row.
-    const QModelIndex maskRow = model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(ids.mask));
+    // The red layer's row opened by its arrows down to the mask's row, which is pressed and
+    // dragged onto the blue layer's row.
+    const QModelIndex maskRow = tree->FilterProxyModel()->mapFromSource(
+        model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(ids.mask)));
     ASSERT_TRUE(maskRow.isValid());
-    QMimeData* mime = model->PropertyTreeModel().mimeData({maskRow});
-    ASSERT_TRUE(mime);
-    const QModelIndex redRow = tree->FilterProxyModel()->mapFromSource(
-        model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(ids.red)));
-    tree->collapse(redRow);
-    const QModelIndex blueRow = tree->FilterProxyModel()->mapFromSource(
-        model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(ids.blue)));
-    tree->collapse(blueRow);
-    QCoreApplication::processEvents();
-    const QRect blueBlock = tree->visualRect(blueRow);
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, maskRow));
+    const QRect blueBlock = RowRect(tree, model, ids.blue);
     ASSERT_TRUE(blueBlock.isValid());
+    ASSERT_TRUE(tree->viewport()->rect().contains(blueBlock.center())) << "the blue layer's row is in view";
     QUndoStack* undo = editor.Undo();
     const int steps = undo->count();
-    EXPECT_EQ(zdtest::RealDrag(tree->viewport(), QPoint(blueBlock.left() + 60, blueBlock.center().y()), mime,
-                               Qt::MoveAction, Qt::MoveAction),
-              Qt::MoveAction);
+    zdtest::DropWatch watch;
+    ASSERT_NO_FATAL_FAILURE(
+        DragTreeRow(tree, model, ids.mask, tree->viewport(), QPoint(blueBlock.left() + 60, blueBlock.center().y())));
+    EXPECT_TRUE(CarriedRows(watch, common::MimeFormat::Mask(), common::TypeMask, ids.shot, {ids.mask}))
+        << watch.Formats().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(watch.Action(), Qt::MoveAction);
     EXPECT_TRUE(red->Masks().IsEmpty());
     ASSERT_EQ(blue->Masks().size(), 1u);
     EXPECT_EQ(blue->Masks().At(0)->ID(), ids.mask);

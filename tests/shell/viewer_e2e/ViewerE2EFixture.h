@@ -365,6 +365,20 @@ inline ShownShot LoadAndShowShot(Editor& editor, const QString& path, const qvtl
     return screen ? ShowShotInViewer(editor, screen, shotId) : ShownShot{};
 }
 
+/// Loads the project file `path` into `editor`, as the start of a case, then opens the shot as the
+/// user does, its bin row double-clicked, and brings the viewer forward by its tab; empty when a
+/// step fails. `screen` receives the window's screen. The editor's services are given first by the
+/// caller (`GiveRenderServices`, `StartEffectRuntime`).
+inline ShownShot LoadAndOpenShotFromTheBin(Editor& editor, const QString& path, const qvtl::QvID& shotId,
+                                           DazezovScreen*& screen)
+{
+    screen = editor.window->LoadProject(path, true, false) ? editor.window->ExistingDazezovScreen() : nullptr;
+    if (!screen)
+        return {};
+    QApplication::setActiveWindow(editor.window.get());
+    return ShowShotInViewer(editor, screen, shotId);
+}
+
 /// As LoadAndShowShot, with the render services given first.
 inline ShownShot ShowFixtureShot(Editor& editor, const QString& path, const qvtl::QvID& shotId, DazezovScreen*& screen)
 {
@@ -437,6 +451,34 @@ inline void ClickRow(common::TimelinePropertyTree* tree, const std::shared_ptr<c
     QRect row;
     QTRY_VERIFY_WITH_TIMEOUT((row = RowRect(tree, model, id)).isValid(), 10000);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, QPoint(row.left() + 40, row.center().y()));
+}
+
+/// A point of the object's row in the tree's viewport where the row itself takes a press (clear
+/// of its name, its switches and its buttons); (-1, -1) when the row shows none.
+inline QPoint RowPressPoint(common::TimelinePropertyTree* tree,
+                            const std::shared_ptr<composition::CompositionModel>& model, const qvtl::QvID& id)
+{
+    const QRect row = RowRect(tree, model, id);
+    if (!row.isValid())
+        return QPoint(-1, -1);
+    const int y = row.center().y();
+    for (int x = 30; x < tree->viewport()->width(); x += 3) {
+        const QWidget* under = QApplication::widgetAt(tree->viewport()->mapToGlobal(QPoint(x, y)));
+        if (under && under->parentWidget() == tree->viewport())
+            return QPoint(x, y);
+    }
+    return QPoint(-1, -1);
+}
+
+/// Presses the object's row in the shot panel's tree where the row itself takes the press, moves
+/// down it past the drag distance and lets go on `target` at `at`: the tree's own drag of the rows
+/// the press selected, carried by the window system to the drop.
+inline void DragTreeRow(common::TimelinePropertyTree* tree, const std::shared_ptr<composition::CompositionModel>& model,
+                        const qvtl::QvID& id, QWidget* target, const QPoint& at)
+{
+    const QPoint from = RowPressPoint(tree, model, id);
+    ASSERT_GE(from.x(), 0) << "no free spot on the row";
+    zdtest::DragFrom(tree->viewport(), from, target, at, QPoint(0, 1));
 }
 
 /// The bounds of the pixels within a rectangle of the picture that `is` picks.

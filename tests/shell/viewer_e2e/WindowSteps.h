@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTreeView>
 
 #include <vector>
 
@@ -75,7 +76,7 @@ inline QModelIndex PropertyRowIndex(kesp::ui::common::TimelinePropertyTree* tree
 
 /// Opens the rows above `index` in the tree from the top down, each by a click on its arrow, and
 /// scrolls none: the rows must lie in view. Fails the test when a row to click is out of view.
-inline void OpenRowsAbove(kesp::ui::common::TimelinePropertyTree* rows, const QModelIndex& index)
+inline void OpenRowsAbove(QTreeView* rows, const QModelIndex& index)
 {
     std::vector<QModelIndex> ancestors;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
@@ -90,6 +91,14 @@ inline void OpenRowsAbove(kesp::ui::common::TimelinePropertyTree* rows, const QM
         ASSERT_TRUE(QTest::qWaitFor([&] { return rows->isExpanded(up); }, 5000)) << "the row did not open";
     }
     ASSERT_TRUE(rows->viewport()->rect().contains(rows->visualRect(index).center())) << "the row is out of view";
+}
+
+/// Drags the effects browser's entry `entry` as a user does: the folders above it opened by their
+/// arrows, the entry pressed, moved past the drag distance and let go on `target` at `at`.
+inline void DragBrowserEntry(QTreeView* browser, const QModelIndex& entry, QWidget* target, const QPoint& at)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(browser, entry));
+    zdtest::DragFrom(browser->viewport(), browser->visualRect(entry).center(), target, at);
 }
 
 /// Drags the shot panel's splitter handle to the right, so that the tree shows the rows' names.
