@@ -959,6 +959,40 @@ TEST_F(CompositionPanelTest, TheTreesValidatorTakesItsFormatsInOrderAndPlacesLay
     EXPECT_FALSE(validator.CanDrop(effect));
 }
 
+TEST_F(CompositionPanelTest, TheTreesValidatorReadsEachDragsFormatsByTheVersionOfTheMoment)
+{
+    Open();
+    TreeDragDelegate validator(Tree());
+    QWidget* viewport = Tree()->viewport();
+    const QRect row = RowRect(model->Rows().FindByID(layer->ID()));
+    const auto drag = [&](const QStringList& formats) {
+        DropManager::DropData data;
+        data.formats = formats;
+        data.globalPos = viewport->mapToGlobal(row.center());
+        return validator.CanDrop(data);
+    };
+    const QStringList layers{MimeFormat::CompositionLayer()};
+    const QStringList media{MimeFormat::MediaTree()};
+    const QStringList none{QStringLiteral("text/plain")};
+    // One validator through drags of one kind after another, each asked twice in a row.
+    const struct {
+        const QStringList& formats;
+        bool taken;
+    } drags[] = {{layers, true}, {none, false}, {layers, true}, {media, true}, {none, false}};
+    for (const auto& each : drags) {
+        EXPECT_EQ(drag(each.formats), each.taken) << each.formats.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(drag(each.formats), each.taken) << each.formats.join(QLatin1Char(' ')).toStdString();
+    }
+
+    // Another version's names are another program's payloads.
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(version + QStringLiteral("-next"));
+    EXPECT_FALSE(drag(layers)) << "the names of the version before";
+    EXPECT_TRUE(drag(QStringList{MimeFormat::CompositionLayer()}));
+    QCoreApplication::setApplicationVersion(version);
+    EXPECT_TRUE(drag(layers));
+}
+
 TEST_F(CompositionPanelTest, DestroyingThePanelEmptiesTheModelsActions)
 {
     Open();
