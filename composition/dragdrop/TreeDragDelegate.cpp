@@ -38,6 +38,8 @@ constexpr int kClosedRow = 0x8;
 struct Target {
     std::shared_ptr<common::TreeItem> row;
     QPoint pos;
+    /// The view's index under `pos`.
+    QModelIndex index;
 
     int Kind() const { return row ? row->Kind() : common::TypeNone; }
     bool Within(int kind) const { return row && common::TreeItem::FindAncestorByDataType(row, kind); }
@@ -47,15 +49,26 @@ struct Target {
     }
 };
 
+} // namespace
+
+/// The row CanDrop found under the point of the event being handled.
+struct TreeDragDelegate::Hit {
+    const QDropEvent* event = nullptr;
+    QPoint globalPos;
+    Target target;
+};
+
+namespace {
+
 Target TargetOf(common::TimelinePropertyTree* tree, const DropManager::DropData& data)
 {
     Target target;
     // The event's own point when it was delivered to the tree's viewport, as the manager's are.
     QWidget* viewport = tree->viewport();
     target.pos = data.event && data.widget == viewport ? data.event->pos() : viewport->mapFromGlobal(data.globalPos);
-    const QModelIndex index = tree->indexAt(target.pos);
-    if (index.isValid())
-        target.row = tree->ItemFromIndex(index);
+    target.index = tree->indexAt(target.pos);
+    if (target.index.isValid())
+        target.row = tree->ItemFromIndex(target.index);
     if (target.row && target.row->Kind() == common::TypeNone)
         target.row.reset();
     return target;
@@ -251,9 +264,12 @@ bool TreeDragDelegate::CanDrop(DropManager::DropData& data)
         return false;
     const std::uint64_t formats = FormatBits(data.formats);
     const auto has = [formats](std::uint64_t bits) { return (formats & bits) != 0; };
+    m_hit.reset();
     if (has(kLayer))
         return true;
     const Target target = TargetOf(m_tree, data);
+    if (data.event)
+        m_hit = std::make_unique<Hit>(Hit{data.event, data.globalPos, target});
     if (target.row && !target.row->IsEnabled())
         return false;
     if (has(kMediaTree | kMediaTrimmer | kEffect3D | kPreset3D) && !(has(kMediaTree) && data.allModelAnimations3D))
@@ -313,11 +329,15 @@ qint64 TreeDragDelegate::DropIndex(DropManager::DropData& data)
         return 0;
     const std::uint64_t formats = FormatBits(data.formats);
     const auto has = [formats](std::uint64_t bits) { return (formats & bits) != 0; };
-    const Target target = TargetOf(m_tree, data);
+    // The manager asks right after CanDrop accepted the event: the row it found is still the one.
+    const std::unique_ptr<Hit> hit = std::move(m_hit);
+    const Target target = hit && data.event && hit->event == data.event && hit->globalPos == data.globalPos
+        ? hit->target
+        : TargetOf(m_tree, data);
     const auto model = ModelOf(m_tree);
     const auto position = [&](const std::set<int>& kinds) -> qint64 {
         int64_t row = 0;
-        data.indicatorPos = common::PropertyTree::DropPositionAt(m_tree, target.pos, kinds, &row);
+        data.indicatorPos = common::PropertyTree::DropPositionAt(m_tree, target.pos, target.index, kinds, &row);
         return row;
     };
     if (has(kMediaTree | kMediaTrimmer | kEffect3D | kPreset3D | kLayer)) {

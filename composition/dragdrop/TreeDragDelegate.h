@@ -47,6 +47,7 @@ public:
     qint64 DropIndex(common::DropManager::DropData& data) override;
 
 private:
+    struct Hit;
     /// The drag's formats as bits of the tree's accepted formats.
     std::uint64_t FormatBits(const QStringList& formats);
 
@@ -55,6 +56,7 @@ private:
     QString m_bitsVersion;
     std::uint64_t m_bits = 0;
     bool m_bitsKnown = false;
+    std::unique_ptr<Hit> m_hit;
 };
 
 } // namespace kesp::ui::composition
