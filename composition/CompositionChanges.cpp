@@ -395,6 +395,8 @@ void CompositionModel::MoveRow(const MoveMsg& move)
     }
 }
 
+void CompositionModel::ForgoMovedRowSelection() { d->movedTopRow = {0, qvtl::QvID::Null()}; }
+
 void CompositionModel::SelectMovedTopRow(int kind, const qvtl::QvID& id)
 {
     SelectionMap selection;

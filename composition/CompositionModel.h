@@ -139,6 +139,10 @@ public:
     /// The cache and row operations, for the panels and the tests.
     Private& Internal() const;
 
+    /// Within a step of moves whose caller selects what moved once the step ends: the model does
+    /// not select the top row of the step's last move so far when the step ends.
+    void ForgoMovedRowSelection();
+
 public slots:
     /// Announces field 3014 of every layer so that their colour labels are repainted.
     void OnColorLabelsDirty();

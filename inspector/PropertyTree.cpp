@@ -625,10 +625,17 @@ void PropertyTree::SetVerticalScrollValue(int value)
     verticalScrollBar()->setValue(value);
 }
 
-void PropertyTree::RepaintDropStrip() { update(0, d->dropIndicatorY, viewport()->width(), 6); }
+void PropertyTree::RepaintDropStrip()
+{
+    // The mark is painted on the viewport, in its coordinates.
+    viewport()->update(0, d->dropIndicatorY, viewport()->width(), 3);
+}
 
 void PropertyTree::SetDropIndicatorRow(int y)
 {
+    // A drag tells of every move; the mark only moves when the drop's place does.
+    if (d->dropIndicatorVisible && d->dropIndicatorY == y)
+        return;
     if (d->dropIndicatorVisible)
         RepaintDropStrip();
     d->dropIndicatorVisible = true;
@@ -650,7 +657,12 @@ void PropertyTree::ClearDropIndicator()
 
 QBrush PropertyTree::DropIndicatorBrush() const { return d->dropIndicatorBrush; }
 
-void PropertyTree::SetDropIndicatorBrush(const QBrush& brush) { d->dropIndicatorBrush = brush; }
+void PropertyTree::SetDropIndicatorBrush(const QBrush& brush)
+{
+    d->dropIndicatorBrush = brush;
+    if (d->dropIndicatorVisible)
+        RepaintDropStrip();
+}
 
 namespace {
 

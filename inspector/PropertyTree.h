@@ -135,6 +135,9 @@ public:
     /// half, else after it and its shown descendants; after the last top-level row below every
     /// row, and row 0 of an empty tree. A view that is not a property tree matches any row.
     static QPoint DropPositionAt(QTreeView* view, const QPoint& pos, const std::set<int>& dataTypes, int64_t* row);
+    /// The same with the view's index under `pos` given (`view->indexAt(pos)`, found already).
+    static QPoint DropPositionAt(QTreeView* view, const QPoint& pos, const QModelIndex& indexAtPos,
+                                 const std::set<int>& dataTypes, int64_t* row);
     /// True when two of the selection's valid ranges hold a row in common (ranges of one row's
     /// different columns do).
     static bool RangesShareARow(const QItemSelection& selection);

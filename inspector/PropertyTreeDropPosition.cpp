@@ -3,11 +3,11 @@
 
 namespace kesp::ui::common {
 
-QModelIndex PropertyTree::IndexOfTypeAt(PropertyTree* tree, const QPoint& pos, const std::set<int>& dataTypes)
+namespace {
+
+/// The index, walked up to the first row whose kind is in `dataTypes` (itself when empty).
+QModelIndex RowOfType(PropertyTree* tree, const QModelIndex& index, const std::set<int>& dataTypes)
 {
-    if (!tree)
-        return QModelIndex();
-    const QModelIndex index = tree->indexAt(pos);
     if (!index.isValid() || dataTypes.empty())
         return index;
     for (QModelIndex at = index.sibling(index.row(), 0); at.isValid(); at = at.parent()) {
@@ -16,6 +16,13 @@ QModelIndex PropertyTree::IndexOfTypeAt(PropertyTree* tree, const QPoint& pos, c
             return at;
     }
     return QModelIndex();
+}
+
+} // namespace
+
+QModelIndex PropertyTree::IndexOfTypeAt(PropertyTree* tree, const QPoint& pos, const std::set<int>& dataTypes)
+{
+    return tree ? RowOfType(tree, tree->indexAt(pos), dataTypes) : QModelIndex();
 }
 
 QRect PropertyTree::SubtreeRect(QTreeView* view, const QModelIndex& index)
@@ -34,10 +41,16 @@ QRect PropertyTree::SubtreeRect(QTreeView* view, const QModelIndex& index)
 
 QPoint PropertyTree::DropPositionAt(QTreeView* view, const QPoint& pos, const std::set<int>& dataTypes, int64_t* row)
 {
+    return DropPositionAt(view, pos, view ? view->indexAt(pos) : QModelIndex(), dataTypes, row);
+}
+
+QPoint PropertyTree::DropPositionAt(QTreeView* view, const QPoint& pos, const QModelIndex& indexAtPos,
+                                    const std::set<int>& dataTypes, int64_t* row)
+{
     int64_t insertion = 0;
     QPoint global;
     auto* tree = qobject_cast<PropertyTree*>(view);
-    const QModelIndex index = tree ? IndexOfTypeAt(tree, pos, dataTypes) : (view ? view->indexAt(pos) : QModelIndex());
+    const QModelIndex index = tree ? RowOfType(tree, indexAtPos, dataTypes) : indexAtPos;
     if (!view) {
         // Nothing to map against: the start of an empty list.
     } else if (index.isValid()) {

@@ -418,13 +418,18 @@ void AbstractTimelineGpxView::SetPlayheadSnapped(bool snapped)
 
 void AbstractTimelineGpxView::RepaintStrip(int x) { viewport()->update(QRect(x, 0, 3, viewport()->height())); }
 
+void AbstractTimelineGpxView::RepaintRowStrip(int y) { viewport()->update(QRect(0, y, viewport()->width(), 3)); }
+
 void AbstractTimelineGpxView::ShowHorizontalDropIndicator(int viewportY)
 {
+    // A drag tells of every move; the line only moves when the drop's place does.
+    if (m_horizontalIndicatorShown && m_horizontalIndicatorY == viewportY)
+        return;
     if (m_horizontalIndicatorShown)
-        viewport()->update();
+        RepaintRowStrip(m_horizontalIndicatorY);
     m_horizontalIndicatorY = viewportY;
     m_horizontalIndicatorShown = true;
-    viewport()->update();
+    RepaintRowStrip(viewportY);
 }
 
 void AbstractTimelineGpxView::ShowVerticalDropIndicator(int viewportX)
@@ -440,7 +445,7 @@ void AbstractTimelineGpxView::HideDropIndicators()
 {
     if (m_horizontalIndicatorShown) {
         m_horizontalIndicatorShown = false;
-        viewport()->update();
+        RepaintRowStrip(m_horizontalIndicatorY);
     }
     if (m_verticalIndicatorShown) {
         m_verticalIndicatorShown = false;
@@ -631,6 +636,9 @@ void AbstractTimelineGpxView::scrollContentsBy(int dx, int dy)
     const bool was = m_inScroll;
     m_inScroll = true;
     QGraphicsView::scrollContentsBy(dx, dy);
+    // The scroll moves the viewport's pixels, the drop line's with them: draw it anew where it stands.
+    if (dy != 0 && m_horizontalIndicatorShown)
+        viewport()->update();
     if (dx != 0)
         emit SignalScrolledX(horizontalScrollBar()->value());
     if (dy != 0)

@@ -272,6 +272,8 @@ private:
     /// Stacks the laid-out rows from `first` on below the shown row above them.
     void StackRowsFrom(std::size_t first);
     void RepaintStrip(int x);
+    /// The viewport's strip of the horizontal drop line at `y`.
+    void RepaintRowStrip(int y);
 
     bool m_scalingEnabled = true;
     int m_frameCount = -1;

@@ -8,6 +8,7 @@
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
+#include "common/SelectionChangedMsg.h"
 #include "common/application/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "composition/dragdrop/PasteUtilities.h"
@@ -25,6 +26,7 @@
 #include "bench/support/GrowthTable.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QUndoStack>
@@ -77,14 +79,24 @@ struct LayerShot : zdbench::PlaneShotPanel {
         QApplication::processEvents();
     }
     /// The median wall time of `runs` calls of `work`, each undone afterwards outside the timing.
+    /// The undo selects what it puts back and scrolls to it; each run starts again from the
+    /// selection and the scroll position the first started from, as a drag that drops in view does.
     double MedianOfUndone(int runs, const std::function<void()>& work)
     {
+        const QHash<int, QList<qvtl::QvID>> selection = model->Selection();
+        const int scroll = tree->verticalScrollBar()->value();
         std::vector<double> times;
         for (int i = 0; i < runs; ++i) {
             const auto start = std::chrono::steady_clock::now();
             work();
             times.push_back(zdbench::ElapsedMs(start));
             UndoAll();
+            if (model->Selection() != selection) {
+                SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 0);
+                model->Notify(message);
+            }
+            tree->verticalScrollBar()->setValue(scroll);
+            QApplication::processEvents();
         }
         return zdbench::Median(std::move(times));
     }

@@ -247,6 +247,7 @@ void DropManager::RefreshDragState()
         return;
     // No event is being handled here: the last one the drag delivered is gone.
     m_data.event = nullptr;
+    m_data.widget = nullptr;
     m_data.globalPos = QCursor::pos();
     m_data.modifiers = QApplication::keyboardModifiers();
     if (!m_validator->CanDrop(m_data))
@@ -469,6 +470,7 @@ bool DropManager::eventFilter(QObject* watched, QEvent* event)
     // The event, the cursor and the modifiers of the event being handled.
     const auto take = [this, drop, widget] {
         m_data.event = drop;
+        m_data.widget = widget;
         m_data.mimeData = drop->mimeData();
         m_data.globalPos = widget->mapToGlobal(drop->pos());
         m_data.modifiers = drop->keyboardModifiers();
@@ -541,6 +543,7 @@ bool DropManager::eventFilter(QObject* watched, QEvent* event)
     accept();
     m_dragAccepted = false;
     m_data.event = nullptr;
+    m_data.widget = nullptr;
     m_data.mimeData = nullptr;
     return true;
 }

@@ -64,6 +64,9 @@ public:
         QDropEvent* event = nullptr;
         /// The drag's data, as long as `event`.
         const QMimeData* mimeData = nullptr;
+        /// The widget `event` was delivered to (its point is in that widget's coordinates), as
+        /// long as `event`.
+        QWidget* widget = nullptr;
         /// What a validator passes to its delegate.
         boost::any extra;
         /// The editing-sequence validators' summary of the dragged clips, filled on the first

@@ -17,8 +17,12 @@
 #include "engines/pyxa/objects/RootEmitterSystem.h"
 #include "inspector/TimelinePropertyTree.h"
 
+#include <QCoreApplication>
+#include <QDropEvent>
+
 #include <boost/any.hpp>
 
+#include <cstdint>
 #include <set>
 
 namespace kesp::ui::composition {
@@ -26,7 +30,6 @@ namespace kesp::ui::composition {
 namespace {
 
 using common::DropManager;
-using common::MimeFormat::EffectsResource;
 
 /// Item flag of rows no object may be dropped into (the root, a 3D effect's own row).
 constexpr int kClosedRow = 0x8;
@@ -35,6 +38,8 @@ constexpr int kClosedRow = 0x8;
 struct Target {
     std::shared_ptr<common::TreeItem> row;
     QPoint pos;
+    /// The view's index under `pos`.
+    QModelIndex index;
 
     int Kind() const { return row ? row->Kind() : common::TypeNone; }
     bool Within(int kind) const { return row && common::TreeItem::FindAncestorByDataType(row, kind); }
@@ -44,13 +49,26 @@ struct Target {
     }
 };
 
-Target TargetOf(common::TimelinePropertyTree* tree, const QPoint& globalPos)
+} // namespace
+
+/// The row CanDrop found under the point of the event being handled.
+struct TreeDragDelegate::Hit {
+    const QDropEvent* event = nullptr;
+    QPoint globalPos;
+    Target target;
+};
+
+namespace {
+
+Target TargetOf(common::TimelinePropertyTree* tree, const DropManager::DropData& data)
 {
     Target target;
-    target.pos = tree->viewport()->mapFromGlobal(globalPos);
-    const QModelIndex index = tree->indexAt(target.pos);
-    if (index.isValid())
-        target.row = tree->ItemFromIndex(index);
+    // The event's own point when it was delivered to the tree's viewport, as the manager's are.
+    QWidget* viewport = tree->viewport();
+    target.pos = data.event && data.widget == viewport ? data.event->pos() : viewport->mapFromGlobal(data.globalPos);
+    target.index = tree->indexAt(target.pos);
+    if (target.index.isValid())
+        target.row = tree->ItemFromIndex(target.index);
     if (target.row && target.row->Kind() == common::TypeNone)
         target.row.reset();
     return target;
@@ -72,59 +90,95 @@ std::shared_ptr<ledra::AbstractLayer> LayerOf(const std::shared_ptr<CompositionM
     }
 }
 
-bool HasAny(const QStringList& formats, std::initializer_list<QString> names)
-{
-    for (const QString& name : names) {
-        if (formats.contains(name))
-            return true;
-    }
-    return false;
-}
-
 std::shared_ptr<pyxa::Particle3DEffect> ParticlesOf(const std::shared_ptr<ledra::AbstractLayer>& layer)
 {
     const auto effectLayer = std::dynamic_pointer_cast<ledra::Effect3DLayer>(layer);
     return effectLayer ? std::dynamic_pointer_cast<pyxa::Particle3DEffect>(effectLayer->Effect()) : nullptr;
 }
 
-QString Kind(const char* name) { return DropManager::Format(QLatin1String(name)); }
+/// The formats the tree takes, in its order; a drag's formats are kept as a set of these bits.
+const char* const kFormatKinds[] = {
+    "media-tree",
+    "media-trimmer",
+    "effects-resource-visualeffect",
+    "effects-resource-visualeffect-componly",
+    "effects-resource-visualpreset",
+    "effects-resource-visualpreset-componly",
+    "effects-resource-geometry",
+    "effects-resource-geometry-componly",
+    "effects-resource-geometrypreset",
+    "effects-resource-geometrypreset-componly",
+    "effects-resource-behavior",
+    "effects-resource-behavior-componly",
+    "effects-resource-behavior-textonly",
+    "effects-resource-behaviorpreset",
+    "effects-resource-behaviorpreset-componly",
+    "effects-resource-audioeffect",
+    "effects-resource-audioeffect-componly",
+    "effects-resource-audiopreset",
+    "effects-resource-audiopreset-componly",
+    "effects-resource-effect3d",
+    "effects-resource-preset3d",
+    "composition-layer",
+    "mask",
+    "composition-visual-effect-instance",
+    "composition-audio-effect-instance",
+    "composition-geometry-instance",
+    "composition-behavior-instance",
+    "composition-force",
+    "composition-deflector",
+    "composition-root-emitter-system",
+    "composition-free-emitter-system",
+    "composition-particle-system",
+    "composition-model-instance",
+    "composition-model-animation-instance",
+};
 
-/// The formats of the three effect categories.
-QStringList EffectsCategory()
-{
-    return {EffectsResource("visualeffect"),
-            EffectsResource("visualeffect-componly"),
-            EffectsResource("visualpreset"),
-            EffectsResource("visualpreset-componly"),
-            Kind("composition-visual-effect-instance"),
-            EffectsResource("audioeffect"),
-            EffectsResource("audioeffect-componly"),
-            EffectsResource("audiopreset"),
-            EffectsResource("audiopreset-componly"),
-            Kind("composition-audio-effect-instance")};
-}
-QStringList GeometryCategory()
-{
-    return {EffectsResource("geometry"), Kind("composition-geometry-instance"), EffectsResource("geometrypreset"),
-            EffectsResource("geometrypreset-componly"), EffectsResource("geometry-componly")};
-}
-QStringList BehaviorsCategory()
-{
-    return {EffectsResource("behavior"),
-            Kind("composition-behavior-instance"),
-            EffectsResource("behavior-textonly"),
-            EffectsResource("behaviorpreset"),
-            EffectsResource("behaviorpreset-componly"),
-            EffectsResource("behavior-componly")};
-}
-bool Touches(const QStringList& formats, const QStringList& category)
-{
-    for (const QString& format : category) {
-        if (formats.contains(format))
-            return true;
-    }
-    return false;
-}
+/// One bit per entry of kFormatKinds, in its order.
+enum FormatBit : std::uint64_t {
+    kMediaTree = 1ULL << 0,
+    kMediaTrimmer = 1ULL << 1,
+    kVisualEffect = 1ULL << 2,
+    kVisualEffectCompOnly = 1ULL << 3,
+    kVisualPreset = 1ULL << 4,
+    kVisualPresetCompOnly = 1ULL << 5,
+    kGeometry = 1ULL << 6,
+    kGeometryCompOnly = 1ULL << 7,
+    kGeometryPreset = 1ULL << 8,
+    kGeometryPresetCompOnly = 1ULL << 9,
+    kBehavior = 1ULL << 10,
+    kBehaviorCompOnly = 1ULL << 11,
+    kBehaviorTextOnly = 1ULL << 12,
+    kBehaviorPreset = 1ULL << 13,
+    kBehaviorPresetCompOnly = 1ULL << 14,
+    kAudioEffect = 1ULL << 15,
+    kAudioEffectCompOnly = 1ULL << 16,
+    kAudioPreset = 1ULL << 17,
+    kAudioPresetCompOnly = 1ULL << 18,
+    kEffect3D = 1ULL << 19,
+    kPreset3D = 1ULL << 20,
+    kLayer = 1ULL << 21,
+    kMask = 1ULL << 22,
+    kVisualInstance = 1ULL << 23,
+    kAudioInstance = 1ULL << 24,
+    kGeometryInstance = 1ULL << 25,
+    kBehaviorInstance = 1ULL << 26,
+    kForce = 1ULL << 27,
+    kDeflector = 1ULL << 28,
+    kRootEmitter = 1ULL << 29,
+    kFreeEmitter = 1ULL << 30,
+    kParticleSystem = 1ULL << 31,
+    kModelInstance = 1ULL << 32,
+    kModelAnimationInstance = 1ULL << 33,
+};
+
+// The three effect categories.
+constexpr std::uint64_t kEffectsCategory = kVisualEffect | kVisualEffectCompOnly | kVisualPreset | kVisualPresetCompOnly
+    | kVisualInstance | kAudioEffect | kAudioEffectCompOnly | kAudioPreset | kAudioPresetCompOnly | kAudioInstance;
+constexpr std::uint64_t kGeometryCategory =
+    kGeometry | kGeometryInstance | kGeometryPreset | kGeometryPresetCompOnly | kGeometryCompOnly;
+constexpr std::uint64_t kBehaviorsCategory =
+    kBehavior | kBehaviorInstance | kBehaviorTextOnly | kBehaviorPreset | kBehaviorPresetCompOnly | kBehaviorCompOnly;
 
 const std::set<int>& LayerKinds()
 {
@@ -168,51 +222,15 @@ TreeDragDelegate::~TreeDragDelegate() = default;
 
 QStringList TreeDragDelegate::AcceptedFormats() const
 {
-    static const char* const kinds[] = {
-        "media-tree",
-        "media-trimmer",
-        "effects-resource-visualeffect",
-        "effects-resource-visualeffect-componly",
-        "effects-resource-visualpreset",
-        "effects-resource-visualpreset-componly",
-        "effects-resource-geometry",
-        "effects-resource-geometry-componly",
-        "effects-resource-geometrypreset",
-        "effects-resource-geometrypreset-componly",
-        "effects-resource-behavior",
-        "effects-resource-behavior-componly",
-        "effects-resource-behavior-textonly",
-        "effects-resource-behaviorpreset",
-        "effects-resource-behaviorpreset-componly",
-        "effects-resource-audioeffect",
-        "effects-resource-audioeffect-componly",
-        "effects-resource-audiopreset",
-        "effects-resource-audiopreset-componly",
-        "effects-resource-effect3d",
-        "effects-resource-preset3d",
-        "composition-layer",
-        "mask",
-        "composition-visual-effect-instance",
-        "composition-audio-effect-instance",
-        "composition-geometry-instance",
-        "composition-behavior-instance",
-        "composition-force",
-        "composition-deflector",
-        "composition-root-emitter-system",
-        "composition-free-emitter-system",
-        "composition-particle-system",
-        "composition-model-instance",
-        "composition-model-animation-instance",
-    };
-    // The controls panel's tree, by the numbers above (from 1).
+    // The controls panel's tree, by the numbers of kFormatKinds (from 1).
     static const int controls[] = {3,  4,  7,  8,  9,  10, 11, 12, 13, 14, 15, 5,  6,  16, 17,
                                    18, 19, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34};
     QStringList formats;
     if (m_tree && (m_tree->Options() & 0x4)) {
         for (int number : controls)
-            formats.append(DropManager::Format(QLatin1String(kinds[number - 1])));
+            formats.append(DropManager::Format(QLatin1String(kFormatKinds[number - 1])));
     } else {
-        for (const char* kind : kinds)
+        for (const char* kind : kFormatKinds)
             formats.append(DropManager::Format(QLatin1String(kind)));
     }
     return formats;
@@ -220,75 +238,87 @@ QStringList TreeDragDelegate::AcceptedFormats() const
 
 Qt::DropActions TreeDragDelegate::SupportedActions() const { return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction; }
 
+std::uint64_t TreeDragDelegate::FormatBits(const QStringList& formats)
+{
+    // A drag keeps its format list from enter to drop: the names are built and matched once.
+    const QString version = QCoreApplication::applicationVersion();
+    if (m_bitsKnown && formats == m_bitsFormats && version == m_bitsVersion)
+        return m_bits;
+    std::uint64_t bits = 0;
+    int bit = 0;
+    for (const char* kind : kFormatKinds) {
+        if (formats.contains(DropManager::Format(QLatin1String(kind))))
+            bits |= 1ULL << bit;
+        ++bit;
+    }
+    m_bitsFormats = formats;
+    m_bitsVersion = version;
+    m_bits = bits;
+    m_bitsKnown = true;
+    return bits;
+}
+
 bool TreeDragDelegate::CanDrop(DropManager::DropData& data)
 {
     if (!m_tree)
         return false;
-    const QStringList& formats = data.formats;
-    if (formats.contains(Kind("composition-layer")))
+    const std::uint64_t formats = FormatBits(data.formats);
+    const auto has = [formats](std::uint64_t bits) { return (formats & bits) != 0; };
+    m_hit.reset();
+    if (has(kLayer))
         return true;
-    const Target target = TargetOf(m_tree, data.globalPos);
+    const Target target = TargetOf(m_tree, data);
+    if (data.event)
+        m_hit = std::make_unique<Hit>(Hit{data.event, data.globalPos, target});
     if (target.row && !target.row->IsEnabled())
         return false;
-    const QString mediaTree = common::MimeFormat::MediaTree();
-    if (HasAny(
-            formats,
-            {mediaTree, common::MimeFormat::MediaTrimmer(), EffectsResource("effect3d"), EffectsResource("preset3d")})
-        && !(formats.contains(mediaTree) && data.allModelAnimations3D))
+    if (has(kMediaTree | kMediaTrimmer | kEffect3D | kPreset3D) && !(has(kMediaTree) && data.allModelAnimations3D))
         return true;
     if (!target.row || (target.row->ItemFlags() & kClosedRow) || !target.row->IsVisible())
         return false;
-    if (formats.contains(mediaTree))
+    if (has(kMediaTree))
         return target.Within(common::TypeModel3DInstance);
     const auto model = ModelOf(m_tree);
     const auto layer = LayerOf(model, target);
     const auto takes = [&layer](LayerTakes what) { return layer && Takes(*layer, what); };
-    const bool geometryPreset =
-        HasAny(formats, {EffectsResource("geometrypreset"), EffectsResource("geometrypreset-componly")});
-    const bool behaviorPreset =
-        HasAny(formats, {EffectsResource("behaviorpreset"), EffectsResource("behaviorpreset-componly")});
-    const bool visualPreset =
-        HasAny(formats, {EffectsResource("visualpreset"), EffectsResource("visualpreset-componly")});
+    const bool geometryPreset = has(kGeometryPreset | kGeometryPresetCompOnly);
+    const bool behaviorPreset = has(kBehaviorPreset | kBehaviorPresetCompOnly);
+    const bool visualPreset = has(kVisualPreset | kVisualPresetCompOnly);
     if (geometryPreset || behaviorPreset || visualPreset) {
         return (!geometryPreset || takes(LayerTakes::Geometry)) && (!behaviorPreset || takes(LayerTakes::Behaviors))
             && (!visualPreset || takes(LayerTakes::PictureEffects));
     }
-    const QString visualInstance = Kind("composition-visual-effect-instance");
-    const QString audioInstance = Kind("composition-audio-effect-instance");
-    if (HasAny(formats, {EffectsResource("geometry"), EffectsResource("geometry-componly")}))
+    if (has(kGeometry | kGeometryCompOnly))
         return takes(LayerTakes::Geometry);
-    if (HasAny(formats, {EffectsResource("behavior"), EffectsResource("behavior-componly")}))
+    if (has(kBehavior | kBehaviorCompOnly))
         return takes(LayerTakes::Behaviors);
-    if (formats.contains(EffectsResource("behavior-textonly")))
+    if (has(kBehaviorTextOnly))
         return takes(LayerTakes::TextOnly);
-    if (HasAny(formats, {EffectsResource("visualeffect"), EffectsResource("visualeffect-componly")}))
+    if (has(kVisualEffect | kVisualEffectCompOnly))
         return takes(LayerTakes::PictureEffects);
-    if (HasAny(formats,
-               {EffectsResource("audioeffect"), EffectsResource("audioeffect-componly"), EffectsResource("audiopreset"),
-                EffectsResource("audiopreset-componly")}))
+    if (has(kAudioEffect | kAudioEffectCompOnly | kAudioPreset | kAudioPresetCompOnly))
         return takes(LayerTakes::SoundEffects);
-    if (formats.contains(visualInstance) && formats.contains(audioInstance))
+    if (has(kVisualInstance) && has(kAudioInstance))
         return takes(LayerTakes::PictureEffects) || takes(LayerTakes::SoundEffects);
-    if (formats.contains(visualInstance))
+    if (has(kVisualInstance))
         return takes(LayerTakes::PictureEffects);
-    if (formats.contains(audioInstance))
+    if (has(kAudioInstance))
         return takes(LayerTakes::SoundEffects);
-    if (formats.contains(Kind("composition-geometry-instance")))
+    if (has(kGeometryInstance))
         return takes(LayerTakes::Geometry);
-    if (formats.contains(Kind("composition-behavior-instance")))
+    if (has(kBehaviorInstance))
         return takes(LayerTakes::Behaviors);
-    if (formats.contains(Kind("mask")))
+    if (has(kMask))
         return takes(LayerTakes::Masks);
-    if (HasAny(formats,
-               {Kind("composition-force"), Kind("composition-deflector"), Kind("composition-root-emitter-system")}))
+    if (has(kForce | kDeflector | kRootEmitter))
         return takes(LayerTakes::ParticleParts);
-    if (formats.contains(Kind("composition-particle-system")))
+    if (has(kParticleSystem))
         return target.Within(common::TypeEmitter) || target.Within(common::TypeMobileEmitter);
-    if (formats.contains(Kind("composition-free-emitter-system")))
+    if (has(kFreeEmitter))
         return target.Within(common::TypeEmitter);
-    if (formats.contains(Kind("composition-model-instance")))
+    if (has(kModelInstance))
         return layer && layer->Type() == ledra::LayerType_Model3D;
-    if (formats.contains(Kind("composition-model-animation-instance")))
+    if (has(kModelAnimationInstance))
         return target.Within(common::TypeModel3DInstance);
     return false;
 }
@@ -297,19 +327,21 @@ qint64 TreeDragDelegate::DropIndex(DropManager::DropData& data)
 {
     if (!m_tree)
         return 0;
-    const QStringList& formats = data.formats;
-    const Target target = TargetOf(m_tree, data.globalPos);
+    const std::uint64_t formats = FormatBits(data.formats);
+    const auto has = [formats](std::uint64_t bits) { return (formats & bits) != 0; };
+    // The manager asks right after CanDrop accepted the event: the row it found is still the one.
+    const std::unique_ptr<Hit> hit = std::move(m_hit);
+    const Target target = hit && data.event && hit->event == data.event && hit->globalPos == data.globalPos
+        ? hit->target
+        : TargetOf(m_tree, data);
     const auto model = ModelOf(m_tree);
     const auto position = [&](const std::set<int>& kinds) -> qint64 {
         int64_t row = 0;
-        data.indicatorPos = common::PropertyTree::DropPositionAt(m_tree, target.pos, kinds, &row);
+        data.indicatorPos = common::PropertyTree::DropPositionAt(m_tree, target.pos, target.index, kinds, &row);
         return row;
     };
-    const QString mediaTree = common::MimeFormat::MediaTree();
-    if (HasAny(formats,
-               {mediaTree, common::MimeFormat::MediaTrimmer(), EffectsResource("effect3d"), EffectsResource("preset3d"),
-                Kind("composition-layer")})) {
-        if (!formats.contains(mediaTree) || !target.row)
+    if (has(kMediaTree | kMediaTrimmer | kEffect3D | kPreset3D | kLayer)) {
+        if (!has(kMediaTree) || !target.row)
             return position(LayerKinds());
         if (data.allModels3D) {
             if (target.Within(common::TypeModel3DInstance))
@@ -329,20 +361,19 @@ qint64 TreeDragDelegate::DropIndex(DropManager::DropData& data)
         }
         return position(LayerKinds());
     }
-    const int categories = int(Touches(formats, EffectsCategory())) + int(Touches(formats, GeometryCategory()))
-        + int(Touches(formats, BehaviorsCategory()));
+    const int categories = int(has(kEffectsCategory)) + int(has(kGeometryCategory)) + int(has(kBehaviorsCategory));
     if (categories > 1) {
         data.hasDropIndex = false;
         return 0;
     }
     const auto layer = LayerOf(model, target);
     const auto count = [](std::size_t size) { return static_cast<qint64>(size); };
-    if (categories == 1 && Touches(formats, EffectsCategory())) {
+    if (categories == 1 && has(kEffectsCategory)) {
         if (target.Within(common::TypeVisualEffect) || target.Within(common::TypeAudioEffect))
             return position({common::TypeVisualEffect, common::TypeAudioEffect});
         return layer ? count(layer->Dazezov().size()) : 0;
     }
-    if (categories == 1 && Touches(formats, GeometryCategory())) {
+    if (categories == 1 && has(kGeometryCategory)) {
         if (target.Within(common::TypeGeometryEffect))
             return position({common::TypeGeometryEffect});
         return layer ? count(layer->GeometryDazezov().size()) : 0;
@@ -352,35 +383,35 @@ qint64 TreeDragDelegate::DropIndex(DropManager::DropData& data)
             return position({common::TypeBehaviorEffect});
         return layer ? count(layer->BehaviorDazezov().size()) : 0;
     }
-    if (formats.contains(Kind("mask"))) {
+    if (has(kMask)) {
         if (target.Within(common::TypeMask))
             return position({common::TypeMask});
         return layer ? count(layer->Masks().size()) : 0;
     }
     const auto particles = ParticlesOf(layer);
-    if (formats.contains(Kind("composition-force"))) {
+    if (has(kForce)) {
         if (target.Within(common::TypeForce))
             return position({common::TypeForce});
         return particles ? count(particles->Forces().size()) : 0;
     }
-    if (formats.contains(Kind("composition-deflector"))) {
+    if (has(kDeflector)) {
         if (target.Within(common::TypeDeflector))
             return position({common::TypeDeflector});
         return particles ? count(particles->Deflectors().size()) : 0;
     }
-    if (formats.contains(Kind("composition-root-emitter-system"))) {
+    if (has(kRootEmitter)) {
         if (target.Within(common::TypeEmitter))
             return position({common::TypeEmitter});
         return particles ? count(particles->RootEmitterSystems().size()) : 0;
     }
-    if (formats.contains(Kind("composition-free-emitter-system"))) {
+    if (has(kFreeEmitter)) {
         if (target.Within(common::TypeMobileEmitter))
             return position({common::TypeMobileEmitter});
         if (const auto row = target.Ancestor(common::TypeEmitter))
             return count(model->GetRootEmitterSystem(row->ID(), common::TypeNone)->FreeEmitterSystems().size());
         return 0;
     }
-    if (formats.contains(Kind("composition-particle-system"))) {
+    if (has(kParticleSystem)) {
         if (target.Within(common::TypeParticleSystem))
             return position({common::TypeParticleSystem});
         if (const auto row = target.Ancestor(common::TypeMobileEmitter))
@@ -389,13 +420,13 @@ qint64 TreeDragDelegate::DropIndex(DropManager::DropData& data)
             return count(model->GetRootEmitterSystem(row->ID(), common::TypeNone)->ParticleSystems().size());
         return 0;
     }
-    if (formats.contains(Kind("composition-model-instance"))) {
+    if (has(kModelInstance)) {
         if (target.Within(common::TypeModel3DInstance))
             return position({common::TypeModel3DInstance});
         const auto model3d = std::dynamic_pointer_cast<ledra::Model3DLayer>(layer);
         return model3d ? count(model3d->Model3DAssetInstances().size()) : 0;
     }
-    if (formats.contains(Kind("composition-model-animation-instance"))) {
+    if (has(kModelAnimationInstance)) {
         if (target.Within(common::TypeModel3DAnimationInstance))
             return position({common::TypeModel3DAnimationInstance});
         if (const auto row = target.Ancestor(common::TypeModel3DInstance))

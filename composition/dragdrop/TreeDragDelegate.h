@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include <cstdint>
 #include <memory>
 
 namespace kesp::ledra {
@@ -46,7 +47,16 @@ public:
     qint64 DropIndex(common::DropManager::DropData& data) override;
 
 private:
+    struct Hit;
+    /// The drag's formats as bits of the tree's accepted formats.
+    std::uint64_t FormatBits(const QStringList& formats);
+
     QPointer<common::TimelinePropertyTree> m_tree;
+    QStringList m_bitsFormats;
+    QString m_bitsVersion;
+    std::uint64_t m_bits = 0;
+    bool m_bitsKnown = false;
+    std::unique_ptr<Hit> m_hit;
 };
 
 } // namespace kesp::ui::composition

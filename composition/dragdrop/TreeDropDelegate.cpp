@@ -143,6 +143,9 @@ template <class Item, class Parent>
 void MoveObjects(const std::shared_ptr<CompositionModel>& model, const QList<std::shared_ptr<Item>>& objects,
                  const Parent& target, std::uint64_t at, const MoveRule<Item, Parent>& rule, Selection& selection)
 {
+    // The drop selects and shows what moved once its step ends: the model does not select the row
+    // of the last move first, to be replaced at once (and scrolled to for nothing).
+    const auto selectedByTheDrop = qScopeGuard([&model] { model->ForgoMovedRowSelection(); });
     std::uint64_t k = 0;
     const qvtl::QvID targetId = IdOf(target);
     for (const std::shared_ptr<Item>& object : objects) {

@@ -688,15 +688,16 @@ void CompositionPanelWidget::ConnectOthers()
 
     common::DropManager* drops = d->dropManager;
     // The mark stands where the drop would land; a drop that appends (mark at (0, 0)) shows none.
-    const auto showMark = [tree, timeline](const common::DropManager::DropData& data) {
+    const auto showMark = [this, tree, timeline](const common::DropManager::DropData& data) {
         if (data.indicatorPos.isNull()) {
             tree->ClearDropIndicator();
             timeline->HideDropIndicators();
             return;
         }
-        const QPoint global = data.indicatorPos;
-        tree->SetDropIndicatorRow(tree->mapFromGlobal(global).y());
-        timeline->ShowHorizontalDropIndicator(timeline->viewport()->mapFromGlobal(global).y());
+        // One mapping from the screen; the timeline's point follows within the panel, which holds both.
+        const QPoint inTree = tree->mapFromGlobal(data.indicatorPos);
+        tree->SetDropIndicatorRow(inTree.y());
+        timeline->ShowHorizontalDropIndicator(timeline->viewport()->mapFrom(this, tree->mapTo(this, inTree)).y());
     };
     connect(drops, &common::DropManager::SignalDragMoved, drops, showMark, Qt::DirectConnection);
     connect(

@@ -69,6 +69,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragMoveEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 using namespace kesp::ui::common;
 using namespace kesp::ui::composition;
@@ -898,6 +900,45 @@ TEST_F(CompositionPanelTest, BinItemsDroppedOnTheTreeBecomeLayersAtTheMarkSelect
     EXPECT_EQ(stack->index(), 0);
 }
 
+TEST_F(CompositionPanelTest, ADragOverTheTreeDrawsTheTimelinesLineLevelWithTheTreesMark)
+{
+    const auto plane = SolidAsset::Create(L"Red", KespColor(1, 0, 0, 1, false), 64, 48, 1.0);
+    project->Assets().All().PushBack(plane);
+    for (const wchar_t* name : {L"Second", L"Third"})
+        AddLayer(AssetLayer::Create(plane->ID(), name, 0, 100, true, false));
+    Open();
+    TimelinePropertyTree* tree = Tree();
+    tree->collapseAll();
+    QCoreApplication::processEvents();
+    QWidget* viewport = tree->viewport();
+    QMimeData data;
+    data.setData(MimeFormat::MediaTree(),
+                 QStringLiteral("<?xml version=\"1.0\"?><MediaData><Folders/><Assets>"
+                                "<Asset Type=\"2\" ID=\"%1\"/></Assets></MediaData>")
+                     .arg(Text(plane->ID()))
+                     .toUtf8());
+    const QRect first = tree->visualRect(tree->model()->index(0, 0));
+    QDragEnterEvent enter(first.center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    std::set<int> marks;
+    for (int y = first.top() + 2; y < first.top() + 3 * first.height() + 10; y += first.height() / 3) {
+        QDragMoveEvent move(QPoint(first.center().x(), y), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        ASSERT_TRUE(move.isAccepted()) << y;
+        ASSERT_TRUE(tree->IsDropIndicatorShown()) << y;
+        ASSERT_TRUE(LayerTimeline()->IsHorizontalDropIndicatorShown()) << y;
+        const int treeMark = tree->mapToGlobal(QPoint(0, tree->DropIndicatorY())).y();
+        EXPECT_EQ(LayerTimeline()->viewport()->mapToGlobal(QPoint(0, LayerTimeline()->HorizontalDropIndicatorY())).y(),
+                  treeMark)
+            << "at " << y;
+        marks.insert(treeMark);
+    }
+    EXPECT_GE(marks.size(), 3u) << "the mark went from block to block";
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(viewport, &leave);
+}
+
 TEST_F(CompositionPanelTest, TheTreesValidatorTakesItsFormatsInOrderAndPlacesLayerDragsByBlocks)
 {
     const auto camera = AddLayer(CameraLayer::Create(L"Camera", 0, 100));
@@ -957,6 +998,40 @@ TEST_F(CompositionPanelTest, TheTreesValidatorTakesItsFormatsInOrderAndPlacesLay
     // The camera takes no visual effect.
     effect.globalPos = viewport->mapToGlobal(tree->visualRect(top).center());
     EXPECT_FALSE(validator.CanDrop(effect));
+}
+
+TEST_F(CompositionPanelTest, TheTreesValidatorReadsEachDragsFormatsByTheVersionOfTheMoment)
+{
+    Open();
+    TreeDragDelegate validator(Tree());
+    QWidget* viewport = Tree()->viewport();
+    const QRect row = RowRect(model->Rows().FindByID(layer->ID()));
+    const auto drag = [&](const QStringList& formats) {
+        DropManager::DropData data;
+        data.formats = formats;
+        data.globalPos = viewport->mapToGlobal(row.center());
+        return validator.CanDrop(data);
+    };
+    const QStringList layers{MimeFormat::CompositionLayer()};
+    const QStringList media{MimeFormat::MediaTree()};
+    const QStringList none{QStringLiteral("text/plain")};
+    // One validator through drags of one kind after another, each asked twice in a row.
+    const struct {
+        const QStringList& formats;
+        bool taken;
+    } drags[] = {{layers, true}, {none, false}, {layers, true}, {media, true}, {none, false}};
+    for (const auto& each : drags) {
+        EXPECT_EQ(drag(each.formats), each.taken) << each.formats.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(drag(each.formats), each.taken) << each.formats.join(QLatin1Char(' ')).toStdString();
+    }
+
+    // Another version's names are another program's payloads.
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(version + QStringLiteral("-next"));
+    EXPECT_FALSE(drag(layers)) << "the names of the version before";
+    EXPECT_TRUE(drag(QStringList{MimeFormat::CompositionLayer()}));
+    QCoreApplication::setApplicationVersion(version);
+    EXPECT_TRUE(drag(layers));
 }
 
 TEST_F(CompositionPanelTest, DestroyingThePanelEmptiesTheModelsActions)

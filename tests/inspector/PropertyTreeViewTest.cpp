@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -316,6 +317,30 @@ TEST_F(ViewFixture, DropIndicatorIsAThreePixelBar)
 
     tree->ClearDropIndicator();
     QTRY_COMPARE(tree->viewport()->grab().toImage().pixelColor(5, 300), background);
+}
+
+TEST_F(ViewFixture, TheDropMarkOnTheScreenFollowsItsRowAndItsBrush)
+{
+    tree->SetDropIndicatorBrush(QBrush(Qt::red));
+    Show();
+    // What the X server shows at a point of the viewport, once the tree has painted.
+    const auto shownAt = [this](int x, int y) {
+        QTest::qWait(50);
+        QApplication::processEvents();
+        const QPoint at = tree->viewport()->mapTo(&window, QPoint(x, y));
+        return window.screen()->grabWindow(window.winId(), at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+    };
+    const QColor background = shownAt(5, 200);
+    ASSERT_NE(background, QColor(Qt::red));
+    tree->SetDropIndicatorRow(200);
+    EXPECT_EQ(shownAt(5, 200), QColor(Qt::red));
+    tree->SetDropIndicatorRow(200);
+    EXPECT_EQ(shownAt(5, 201), QColor(Qt::red)) << "a move to the same row keeps the mark";
+    tree->SetDropIndicatorBrush(QBrush(Qt::green));
+    EXPECT_EQ(shownAt(5, 200), QColor(Qt::green)) << "a new brush shows at once";
+    tree->SetDropIndicatorRow(260);
+    EXPECT_EQ(shownAt(5, 200), background);
+    EXPECT_EQ(shownAt(5, 260), QColor(Qt::green));
 }
 
 TEST_F(ViewFixture, ScrollingReportsOnlyTheAxisThatMoved)

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -399,6 +400,54 @@ TEST(TimelinePaintTest, InOutAreaPlayheadAndDropLinesStandWhereTheGeometrySays)
     image = view.viewport()->grab().toImage();
     EXPECT_EQ(image.pixelColor(xi - 1, 50), QColor(0, 0, 0)) << "unset in and out draw nothing";
     EXPECT_EQ(image.pixelColor(xp, 50), QColor(0, 0, 0)) << "an unset playhead draws nothing";
+}
+
+TEST(TimelinePaintTest, TheDropLineLeavesNoTraceWhereItStoodWhenItMovesOrTheViewScrolls)
+{
+    PlainView view;
+    Prepare(view, 100, 420, 200);
+    view.setStyleSheet(QStringLiteral("kesp--ui--common--AbstractTimelineGpxView {"
+                                      " qproperty-dropIndicatorColor: rgb(0, 250, 250); }"));
+    view.setBackgroundBrush(Qt::black);
+    view.ContentItem()->setRect(0, 0, 4000, 2000);
+    Show(view);
+    view.SetScalePower(0, false);
+    // What the X server shows of the viewport, after the view has painted what it was asked to.
+    const auto shown = [&view] {
+        QTest::qWait(50);
+        QApplication::processEvents();
+        const QPoint at = view.viewport()->mapTo(&view, QPoint(0, 0));
+        return view.screen()
+            ->grabWindow(view.winId(), at.x(), at.y(), view.viewport()->width(), view.viewport()->height())
+            .toImage();
+    };
+    const QColor line(0, 250, 250);
+    const QColor black(0, 0, 0);
+    view.ShowHorizontalDropIndicator(70);
+    QImage image = shown();
+    EXPECT_EQ(image.pixelColor(10, 70), line);
+    EXPECT_EQ(image.pixelColor(10, 72), line);
+
+    view.ShowHorizontalDropIndicator(120);
+    image = shown();
+    for (const int y : {70, 71, 72})
+        EXPECT_EQ(image.pixelColor(10, y), black) << "the old line is gone at " << y;
+    EXPECT_EQ(image.pixelColor(10, 120), line);
+
+    view.ShowHorizontalDropIndicator(120);
+    image = shown();
+    EXPECT_EQ(image.pixelColor(10, 120), line) << "the same place keeps the line";
+
+    ASSERT_GT(view.verticalScrollBar()->maximum(), 40);
+    view.verticalScrollBar()->setValue(40);
+    image = shown();
+    EXPECT_EQ(image.pixelColor(10, 120), line) << "the line stays at its viewport row";
+    for (const int y : {80, 81, 82})
+        EXPECT_EQ(image.pixelColor(10, y), black) << "no scrolled copy of the line at " << y;
+
+    view.HideDropIndicators();
+    image = shown();
+    EXPECT_EQ(image.pixelColor(10, 120), black);
 }
 
 TEST(TimelineSnapTest, AnEmptySnapClearsTheRecordAndStillReportsThePoint)

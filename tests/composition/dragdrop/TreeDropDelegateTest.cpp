@@ -5,7 +5,9 @@
 #include "composition/layertimeline/ShotPanelFixture.h"
 
 #include "common/CommandProcessor.h"
+#include "common/CommonModel.h"
 #include "common/DataType.h"
+#include "common/SelectionChangedMsg.h"
 #include "common/TimelineModel.h"
 #include "common/rows/PropertyIndex.h"
 #include "common/rows/PropertyTreeItemModel.h"
@@ -36,6 +38,8 @@
 #include <QUndoStack>
 
 #include <boost/any.hpp>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +180,48 @@ INSTANTIATE_TEST_SUITE_P(Table, LayerMoves,
                          [](const ::testing::TestParamInfo<MoveCase>& info) {
                              return std::string(info.param.dragged) + "To" + std::to_string(info.param.at);
                          });
+
+/// The selections a model's messages announce, each as the letters of the layers it holds.
+class SelectionRecorder : public CommonModel::Observer {
+public:
+    SelectionRecorder(const std::shared_ptr<CommonModel>& model, const QList<std::shared_ptr<AbstractLayer>>& letters)
+        : m_letters(letters)
+    {
+        SetObservedModel(model);
+    }
+    ~SelectionRecorder() override { Detach(); }
+    void OnMessage(const Message& message) override
+    {
+        const auto* selection = dynamic_cast<const SelectionChangedMsg*>(&message);
+        if (!selection)
+            return;
+        QString letters;
+        for (const QList<qvtl::QvID>& ids : selection->selection) {
+            for (int at = 0; at < m_letters.size(); ++at) {
+                if (ids.contains(m_letters[at]->ID()))
+                    letters += QChar('A' + at);
+            }
+        }
+        std::sort(letters.begin(), letters.end());
+        shown.append(letters);
+    }
+    QStringList shown;
+
+private:
+    QList<std::shared_ptr<AbstractLayer>> m_letters;
+};
+
+TEST_F(TreeDrops, TheMovedLayersAreSelectedWithoutPassingThroughTheSelectionOfTheLastMove)
+{
+    BuildLetters();
+    auto data = At(letters[0]->ID(), 1);
+    SelectionRecorder recorder(model, letters);
+    drop->DropMove({{DataType(TypeAnyLayer), Ids(QStringLiteral("DE"))}}, data);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Order(), QStringLiteral("ADEBC"));
+    EXPECT_EQ(recorder.shown.join(QLatin1Char(' ')).toStdString(), "DE");
+    EXPECT_EQ(Stack().count(), 1);
+}
 
 TEST_F(TreeDrops, MasksMovedOntoAnotherLayerLandFromTheDropIndexInDragOrderAndStaySelected)
 {
