@@ -28,6 +28,7 @@
 #include "media/MediaEndToEnd.h"
 #include "media/MediaPanelWidget.h"
 #include "media/MediaTreeWidget.h"
+#include "shell/viewer_e2e/ViewerE2EFixture.h"
 #include "support/BoxAnswerer.h"
 #include "support/ComboBoxPick.h"
 #include "support/GLTestContext.h"
@@ -58,12 +59,43 @@ using namespace kesp::ui::exporter;
 
 namespace {
 
-/// What start-up gives the document: the render thread's context and the effect runtime.
-void GiveRenderServices(Editor& editor)
+/// Saves as `frames.zavpx` in the editor's folder a project holding a 320 x 180 shot of 50 frames
+/// at 25 per second with the red 200 x 100 plane (under a grey 100 x 50 plane when `grey`), the
+/// shot filed in the bin; opens it in `editor` with the render services, opens the shot from the
+/// bin as the user does and waits until it is the active timeline. The shot, or null when a step
+/// failed.
+std::shared_ptr<kesp::ledra::CompositionAsset> OpenRedPlaneShot(Editor& editor, bool grey = false)
 {
-    editor.document->SetRenderContext(zdtest::SharedGLContext());
-    editor.document->InitializeGraphics();
-    editor.document->SetPluginManager(kesp::zelk::PluginManager::Create());
+    const QString path = editor.folder.Path("frames.zavpx");
+    qvtl::QvID shotId;
+    {
+        Editor writer;
+        EXPECT_TRUE(writer.NewProjectFromMenu()) << "File > New...";
+        kesp::ledra::AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(50);
+        settings.SetWidth(320);
+        settings.SetHeight(180);
+        const auto shot = writer.AddRedPlaneShot(settings).first;
+        if (grey)
+            writer.AddPlaneLayer(shot, L"Grey", kesp::ledra::KespColor(0.3f, 0.3f, 0.3f, 1.0f, false), 100, 50, true);
+        FileInBin(writer, shot);
+        shotId = shot->ID();
+        if (!writer.window->SaveProjectToFile(path))
+            return nullptr;
+    }
+    if (!OpenSavedProject(editor, path))
+        return nullptr;
+    kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    if (!screen || !ShowShotInViewer(editor, screen, shotId).view)
+        return nullptr;
+    const auto project = editor.Project();
+    if (!QTest::qWaitFor([&] {
+            return project->Metadata().HasQvIDValue(project->ID(), 11001)
+                && project->Metadata().QvIDValue(project->ID(), 11001) == shotId;
+        }))
+        return nullptr;
+    return std::dynamic_pointer_cast<kesp::ledra::CompositionAsset>(project->Assets().GetByID(shotId));
 }
 
 /// The shot worked out by hand: a red 200 x 100 plane in the middle of a black 320 x 180 frame.
@@ -157,33 +189,21 @@ TEST(ExportFrameEndToEnd, TheOpenShotsFrameIsWrittenAsPngAndItsReimportIsOneUndo
     KespUserPref::SetValue("Options", "ExportFrameSettings", QByteArray());
     KespUserPref::SetValue("Options", "ExportFrameBinFolderID", QString());
 
-    GiveRenderServices(editor);
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
-    kesp::ledra::AudioVideoSettings settings;
-    settings.SetFrameRate(25.0);
-    settings.SetFrameCount(50);
-    settings.SetWidth(320);
-    settings.SetHeight(180);
-    const auto [shot, plane] = editor.AddRedPlaneShot(settings);
-    editor.document->ModelManager()->Rebuild();
-    kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    ASSERT_TRUE(screen);
-    screen->OpenComposition(shot->ID(), 0);
+    const auto shot = OpenRedPlaneShot(editor);
+    ASSERT_TRUE(shot) << "the saved shot opened from the bin is the active timeline";
+    ASSERT_EQ(shot->Layers().Count(), 1u);
+    const auto plane = shot->Layers().At(0);
     const auto project = editor.Project();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return project->Metadata().HasQvIDValue(project->ID(), 11001)
-            && project->Metadata().QvIDValue(project->ID(), 11001) == shot->ID();
-    })) << "the open shot is the active timeline";
 
     const int steps = editor.Undo()->count();
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
     QString shownName;
     EXPECT_TRUE(ExportFrameByClicks(editor, {"PNG", "RGB", "", "Reimport to the timeline", true}, &shownName))
         << "Export > Frame... (a shot with a layer can be exported)";
-    EXPECT_EQ(shownName, "Untitled Project-00;00;00;00.png");
+    EXPECT_EQ(shownName, "frames-00;00;00;00.png") << "the project's name and the frame's time";
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(" | ").toStdString();
 
-    const QString path = out + "/Untitled Project-00;00;00;00.png";
+    const QString path = out + "/frames-00;00;00;00.png";
     QImage written(path);
     ASSERT_FALSE(written.isNull()) << path.toStdString();
     ASSERT_EQ(written.size(), QSize(320, 180));
@@ -245,21 +265,9 @@ TEST(ExportFrameEndToEnd, RepeatedExportsReuseOrAddAssetsInTheFramesFolder)
     KespUserPref::SetValue("RecentFolders", "ExportFrameDirectory", out);
     KespUserPref::SetValue("Options", "ExportFrameSettings", QByteArray());
     KespUserPref::SetValue("Options", "ExportFrameBinFolderID", QString());
-    GiveRenderServices(editor);
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
-    kesp::ledra::AudioVideoSettings settings;
-    settings.SetFrameRate(25.0);
-    settings.SetFrameCount(50);
-    settings.SetWidth(320);
-    settings.SetHeight(180);
-    const auto shot = editor.AddRedPlaneShot(settings).first;
-    editor.document->ModelManager()->Rebuild();
-    editor.window->ExistingDazezovScreen()->OpenComposition(shot->ID(), 0);
+    const auto shot = OpenRedPlaneShot(editor);
+    ASSERT_TRUE(shot) << "the saved shot opened from the bin is the active timeline";
     const auto project = editor.Project();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return project->Metadata().HasQvIDValue(project->ID(), 11001)
-            && project->Metadata().QvIDValue(project->ID(), 11001) == shot->ID();
-    }));
 
     FrameChoices choices{"PNG", "RGBA", "8-bit Integer", "Reimport to the media bin", true};
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
@@ -320,22 +328,7 @@ TEST(ExportFrameEndToEnd, ExrFramesKeepTheirFloatDepth)
     ASSERT_TRUE(QDir().mkpath(out));
     KespUserPref::SetValue("RecentFolders", "ExportFrameDirectory", out);
     KespUserPref::SetValue("Options", "ExportFrameSettings", QByteArray());
-    GiveRenderServices(editor);
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
-    kesp::ledra::AudioVideoSettings settings;
-    settings.SetFrameRate(25.0);
-    settings.SetFrameCount(50);
-    settings.SetWidth(320);
-    settings.SetHeight(180);
-    const auto shot = editor.AddRedPlaneShot(settings).first;
-    editor.AddPlaneLayer(shot, L"Grey", kesp::ledra::KespColor(0.3f, 0.3f, 0.3f, 1.0f, false), 100, 50, true);
-    editor.document->ModelManager()->Rebuild();
-    editor.window->ExistingDazezovScreen()->OpenComposition(shot->ID(), 0);
-    const auto project = editor.Project();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return project->Metadata().HasQvIDValue(project->ID(), 11001)
-            && project->Metadata().QvIDValue(project->ID(), 11001) == shot->ID();
-    }));
+    ASSERT_TRUE(OpenRedPlaneShot(editor, true)) << "the saved shot opened from the bin is the active timeline";
 
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
     QString name;
@@ -442,26 +435,10 @@ TEST(ExportFrameEndToEnd, AMissingFolderIsMadeAndEscapeClosesTheDialog)
     const QString pictures = kesp::platform::KnownFolders::Path(kesp::platform::KnownFolder::Pictures);
     ASSERT_FALSE(pictures.isEmpty());
     const bool picturesThere = QFileInfo(pictures).isDir();
-    GiveRenderServices(editor);
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
-    kesp::ledra::AudioVideoSettings settings;
-    settings.SetFrameRate(25.0);
-    settings.SetFrameCount(50);
-    settings.SetWidth(320);
-    settings.SetHeight(180);
-    const auto shot = editor.AddRedPlaneShot(settings).first;
-    editor.document->ModelManager()->Rebuild();
-    kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    ASSERT_TRUE(screen);
-    screen->OpenComposition(shot->ID(), 0);
-    const auto project = editor.Project();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return project->Metadata().HasQvIDValue(project->ID(), 11001)
-            && project->Metadata().QvIDValue(project->ID(), 11001) == shot->ID();
-    }));
+    ASSERT_TRUE(OpenRedPlaneShot(editor)) << "the saved shot opened from the bin is the active timeline";
     QApplication::setActiveWindow(editor.window.get());
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
-    const QString name = "Untitled Project-00;00;00;00.png";
+    const QString name = "frames-00;00;00;00.png";
 
     // Return on what the dialog offers: the pictures folder (made when missing), no reimport.
     QString offered;
@@ -508,7 +485,8 @@ TEST(ExportFrameEndToEnd, AMissingFolderIsMadeAndEscapeClosesTheDialog)
             QTimer::singleShot(2000, [shown, &stayed] {
                 if (shown && shown->isVisible()) {
                     stayed = true;
-                    shown->findChild<QToolButton*>(QStringLiteral("toolButtonCancel"))->click();
+                    auto* cancel = shown->findChild<QToolButton*>(QStringLiteral("toolButtonCancel"));
+                    QTest::mouseClick(cancel, Qt::LeftButton, Qt::NoModifier, cancel->rect().center());
                 }
             });
         }));

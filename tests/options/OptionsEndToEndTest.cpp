@@ -1,6 +1,7 @@
 // The options reached as the user reaches them: the main window's Options command, the real
 // dialog, real clicks and keys, the user's real shortcut file.
 #include "../shell/MainAppWindowFixture.h"
+#include "../shell/viewer_e2e/ViewerE2EFixture.h"
 #include "../widgets/ModalAnswer.h"
 #include "common/ColorLabelManager.h"
 #include "common/KespSignals.h"
@@ -69,8 +70,15 @@ protected:
         EXPECT_TRUE(driven);
     }
 
-    static void Ok(OptionsDialog* dialog) { dialog->findChild<QToolButton*>("toolButtonOK")->click(); }
-    static void Cancel(OptionsDialog* dialog) { dialog->findChild<QToolButton*>("toolButtonCancel")->click(); }
+    /// Clicks the dialog's button `name` where the user sees it.
+    static void ClickButton(OptionsDialog* dialog, const char* name)
+    {
+        auto* button = dialog->findChild<QToolButton*>(name);
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    }
+    static void Ok(OptionsDialog* dialog) { ClickButton(dialog, "toolButtonOK"); }
+    static void Cancel(OptionsDialog* dialog) { ClickButton(dialog, "toolButtonCancel"); }
 
     Editor editor{true};
 };
@@ -152,7 +160,11 @@ TEST_F(OptionsEndToEnd, AutoSavesGoToTheFolderChosenOnThePage)
         QWidget* page = dialog->PageWidget(OptionsDialog::AutoSave);
         zdtest::AnswerFileDialog(
             [&](QFileDialog* files) { EXPECT_TRUE(zdtest::TypeIntoFileDialog(files, next, QDialogButtonBox::Open)); },
-            [&] { page->findChild<QToolButton*>("toolButtonSavePath")->click(); });
+            [&] {
+                auto* browse = page->findChild<QToolButton*>("toolButtonSavePath");
+                ASSERT_TRUE(browse && browse->isVisible());
+                QTest::mouseClick(browse, Qt::LeftButton, Qt::NoModifier, browse->rect().center());
+            });
         EXPECT_EQ(page->findChild<QLineEdit*>("lineEditSavePath")->text(), QDir::toNativeSeparators(next));
         Ok(dialog);
     });
@@ -173,16 +185,17 @@ TEST_F(OptionsEndToEnd, ARenamedLabelShowsInTheShotPanelsLabelMenu)
 {
     if (!editor.document->ColorLabelManager())
         editor.document->SetColorLabelManager(std::make_shared<ColorLabelManager>());
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     kesp::ledra::AudioVideoSettings settings;
     settings.SetFrameRate(25.0);
     settings.SetFrameCount(50);
-    const auto shot = editor.AddRedPlaneShot(settings).first;
-    editor.document->ModelManager()->Rebuild();
+    const QString path = editor.folder.Path("labels.zavpx");
+    const qvtl::QvID shotId = SaveRedPlaneShotInBin(path, settings);
+    ASSERT_TRUE(OpenSavedProject(editor, path));
     kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
-    screen->OpenComposition(shot->ID(), 0);
-    kesp::ui::AbstractPanel* panel = screen->PanelManager().PanelByID(shot->ID());
+    // The shot opened from the bin, as the user opens it.
+    ASSERT_TRUE(ShowShotInViewer(editor, screen, shotId).view) << "the shot's bin row double-clicked";
+    kesp::ui::AbstractPanel* panel = screen->PanelManager().PanelByID(shotId);
     ASSERT_TRUE(panel);
     ColorLabelMenu* menu = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {

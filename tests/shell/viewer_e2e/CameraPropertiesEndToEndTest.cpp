@@ -112,15 +112,21 @@ TEST(CameraPropertiesEndToEnd, PropertiesFromTheCameraRowEditsItsClipsInOneStep)
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"));
         shownName = name->text();
         selectedName = name->selectedText();
-        dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+        auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
+        ASSERT_TRUE(ok && ok->isVisible());
+        QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
     }));
     EXPECT_EQ(shownName, QStringLiteral("New Camera"));
     EXPECT_EQ(selectedName, QStringLiteral("New Camera"));
     EXPECT_EQ(undo->index(), before);
 
     ASSERT_TRUE(ChooseProperties(tree, row, [&](composition::CameraSettingsDialog* dialog) {
-        dialog->findChild<kivo::DoubleScrubberSpinBox*>(QStringLiteral("doubleSpinBoxFarClipDistance"))
-            ->setValue(50000.0);
+        auto* farClip = dialog->findChild<kivo::DoubleScrubberSpinBox*>(QStringLiteral("doubleSpinBoxFarClipDistance"));
+        ASSERT_TRUE(farClip && farClip->isVisible());
+        // The field focused by a click, its text replaced by the typed value.
+        QTest::mouseClick(farClip, Qt::LeftButton, Qt::NoModifier, farClip->rect().center());
+        QTest::keyClick(farClip, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(farClip, QStringLiteral("50000"));
         QTest::keyClick(dialog, Qt::Key_Return);
     }));
     EXPECT_FLOAT_EQ(camera->FarClip(), 50000.f);

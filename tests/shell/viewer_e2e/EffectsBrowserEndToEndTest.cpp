@@ -159,7 +159,10 @@ TEST(EffectsBrowserEndToEnd, SearchStarAndDoubleClickBlurTheSelectedPlane)
 
     // "blur" typed: the blur in its folder stays, other categories go.
     auto* search = browser->findChild<QLineEdit*>("lineEdit");
-    search->setText("blur");
+    ASSERT_TRUE(search && search->isVisible());
+    QTest::mouseClick(search, Qt::LeftButton, Qt::NoModifier, search->rect().center());
+    QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(search, QStringLiteral("blur"));
     QTRY_VERIFY_WITH_TIMEOUT(!At(tree, {"Color Correction"}).isValid(), 5000);
     const QModelIndex blur = At(tree, {"Blur & Sharpen", "Gaussian Blur"});
     ASSERT_TRUE(blur.isValid());

@@ -251,7 +251,9 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
             width->selectAll();
             QTest::keyClicks(width, "640");
             QTest::keyClick(width, Qt::Key_Return);
-            dialog->OkButton()->click();
+            QToolButton* ok = dialog->OkButton();
+            ASSERT_TRUE(ok && ok->isVisible());
+            QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
         },
         [&] {
             EXPECT_TRUE(zdtest::RightClickAndPick(presets, shippedAt, {QStringLiteral("Edit Preset...")}))
@@ -375,7 +377,7 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
         QObject::connect(&answer, &QTimer::timeout, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 errors << box->text();
-                box->done(QMessageBox::Ok);
+                QTest::keyClick(box, Qt::Key_Escape);
             }
         });
         answer.start();

@@ -145,7 +145,8 @@ TEST(LayerRowsEndToEnd, OneVisibilityClickHidesTheSelectedPlanesInOneStepAndUndo
     ASSERT_FALSE(visibility->isChecked());
     QUndoStack* stack = editor.document->CommandProcessor().UndoStack();
     const int before = stack->count();
-    visibility->click();
+    ASSERT_TRUE(visibility->isVisible());
+    QTest::mouseClick(visibility, Qt::LeftButton, Qt::NoModifier, visibility->rect().center());
     for (const auto& each : planes)
         EXPECT_FALSE(each->IsVisible()) << QString::fromStdWString(each->Name()).toStdString();
     ASSERT_EQ(stack->count(), before + 1);
@@ -203,7 +204,9 @@ TEST(LayerRowsEndToEnd, ThePlusOfTheDeflectorsAddsARowAndPickingLayerReplacesIts
     ASSERT_TRUE(groupRow->InsertButton());
     QUndoStack* stack = editor.document->CommandProcessor().UndoStack();
     const int before = stack->count();
-    groupRow->InsertButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(groupRow->InsertButton()->isVisible(), 10000);
+    QTest::mouseClick(groupRow->InsertButton(), Qt::LeftButton, Qt::NoModifier,
+                      groupRow->InsertButton()->rect().center());
     ASSERT_EQ(effect->Deflectors().Count(), 1u);
     ASSERT_EQ(stack->count(), before + 1);
     EXPECT_EQ(stack->text(before), QStringLiteral("Insert Deflector"));

@@ -199,7 +199,12 @@ TEST(LayoutEndToEnd, AlignDistributeTypedWidthAndMirrorMoveThePicturesOneUndoSte
     QTRY_VERIFY_WITH_TIMEOUT(layout->Alignment() && layout->Alignment()->isVisible(), 10000);
     auto* transform = layout->findChild<QWidget*>(QStringLiteral("TransformWidget"));
     ASSERT_TRUE(transform && transform->isVisible());
-    auto button = [&](QWidget* in, const char* name) { return in->findChild<QToolButton*>(QString::fromLatin1(name)); };
+    // A click on the tool button `name` of `in`, where the user sees it.
+    auto clickButton = [&](QWidget* in, const char* name) {
+        auto* button = in->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    };
 
     // The shot shows: its frame gives the view's scale, the pictures lie where they were put.
     QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
@@ -239,7 +244,7 @@ TEST(LayoutEndToEnd, AlignDistributeTypedWidthAndMirrorMoveThePicturesOneUndoSte
     };
 
     // Align Vertical Top: every top on the highest one, y = 140.
-    step([&] { button(layout->Alignment(), "toolButtonAlignVerticalTop")->click(); },
+    step([&] { clickButton(layout->Alignment(), "toolButtonAlignVerticalTop"); },
          {Moved(kStart, 0, 0, 40)[0], kStart[1], Moved(kStart, 2, 0, 30)[2]}, "align top");
     EXPECT_TRUE(undo->text(undo->count() - 1).contains(QStringLiteral("Position")));
 
@@ -247,7 +252,7 @@ TEST(LayoutEndToEnd, AlignDistributeTypedWidthAndMirrorMoveThePicturesOneUndoSte
     // gaps between the equally wide pictures are both 38.
     auto distributed = states.back();
     distributed[1] = {-62, 110, -22, 140};
-    step([&] { button(layout->Alignment(), "toolButtonDistributeHorizontally")->click(); }, distributed, "distribute");
+    step([&] { clickButton(layout->Alignment(), "toolButtonDistributeHorizontally"); }, distributed, "distribute");
 
     // Width typed twice as wide, linked: the group of 196 x 40 about its centre (-42, 120)
     // becomes 392 x 80, every distance from the centre doubled.
@@ -273,7 +278,7 @@ TEST(LayoutEndToEnd, AlignDistributeTypedWidthAndMirrorMoveThePicturesOneUndoSte
     std::array<Box, 3> mirrored;
     for (size_t i = 0; i < 3; ++i)
         mirrored[i] = {-84 - doubled[i].x1, doubled[i].y0, -84 - doubled[i].x0, doubled[i].y1};
-    step([&] { button(transform, "toolButtonMirrorVertical")->click(); }, mirrored, "mirror");
+    step([&] { clickButton(transform, "toolButtonMirrorVertical"); }, mirrored, "mirror");
     EXPECT_FALSE(GreenBrightOnTheLeft(view));
 
     // Ctrl+Z takes the steps back one at a time, the pictures following.
