@@ -193,11 +193,16 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     ASSERT_TRUE(copied);
     EXPECT_TRUE(copied->hasFormat(common::MimeFormat::PropertyManager())) << copied->formats().join(' ').toStdString();
-    // The red plane's position row selected.
-    common::SelectionChangedMsg pasteSelection({{common::TypePropertyRow, {targetRow->ID()}}}, common::TypeNone,
-                                               qvtl::QvID::Null(), 0, 0);
-    model->Notify(pasteSelection);
-    model->SetPlayheadFrame(10, false);
+    // The playhead moved to frame 10 by the viewer's keys, then the red plane's position row
+    // clicked, which selects it and gives the tree the keys back.
+    ASSERT_TRUE(MovePlayheadTo(editor, view, *model, 10)) << "the viewer's keys";
+    const auto clickTargetRow = [&] {
+        QApplication::setActiveWindow(editor.window.get());
+        ClickRow(tree, model, targetRow->ID());
+        QTRY_VERIFY(tree->hasFocus());
+    };
+    clickTargetRow();
+    ASSERT_EQ(model->Selection().value(common::TypePropertyRow), QList<qvtl::QvID>{targetRow->ID()});
     const int playheadMs = model->ObjectTimeRange(ids.red).playheadTime;
     before = undo->index();
     QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
@@ -205,9 +210,10 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     EXPECT_EQ(undo->text(before), QStringLiteral("Paste Properties"));
     EXPECT_EQ(red->Properties()->KeyFrames("position").Locations(), (std::vector<int>{playheadMs, playheadMs + 400}));
     // Between the pasted keys, both of the left place, the plane stands there.
-    model->SetPlayheadFrame(model->PlayheadFrame() + 5, false);
+    ASSERT_TRUE(MovePlayheadTo(editor, view, *model, model->PlayheadFrame() + 5)) << "the viewer's keys";
     QTRY_VERIFY_WITH_TIMEOUT(IsRed(At(view, left)), 30000);
     EXPECT_FALSE(IsRed(At(view, inPlace)));
+    clickTargetRow();
     QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(red->Properties()->KeyFrames("position").IsEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(IsRed(At(view, inPlace)), 30000);
