@@ -143,7 +143,10 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
         return std::abs(c.red() - expected[0]) <= 6 && c.green() <= 6 && std::abs(c.blue() - expected[2]) <= 6;
     };
     const auto showsAt = [&](int frame, const std::array<double, 3>& expected) {
-        model->SetPlayheadFrame(frame, false);
+        if (!MovePlayheadTo(editor, view, *model, frame)) {
+            ADD_FAILURE() << "the viewer's keys did not bring the playhead to frame " << frame;
+            return false;
+        }
         QElapsedTimer waited;
         waited.start();
         while (!centreIs(expected) && waited.elapsed() < 8000)
@@ -157,36 +160,40 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
     const auto untouched = CentreReference(true, 1.0, true);
     ASSERT_TRUE(showsAt(0, untouched));
 
-    // The copied source layer on the clipboard, in the single-layer format; the target selected.
-    XmlDocument copy;
-    XmlNode holder = copy.AppendRootElementNode(QStringLiteral("Copy"));
-    source->Serialize(holder);
-    QByteArray bytes;
-    {
-        QDataStream stream(&bytes, QIODevice::WriteOnly);
-        stream << holder.FirstChildNode().ToXmlString();
-    }
-    auto* mime = new QMimeData;
-    mime->setData(composition::SingleLayerMimeFormat(), bytes);
-    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
-    // The viewer draws the selected layer's controls at its centre: the pixels are read with
-    // nothing selected.
-    const auto selectTarget = [&](bool selected) {
-        common::SelectionChangedMsg select(common::TypeAssetLayer, ids.target, ids.target);
-        common::SelectionChangedMsg none({}, 1000, qvtl::QvID::Null(), 0, 0);
-        model->Notify(selected ? select : none);
-    };
-    selectTarget(true);
-    QTRY_COMPARE(model->SelectionLayers().size(), std::size_t(1));
-
-    // The user clicks into the shot's property tree, then picks the main menu's entry.
     auto* panel = dynamic_cast<CompositionTimelinePanel*>(screen->PanelManager().PanelByID(ids.shot));
     ASSERT_TRUE(panel);
-    auto* tree = panel->findChild<QTreeView*>(QStringLiteral("treeViewProperties"));
+    auto* tree = panel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
     ASSERT_TRUE(tree);
-    editor.window->activateWindow();
-    tree->setFocus(Qt::MouseFocusReason);
+
+    // The source layer's row clicked and copied with Ctrl+C: on the clipboard in the single-layer
+    // format.
+    QApplication::setActiveWindow(editor.window.get());
+    ClickRow(tree, model, ids.source);
     QTRY_VERIFY(tree->hasFocus());
+    QTRY_COMPARE(model->SelectionLayers().size(), std::size_t(1));
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    ASSERT_TRUE(copied && copied->hasFormat(composition::SingleLayerMimeFormat()));
+    // The viewer draws the selected layer's controls at its centre: the pixels are read with
+    // nothing selected. The target is selected by a click on its row, which gives the tree the
+    // keys, and nothing by a click on the tree's empty space below the rows.
+    const auto selectTarget = [&](bool selected) {
+        QApplication::setActiveWindow(editor.window.get());
+        if (selected) {
+            ClickRow(tree, model, ids.target);
+            QTRY_VERIFY(model->SelectionLayers().size() == 1
+                        && (*model->SelectionLayers().begin())->ID() == ids.target);
+        } else {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 5));
+            QTRY_VERIFY(model->SelectionLayers().empty());
+        }
+        QTRY_VERIFY(tree->hasFocus());
+    };
+    selectTarget(true);
+
+    // The user picks the main menu's entry with the tree's focus.
     auto* header = editor.window->findChild<common::WindowHeaderWidget*>();
     ASSERT_TRUE(header);
     QTRY_VERIFY(header->actionPasteAttributes->isEnabled());
@@ -215,10 +222,6 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
 
     // Remove Attributes on the target resets what the paste set: the blue plane is back.
     selectTarget(true);
-    // Without a window manager the closed dialog hands the activation back to no one.
-    QApplication::setActiveWindow(editor.window.get());
-    tree->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(tree->hasFocus());
     QTRY_VERIFY(header->actionRemoveAttributes->isEnabled());
     // This time by its key, Ctrl+Shift+X, in the tree.
     AcceptNextDialog(title);
@@ -321,7 +324,7 @@ TEST(AttributeActionsEndToEnd, ProfileShowsTheMeasuredTimesOfTheSelectedEffectsG
     const auto runtime = std::dynamic_pointer_cast<kesp::zelk::PluginManager>(editor.document->PluginManager());
     ASSERT_TRUE(runtime);
     for (int frame = 1; frame <= 3; ++frame)
-        model->SetPlayheadFrame(frame, false);
+        ASSERT_TRUE(MovePlayheadTo(editor, shown.view, *model, frame)) << "the viewer's keys";
     QTRY_VERIFY_WITH_TIMEOUT(runtime->GetEffectProfiler().GetPerformanceData().size() >= 2, 30000);
     for (const auto& frame : runtime->GetEffectProfiler().GetPerformanceData()) {
         ASSERT_EQ(frame.passes.size(), 1u);
