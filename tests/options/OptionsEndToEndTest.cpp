@@ -27,6 +27,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -77,6 +78,28 @@ protected:
         ASSERT_TRUE(button && button->isVisible()) << name;
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     }
+    /// Clicks the entry of `page` in the dialog's list of pages, scrolled into sight first, and
+    /// waits until that page shows.
+    static void ClickPage(OptionsDialog* dialog, OptionsDialog::OptionsPage page)
+    {
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_TRUE(list && list->isVisible());
+        QModelIndex entry;
+        for (int row = 0; row < list->model()->rowCount() && !entry.isValid(); ++row) {
+            const QModelIndex at = list->model()->index(row, 0);
+            if (at.data(Qt::UserRole).toInt() == int(page))
+                entry = at;
+        }
+        ASSERT_TRUE(entry.isValid()) << "the list has no entry of page " << int(page);
+        list->scrollTo(entry);
+        const QRect rect = list->visualRect(entry);
+        ASSERT_TRUE(list->viewport()->rect().contains(rect.center())) << "page " << int(page) << " is in sight";
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return dialog->CurrentPage() == page && dialog->PageWidget(page) && dialog->PageWidget(page)->isVisible();
+        })) << "page "
+            << int(page) << " shows";
+    }
     static void Ok(OptionsDialog* dialog) { ClickButton(dialog, "toolButtonOK"); }
     static void Cancel(OptionsDialog* dialog) { ClickButton(dialog, "toolButtonCancel"); }
 
@@ -86,7 +109,7 @@ protected:
 TEST_F(OptionsEndToEnd, ANewUndoKeyIsSavedAndUndoes)
 {
     WithOptions([](OptionsDialog* dialog) {
-        dialog->ShowPage(OptionsDialog::Shortcuts);
+        ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, OptionsDialog::Shortcuts));
         auto* page = qobject_cast<ShortcutsEditWidget*>(dialog->PageWidget(OptionsDialog::Shortcuts));
         auto* tree = page->findChild<QTreeWidget*>("treeWidgetShortcuts");
         ShortcutInputWidget* undo = nullptr;
@@ -123,7 +146,7 @@ TEST_F(OptionsEndToEnd, ChangedUndoLevelsOfferARestartThatCanWait)
     const QString application = QCoreApplication::applicationName();
     QString asked;
     WithOptions([&](OptionsDialog* dialog) {
-        dialog->ShowPage(OptionsDialog::General);
+        ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, OptionsDialog::General));
         auto* undo = dialog->PageWidget(OptionsDialog::General)->findChild<QSpinBox*>("spinBoxMaxUndo");
         ASSERT_TRUE(undo);
         undo->selectAll();
@@ -156,7 +179,7 @@ TEST_F(OptionsEndToEnd, AutoSavesGoToTheFolderChosenOnThePage)
     ASSERT_FALSE(QDir(previous).entryList(QDir::Files).isEmpty()) << "the first autosave, in the old folder";
 
     WithOptions([&](OptionsDialog* dialog) {
-        dialog->ShowPage(OptionsDialog::AutoSave);
+        ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, OptionsDialog::AutoSave));
         QWidget* page = dialog->PageWidget(OptionsDialog::AutoSave);
         zdtest::AnswerFileDialog(
             [&](QFileDialog* files) { EXPECT_TRUE(zdtest::TypeIntoFileDialog(files, next, QDialogButtonBox::Open)); },
@@ -214,7 +237,7 @@ TEST_F(OptionsEndToEnd, ARenamedLabelShowsInTheShotPanelsLabelMenu)
     ASSERT_TRUE(texts().contains("Tomato"));
 
     WithOptions([&](OptionsDialog* dialog) {
-        dialog->ShowPage(OptionsDialog::Labels);
+        ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, OptionsDialog::Labels));
         auto* labels = dialog->PageWidget(OptionsDialog::Labels)->findChild<QTreeView*>("treeViewLabels");
         auto* name = qobject_cast<QLineEdit*>(labels->indexWidget(labels->model()->index(0, 1)));
         ASSERT_TRUE(name);
@@ -240,7 +263,7 @@ TEST_F(OptionsEndToEnd, TheCachePageMeasuresTheConfiguredFolders)
     file.close();
     QSettings().setValue("Options/MediaCacheFiles", media);
     WithOptions([&](OptionsDialog* dialog) {
-        dialog->ShowPage(OptionsDialog::Cache);
+        ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, OptionsDialog::Cache));
         auto* usage = dialog->PageWidget(OptionsDialog::Cache)->findChild<QLabel*>("labelValueUsage");
         ASSERT_TRUE(usage);
         EXPECT_TRUE(QTest::qWaitFor([usage] { return usage->text() == "3 KB"; })) << usage->text().toStdString();
@@ -261,7 +284,7 @@ TEST_F(OptionsEndToEnd, EveryPageOpens)
     };
     WithOptions([&](OptionsDialog* dialog) {
         for (OptionsDialog::OptionsPage page : pages) {
-            dialog->ShowPage(page);
+            ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, page));
             EXPECT_TRUE(dialog->PageWidget(page)) << int(page);
             EXPECT_TRUE(dialog->PageWidget(page)->isVisible()) << int(page);
             QTest::qWait(1);
