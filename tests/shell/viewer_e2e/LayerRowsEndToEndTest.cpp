@@ -132,11 +132,14 @@ TEST(LayerRowsEndToEnd, OneVisibilityClickHidesTheSelectedPlanesInOneStepAndUndo
                                                              layers.GetByID(ids.blue)};
     for (const auto& each : planes)
         ASSERT_TRUE(each);
-    QHash<int, QList<qvtl::QvID>> selection;
-    selection[common::TypeAssetLayer] = {ids.red, ids.green, ids.blue};
-    common::SelectionChangedMsg select(selection, common::TypeNone, qvtl::QvID::Null(), 0, 2);
-    shown.model->Notify(select);
-    ASSERT_EQ(shown.model->SelectionLayers().size(), std::size_t(3));
+    // The three rows clicked, the second and third with Ctrl.
+    common::TimelinePropertyTree* tree = TreeOf(screen, ids.shot);
+    ASSERT_TRUE(tree);
+    QApplication::setActiveWindow(editor.window.get());
+    ClickRow(tree, shown.model, ids.red);
+    ClickRow(tree, shown.model, ids.green, Qt::ControlModifier);
+    ClickRow(tree, shown.model, ids.blue, Qt::ControlModifier);
+    QTRY_COMPARE(shown.model->SelectionLayers().size(), std::size_t(3));
 
     composition::LayerPropertyTreeLayerWidget* greenRow = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((greenRow = LayerRowOf(shotPanel, ids.green)) != nullptr, 10000);

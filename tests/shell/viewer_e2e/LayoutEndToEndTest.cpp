@@ -195,7 +195,7 @@ TEST(LayoutEndToEnd, AlignDistributeTypedWidthAndMirrorMoveThePicturesOneUndoSte
     auto* layout = dynamic_cast<LayoutPanel*>(screen->PanelManager().Panel(common::PanelTypeLayout));
     ASSERT_TRUE(layout);
     // In front of the other panels of its container.
-    editor.model->PostPanelChange(layout->ID(), WindowSystemModel::FieldCurrentPanel);
+    ASSERT_TRUE(ShowPanelByItsTab(layout)) << "the layout panel's tab";
     QTRY_VERIFY_WITH_TIMEOUT(layout->Alignment() && layout->Alignment()->isVisible(), 10000);
     auto* transform = layout->findChild<QWidget*>(QStringLiteral("TransformWidget"));
     ASSERT_TRUE(transform && transform->isVisible());
@@ -217,13 +217,21 @@ TEST(LayoutEndToEnd, AlignDistributeTypedWidthAndMirrorMoveThePicturesOneUndoSte
     ASSERT_TRUE(Shows(view, m, boxes));
     ASSERT_TRUE(GreenBrightOnTheLeft(view));
 
-    QHash<int, QList<qvtl::QvID>> selection;
-    selection[common::TypeAssetLayer] = {ids.pictures[0], ids.pictures[1], ids.pictures[2]};
+    // The three pictures selected by clicks on their rows, the second and third with Ctrl; none
+    // by a click on the tree's empty space below the rows.
+    common::TimelinePropertyTree* tree = TreeOf(screen, ids.shot);
+    ASSERT_TRUE(tree);
     auto select = [&](bool all) {
-        common::SelectionChangedMsg message(all ? selection : QHash<int, QList<qvtl::QvID>>(), common::TypeNone,
-                                            qvtl::QvID::Null(), 0, 2);
-        model->Notify(message);
-        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(editor.window.get());
+        if (all) {
+            for (std::size_t i = 0; i < 3; ++i)
+                ClickRow(tree, model, ids.pictures[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+            QTRY_COMPARE(model->SelectionLayers().size(), std::size_t(3));
+        } else {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 5));
+            QTRY_VERIFY(model->SelectionLayers().empty());
+        }
     };
     QUndoStack* undo = editor.Undo();
     std::vector<std::array<Box, 3>> states{boxes};
@@ -266,8 +274,11 @@ TEST(LayoutEndToEnd, AlignDistributeTypedWidthAndMirrorMoveThePicturesOneUndoSte
             auto* width = transform->findChild<QDoubleSpinBox*>(QStringLiteral("spinBoxWidth"));
             ASSERT_TRUE(width);
             ASSERT_DOUBLE_EQ(width->value(), 196);
-            width->setFocus();
-            width->selectAll();
+            ASSERT_TRUE(width->isVisible());
+            // The box clicked on its text, clear of its arrows, and its text replaced.
+            QTest::mouseClick(width, Qt::LeftButton, Qt::NoModifier, QPoint(width->width() / 3, width->height() / 2));
+            QTRY_VERIFY(width->hasFocus());
+            QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(width, QStringLiteral("392"));
             QTest::keyClick(width, Qt::Key_Return);
         },
@@ -283,7 +294,10 @@ TEST(LayoutEndToEnd, AlignDistributeTypedWidthAndMirrorMoveThePicturesOneUndoSte
 
     // Ctrl+Z takes the steps back one at a time, the pictures following.
     QApplication::setActiveWindow(editor.window.get());
-    view->setFocus(); // Ctrl+Z out of the number box that took the typing
+    // Ctrl+Z out of the number box that took the typing: a click on the tree's empty space.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 5));
+    QTRY_VERIFY(tree->hasFocus());
     for (int back = static_cast<int>(states.size()) - 2; back >= 0; --back) {
         SCOPED_TRACE("undo to state " + std::to_string(back));
         QTest::keyClick(editor.window.get(), Qt::Key_Z, Qt::ControlModifier);
