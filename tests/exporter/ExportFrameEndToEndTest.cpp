@@ -22,6 +22,7 @@
 #include "exportpanel/ExportFrameDialog.h"
 #include "exportpanel/ExportTimelineMenu.h"
 #include "platform/KnownFolders.h"
+#include "sequence/SequenceModel.h"
 #include "shell/DazezovScreen.h"
 #include "shell/WindowHeaderWidget.h"
 
@@ -365,24 +366,41 @@ TEST(ExportFrameEndToEnd, OnTheSequenceABusyLastTrackGetsAFrameTrackAfterIt)
     ASSERT_TRUE(QDir().mkpath(out));
     KespUserPref::SetValue("RecentFolders", "ExportFrameDirectory", out);
     KespUserPref::SetValue("Options", "ExportFrameSettings", QByteArray());
-    GiveRenderServices(editor);
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
+    // Saved with a green plane's clip over frames 0 to 20 on the last video track, then opened.
+    const QString path = editor.folder.Path("sequence.zavpx");
+    {
+        Editor writer;
+        EXPECT_TRUE(writer.NewProjectFromMenu()) << "File > New...";
+        const auto written = writer.Project();
+        const auto sequence = written->Sequence();
+        ASSERT_TRUE(sequence);
+        ASSERT_FALSE(sequence->VideoTracks().empty());
+        auto plane = kesp::ledra::SolidAsset::Create(L"Plane", kesp::ledra::KespColor(0.0f, 1.0f, 0.0f, 1.0f, false),
+                                                     sequence->Settings().Width(), sequence->Settings().Height(), 1.0);
+        written->Assets().All().PushBack(plane);
+        auto clip = kesp::ledra::AssetVisualObject::Create(plane);
+        clip->SetFrames(0, 20);
+        sequence->VideoTracks().back()->InsertObject(clip);
+        ASSERT_TRUE(writer.window->SaveProjectToFile(path));
+    }
+    ASSERT_TRUE(OpenSavedProject(editor, path));
     const auto project = editor.Project();
     const auto sequence = project->Sequence();
     ASSERT_TRUE(sequence);
-    ASSERT_FALSE(sequence->VideoTracks().empty());
-    auto plane = kesp::ledra::SolidAsset::Create(L"Plane", kesp::ledra::KespColor(0.0f, 1.0f, 0.0f, 1.0f, false),
-                                                 sequence->Settings().Width(), sequence->Settings().Height(), 1.0);
-    project->Assets().All().PushBack(plane);
-    auto clip = kesp::ledra::AssetVisualObject::Create(plane);
-    clip->SetFrames(0, 20);
-    sequence->VideoTracks().back()->InsertObject(clip);
-    sequence->SetCurrentFrame(5);
-    project->Metadata().SetIntegerValue(project->ID(), 11000, 1200);
-    project->Metadata().SetQvIDValue(project->ID(), 11001, sequence->ID());
-    kesp::ui::common::FieldChangeMsg change;
-    change.field = 11000;
-    editor.model->Notify(change);
+    // The sequence brought up by the editing panel's tab and its playhead moved to frame 5 by the
+    // sequence viewer's keys.
+    kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    kesp::ui::viewer::OpenGLView* view = ShowSequenceInViewer(editor, screen, sequence->ID());
+    ASSERT_TRUE(view) << "the sequence in the viewer";
+    const auto sequenceModel = std::dynamic_pointer_cast<kesp::ui::sequence::SequenceModel>(
+        screen->PanelManager().Model(kesp::ui::common::PanelTypeEditor));
+    ASSERT_TRUE(sequenceModel);
+    ASSERT_TRUE(MovePlayheadTo(editor, view, *sequenceModel, 5)) << "the viewer's keys";
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return project->Metadata().HasQvIDValue(project->ID(), 11001)
+            && project->Metadata().QvIDValue(project->ID(), 11001) == sequence->ID();
+    })) << "the sequence is the active timeline";
 
     const std::size_t tracks = sequence->VideoTracks().size();
     const int steps = editor.Undo()->count();
@@ -410,6 +428,20 @@ TEST(ExportFrameEndToEnd, OnTheSequenceABusyLastTrackGetsAFrameTrackAfterIt)
 }
 
 namespace {
+
+/// Moves the keyboard focus to `widget` of `dialog` as the user does, with Tab pressed where the
+/// focus is; whether it got there within two rounds of the dialog's widgets.
+bool TabTo(QWidget* dialog, QWidget* widget)
+{
+    const int most = 2 * static_cast<int>(dialog->findChildren<QWidget*>().size());
+    for (int presses = 0; presses < most; ++presses) {
+        if (QApplication::focusWidget() == widget)
+            return true;
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog, Qt::Key_Tab);
+    }
+    return QApplication::focusWidget() == widget;
+}
 
 /// Export > Frame... clicked on the window's menu bar, the dialog that opens handed to `answer`.
 bool ExportFrameFromTheMenu(Editor& editor, const std::function<void(ExportFrameDialog*)>& answer)
@@ -446,7 +478,7 @@ TEST(ExportFrameEndToEnd, AMissingFolderIsMadeAndEscapeClosesTheDialog)
         offered = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditOutputDirectory"))->text();
         auto* reimport = dialog->findChild<kesp::ui::kivo::IntegerComboBox*>(QStringLiteral("comboBoxImport"));
         ASSERT_TRUE(reimport);
-        reimport->setFocus();
+        ASSERT_TRUE(TabTo(dialog, reimport)) << "the reimport box by Tab";
         QTest::keyClick(reimport, Qt::Key_Home);
         QTest::keyClick(reimport, Qt::Key_Return);
     }));
@@ -478,7 +510,7 @@ TEST(ExportFrameEndToEnd, AMissingFolderIsMadeAndEscapeClosesTheDialog)
         ASSERT_TRUE(ExportFrameFromTheMenu(editor, [&](ExportFrameDialog* dialog) {
             auto* widget = dialog->findChild<QWidget*>(QLatin1String(focus));
             ASSERT_TRUE(widget);
-            widget->setFocus();
+            ASSERT_TRUE(TabTo(dialog, widget)) << "by Tab";
             QTest::keyClick(widget, Qt::Key_Escape);
             // A dialog that stays is closed with Cancel, so that the run ends.
             QPointer<ExportFrameDialog> shown = dialog;
