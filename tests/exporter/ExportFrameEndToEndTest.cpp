@@ -430,9 +430,13 @@ TEST(ExportFrameEndToEnd, OnTheSequenceABusyLastTrackGetsAFrameTrackAfterIt)
 namespace {
 
 /// Moves the keyboard focus to `widget` of `dialog` as the user does, with Tab pressed where the
-/// focus is; whether it got there within two rounds of the dialog's widgets.
+/// focus is; whether it got there within two rounds of the dialog's widgets. Without a window
+/// manager the dialog is made the active window first, as one would make it on its showing.
 bool TabTo(QWidget* dialog, QWidget* widget)
 {
+    QApplication::setActiveWindow(dialog->window());
+    if (!QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog->window(); }, 5000))
+        return false;
     const int most = 2 * static_cast<int>(dialog->findChildren<QWidget*>().size());
     for (int presses = 0; presses < most; ++presses) {
         if (QApplication::focusWidget() == widget)
