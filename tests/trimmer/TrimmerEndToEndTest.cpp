@@ -272,11 +272,16 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
     };
     // "B" once the trimmer's tab is clicked and the trimmer has the focus.
     ASSERT_NO_FATAL_FAILURE(sequencePlayheadTo(10));
-    const auto pressB = [&] {
+    // The trimmer given the keys by a click on its picture.
+    const auto clickIntoTrimmer = [&] {
         QApplication::setActiveWindow(editor.window.get());
-        widget->setFocus();
+        QWidget* picture = widget->View()->viewport();
+        QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, picture->rect().center());
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return widget->hasFocus() || widget->isAncestorOf(QApplication::focusWidget()); }, 2000));
+    };
+    const auto pressB = [&] {
+        ASSERT_NO_FATAL_FAILURE(clickIntoTrimmer());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
     };
     EXPECT_TRUE(KeepingTheSequenceSettings(pressB)) << "the first clip asks about the settings";
@@ -309,8 +314,7 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
     EXPECT_EQ(video(), (Frames{{10, 10 + length}, {10 + length, 10 + 2 * length}}));
     ASSERT_NO_FATAL_FAILURE(sequencePlayheadTo(15));
     KeepingTheSequenceSettings([&] {
-        QApplication::setActiveWindow(editor.window.get());
-        widget->setFocus();
+        ASSERT_NO_FATAL_FAILURE(clickIntoTrimmer());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
     });
     EXPECT_EQ(video(), (Frames{{10, 15}, {15, 15 + length}, {15 + length, 10 + 2 * length}}));
