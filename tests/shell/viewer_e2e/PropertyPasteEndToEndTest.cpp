@@ -7,6 +7,7 @@
 // Ctrl+Z.
 
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
@@ -121,7 +122,22 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     const auto title = shot->Layers().GetByID(ids.title);
 
     // "Invert Mask" in the mask's row: the plane is masked out; one undo brings it back.
-    composition::CompositionTools::SelectAndExpand(model, {{common::TypeMask, {ids.mask}}});
+    // The mask's row shown by a click on the arrow of each row above it.
+    const auto indexOf = [&](const std::shared_ptr<common::TreeItem>& row) {
+        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(row);
+        return tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
+    };
+    const auto maskItem = model->Rows().FindByID(ids.mask);
+    ASSERT_TRUE(maskItem);
+    QApplication::setActiveWindow(editor.window.get());
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, indexOf(maskItem)));
+    // A click on the tree's empty space below its rows gives it the keys.
+    const auto clickBelowRows = [&] {
+        QApplication::setActiveWindow(editor.window.get());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 5));
+        QTRY_VERIFY(tree->hasFocus());
+    };
     common::MaskPropertyTreeWidget* maskRow = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((maskRow = shotPanel->findChild<common::MaskPropertyTreeWidget*>()) != nullptr, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(maskRow->isVisible(), 10000);
@@ -130,7 +146,7 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     ASSERT_EQ(undo->index(), before + 1);
     EXPECT_EQ(undo->text(before), QStringLiteral("Set Mask(s) Inverted"));
     QTRY_VERIFY_WITH_TIMEOUT(!IsRed(At(view, centre)), 30000);
-    tree->setFocus();
+    clickBelowRows();
     QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(IsRed(At(view, centre)), 30000);
 
@@ -141,9 +157,10 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     ASSERT_TRUE(sourceRow && targetRow);
     auto* timeline = shotPanel->findChild<composition::LayerTimelineGpxView*>(QStringLiteral("graphicsViewTimeline"));
     ASSERT_TRUE(timeline);
+    // The two layers' rows are opened and scrolled to by the tree itself: both layers' opened
+    // rows do not fit the panel's tree, so the arrows to click are not all in view at once.
     for (const auto& row : {sourceRow, targetRow}) {
-        const QModelIndex index =
-            tree->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(row));
+        const QModelIndex index = indexOf(row);
         ASSERT_TRUE(index.isValid());
         for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
             tree->expand(up);
@@ -188,8 +205,10 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     for (const auto& key : keys)
         EXPECT_TRUE(picked.value(common::TypeKeyFrame).contains(key->ID()));
     EXPECT_EQ(picked.value(common::TypePropertyRow), QList<qvtl::QvID>{sourceRow->ID()});
-    tree->setFocus();
-    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    // Ctrl+C where the clicks on the marks left the keys.
+    QApplication::setActiveWindow(editor.window.get());
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     ASSERT_TRUE(copied);
     EXPECT_TRUE(copied->hasFormat(common::MimeFormat::PropertyManager())) << copied->formats().join(' ').toStdString();
