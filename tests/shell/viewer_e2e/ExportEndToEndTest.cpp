@@ -241,7 +241,18 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
                 tree.match(tree.index(0, 0), Qt::DisplayRole, "Dimensions", 1, Qt::MatchExactly | Qt::MatchRecursive);
             ASSERT_EQ(found.size(), 1);
             const QModelIndex size = found.front().sibling(found.front().row(), 1);
-            ASSERT_TRUE(tree.setData(size.sibling(size.row(), 2), Qt::Unchecked, Qt::CheckStateRole));
+            // The row's box unticked as the user does: its cell clicked, clear of the box, then
+            // Space.
+            const QModelIndex box = size.sibling(size.row(), 2);
+            ASSERT_EQ(box.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+            QTreeView* rows = dialog->PropertiesTree();
+            const QRect cell = rows->visualRect(box);
+            ASSERT_TRUE(rows->viewport()->rect().contains(cell.center())) << "the box's cell is in view";
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(cell.right() - 3, cell.center().y()));
+            QTRY_VERIFY(rows->currentIndex() == box);
+            QTest::keyClick(rows->viewport(), Qt::Key_Space);
+            QTRY_COMPARE(box.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
             kesp::ui::common::DimensionsEditorWidget* editor = nullptr;
             QTRY_VERIFY((editor = qobject_cast<kesp::ui::common::DimensionsEditorWidget*>(
                              dialog->PropertiesTree()->indexWidget(size))));
