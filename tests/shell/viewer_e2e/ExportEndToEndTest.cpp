@@ -7,6 +7,7 @@
 
 #include "../../renderclient/ClientShot.h"
 #include "../MainAppWindowFixture.h"
+#include "ViewerE2EFixture.h"
 
 #include "common/AssetUtilities.h"
 #include "common/DataType.h"
@@ -179,25 +180,25 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
     auto manager = std::make_shared<ExportTaskManager>(5000, &client);
     editor.document->SetExportTaskManager(manager);
 
-    // A 320 x 180 shot of 30 frames, the current timeline.
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
+    // A saved 320 x 180 shot of 30 frames in the bin, opened by a double click on its row, which
+    // makes it the current timeline.
     kesp::ledra::AudioVideoSettings settings;
     settings.SetFrameRate(30.0);
     settings.SetFrameCount(30);
     settings.SetWidth(320);
     settings.SetHeight(180);
-    const auto [shot, layer] = editor.AddRedPlaneShot(settings);
+    const QString saved = work.Path("export.zavpx");
+    const qvtl::QvID shotId = SaveRedPlaneShotInBin(saved, settings);
+    ASSERT_TRUE(OpenSavedProject(editor, saved));
     manager->SetProject(editor.Project());
     auto project = editor.Project();
-    project->Metadata().SetIntegerValue(project->ID(), 11000, 1404);
-    project->Metadata().SetQvIDValue(project->ID(), 11001, shot->ID());
-    kesp::ui::common::FieldChangeMsg change;
-    change.field = 11000;
-    editor.model->Notify(change);
-
-    // Window ▸ Export opens the panel.
     kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(ShowShotInViewer(editor, screen, shotId).view) << "the shot's bin row double-clicked";
+    QTRY_VERIFY(project->Metadata().HasQvIDValue(project->ID(), 11001)
+                && project->Metadata().QvIDValue(project->ID(), 11001) == shotId);
+
+    // Window ▸ Export opens the panel.
     // A layout that shows the panel already: the entry is ticked and closes it first.
     const bool shownAlready = screen->PanelManager().Contains(kesp::ui::common::PanelTypeExport);
     bool ticked = false;
