@@ -185,8 +185,7 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
             QTRY_VERIFY(model->SelectionLayers().size() == 1
                         && (*model->SelectionLayers().begin())->ID() == ids.target);
         } else {
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 5));
+            ASSERT_TRUE(ClickBelowRows(editor, tree));
             QTRY_VERIFY(model->SelectionLayers().empty());
         }
         QTRY_VERIFY(tree->hasFocus());

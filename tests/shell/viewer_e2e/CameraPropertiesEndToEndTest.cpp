@@ -132,8 +132,7 @@ TEST(CameraPropertiesEndToEnd, PropertiesFromTheCameraRowEditsItsClipsInOneStep)
     EXPECT_FLOAT_EQ(camera->FarClip(), 50000.f);
     ASSERT_EQ(undo->index(), before + 1);
     EXPECT_EQ(undo->text(before), QStringLiteral("Edit Camera Layer"));
-    editor.window->activateWindow();
-    QTRY_VERIFY(tree->hasFocus() || (tree->setFocus(), tree->hasFocus()));
+    ASSERT_TRUE(ClickBelowRows(editor, tree)) << "the tree takes the keys";
     QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FLOAT_EQ(camera->FarClip(), farClip);
     EXPECT_EQ(undo->index(), before);
@@ -175,8 +174,7 @@ TEST(CameraPropertiesEndToEnd, ACameraGoesOutToFbxFromItsRowAndAnotherTakesItBac
               exports.Path());
 
     // A second camera on top, alone selected, takes the file.
-    editor.window->activateWindow();
-    QTRY_VERIFY(tree->hasFocus() || (tree->setFocus(), tree->hasFocus()));
+    ASSERT_TRUE(ClickBelowRows(editor, tree)) << "the tree takes the keys";
     QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
     const auto still = std::dynamic_pointer_cast<CameraLayer>(shot->Layers().At(0));
     ASSERT_TRUE(still);
@@ -206,8 +204,7 @@ TEST(CameraPropertiesEndToEnd, ACameraGoesOutToFbxFromItsRowAndAnotherTakesItBac
         EXPECT_NEAR(got.z, want.z, 1e-2);
     }
 
-    editor.window->activateWindow();
-    QTRY_VERIFY(tree->hasFocus() || (tree->setFocus(), tree->hasFocus()));
+    ASSERT_TRUE(ClickBelowRows(editor, tree)) << "the tree takes the keys";
     QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(undo->index(), before);
     EXPECT_TRUE(still->Properties()->IsStatic("position"));

@@ -228,8 +228,7 @@ TEST(LayoutEndToEnd, AlignDistributeTypedWidthAndMirrorMoveThePicturesOneUndoSte
                 ClickRow(tree, model, ids.pictures[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
             QTRY_COMPARE(model->SelectionLayers().size(), std::size_t(3));
         } else {
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 5));
+            ASSERT_TRUE(ClickBelowRows(editor, tree));
             QTRY_VERIFY(model->SelectionLayers().empty());
         }
     };
@@ -295,9 +294,7 @@ TEST(LayoutEndToEnd, AlignDistributeTypedWidthAndMirrorMoveThePicturesOneUndoSte
     // Ctrl+Z takes the steps back one at a time, the pictures following.
     QApplication::setActiveWindow(editor.window.get());
     // Ctrl+Z out of the number box that took the typing: a click on the tree's empty space.
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 5));
-    QTRY_VERIFY(tree->hasFocus());
+    ASSERT_TRUE(ClickBelowRows(editor, tree));
     for (int back = static_cast<int>(states.size()) - 2; back >= 0; --back) {
         SCOPED_TRACE("undo to state " + std::to_string(back));
         QTest::keyClick(editor.window.get(), Qt::Key_Z, Qt::ControlModifier);

@@ -131,13 +131,6 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     ASSERT_TRUE(maskItem);
     QApplication::setActiveWindow(editor.window.get());
     ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, indexOf(maskItem)));
-    // A click on the tree's empty space below its rows gives it the keys.
-    const auto clickBelowRows = [&] {
-        QApplication::setActiveWindow(editor.window.get());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 5));
-        QTRY_VERIFY(tree->hasFocus());
-    };
     common::MaskPropertyTreeWidget* maskRow = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((maskRow = shotPanel->findChild<common::MaskPropertyTreeWidget*>()) != nullptr, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(maskRow->isVisible(), 10000);
@@ -146,7 +139,7 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     ASSERT_EQ(undo->index(), before + 1);
     EXPECT_EQ(undo->text(before), QStringLiteral("Set Mask(s) Inverted"));
     QTRY_VERIFY_WITH_TIMEOUT(!IsRed(At(view, centre)), 30000);
-    clickBelowRows();
+    ASSERT_TRUE(ClickBelowRows(editor, tree));
     QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(IsRed(At(view, centre)), 30000);
 

@@ -457,6 +457,16 @@ inline void ClickRow(common::TimelinePropertyTree* tree, const std::shared_ptr<c
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, QPoint(row.left() + 40, row.center().y()));
 }
 
+/// Clicks the tree's empty space below its rows, as a user clears the selection there and gives
+/// the tree the keys; whether the tree has the focus within 5 seconds.
+inline bool ClickBelowRows(Editor& editor, QAbstractItemView* tree)
+{
+    QApplication::setActiveWindow(editor.window.get());
+    QWidget* viewport = tree->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(viewport->width() / 2, viewport->height() - 5));
+    return QTest::qWaitFor([tree] { return tree->hasFocus(); }, 5000);
+}
+
 /// The bounds of the pixels within a rectangle of the picture that `is` picks.
 inline QRect ColourInk(const QImage& image, const QRect& within, bool (*is)(const QColor&))
 {
