@@ -59,9 +59,16 @@ struct Ids {
     qvtl::QvID target = qvtl::QvID::Null();
 };
 
+/// What the fixture's shot holds besides its two planes.
+enum class Extra {
+    None,
+    Text, // on top, a text layer whose box is 120 x 100
+};
+
 /// A 640 x 360 shot: on top a blue 200 x 100 plane (the target), below it the red plane (the
-/// source) at opacity 50 % whose position moves 400 px to the right from frame 0 to frame 40.
-QString WriteFixture(zdtest::TempFolder& folder, Ids& ids)
+/// source) at opacity 50 % whose position moves 400 px to the right from frame 0 to frame 40;
+/// with `extra`.
+QString WriteFixture(zdtest::TempFolder& folder, Ids& ids, Extra extra)
 {
     Editor editor;
     const auto [shot, red] = editor.NewRedPlaneShotProject();
@@ -77,6 +84,17 @@ QString WriteFixture(zdtest::TempFolder& folder, Ids& ids)
     red->Properties()
         ->KeyFrames("position")
         .Add(KeyFrame::Create(kLateFrame * 40, Point3{centre.x + kShift, centre.y, centre.z}, 1));
+    if (extra == Extra::Text) {
+        auto layer = TextLayer::Create(L"Text", 10, 10, 0, 50);
+        auto box = TextBox::Create(std::make_shared<TextTokenFormat>());
+        box->SetMinX(-60);
+        box->SetMaxX(60);
+        box->SetMinY(-50);
+        box->SetMaxY(50);
+        layer->SetText(box);
+        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        shot->Layers().Insert(0, layer);
+    }
     ids = {shot->ID(), red->ID(), target->ID()};
     const QString path = folder.Path("attributes.zavpx");
     EXPECT_TRUE(editor.window->SaveProjectToFile(path));
@@ -110,9 +128,13 @@ bool PickFromLayerRowMenu(QTreeView* tree, const QString& name, const QStringLis
 }
 
 struct OpenedFixture {
+    explicit OpenedFixture(Extra extra = Extra::None)
+        : path(WriteFixture(folder, ids, extra))
+    {
+    }
     zdtest::TempFolder folder;
     Ids ids;
-    QString path = WriteFixture(folder, ids);
+    QString path;
     Editor editor;
     DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
     ShownShot shown = screen ? ShowShotInViewer(editor, screen, ids.shot) : ShownShot{};
@@ -285,7 +307,9 @@ TEST(AttributeActionsEndToEnd, ProfileShowsTheMeasuredTimesOfTheSelectedEffectsG
     const auto target = model->Composition()->Layers().GetByID(ids.target);
     ASSERT_TRUE(target);
 
-    // An "Invert" on the blue plane: one GL pass of the renderer's effect passes.
+    // An "Invert" on the blue plane: one GL pass of the renderer's effect passes. Put there by
+    // code: a saved project holding it stops at the warning of a missing effect, as the effect
+    // runtime of these cases does not list the renderer's own effects.
     auto invert =
         EffectInstance::Create(BuiltIn2DPluginQvID::InvertPluginID, EffectInstance::VisualEffect, 1, L"Invert");
     invert->Properties()->CreateProperty("channel", PropertyValue(0), PropertyManager::Flag_CanAnimate);
@@ -337,15 +361,16 @@ TEST(AttributeActionsEndToEnd, ProfileShowsTheMeasuredTimesOfTheSelectedEffectsG
     ASSERT_TRUE(top);
     QTRY_VERIFY_WITH_TIMEOUT(top->text() != QStringLiteral("20ms"), 10000);
 
-    // Closing stops the profiling.
-    dialog->close();
+    // Closing it by Escape stops the profiling.
+    QApplication::setActiveWindow(dialog);
+    QTest::keyClick(dialog, Qt::Key_Escape);
     QTRY_VERIFY(!common::EffectProfilerDialog::Current());
     EXPECT_FALSE(runtime->GetEffectProfiler().IsProfiled(*invert));
 }
 
 TEST(AttributeActionsEndToEnd, PropertiesOfATextLayerResizeItsBoxInOneStep)
 {
-    OpenedFixture opened;
+    OpenedFixture opened(Extra::Text);
     ASSERT_TRUE(opened.screen);
     Editor& editor = opened.editor;
     const Ids& ids = opened.ids;
@@ -353,16 +378,11 @@ TEST(AttributeActionsEndToEnd, PropertiesOfATextLayerResizeItsBoxInOneStep)
     ASSERT_TRUE(shown.model);
     const auto& model = shown.model;
 
-    auto layer = TextLayer::Create(L"Text", 10, 10, 0, 50);
-    auto box = TextBox::Create(std::make_shared<TextTokenFormat>());
-    box->SetMinX(-60);
-    box->SetMaxX(60);
-    box->SetMinY(-50);
-    box->SetMaxY(50);
-    layer->SetText(box);
-    layer->SetParentComposition(ids.shot, std::static_pointer_cast<LayerContainer>(model->Composition()));
-    model->Composition()->Layers().Insert(0, layer);
-    model->Reset();
+    const auto layer = std::dynamic_pointer_cast<TextLayer>(model->Composition()->Layers().At(0));
+    ASSERT_TRUE(layer) << "the saved text layer on top";
+    const auto box = layer->Text();
+    ASSERT_FLOAT_EQ(box->Width(), 120.0f);
+    ASSERT_FLOAT_EQ(box->Height(), 100.0f);
     auto* panel = dynamic_cast<CompositionTimelinePanel*>(opened.screen->PanelManager().PanelByID(ids.shot));
     ASSERT_TRUE(panel);
     auto* tree = panel->findChild<QTreeView*>(QStringLiteral("treeViewProperties"));
@@ -375,8 +395,9 @@ TEST(AttributeActionsEndToEnd, PropertiesOfATextLayerResizeItsBoxInOneStep)
         for (const auto& [name, value] :
              {std::pair{"doubleSpinBoxWidth", "640"}, std::pair{"doubleSpinBoxHeight", "360"}})
             if (auto* spin = modal->findChild<QDoubleSpinBox*>(QString::fromLatin1(name))) {
-                spin->setFocus(Qt::TabFocusReason);
-                spin->selectAll();
+                // Clicked on its text, clear of its arrows, and its text replaced.
+                QTest::mouseClick(spin, Qt::LeftButton, Qt::NoModifier, QPoint(spin->width() / 3, spin->height() / 2));
+                QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(spin, QString::fromLatin1(value));
             }
     });
