@@ -22,12 +22,14 @@
 #include "exportpanel/ExportFrameDialog.h"
 #include "exportpanel/ExportTimelineMenu.h"
 #include "platform/KnownFolders.h"
+#include "sequence/SequenceModel.h"
 #include "shell/DazezovScreen.h"
 #include "shell/WindowHeaderWidget.h"
 
 #include "media/MediaEndToEnd.h"
 #include "media/MediaPanelWidget.h"
 #include "media/MediaTreeWidget.h"
+#include "shell/viewer_e2e/ViewerE2EFixture.h"
 #include "support/BoxAnswerer.h"
 #include "support/ComboBoxPick.h"
 #include "support/GLTestContext.h"
@@ -58,12 +60,43 @@ using namespace kesp::ui::exporter;
 
 namespace {
 
-/// What start-up gives the document: the render thread's context and the effect runtime.
-void GiveRenderServices(Editor& editor)
+/// Saves as `frames.zavpx` in the editor's folder a project holding a 320 x 180 shot of 50 frames
+/// at 25 per second with the red 200 x 100 plane (under a grey 100 x 50 plane when `grey`), the
+/// shot filed in the bin; opens it in `editor` with the render services, opens the shot from the
+/// bin as the user does and waits until it is the active timeline. The shot, or null when a step
+/// failed.
+std::shared_ptr<kesp::ledra::CompositionAsset> OpenRedPlaneShot(Editor& editor, bool grey = false)
 {
-    editor.document->SetRenderContext(zdtest::SharedGLContext());
-    editor.document->InitializeGraphics();
-    editor.document->SetPluginManager(kesp::zelk::PluginManager::Create());
+    const QString path = editor.folder.Path("frames.zavpx");
+    qvtl::QvID shotId;
+    {
+        Editor writer;
+        EXPECT_TRUE(writer.NewProjectFromMenu()) << "File > New...";
+        kesp::ledra::AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(50);
+        settings.SetWidth(320);
+        settings.SetHeight(180);
+        const auto shot = writer.AddRedPlaneShot(settings).first;
+        if (grey)
+            writer.AddPlaneLayer(shot, L"Grey", kesp::ledra::KespColor(0.3f, 0.3f, 0.3f, 1.0f, false), 100, 50, true);
+        FileInBin(writer, shot);
+        shotId = shot->ID();
+        if (!writer.window->SaveProjectToFile(path))
+            return nullptr;
+    }
+    if (!OpenSavedProject(editor, path))
+        return nullptr;
+    kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    if (!screen || !ShowShotInViewer(editor, screen, shotId).view)
+        return nullptr;
+    const auto project = editor.Project();
+    if (!QTest::qWaitFor([&] {
+            return project->Metadata().HasQvIDValue(project->ID(), 11001)
+                && project->Metadata().QvIDValue(project->ID(), 11001) == shotId;
+        }))
+        return nullptr;
+    return std::dynamic_pointer_cast<kesp::ledra::CompositionAsset>(project->Assets().GetByID(shotId));
 }
 
 /// The shot worked out by hand: a red 200 x 100 plane in the middle of a black 320 x 180 frame.
@@ -157,33 +190,21 @@ TEST(ExportFrameEndToEnd, TheOpenShotsFrameIsWrittenAsPngAndItsReimportIsOneUndo
     KespUserPref::SetValue("Options", "ExportFrameSettings", QByteArray());
     KespUserPref::SetValue("Options", "ExportFrameBinFolderID", QString());
 
-    GiveRenderServices(editor);
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
-    kesp::ledra::AudioVideoSettings settings;
-    settings.SetFrameRate(25.0);
-    settings.SetFrameCount(50);
-    settings.SetWidth(320);
-    settings.SetHeight(180);
-    const auto [shot, plane] = editor.AddRedPlaneShot(settings);
-    editor.document->ModelManager()->Rebuild();
-    kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    ASSERT_TRUE(screen);
-    screen->OpenComposition(shot->ID(), 0);
+    const auto shot = OpenRedPlaneShot(editor);
+    ASSERT_TRUE(shot) << "the saved shot opened from the bin is the active timeline";
+    ASSERT_EQ(shot->Layers().Count(), 1u);
+    const auto plane = shot->Layers().At(0);
     const auto project = editor.Project();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return project->Metadata().HasQvIDValue(project->ID(), 11001)
-            && project->Metadata().QvIDValue(project->ID(), 11001) == shot->ID();
-    })) << "the open shot is the active timeline";
 
     const int steps = editor.Undo()->count();
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
     QString shownName;
     EXPECT_TRUE(ExportFrameByClicks(editor, {"PNG", "RGB", "", "Reimport to the timeline", true}, &shownName))
         << "Export > Frame... (a shot with a layer can be exported)";
-    EXPECT_EQ(shownName, "Untitled Project-00;00;00;00.png");
+    EXPECT_EQ(shownName, "frames-00;00;00;00.png") << "the project's name and the frame's time";
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(" | ").toStdString();
 
-    const QString path = out + "/Untitled Project-00;00;00;00.png";
+    const QString path = out + "/frames-00;00;00;00.png";
     QImage written(path);
     ASSERT_FALSE(written.isNull()) << path.toStdString();
     ASSERT_EQ(written.size(), QSize(320, 180));
@@ -245,21 +266,9 @@ TEST(ExportFrameEndToEnd, RepeatedExportsReuseOrAddAssetsInTheFramesFolder)
     KespUserPref::SetValue("RecentFolders", "ExportFrameDirectory", out);
     KespUserPref::SetValue("Options", "ExportFrameSettings", QByteArray());
     KespUserPref::SetValue("Options", "ExportFrameBinFolderID", QString());
-    GiveRenderServices(editor);
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
-    kesp::ledra::AudioVideoSettings settings;
-    settings.SetFrameRate(25.0);
-    settings.SetFrameCount(50);
-    settings.SetWidth(320);
-    settings.SetHeight(180);
-    const auto shot = editor.AddRedPlaneShot(settings).first;
-    editor.document->ModelManager()->Rebuild();
-    editor.window->ExistingDazezovScreen()->OpenComposition(shot->ID(), 0);
+    const auto shot = OpenRedPlaneShot(editor);
+    ASSERT_TRUE(shot) << "the saved shot opened from the bin is the active timeline";
     const auto project = editor.Project();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return project->Metadata().HasQvIDValue(project->ID(), 11001)
-            && project->Metadata().QvIDValue(project->ID(), 11001) == shot->ID();
-    }));
 
     FrameChoices choices{"PNG", "RGBA", "8-bit Integer", "Reimport to the media bin", true};
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
@@ -320,22 +329,7 @@ TEST(ExportFrameEndToEnd, ExrFramesKeepTheirFloatDepth)
     ASSERT_TRUE(QDir().mkpath(out));
     KespUserPref::SetValue("RecentFolders", "ExportFrameDirectory", out);
     KespUserPref::SetValue("Options", "ExportFrameSettings", QByteArray());
-    GiveRenderServices(editor);
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
-    kesp::ledra::AudioVideoSettings settings;
-    settings.SetFrameRate(25.0);
-    settings.SetFrameCount(50);
-    settings.SetWidth(320);
-    settings.SetHeight(180);
-    const auto shot = editor.AddRedPlaneShot(settings).first;
-    editor.AddPlaneLayer(shot, L"Grey", kesp::ledra::KespColor(0.3f, 0.3f, 0.3f, 1.0f, false), 100, 50, true);
-    editor.document->ModelManager()->Rebuild();
-    editor.window->ExistingDazezovScreen()->OpenComposition(shot->ID(), 0);
-    const auto project = editor.Project();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return project->Metadata().HasQvIDValue(project->ID(), 11001)
-            && project->Metadata().QvIDValue(project->ID(), 11001) == shot->ID();
-    }));
+    ASSERT_TRUE(OpenRedPlaneShot(editor, true)) << "the saved shot opened from the bin is the active timeline";
 
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
     QString name;
@@ -372,24 +366,41 @@ TEST(ExportFrameEndToEnd, OnTheSequenceABusyLastTrackGetsAFrameTrackAfterIt)
     ASSERT_TRUE(QDir().mkpath(out));
     KespUserPref::SetValue("RecentFolders", "ExportFrameDirectory", out);
     KespUserPref::SetValue("Options", "ExportFrameSettings", QByteArray());
-    GiveRenderServices(editor);
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
+    // Saved with a green plane's clip over frames 0 to 20 on the last video track, then opened.
+    const QString path = editor.folder.Path("sequence.zavpx");
+    {
+        Editor writer;
+        EXPECT_TRUE(writer.NewProjectFromMenu()) << "File > New...";
+        const auto written = writer.Project();
+        const auto sequence = written->Sequence();
+        ASSERT_TRUE(sequence);
+        ASSERT_FALSE(sequence->VideoTracks().empty());
+        auto plane = kesp::ledra::SolidAsset::Create(L"Plane", kesp::ledra::KespColor(0.0f, 1.0f, 0.0f, 1.0f, false),
+                                                     sequence->Settings().Width(), sequence->Settings().Height(), 1.0);
+        written->Assets().All().PushBack(plane);
+        auto clip = kesp::ledra::AssetVisualObject::Create(plane);
+        clip->SetFrames(0, 20);
+        sequence->VideoTracks().back()->InsertObject(clip);
+        ASSERT_TRUE(writer.window->SaveProjectToFile(path));
+    }
+    ASSERT_TRUE(OpenSavedProject(editor, path));
     const auto project = editor.Project();
     const auto sequence = project->Sequence();
     ASSERT_TRUE(sequence);
-    ASSERT_FALSE(sequence->VideoTracks().empty());
-    auto plane = kesp::ledra::SolidAsset::Create(L"Plane", kesp::ledra::KespColor(0.0f, 1.0f, 0.0f, 1.0f, false),
-                                                 sequence->Settings().Width(), sequence->Settings().Height(), 1.0);
-    project->Assets().All().PushBack(plane);
-    auto clip = kesp::ledra::AssetVisualObject::Create(plane);
-    clip->SetFrames(0, 20);
-    sequence->VideoTracks().back()->InsertObject(clip);
-    sequence->SetCurrentFrame(5);
-    project->Metadata().SetIntegerValue(project->ID(), 11000, 1200);
-    project->Metadata().SetQvIDValue(project->ID(), 11001, sequence->ID());
-    kesp::ui::common::FieldChangeMsg change;
-    change.field = 11000;
-    editor.model->Notify(change);
+    // The sequence brought up by the editing panel's tab and its playhead moved to frame 5 by the
+    // sequence viewer's keys.
+    kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    kesp::ui::viewer::OpenGLView* view = ShowSequenceInViewer(editor, screen, sequence->ID());
+    ASSERT_TRUE(view) << "the sequence in the viewer";
+    const auto sequenceModel = std::dynamic_pointer_cast<kesp::ui::sequence::SequenceModel>(
+        screen->PanelManager().Model(kesp::ui::common::PanelTypeEditor));
+    ASSERT_TRUE(sequenceModel);
+    ASSERT_TRUE(MovePlayheadTo(editor, view, *sequenceModel, 5)) << "the viewer's keys";
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return project->Metadata().HasQvIDValue(project->ID(), 11001)
+            && project->Metadata().QvIDValue(project->ID(), 11001) == sequence->ID();
+    })) << "the sequence is the active timeline";
 
     const std::size_t tracks = sequence->VideoTracks().size();
     const int steps = editor.Undo()->count();
@@ -418,6 +429,24 @@ TEST(ExportFrameEndToEnd, OnTheSequenceABusyLastTrackGetsAFrameTrackAfterIt)
 
 namespace {
 
+/// Moves the keyboard focus to `widget` of `dialog` as the user does, with Tab pressed where the
+/// focus is; whether it got there within two rounds of the dialog's widgets. Without a window
+/// manager the dialog is made the active window first, as one would make it on its showing.
+bool TabTo(QWidget* dialog, QWidget* widget)
+{
+    QApplication::setActiveWindow(dialog->window());
+    if (!QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog->window(); }, 5000))
+        return false;
+    const int most = 2 * static_cast<int>(dialog->findChildren<QWidget*>().size());
+    for (int presses = 0; presses < most; ++presses) {
+        if (QApplication::focusWidget() == widget)
+            return true;
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog, Qt::Key_Tab);
+    }
+    return QApplication::focusWidget() == widget;
+}
+
 /// Export > Frame... clicked on the window's menu bar, the dialog that opens handed to `answer`.
 bool ExportFrameFromTheMenu(Editor& editor, const std::function<void(ExportFrameDialog*)>& answer)
 {
@@ -442,26 +471,10 @@ TEST(ExportFrameEndToEnd, AMissingFolderIsMadeAndEscapeClosesTheDialog)
     const QString pictures = kesp::platform::KnownFolders::Path(kesp::platform::KnownFolder::Pictures);
     ASSERT_FALSE(pictures.isEmpty());
     const bool picturesThere = QFileInfo(pictures).isDir();
-    GiveRenderServices(editor);
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
-    kesp::ledra::AudioVideoSettings settings;
-    settings.SetFrameRate(25.0);
-    settings.SetFrameCount(50);
-    settings.SetWidth(320);
-    settings.SetHeight(180);
-    const auto shot = editor.AddRedPlaneShot(settings).first;
-    editor.document->ModelManager()->Rebuild();
-    kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    ASSERT_TRUE(screen);
-    screen->OpenComposition(shot->ID(), 0);
-    const auto project = editor.Project();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return project->Metadata().HasQvIDValue(project->ID(), 11001)
-            && project->Metadata().QvIDValue(project->ID(), 11001) == shot->ID();
-    }));
+    ASSERT_TRUE(OpenRedPlaneShot(editor)) << "the saved shot opened from the bin is the active timeline";
     QApplication::setActiveWindow(editor.window.get());
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
-    const QString name = "Untitled Project-00;00;00;00.png";
+    const QString name = "frames-00;00;00;00.png";
 
     // Return on what the dialog offers: the pictures folder (made when missing), no reimport.
     QString offered;
@@ -469,7 +482,7 @@ TEST(ExportFrameEndToEnd, AMissingFolderIsMadeAndEscapeClosesTheDialog)
         offered = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditOutputDirectory"))->text();
         auto* reimport = dialog->findChild<kesp::ui::kivo::IntegerComboBox*>(QStringLiteral("comboBoxImport"));
         ASSERT_TRUE(reimport);
-        reimport->setFocus();
+        ASSERT_TRUE(TabTo(dialog, reimport)) << "the reimport box by Tab";
         QTest::keyClick(reimport, Qt::Key_Home);
         QTest::keyClick(reimport, Qt::Key_Return);
     }));
@@ -501,14 +514,15 @@ TEST(ExportFrameEndToEnd, AMissingFolderIsMadeAndEscapeClosesTheDialog)
         ASSERT_TRUE(ExportFrameFromTheMenu(editor, [&](ExportFrameDialog* dialog) {
             auto* widget = dialog->findChild<QWidget*>(QLatin1String(focus));
             ASSERT_TRUE(widget);
-            widget->setFocus();
+            ASSERT_TRUE(TabTo(dialog, widget)) << "by Tab";
             QTest::keyClick(widget, Qt::Key_Escape);
             // A dialog that stays is closed with Cancel, so that the run ends.
             QPointer<ExportFrameDialog> shown = dialog;
             QTimer::singleShot(2000, [shown, &stayed] {
                 if (shown && shown->isVisible()) {
                     stayed = true;
-                    shown->findChild<QToolButton*>(QStringLiteral("toolButtonCancel"))->click();
+                    auto* cancel = shown->findChild<QToolButton*>(QStringLiteral("toolButtonCancel"));
+                    QTest::mouseClick(cancel, Qt::LeftButton, Qt::NoModifier, cancel->rect().center());
                 }
             });
         }));

@@ -1,6 +1,7 @@
 // The options reached as the user reaches them: the main window's Options command, the real
 // dialog, real clicks and keys, the user's real shortcut file.
 #include "../shell/MainAppWindowFixture.h"
+#include "../shell/viewer_e2e/ViewerE2EFixture.h"
 #include "../widgets/ModalAnswer.h"
 #include "common/ColorLabelManager.h"
 #include "common/KespSignals.h"
@@ -26,6 +27,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -69,8 +71,37 @@ protected:
         EXPECT_TRUE(driven);
     }
 
-    static void Ok(OptionsDialog* dialog) { dialog->findChild<QToolButton*>("toolButtonOK")->click(); }
-    static void Cancel(OptionsDialog* dialog) { dialog->findChild<QToolButton*>("toolButtonCancel")->click(); }
+    /// Clicks the dialog's button `name` where the user sees it.
+    static void ClickButton(OptionsDialog* dialog, const char* name)
+    {
+        auto* button = dialog->findChild<QToolButton*>(name);
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    }
+    /// Clicks the entry of `page` in the dialog's list of pages, scrolled into sight first, and
+    /// waits until that page shows.
+    static void ClickPage(OptionsDialog* dialog, OptionsDialog::OptionsPage page)
+    {
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_TRUE(list && list->isVisible());
+        QModelIndex entry;
+        for (int row = 0; row < list->model()->rowCount() && !entry.isValid(); ++row) {
+            const QModelIndex at = list->model()->index(row, 0);
+            if (at.data(Qt::UserRole).toInt() == int(page))
+                entry = at;
+        }
+        ASSERT_TRUE(entry.isValid()) << "the list has no entry of page " << int(page);
+        list->scrollTo(entry);
+        const QRect rect = list->visualRect(entry);
+        ASSERT_TRUE(list->viewport()->rect().contains(rect.center())) << "page " << int(page) << " is in sight";
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return dialog->CurrentPage() == page && dialog->PageWidget(page) && dialog->PageWidget(page)->isVisible();
+        })) << "page "
+            << int(page) << " shows";
+    }
+    static void Ok(OptionsDialog* dialog) { ClickButton(dialog, "toolButtonOK"); }
+    static void Cancel(OptionsDialog* dialog) { ClickButton(dialog, "toolButtonCancel"); }
 
     Editor editor{true};
 };
@@ -78,7 +109,7 @@ protected:
 TEST_F(OptionsEndToEnd, ANewUndoKeyIsSavedAndUndoes)
 {
     WithOptions([](OptionsDialog* dialog) {
-        dialog->ShowPage(OptionsDialog::Shortcuts);
+        ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, OptionsDialog::Shortcuts));
         auto* page = qobject_cast<ShortcutsEditWidget*>(dialog->PageWidget(OptionsDialog::Shortcuts));
         auto* tree = page->findChild<QTreeWidget*>("treeWidgetShortcuts");
         ShortcutInputWidget* undo = nullptr;
@@ -115,7 +146,7 @@ TEST_F(OptionsEndToEnd, ChangedUndoLevelsOfferARestartThatCanWait)
     const QString application = QCoreApplication::applicationName();
     QString asked;
     WithOptions([&](OptionsDialog* dialog) {
-        dialog->ShowPage(OptionsDialog::General);
+        ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, OptionsDialog::General));
         auto* undo = dialog->PageWidget(OptionsDialog::General)->findChild<QSpinBox*>("spinBoxMaxUndo");
         ASSERT_TRUE(undo);
         undo->selectAll();
@@ -148,11 +179,15 @@ TEST_F(OptionsEndToEnd, AutoSavesGoToTheFolderChosenOnThePage)
     ASSERT_FALSE(QDir(previous).entryList(QDir::Files).isEmpty()) << "the first autosave, in the old folder";
 
     WithOptions([&](OptionsDialog* dialog) {
-        dialog->ShowPage(OptionsDialog::AutoSave);
+        ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, OptionsDialog::AutoSave));
         QWidget* page = dialog->PageWidget(OptionsDialog::AutoSave);
         zdtest::AnswerFileDialog(
             [&](QFileDialog* files) { EXPECT_TRUE(zdtest::TypeIntoFileDialog(files, next, QDialogButtonBox::Open)); },
-            [&] { page->findChild<QToolButton*>("toolButtonSavePath")->click(); });
+            [&] {
+                auto* browse = page->findChild<QToolButton*>("toolButtonSavePath");
+                ASSERT_TRUE(browse && browse->isVisible());
+                QTest::mouseClick(browse, Qt::LeftButton, Qt::NoModifier, browse->rect().center());
+            });
         EXPECT_EQ(page->findChild<QLineEdit*>("lineEditSavePath")->text(), QDir::toNativeSeparators(next));
         Ok(dialog);
     });
@@ -173,16 +208,17 @@ TEST_F(OptionsEndToEnd, ARenamedLabelShowsInTheShotPanelsLabelMenu)
 {
     if (!editor.document->ColorLabelManager())
         editor.document->SetColorLabelManager(std::make_shared<ColorLabelManager>());
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     kesp::ledra::AudioVideoSettings settings;
     settings.SetFrameRate(25.0);
     settings.SetFrameCount(50);
-    const auto shot = editor.AddRedPlaneShot(settings).first;
-    editor.document->ModelManager()->Rebuild();
+    const QString path = editor.folder.Path("labels.zavpx");
+    const qvtl::QvID shotId = SaveRedPlaneShotInBin(path, settings);
+    ASSERT_TRUE(OpenSavedProject(editor, path));
     kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
-    screen->OpenComposition(shot->ID(), 0);
-    kesp::ui::AbstractPanel* panel = screen->PanelManager().PanelByID(shot->ID());
+    // The shot opened from the bin, as the user opens it.
+    ASSERT_TRUE(ShowShotInViewer(editor, screen, shotId).view) << "the shot's bin row double-clicked";
+    kesp::ui::AbstractPanel* panel = screen->PanelManager().PanelByID(shotId);
     ASSERT_TRUE(panel);
     ColorLabelMenu* menu = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -201,7 +237,7 @@ TEST_F(OptionsEndToEnd, ARenamedLabelShowsInTheShotPanelsLabelMenu)
     ASSERT_TRUE(texts().contains("Tomato"));
 
     WithOptions([&](OptionsDialog* dialog) {
-        dialog->ShowPage(OptionsDialog::Labels);
+        ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, OptionsDialog::Labels));
         auto* labels = dialog->PageWidget(OptionsDialog::Labels)->findChild<QTreeView*>("treeViewLabels");
         auto* name = qobject_cast<QLineEdit*>(labels->indexWidget(labels->model()->index(0, 1)));
         ASSERT_TRUE(name);
@@ -227,7 +263,7 @@ TEST_F(OptionsEndToEnd, TheCachePageMeasuresTheConfiguredFolders)
     file.close();
     QSettings().setValue("Options/MediaCacheFiles", media);
     WithOptions([&](OptionsDialog* dialog) {
-        dialog->ShowPage(OptionsDialog::Cache);
+        ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, OptionsDialog::Cache));
         auto* usage = dialog->PageWidget(OptionsDialog::Cache)->findChild<QLabel*>("labelValueUsage");
         ASSERT_TRUE(usage);
         EXPECT_TRUE(QTest::qWaitFor([usage] { return usage->text() == "3 KB"; })) << usage->text().toStdString();
@@ -248,7 +284,7 @@ TEST_F(OptionsEndToEnd, EveryPageOpens)
     };
     WithOptions([&](OptionsDialog* dialog) {
         for (OptionsDialog::OptionsPage page : pages) {
-            dialog->ShowPage(page);
+            ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, page));
             EXPECT_TRUE(dialog->PageWidget(page)) << int(page);
             EXPECT_TRUE(dialog->PageWidget(page)->isVisible()) << int(page);
             QTest::qWait(1);

@@ -5,6 +5,7 @@
 
 #include "tests/media/MediaEndToEnd.h"
 #include "tests/sequence/timeline/previews/RecordingMediaBackend.h"
+#include "tests/shell/viewer_e2e/ViewerE2EFixture.h"
 #include "tests/support/DragDriver.h"
 #include "tests/support/ModalDialogAnswer.h"
 #include "tests/support/SentMouse.h"
@@ -120,12 +121,16 @@ Tab* TabOf(const QWidget& window, const AbstractPanel* panel)
 /// settings, which the first clip of an empty sequence asks; true when it was asked.
 bool KeepingTheSequenceSettings(const std::function<void()>& edit)
 {
-    return zdtest::AnswerModalDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); },
-                                                  [&] {
-                                                      edit();
-                                                      QCoreApplication::processEvents();
-                                                  },
-                                                  false);
+    return zdtest::AnswerModalDialog<QMessageBox>(
+        [](QMessageBox* box) {
+            QAbstractButton* no = box->button(QMessageBox::No);
+            QTest::mouseClick(no, Qt::LeftButton, Qt::NoModifier, no->rect().center());
+        },
+        [&] {
+            edit();
+            QCoreApplication::processEvents();
+        },
+        false);
 }
 
 } // namespace
@@ -189,9 +194,14 @@ TEST_F(TrimmerEndToEnd, PickedInTheBinShownPlayedAndMarked)
 // Each is one step that undo takes back.
 TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
 {
+    // The first view the viewer makes asks Mesa's software driver for a profile it falls back
+    // from.
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
     // The sibling edition, whose window holds the editing sequence.
     Editor editor(false, 6000);
     zdtest::MediaServices services(editor);
+    // The render services start-up gives: the viewer that moves the sequence's playhead draws.
+    GiveRenderServices(editor);
     EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     media::MediaPanelWidget* content = zdtest::MediaContent(editor);
     ASSERT_TRUE(content);
@@ -248,18 +258,30 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
     QUndoStack& undo = *editor.Undo();
     const int steps = undo.count();
 
-    // "B" once the trimmer's tab is clicked and the trimmer has the focus.
-    sequenceModel->SetPlayheadFrame(10, false);
-    QApplication::setActiveWindow(editor.window.get());
-    Tab* trimmerTab = TabOf(*editor.window, panel);
-    ASSERT_TRUE(trimmerTab);
-    QTest::mouseClick(trimmerTab, Qt::LeftButton);
-    ASSERT_TRUE(panel->IsActive());
-    const auto pressB = [&] {
+    // The sequence's playhead moved by the sequence viewer's keys, the sequence and the viewer
+    // brought up by their tabs; then the trimmer's tab clicked.
+    const auto sequencePlayheadTo = [&](int frame) {
+        viewer::OpenGLView* sequenceView = ShowSequenceInViewer(editor, screen, sequence->ID());
+        ASSERT_TRUE(sequenceView) << "the sequence in the viewer";
+        ASSERT_TRUE(MovePlayheadTo(editor, sequenceView, *sequenceModel, frame)) << "the viewer's keys";
         QApplication::setActiveWindow(editor.window.get());
-        widget->setFocus();
+        Tab* trimmerTab = TabOf(*editor.window, panel);
+        ASSERT_TRUE(trimmerTab);
+        QTest::mouseClick(trimmerTab, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->IsActive() && widget->isVisible(); }, 5000));
+    };
+    // "B" once the trimmer's tab is clicked and the trimmer has the focus.
+    ASSERT_NO_FATAL_FAILURE(sequencePlayheadTo(10));
+    // The trimmer given the keys by a click on its picture.
+    const auto clickIntoTrimmer = [&] {
+        QApplication::setActiveWindow(editor.window.get());
+        QWidget* picture = widget->View()->viewport();
+        QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, picture->rect().center());
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return widget->hasFocus() || widget->isAncestorOf(QApplication::focusWidget()); }, 2000));
+    };
+    const auto pressB = [&] {
+        ASSERT_NO_FATAL_FAILURE(clickIntoTrimmer());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
     };
     EXPECT_TRUE(KeepingTheSequenceSettings(pressB)) << "the first clip asks about the settings";
@@ -273,13 +295,13 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
     EXPECT_EQ(undo.text(steps), QStringLiteral("Insert Sequence Clip(s)"));
 
     // A second insert at the first clip's start ripples it on.
-    sequenceModel->SetPlayheadFrame(10, false);
+    ASSERT_NO_FATAL_FAILURE(sequencePlayheadTo(10));
     KeepingTheSequenceSettings(pressB);
     EXPECT_EQ(video(), (Frames{{10, 10 + length}, {10 + length, 10 + 2 * length}}));
     ASSERT_EQ(undo.count(), steps + 2);
 
     // The Overlay button writes over the end of the first clip and the start of the second.
-    sequenceModel->SetPlayheadFrame(15, false);
+    ASSERT_NO_FATAL_FAILURE(sequencePlayheadTo(15));
     auto* overlayButton = widget->findChild<QToolButton*>(QStringLiteral("toolButtonOverlay"));
     ASSERT_TRUE(overlayButton);
     KeepingTheSequenceSettings([&] { QTest::mouseClick(overlayButton, Qt::LeftButton); });
@@ -290,10 +312,9 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
     // This edition's set gives the overlay the key N: the same step once more.
     ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(video(), (Frames{{10, 10 + length}, {10 + length, 10 + 2 * length}}));
-    sequenceModel->SetPlayheadFrame(15, false);
+    ASSERT_NO_FATAL_FAILURE(sequencePlayheadTo(15));
     KeepingTheSequenceSettings([&] {
-        QApplication::setActiveWindow(editor.window.get());
-        widget->setFocus();
+        ASSERT_NO_FATAL_FAILURE(clickIntoTrimmer());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
     });
     EXPECT_EQ(video(), (Frames{{10, 15}, {15, 15 + length}, {15 + length, 10 + 2 * length}}));

@@ -59,9 +59,16 @@ struct Ids {
     qvtl::QvID target = qvtl::QvID::Null();
 };
 
+/// What the fixture's shot holds besides its two planes.
+enum class Extra {
+    None,
+    Text, // on top, a text layer whose box is 120 x 100
+};
+
 /// A 640 x 360 shot: on top a blue 200 x 100 plane (the target), below it the red plane (the
-/// source) at opacity 50 % whose position moves 400 px to the right from frame 0 to frame 40.
-QString WriteFixture(zdtest::TempFolder& folder, Ids& ids)
+/// source) at opacity 50 % whose position moves 400 px to the right from frame 0 to frame 40;
+/// with `extra`.
+QString WriteFixture(zdtest::TempFolder& folder, Ids& ids, Extra extra)
 {
     Editor editor;
     const auto [shot, red] = editor.NewRedPlaneShotProject();
@@ -77,6 +84,17 @@ QString WriteFixture(zdtest::TempFolder& folder, Ids& ids)
     red->Properties()
         ->KeyFrames("position")
         .Add(KeyFrame::Create(kLateFrame * 40, Point3{centre.x + kShift, centre.y, centre.z}, 1));
+    if (extra == Extra::Text) {
+        auto layer = TextLayer::Create(L"Text", 10, 10, 0, 50);
+        auto box = TextBox::Create(std::make_shared<TextTokenFormat>());
+        box->SetMinX(-60);
+        box->SetMaxX(60);
+        box->SetMinY(-50);
+        box->SetMaxY(50);
+        layer->SetText(box);
+        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        shot->Layers().Insert(0, layer);
+    }
     ids = {shot->ID(), red->ID(), target->ID()};
     const QString path = folder.Path("attributes.zavpx");
     EXPECT_TRUE(editor.window->SaveProjectToFile(path));
@@ -110,9 +128,13 @@ bool PickFromLayerRowMenu(QTreeView* tree, const QString& name, const QStringLis
 }
 
 struct OpenedFixture {
+    explicit OpenedFixture(Extra extra = Extra::None)
+        : path(WriteFixture(folder, ids, extra))
+    {
+    }
     zdtest::TempFolder folder;
     Ids ids;
-    QString path = WriteFixture(folder, ids);
+    QString path;
     Editor editor;
     DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
     ShownShot shown = screen ? ShowShotInViewer(editor, screen, ids.shot) : ShownShot{};
@@ -143,7 +165,10 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
         return std::abs(c.red() - expected[0]) <= 6 && c.green() <= 6 && std::abs(c.blue() - expected[2]) <= 6;
     };
     const auto showsAt = [&](int frame, const std::array<double, 3>& expected) {
-        model->SetPlayheadFrame(frame, false);
+        if (!MovePlayheadTo(editor, view, *model, frame)) {
+            ADD_FAILURE() << "the viewer's keys did not bring the playhead to frame " << frame;
+            return false;
+        }
         QElapsedTimer waited;
         waited.start();
         while (!centreIs(expected) && waited.elapsed() < 8000)
@@ -157,36 +182,39 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
     const auto untouched = CentreReference(true, 1.0, true);
     ASSERT_TRUE(showsAt(0, untouched));
 
-    // The copied source layer on the clipboard, in the single-layer format; the target selected.
-    XmlDocument copy;
-    XmlNode holder = copy.AppendRootElementNode(QStringLiteral("Copy"));
-    source->Serialize(holder);
-    QByteArray bytes;
-    {
-        QDataStream stream(&bytes, QIODevice::WriteOnly);
-        stream << holder.FirstChildNode().ToXmlString();
-    }
-    auto* mime = new QMimeData;
-    mime->setData(composition::SingleLayerMimeFormat(), bytes);
-    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
-    // The viewer draws the selected layer's controls at its centre: the pixels are read with
-    // nothing selected.
-    const auto selectTarget = [&](bool selected) {
-        common::SelectionChangedMsg select(common::TypeAssetLayer, ids.target, ids.target);
-        common::SelectionChangedMsg none({}, 1000, qvtl::QvID::Null(), 0, 0);
-        model->Notify(selected ? select : none);
-    };
-    selectTarget(true);
-    QTRY_COMPARE(model->SelectionLayers().size(), std::size_t(1));
-
-    // The user clicks into the shot's property tree, then picks the main menu's entry.
     auto* panel = dynamic_cast<CompositionTimelinePanel*>(screen->PanelManager().PanelByID(ids.shot));
     ASSERT_TRUE(panel);
-    auto* tree = panel->findChild<QTreeView*>(QStringLiteral("treeViewProperties"));
+    auto* tree = panel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
     ASSERT_TRUE(tree);
-    editor.window->activateWindow();
-    tree->setFocus(Qt::MouseFocusReason);
+
+    // The source layer's row clicked and copied with Ctrl+C: on the clipboard in the single-layer
+    // format.
+    QApplication::setActiveWindow(editor.window.get());
+    ClickRow(tree, model, ids.source);
     QTRY_VERIFY(tree->hasFocus());
+    QTRY_COMPARE(model->SelectionLayers().size(), std::size_t(1));
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    ASSERT_TRUE(copied && copied->hasFormat(composition::SingleLayerMimeFormat()));
+    // The viewer draws the selected layer's controls at its centre: the pixels are read with
+    // nothing selected. The target is selected by a click on its row, which gives the tree the
+    // keys, and nothing by a click on the tree's empty space below the rows.
+    const auto selectTarget = [&](bool selected) {
+        QApplication::setActiveWindow(editor.window.get());
+        if (selected) {
+            ClickRow(tree, model, ids.target);
+            QTRY_VERIFY(model->SelectionLayers().size() == 1
+                        && (*model->SelectionLayers().begin())->ID() == ids.target);
+        } else {
+            ASSERT_TRUE(ClickBelowRows(editor, tree));
+            QTRY_VERIFY(model->SelectionLayers().empty());
+        }
+        QTRY_VERIFY(tree->hasFocus());
+    };
+    selectTarget(true);
+
+    // The user picks the main menu's entry with the tree's focus.
     auto* header = editor.window->findChild<common::WindowHeaderWidget*>();
     ASSERT_TRUE(header);
     QTRY_VERIFY(header->actionPasteAttributes->isEnabled());
@@ -215,10 +243,6 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
 
     // Remove Attributes on the target resets what the paste set: the blue plane is back.
     selectTarget(true);
-    // Without a window manager the closed dialog hands the activation back to no one.
-    QApplication::setActiveWindow(editor.window.get());
-    tree->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(tree->hasFocus());
     QTRY_VERIFY(header->actionRemoveAttributes->isEnabled());
     // This time by its key, Ctrl+Shift+X, in the tree.
     AcceptNextDialog(title);
@@ -283,7 +307,9 @@ TEST(AttributeActionsEndToEnd, ProfileShowsTheMeasuredTimesOfTheSelectedEffectsG
     const auto target = model->Composition()->Layers().GetByID(ids.target);
     ASSERT_TRUE(target);
 
-    // An "Invert" on the blue plane: one GL pass of the renderer's effect passes.
+    // An "Invert" on the blue plane: one GL pass of the renderer's effect passes. Put there by
+    // code: a saved project holding it stops at the warning of a missing effect, as the effect
+    // runtime of these cases does not list the renderer's own effects.
     auto invert =
         EffectInstance::Create(BuiltIn2DPluginQvID::InvertPluginID, EffectInstance::VisualEffect, 1, L"Invert");
     invert->Properties()->CreateProperty("channel", PropertyValue(0), PropertyManager::Flag_CanAnimate);
@@ -321,7 +347,7 @@ TEST(AttributeActionsEndToEnd, ProfileShowsTheMeasuredTimesOfTheSelectedEffectsG
     const auto runtime = std::dynamic_pointer_cast<kesp::zelk::PluginManager>(editor.document->PluginManager());
     ASSERT_TRUE(runtime);
     for (int frame = 1; frame <= 3; ++frame)
-        model->SetPlayheadFrame(frame, false);
+        ASSERT_TRUE(MovePlayheadTo(editor, shown.view, *model, frame)) << "the viewer's keys";
     QTRY_VERIFY_WITH_TIMEOUT(runtime->GetEffectProfiler().GetPerformanceData().size() >= 2, 30000);
     for (const auto& frame : runtime->GetEffectProfiler().GetPerformanceData()) {
         ASSERT_EQ(frame.passes.size(), 1u);
@@ -335,15 +361,16 @@ TEST(AttributeActionsEndToEnd, ProfileShowsTheMeasuredTimesOfTheSelectedEffectsG
     ASSERT_TRUE(top);
     QTRY_VERIFY_WITH_TIMEOUT(top->text() != QStringLiteral("20ms"), 10000);
 
-    // Closing stops the profiling.
-    dialog->close();
+    // Closing it by Escape stops the profiling.
+    QApplication::setActiveWindow(dialog);
+    QTest::keyClick(dialog, Qt::Key_Escape);
     QTRY_VERIFY(!common::EffectProfilerDialog::Current());
     EXPECT_FALSE(runtime->GetEffectProfiler().IsProfiled(*invert));
 }
 
 TEST(AttributeActionsEndToEnd, PropertiesOfATextLayerResizeItsBoxInOneStep)
 {
-    OpenedFixture opened;
+    OpenedFixture opened(Extra::Text);
     ASSERT_TRUE(opened.screen);
     Editor& editor = opened.editor;
     const Ids& ids = opened.ids;
@@ -351,16 +378,11 @@ TEST(AttributeActionsEndToEnd, PropertiesOfATextLayerResizeItsBoxInOneStep)
     ASSERT_TRUE(shown.model);
     const auto& model = shown.model;
 
-    auto layer = TextLayer::Create(L"Text", 10, 10, 0, 50);
-    auto box = TextBox::Create(std::make_shared<TextTokenFormat>());
-    box->SetMinX(-60);
-    box->SetMaxX(60);
-    box->SetMinY(-50);
-    box->SetMaxY(50);
-    layer->SetText(box);
-    layer->SetParentComposition(ids.shot, std::static_pointer_cast<LayerContainer>(model->Composition()));
-    model->Composition()->Layers().Insert(0, layer);
-    model->Reset();
+    const auto layer = std::dynamic_pointer_cast<TextLayer>(model->Composition()->Layers().At(0));
+    ASSERT_TRUE(layer) << "the saved text layer on top";
+    const auto box = layer->Text();
+    ASSERT_FLOAT_EQ(box->Width(), 120.0f);
+    ASSERT_FLOAT_EQ(box->Height(), 100.0f);
     auto* panel = dynamic_cast<CompositionTimelinePanel*>(opened.screen->PanelManager().PanelByID(ids.shot));
     ASSERT_TRUE(panel);
     auto* tree = panel->findChild<QTreeView*>(QStringLiteral("treeViewProperties"));
@@ -373,8 +395,9 @@ TEST(AttributeActionsEndToEnd, PropertiesOfATextLayerResizeItsBoxInOneStep)
         for (const auto& [name, value] :
              {std::pair{"doubleSpinBoxWidth", "640"}, std::pair{"doubleSpinBoxHeight", "360"}})
             if (auto* spin = modal->findChild<QDoubleSpinBox*>(QString::fromLatin1(name))) {
-                spin->setFocus(Qt::TabFocusReason);
-                spin->selectAll();
+                // Clicked on its text, clear of its arrows, and its text replaced.
+                QTest::mouseClick(spin, Qt::LeftButton, Qt::NoModifier, QPoint(spin->width() / 3, spin->height() / 2));
+                QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(spin, QString::fromLatin1(value));
             }
     });

@@ -112,22 +112,27 @@ TEST(CameraPropertiesEndToEnd, PropertiesFromTheCameraRowEditsItsClipsInOneStep)
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"));
         shownName = name->text();
         selectedName = name->selectedText();
-        dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+        auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
+        ASSERT_TRUE(ok && ok->isVisible());
+        QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
     }));
     EXPECT_EQ(shownName, QStringLiteral("New Camera"));
     EXPECT_EQ(selectedName, QStringLiteral("New Camera"));
     EXPECT_EQ(undo->index(), before);
 
     ASSERT_TRUE(ChooseProperties(tree, row, [&](composition::CameraSettingsDialog* dialog) {
-        dialog->findChild<kivo::DoubleScrubberSpinBox*>(QStringLiteral("doubleSpinBoxFarClipDistance"))
-            ->setValue(50000.0);
+        auto* farClip = dialog->findChild<kivo::DoubleScrubberSpinBox*>(QStringLiteral("doubleSpinBoxFarClipDistance"));
+        ASSERT_TRUE(farClip && farClip->isVisible());
+        // The field focused by a click, its text replaced by the typed value.
+        QTest::mouseClick(farClip, Qt::LeftButton, Qt::NoModifier, farClip->rect().center());
+        QTest::keyClick(farClip, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(farClip, QStringLiteral("50000"));
         QTest::keyClick(dialog, Qt::Key_Return);
     }));
     EXPECT_FLOAT_EQ(camera->FarClip(), 50000.f);
     ASSERT_EQ(undo->index(), before + 1);
     EXPECT_EQ(undo->text(before), QStringLiteral("Edit Camera Layer"));
-    editor.window->activateWindow();
-    QTRY_VERIFY(tree->hasFocus() || (tree->setFocus(), tree->hasFocus()));
+    ASSERT_TRUE(ClickBelowRows(editor, tree)) << "the tree takes the keys";
     QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FLOAT_EQ(camera->FarClip(), farClip);
     EXPECT_EQ(undo->index(), before);
@@ -169,8 +174,7 @@ TEST(CameraPropertiesEndToEnd, ACameraGoesOutToFbxFromItsRowAndAnotherTakesItBac
               exports.Path());
 
     // A second camera on top, alone selected, takes the file.
-    editor.window->activateWindow();
-    QTRY_VERIFY(tree->hasFocus() || (tree->setFocus(), tree->hasFocus()));
+    ASSERT_TRUE(ClickBelowRows(editor, tree)) << "the tree takes the keys";
     QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
     const auto still = std::dynamic_pointer_cast<CameraLayer>(shot->Layers().At(0));
     ASSERT_TRUE(still);
@@ -200,8 +204,7 @@ TEST(CameraPropertiesEndToEnd, ACameraGoesOutToFbxFromItsRowAndAnotherTakesItBac
         EXPECT_NEAR(got.z, want.z, 1e-2);
     }
 
-    editor.window->activateWindow();
-    QTRY_VERIFY(tree->hasFocus() || (tree->setFocus(), tree->hasFocus()));
+    ASSERT_TRUE(ClickBelowRows(editor, tree)) << "the tree takes the keys";
     QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(undo->index(), before);
     EXPECT_TRUE(still->Properties()->IsStatic("position"));

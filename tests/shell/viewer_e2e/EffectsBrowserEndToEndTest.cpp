@@ -4,6 +4,7 @@
 // selected blurs the plane in the viewer and makes the blur the newest recent.
 
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 #include "common/DataType.h"
 #include "common/KespSignals.h"
 #include "common/SelectionChangedMsg.h"
@@ -34,6 +35,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QSettings>
+#include <QToolButton>
 #include <QTreeView>
 
 using namespace kesp::ui;
@@ -159,18 +161,34 @@ TEST(EffectsBrowserEndToEnd, SearchStarAndDoubleClickBlurTheSelectedPlane)
 
     // "blur" typed: the blur in its folder stays, other categories go.
     auto* search = browser->findChild<QLineEdit*>("lineEdit");
-    search->setText("blur");
+    ASSERT_TRUE(search && search->isVisible());
+    QTest::mouseClick(search, Qt::LeftButton, Qt::NoModifier, search->rect().center());
+    QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(search, QStringLiteral("blur"));
     QTRY_VERIFY_WITH_TIMEOUT(!At(tree, {"Color Correction"}).isValid(), 5000);
     const QModelIndex blur = At(tree, {"Blur & Sharpen", "Gaussian Blur"});
     ASSERT_TRUE(blur.isValid());
 
-    // Its star: a favourite.
-    browser->Tree()->selectionModel()->select(blur, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    browser->ChangeFavoritesOfSelection(true);
+    // Its star clicked: a favourite.
+    {
+        QTreeView* rows = browser->Tree();
+        const QModelIndex star = blur.sibling(blur.row(), 2);
+        rows->scrollTo(blur);
+        QRect starAt;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (starAt = rows->visualRect(star)).isValid() && rows->viewport()->rect().contains(starAt.center()), 5000);
+        QWidget* under = rows->viewport()->childAt(starAt.center());
+        QWidget* target = under ? under : rows->viewport();
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(rows->viewport(), starAt.center()));
+    }
     const auto favourites = editor.document->DazezovFavoritesManager()->Favorites();
     ASSERT_EQ(favourites.size(), 1u);
     EXPECT_EQ(favourites[0], kesp::zelk::BuiltInEffects::GaussianBlurID);
-    search->clear();
+    // The search emptied as the user does: the field clicked, its text selected and deleted.
+    QTest::mouseClick(search, Qt::LeftButton, Qt::NoModifier, search->rect().center());
+    QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(search, Qt::Key_Delete);
+    EXPECT_TRUE(search->text().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(At(tree, {"Color Correction"}).isValid(), 5000);
     EXPECT_EQ(Labels(tree, At(tree, {"Favorites"})), QStringList{"Gaussian Blur"});
 
@@ -178,7 +196,13 @@ TEST(EffectsBrowserEndToEnd, SearchStarAndDoubleClickBlurTheSelectedPlane)
     viewer::OpenGLView* view = shown.view;
     editor.window->resize(1900, 1060);
     QTest::qWait(500);
-    view->SetZoom(1.0, false);
+    // 100% from the viewer's zoom button.
+    auto* zoom = shown.viewer->findChild<QToolButton*>(QStringLiteral("toolButtonZoom"));
+    ASSERT_TRUE(zoom && zoom->isVisible());
+    ASSERT_TRUE(zdtest::PickFromMenus(
+        [zoom] { QTest::mouseClick(zoom, Qt::LeftButton, Qt::NoModifier, zoom->rect().center()); },
+        {QStringLiteral("100%")}))
+        << "100% from the zoom button's menu";
     QTRY_VERIFY_WITH_TIMEOUT(RedRow(view).size() > 300, 10000);
     QTest::qWait(300);
     const std::vector<int> sharp = RedRow(view);
@@ -205,12 +229,21 @@ TEST(EffectsBrowserEndToEnd, SearchStarAndDoubleClickBlurTheSelectedPlane)
     ASSERT_FALSE(recents.IsEmpty());
     EXPECT_EQ(recents[recents.size() - 1], kesp::zelk::BuiltInEffects::GaussianBlurID);
     EXPECT_EQ(Labels(tree, At(tree, {"Recents"})).value(0), "Gaussian Blur");
-    // A radius given through its row, as its editor does, softens the plane's edges.
+    // A radius typed into its row softens the plane's edges once the plane is no longer selected
+    // (a click on the view's empty corner), which leaves its edges clear of the handles.
     const auto blurEffect = plane->Dazezov().At(0);
-    const auto radiusRow = shown.model->Rows().FindByKey(common::TreeItem::MakePropertyKey(blurEffect->ID(), "radius"));
-    ASSERT_TRUE(radiusRow);
-    common::TimelinePropertyTree::CommitRowValue(shown.model, radiusRow, boost::any(10.0f));
-    common::SelectionChangedMsg none({}, common::TypeNone, qvtl::QvID::Null(), 0, 2);
-    shown.model->Notify(none);
+    common::TimelinePropertyTree* shotRows = TreeOf(screen, shotId);
+    ASSERT_TRUE(shotRows);
+    QModelIndex radius;
+    QTRY_VERIFY_WITH_TIMEOUT((radius = PropertyRowIndex(shotRows, shown.model,
+                                                        common::TreeItem::MakePropertyKey(blurEffect->ID(), "radius")))
+                                 .isValid(),
+                             10000);
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(shotRows, radius));
+    QApplication::setActiveWindow(editor.window.get());
+    ASSERT_NO_FATAL_FAILURE(TypeIntoRow(shotRows, radius, QStringLiteral("10")));
+    EXPECT_FLOAT_EQ(boost::get<float>(blurEffect->Properties()->StaticValue("radius")), 10.0f);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    QTRY_VERIFY(shown.model->SelectionLayers().empty());
     QTRY_VERIFY_WITH_TIMEOUT(RedRow(view) != sharp, 20000);
 }

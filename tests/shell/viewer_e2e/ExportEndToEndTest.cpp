@@ -7,6 +7,7 @@
 
 #include "../../renderclient/ClientShot.h"
 #include "../MainAppWindowFixture.h"
+#include "ViewerE2EFixture.h"
 
 #include "common/AssetUtilities.h"
 #include "common/DataType.h"
@@ -179,25 +180,25 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
     auto manager = std::make_shared<ExportTaskManager>(5000, &client);
     editor.document->SetExportTaskManager(manager);
 
-    // A 320 x 180 shot of 30 frames, the current timeline.
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
+    // A saved 320 x 180 shot of 30 frames in the bin, opened by a double click on its row, which
+    // makes it the current timeline.
     kesp::ledra::AudioVideoSettings settings;
     settings.SetFrameRate(30.0);
     settings.SetFrameCount(30);
     settings.SetWidth(320);
     settings.SetHeight(180);
-    const auto [shot, layer] = editor.AddRedPlaneShot(settings);
+    const QString saved = work.Path("export.zavpx");
+    const qvtl::QvID shotId = SaveRedPlaneShotInBin(saved, settings);
+    ASSERT_TRUE(OpenSavedProject(editor, saved));
     manager->SetProject(editor.Project());
     auto project = editor.Project();
-    project->Metadata().SetIntegerValue(project->ID(), 11000, 1404);
-    project->Metadata().SetQvIDValue(project->ID(), 11001, shot->ID());
-    kesp::ui::common::FieldChangeMsg change;
-    change.field = 11000;
-    editor.model->Notify(change);
-
-    // Window ▸ Export opens the panel.
     kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(ShowShotInViewer(editor, screen, shotId).view) << "the shot's bin row double-clicked";
+    QTRY_VERIFY(project->Metadata().HasQvIDValue(project->ID(), 11001)
+                && project->Metadata().QvIDValue(project->ID(), 11001) == shotId);
+
+    // Window ▸ Export opens the panel.
     // A layout that shows the panel already: the entry is ticked and closes it first.
     const bool shownAlready = screen->PanelManager().Contains(kesp::ui::common::PanelTypeExport);
     bool ticked = false;
@@ -241,7 +242,18 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
                 tree.match(tree.index(0, 0), Qt::DisplayRole, "Dimensions", 1, Qt::MatchExactly | Qt::MatchRecursive);
             ASSERT_EQ(found.size(), 1);
             const QModelIndex size = found.front().sibling(found.front().row(), 1);
-            ASSERT_TRUE(tree.setData(size.sibling(size.row(), 2), Qt::Unchecked, Qt::CheckStateRole));
+            // The row's box unticked as the user does: its cell clicked, clear of the box, then
+            // Space.
+            const QModelIndex box = size.sibling(size.row(), 2);
+            ASSERT_EQ(box.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+            QTreeView* rows = dialog->PropertiesTree();
+            const QRect cell = rows->visualRect(box);
+            ASSERT_TRUE(rows->viewport()->rect().contains(cell.center())) << "the box's cell is in view";
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(cell.right() - 3, cell.center().y()));
+            QTRY_VERIFY(rows->currentIndex() == box);
+            QTest::keyClick(rows->viewport(), Qt::Key_Space);
+            QTRY_COMPARE(box.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
             kesp::ui::common::DimensionsEditorWidget* editor = nullptr;
             QTRY_VERIFY((editor = qobject_cast<kesp::ui::common::DimensionsEditorWidget*>(
                              dialog->PropertiesTree()->indexWidget(size))));
@@ -251,7 +263,9 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
             width->selectAll();
             QTest::keyClicks(width, "640");
             QTest::keyClick(width, Qt::Key_Return);
-            dialog->OkButton()->click();
+            QToolButton* ok = dialog->OkButton();
+            ASSERT_TRUE(ok && ok->isVisible());
+            QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
         },
         [&] {
             EXPECT_TRUE(zdtest::RightClickAndPick(presets, shippedAt, {QStringLiteral("Edit Preset...")}))
@@ -375,7 +389,7 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
         QObject::connect(&answer, &QTimer::timeout, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 errors << box->text();
-                box->done(QMessageBox::Ok);
+                QTest::keyClick(box, Qt::Key_Escape);
             }
         });
         answer.start();

@@ -132,11 +132,14 @@ TEST(LayerRowsEndToEnd, OneVisibilityClickHidesTheSelectedPlanesInOneStepAndUndo
                                                              layers.GetByID(ids.blue)};
     for (const auto& each : planes)
         ASSERT_TRUE(each);
-    QHash<int, QList<qvtl::QvID>> selection;
-    selection[common::TypeAssetLayer] = {ids.red, ids.green, ids.blue};
-    common::SelectionChangedMsg select(selection, common::TypeNone, qvtl::QvID::Null(), 0, 2);
-    shown.model->Notify(select);
-    ASSERT_EQ(shown.model->SelectionLayers().size(), std::size_t(3));
+    // The three rows clicked, the second and third with Ctrl.
+    common::TimelinePropertyTree* tree = TreeOf(screen, ids.shot);
+    ASSERT_TRUE(tree);
+    QApplication::setActiveWindow(editor.window.get());
+    ClickRow(tree, shown.model, ids.red);
+    ClickRow(tree, shown.model, ids.green, Qt::ControlModifier);
+    ClickRow(tree, shown.model, ids.blue, Qt::ControlModifier);
+    QTRY_COMPARE(shown.model->SelectionLayers().size(), std::size_t(3));
 
     composition::LayerPropertyTreeLayerWidget* greenRow = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((greenRow = LayerRowOf(shotPanel, ids.green)) != nullptr, 10000);
@@ -145,7 +148,8 @@ TEST(LayerRowsEndToEnd, OneVisibilityClickHidesTheSelectedPlanesInOneStepAndUndo
     ASSERT_FALSE(visibility->isChecked());
     QUndoStack* stack = editor.document->CommandProcessor().UndoStack();
     const int before = stack->count();
-    visibility->click();
+    ASSERT_TRUE(visibility->isVisible());
+    QTest::mouseClick(visibility, Qt::LeftButton, Qt::NoModifier, visibility->rect().center());
     for (const auto& each : planes)
         EXPECT_FALSE(each->IsVisible()) << QString::fromStdWString(each->Name()).toStdString();
     ASSERT_EQ(stack->count(), before + 1);
@@ -203,7 +207,9 @@ TEST(LayerRowsEndToEnd, ThePlusOfTheDeflectorsAddsARowAndPickingLayerReplacesIts
     ASSERT_TRUE(groupRow->InsertButton());
     QUndoStack* stack = editor.document->CommandProcessor().UndoStack();
     const int before = stack->count();
-    groupRow->InsertButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(groupRow->InsertButton()->isVisible(), 10000);
+    QTest::mouseClick(groupRow->InsertButton(), Qt::LeftButton, Qt::NoModifier,
+                      groupRow->InsertButton()->rect().center());
     ASSERT_EQ(effect->Deflectors().Count(), 1u);
     ASSERT_EQ(stack->count(), before + 1);
     EXPECT_EQ(stack->text(before), QStringLiteral("Insert Deflector"));

@@ -195,11 +195,16 @@ TEST(LayoutEndToEnd, AlignDistributeTypedWidthAndMirrorMoveThePicturesOneUndoSte
     auto* layout = dynamic_cast<LayoutPanel*>(screen->PanelManager().Panel(common::PanelTypeLayout));
     ASSERT_TRUE(layout);
     // In front of the other panels of its container.
-    editor.model->PostPanelChange(layout->ID(), WindowSystemModel::FieldCurrentPanel);
+    ASSERT_TRUE(ShowPanelByItsTab(layout)) << "the layout panel's tab";
     QTRY_VERIFY_WITH_TIMEOUT(layout->Alignment() && layout->Alignment()->isVisible(), 10000);
     auto* transform = layout->findChild<QWidget*>(QStringLiteral("TransformWidget"));
     ASSERT_TRUE(transform && transform->isVisible());
-    auto button = [&](QWidget* in, const char* name) { return in->findChild<QToolButton*>(QString::fromLatin1(name)); };
+    // A click on the tool button `name` of `in`, where the user sees it.
+    auto clickButton = [&](QWidget* in, const char* name) {
+        auto* button = in->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    };
 
     // The shot shows: its frame gives the view's scale, the pictures lie where they were put.
     QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
@@ -212,13 +217,20 @@ TEST(LayoutEndToEnd, AlignDistributeTypedWidthAndMirrorMoveThePicturesOneUndoSte
     ASSERT_TRUE(Shows(view, m, boxes));
     ASSERT_TRUE(GreenBrightOnTheLeft(view));
 
-    QHash<int, QList<qvtl::QvID>> selection;
-    selection[common::TypeAssetLayer] = {ids.pictures[0], ids.pictures[1], ids.pictures[2]};
+    // The three pictures selected by clicks on their rows, the second and third with Ctrl; none
+    // by a click on the tree's empty space below the rows.
+    common::TimelinePropertyTree* tree = TreeOf(screen, ids.shot);
+    ASSERT_TRUE(tree);
     auto select = [&](bool all) {
-        common::SelectionChangedMsg message(all ? selection : QHash<int, QList<qvtl::QvID>>(), common::TypeNone,
-                                            qvtl::QvID::Null(), 0, 2);
-        model->Notify(message);
-        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(editor.window.get());
+        if (all) {
+            for (std::size_t i = 0; i < 3; ++i)
+                ClickRow(tree, model, ids.pictures[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+            QTRY_COMPARE(model->SelectionLayers().size(), std::size_t(3));
+        } else {
+            ASSERT_TRUE(ClickBelowRows(editor, tree));
+            QTRY_VERIFY(model->SelectionLayers().empty());
+        }
     };
     QUndoStack* undo = editor.Undo();
     std::vector<std::array<Box, 3>> states{boxes};
@@ -239,7 +251,7 @@ TEST(LayoutEndToEnd, AlignDistributeTypedWidthAndMirrorMoveThePicturesOneUndoSte
     };
 
     // Align Vertical Top: every top on the highest one, y = 140.
-    step([&] { button(layout->Alignment(), "toolButtonAlignVerticalTop")->click(); },
+    step([&] { clickButton(layout->Alignment(), "toolButtonAlignVerticalTop"); },
          {Moved(kStart, 0, 0, 40)[0], kStart[1], Moved(kStart, 2, 0, 30)[2]}, "align top");
     EXPECT_TRUE(undo->text(undo->count() - 1).contains(QStringLiteral("Position")));
 
@@ -247,7 +259,7 @@ TEST(LayoutEndToEnd, AlignDistributeTypedWidthAndMirrorMoveThePicturesOneUndoSte
     // gaps between the equally wide pictures are both 38.
     auto distributed = states.back();
     distributed[1] = {-62, 110, -22, 140};
-    step([&] { button(layout->Alignment(), "toolButtonDistributeHorizontally")->click(); }, distributed, "distribute");
+    step([&] { clickButton(layout->Alignment(), "toolButtonDistributeHorizontally"); }, distributed, "distribute");
 
     // Width typed twice as wide, linked: the group of 196 x 40 about its centre (-42, 120)
     // becomes 392 x 80, every distance from the centre doubled.
@@ -261,8 +273,11 @@ TEST(LayoutEndToEnd, AlignDistributeTypedWidthAndMirrorMoveThePicturesOneUndoSte
             auto* width = transform->findChild<QDoubleSpinBox*>(QStringLiteral("spinBoxWidth"));
             ASSERT_TRUE(width);
             ASSERT_DOUBLE_EQ(width->value(), 196);
-            width->setFocus();
-            width->selectAll();
+            ASSERT_TRUE(width->isVisible());
+            // The box clicked on its text, clear of its arrows, and its text replaced.
+            QTest::mouseClick(width, Qt::LeftButton, Qt::NoModifier, QPoint(width->width() / 3, width->height() / 2));
+            QTRY_VERIFY(width->hasFocus());
+            QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(width, QStringLiteral("392"));
             QTest::keyClick(width, Qt::Key_Return);
         },
@@ -273,12 +288,13 @@ TEST(LayoutEndToEnd, AlignDistributeTypedWidthAndMirrorMoveThePicturesOneUndoSte
     std::array<Box, 3> mirrored;
     for (size_t i = 0; i < 3; ++i)
         mirrored[i] = {-84 - doubled[i].x1, doubled[i].y0, -84 - doubled[i].x0, doubled[i].y1};
-    step([&] { button(transform, "toolButtonMirrorVertical")->click(); }, mirrored, "mirror");
+    step([&] { clickButton(transform, "toolButtonMirrorVertical"); }, mirrored, "mirror");
     EXPECT_FALSE(GreenBrightOnTheLeft(view));
 
     // Ctrl+Z takes the steps back one at a time, the pictures following.
     QApplication::setActiveWindow(editor.window.get());
-    view->setFocus(); // Ctrl+Z out of the number box that took the typing
+    // Ctrl+Z out of the number box that took the typing: a click on the tree's empty space.
+    ASSERT_TRUE(ClickBelowRows(editor, tree));
     for (int back = static_cast<int>(states.size()) - 2; back >= 0; --back) {
         SCOPED_TRACE("undo to state " + std::to_string(back));
         QTest::keyClick(editor.window.get(), Qt::Key_Z, Qt::ControlModifier);

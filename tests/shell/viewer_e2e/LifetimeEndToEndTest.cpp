@@ -290,7 +290,7 @@ TEST(LifetimeEndToEnd, ThePanelEditsTheSystemChosenInTheShotTreeAndUndoTakesItBa
             auto* buttons = dialog->findChild<QDialogButtonBox*>();
             QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
             if (!html || !ok) {
-                dialog->reject();
+                QTest::keyClick(dialog, Qt::Key_Escape);
                 return;
             }
             QTest::mouseClick(html, Qt::LeftButton);

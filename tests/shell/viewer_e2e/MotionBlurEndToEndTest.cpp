@@ -138,7 +138,8 @@ TEST(MotionBlurEndToEnd, TheRowButtonBlursThePlaneAndUnrollingPlacesTheInnerPlan
     auto* blurButton = planeRow->findChild<QToolButton*>(QStringLiteral("MotionBlurButton"));
     ASSERT_TRUE(blurButton);
     ASSERT_TRUE(blurButton->isEnabled());
-    blurButton->click();
+    ASSERT_TRUE(blurButton->isVisible());
+    QTest::mouseClick(blurButton, Qt::LeftButton, Qt::NoModifier, blurButton->rect().center());
     const auto layer = shown.model->Composition()->Layers().GetByID(ids.plane);
     ASSERT_TRUE(layer);
     EXPECT_TRUE(layer->IsMotionBlurEnabled());

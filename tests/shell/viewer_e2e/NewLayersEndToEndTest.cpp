@@ -138,10 +138,16 @@ TEST(NewLayersEndToEnd, PanelKeysAddCameraAndLightSliceAndMakeAShotEachUndoneInO
 
     // Ctrl+Shift+D on the selected plane at frame 20: two bars; Ctrl+Z one again.
     const auto plane = shot->Layers().At(0);
-    common::SelectionChangedMsg select(common::TypeAssetLayer, ids.plane, qvtl::QvID::Null());
-    model->Notify(select);
-    model->SetPlayheadFrame(20, false);
+    // The playhead moved by the viewer's keys, then the plane's row clicked, which selects it and
+    // gives the tree the keys back.
+    // The viewer's view as it is now: the camera's coming and going made its views anew.
+    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
+    ASSERT_TRUE(viewerPanel);
+    ASSERT_TRUE(MovePlayheadTo(editor, ShotInViewer(viewerPanel).view, *model, 20)) << "the viewer's keys";
+    QApplication::setActiveWindow(editor.window.get());
+    ClickRow(tree, model, ids.plane);
     QTRY_VERIFY(tree->hasFocus());
+    ASSERT_EQ(model->SelectionLayers().size(), std::size_t(1));
     QTest::keyClick(tree, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(shot->Layers().size(), 2u);
     EXPECT_EQ(plane->EndFrame(), 20);
@@ -153,7 +159,10 @@ TEST(NewLayersEndToEnd, PanelKeysAddCameraAndLightSliceAndMakeAShotEachUndoneInO
     EXPECT_EQ(undo->index(), before);
 
     // Ctrl+M, the dialog accepted: the new shot's panel opens; Ctrl+Z takes the step back.
-    model->Notify(select);
+    QApplication::setActiveWindow(editor.window.get());
+    ClickRow(tree, model, ids.plane);
+    QTRY_VERIFY(tree->hasFocus());
+    ASSERT_EQ(model->SelectionLayers().size(), std::size_t(1));
     const std::size_t assets = editor.Project()->Assets().All().size();
     QString title;
     AcceptNextDialog(title);

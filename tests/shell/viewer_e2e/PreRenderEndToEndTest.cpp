@@ -357,7 +357,10 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     // are cached by a click on the editing panel's cache button (a modal progress box until every
     // frame is cached), and the playhead is moved to a cached frame, shown from the cache. The
     // plane is recoloured behind the commands' back, so that nothing is dropped with it and the
-    // live shot differs from what was cached.
+    // live shot differs from what was cached: every edit a user can make of what the shot shows
+    // (its plane's settings, a row of the shot's tree, the shot's own settings) drops the
+    // sequence's cached frames over the shot's clip and the shot's pre-render with it, after
+    // which these checks would hold whatever the pre-render's coming or going did.
     kesp::ui::viewer::RenderManager* renderer = editor.document->RenderManager().get();
     ASSERT_TRUE(renderer && renderer->Cache().IsAvailable());
     QToolButton* cacheButton = editingPanel->Content()->Button(QStringLiteral("toolButtonTimelineRenderCache"));

@@ -7,6 +7,7 @@
 // Ctrl+Z.
 
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
@@ -121,7 +122,15 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     const auto title = shot->Layers().GetByID(ids.title);
 
     // "Invert Mask" in the mask's row: the plane is masked out; one undo brings it back.
-    composition::CompositionTools::SelectAndExpand(model, {{common::TypeMask, {ids.mask}}});
+    // The mask's row shown by a click on the arrow of each row above it.
+    const auto indexOf = [&](const std::shared_ptr<common::TreeItem>& row) {
+        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(row);
+        return tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
+    };
+    const auto maskItem = model->Rows().FindByID(ids.mask);
+    ASSERT_TRUE(maskItem);
+    QApplication::setActiveWindow(editor.window.get());
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, indexOf(maskItem)));
     common::MaskPropertyTreeWidget* maskRow = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((maskRow = shotPanel->findChild<common::MaskPropertyTreeWidget*>()) != nullptr, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(maskRow->isVisible(), 10000);
@@ -130,7 +139,7 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     ASSERT_EQ(undo->index(), before + 1);
     EXPECT_EQ(undo->text(before), QStringLiteral("Set Mask(s) Inverted"));
     QTRY_VERIFY_WITH_TIMEOUT(!IsRed(At(view, centre)), 30000);
-    tree->setFocus();
+    ASSERT_TRUE(ClickBelowRows(editor, tree));
     QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(IsRed(At(view, centre)), 30000);
 
@@ -141,9 +150,10 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     ASSERT_TRUE(sourceRow && targetRow);
     auto* timeline = shotPanel->findChild<composition::LayerTimelineGpxView*>(QStringLiteral("graphicsViewTimeline"));
     ASSERT_TRUE(timeline);
+    // The two layers' rows are opened and scrolled to by the tree itself: both layers' opened
+    // rows do not fit the panel's tree, so the arrows to click are not all in view at once.
     for (const auto& row : {sourceRow, targetRow}) {
-        const QModelIndex index =
-            tree->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(row));
+        const QModelIndex index = indexOf(row);
         ASSERT_TRUE(index.isValid());
         for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
             tree->expand(up);
@@ -188,16 +198,23 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     for (const auto& key : keys)
         EXPECT_TRUE(picked.value(common::TypeKeyFrame).contains(key->ID()));
     EXPECT_EQ(picked.value(common::TypePropertyRow), QList<qvtl::QvID>{sourceRow->ID()});
-    tree->setFocus();
-    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    // Ctrl+C where the clicks on the marks left the keys.
+    QApplication::setActiveWindow(editor.window.get());
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     ASSERT_TRUE(copied);
     EXPECT_TRUE(copied->hasFormat(common::MimeFormat::PropertyManager())) << copied->formats().join(' ').toStdString();
-    // The red plane's position row selected.
-    common::SelectionChangedMsg pasteSelection({{common::TypePropertyRow, {targetRow->ID()}}}, common::TypeNone,
-                                               qvtl::QvID::Null(), 0, 0);
-    model->Notify(pasteSelection);
-    model->SetPlayheadFrame(10, false);
+    // The playhead moved to frame 10 by the viewer's keys, then the red plane's position row
+    // clicked, which selects it and gives the tree the keys back.
+    ASSERT_TRUE(MovePlayheadTo(editor, view, *model, 10)) << "the viewer's keys";
+    const auto clickTargetRow = [&] {
+        QApplication::setActiveWindow(editor.window.get());
+        ClickRow(tree, model, targetRow->ID());
+        QTRY_VERIFY(tree->hasFocus());
+    };
+    clickTargetRow();
+    ASSERT_EQ(model->Selection().value(common::TypePropertyRow), QList<qvtl::QvID>{targetRow->ID()});
     const int playheadMs = model->ObjectTimeRange(ids.red).playheadTime;
     before = undo->index();
     QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
@@ -205,9 +222,10 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     EXPECT_EQ(undo->text(before), QStringLiteral("Paste Properties"));
     EXPECT_EQ(red->Properties()->KeyFrames("position").Locations(), (std::vector<int>{playheadMs, playheadMs + 400}));
     // Between the pasted keys, both of the left place, the plane stands there.
-    model->SetPlayheadFrame(model->PlayheadFrame() + 5, false);
+    ASSERT_TRUE(MovePlayheadTo(editor, view, *model, model->PlayheadFrame() + 5)) << "the viewer's keys";
     QTRY_VERIFY_WITH_TIMEOUT(IsRed(At(view, left)), 30000);
     EXPECT_FALSE(IsRed(At(view, inPlace)));
+    clickTargetRow();
     QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(red->Properties()->KeyFrames("position").IsEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(IsRed(At(view, inPlace)), 30000);

@@ -195,7 +195,6 @@ TEST(ProxyEndToEnd, AProxyMadeFromTheBinIsDrawnWhereTheLayerAsksForIt)
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
     QApplication::setActiveWindow(editor.window.get());
-    screen->OpenComposition(shot->ID(), -100);
     const ShownShot shown = ShowShotInViewer(editor, screen, shot->ID());
     ASSERT_TRUE(shown.view && shown.model);
     kesp::ui::viewer::OpenGLView* view = shown.view;

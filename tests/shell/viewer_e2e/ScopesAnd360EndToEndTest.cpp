@@ -40,16 +40,13 @@ namespace {
 /// A 480 x 160 shot with a red 200 x 100 plane in the middle.
 QString WritePlaneProject(zdtest::TempFolder& folder, qvtl::QvID& shotId)
 {
-    Editor editor;
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     kesp::ledra::AudioVideoSettings settings;
     settings.SetFrameRate(25.0);
     settings.SetFrameCount(50);
     settings.SetWidth(480);
     settings.SetHeight(160);
-    shotId = editor.AddRedPlaneShot(settings).first->ID();
     const QString path = folder.Path("scopes.zavpx");
-    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    shotId = SaveRedPlaneShotInBin(path, settings);
     return path;
 }
 
@@ -104,7 +101,6 @@ TEST(ScopesAnd360EndToEnd, TheWindowMenuOpensScopesOfTheViewersFrameAndA360ViewO
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
     QApplication::setActiveWindow(editor.window.get());
-    screen->OpenComposition(shotId, -100);
     const ShownShot shown = ShowShotInViewer(editor, screen, shotId);
     ASSERT_TRUE(shown.view && shown.model);
     QTRY_VERIFY_WITH_TIMEOUT(active() && active()->Canvas() && active()->Canvas()->Texture(), 60000);

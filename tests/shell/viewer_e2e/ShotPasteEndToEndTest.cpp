@@ -55,6 +55,8 @@ QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
     writer.Project()->Assets().All().PushBack(b);
     ids.b = b->ID();
     ids.blue = writer.AddPlaneLayer(b, L"Blue", KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), 400, 200, true)->ID();
+    FileInBin(writer, a);
+    FileInBin(writer, b);
     const QString path = folder.Path("two-shots.zavpx");
     EXPECT_TRUE(writer.window->SaveProjectToFile(path));
     return path;
@@ -75,9 +77,11 @@ TEST(ShotPasteEndToEnd, LayersCopiedInOneShotArePastedOnTopOfAnotherAtItsPlayhea
     Ids ids;
     const QString path = WriteProject(folder, ids);
     Editor editor;
-    DazezovScreen* screen = nullptr;
-    const ShownShot shownA = ShowFixtureShot(editor, path, ids.a, screen);
-    ASSERT_TRUE(screen && shownA.view && shownA.model);
+    ASSERT_TRUE(OpenSavedProject(editor, path));
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    const ShownShot shownA = ShowShotInViewer(editor, screen, ids.a);
+    ASSERT_TRUE(shownA.view && shownA.model);
     common::TimelinePropertyTree* treeA = TreeOf(screen, ids.a);
     ASSERT_TRUE(treeA);
     const auto modelA = std::dynamic_pointer_cast<composition::CompositionModel>(treeA->Model());
@@ -106,7 +110,6 @@ TEST(ShotPasteEndToEnd, LayersCopiedInOneShotArePastedOnTopOfAnotherAtItsPlayhea
     ASSERT_EQ(count, 2);
 
     // Shot B opened in its panel and shown in the viewer, its playhead at frame 10.
-    screen->OpenComposition(ids.b, -100);
     const ShownShot shownB = ShowShotInViewer(editor, screen, ids.b);
     ASSERT_TRUE(shownB.view && shownB.model);
     common::TimelinePropertyTree* treeB = nullptr;
@@ -115,8 +118,8 @@ TEST(ShotPasteEndToEnd, LayersCopiedInOneShotArePastedOnTopOfAnotherAtItsPlayhea
     ASSERT_TRUE(modelB);
     const auto b = modelB->Composition();
     ASSERT_TRUE(b && b->ID() == ids.b);
-    modelB->SetPlayheadFrame(10, false);
     viewer::OpenGLView* viewB = shownB.view;
+    ASSERT_TRUE(MovePlayheadTo(editor, viewB, *modelB, 10)) << "the viewer's keys";
     QTRY_VERIFY_WITH_TIMEOUT(viewB->width() > 100 && viewB->height() > 100, 10000);
     QTest::qWait(500); // the docks settle the view's size
     const QPointF centreB(viewB->width() / 2, viewB->height() / 2);

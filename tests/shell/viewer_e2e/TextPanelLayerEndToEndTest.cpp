@@ -159,7 +159,7 @@ TEST(TextPanelLayerEndToEnd, ColourSizeAndFamilyChangeTheWholeTextOfTheSelectedL
         if (ok)
             QTest::mouseClick(ok, Qt::LeftButton);
         else
-            dialog->reject();
+            QTest::keyClick(dialog, Qt::Key_Escape);
     });
     poll.start();
     QTest::mouseClick(colour, Qt::LeftButton);

@@ -133,6 +133,24 @@ inline std::shared_ptr<kesp::ledra::ImageAsset> FileGreenPicture(Editor& writer,
     return picture;
 }
 
+/// Files `asset` (a shot the writer made) in the writer's bin, where the user finds it to open it.
+inline void FileInBin(Editor& writer, const std::shared_ptr<kesp::ledra::AbstractAsset>& asset)
+{
+    writer.Project()->Bin()->AppendAsset(asset);
+}
+
+/// Saves as `path` a new project holding a shot of `settings` with the red 200 x 100 plane over its
+/// whole length, the shot filed in the bin; the shot's ID.
+inline qvtl::QvID SaveRedPlaneShotInBin(const QString& path, const kesp::ledra::AudioVideoSettings& settings)
+{
+    Editor writer;
+    EXPECT_TRUE(writer.NewProjectFromMenu()) << "File > New...";
+    const auto shot = writer.AddRedPlaneShot(settings).first;
+    FileInBin(writer, shot);
+    EXPECT_TRUE(writer.window->SaveProjectToFile(path));
+    return shot->ID();
+}
+
 /// The editor given its render services and the project saved at `path` opened in it, as the
 /// start of a case that begins from a saved project.
 inline bool OpenSavedProject(Editor& editor, const QString& path)
@@ -479,6 +497,16 @@ inline void DragTreeRow(common::TimelinePropertyTree* tree, const std::shared_pt
     const QPoint from = RowPressPoint(tree, model, id);
     ASSERT_GE(from.x(), 0) << "no free spot on the row";
     zdtest::DragFrom(tree->viewport(), from, target, at, QPoint(0, 1));
+}
+
+/// Clicks the tree's empty space below its rows, as a user clears the selection there and gives
+/// the tree the keys; whether the tree has the focus within 5 seconds.
+inline bool ClickBelowRows(Editor& editor, QAbstractItemView* tree)
+{
+    QApplication::setActiveWindow(editor.window.get());
+    QWidget* viewport = tree->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(viewport->width() / 2, viewport->height() - 5));
+    return QTest::qWaitFor([tree] { return tree->hasFocus(); }, 5000);
 }
 
 /// The bounds of the pixels within a rectangle of the picture that `is` picks.

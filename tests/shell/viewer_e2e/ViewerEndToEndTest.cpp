@@ -209,8 +209,7 @@ TEST(ViewerEndToEnd, TheTransportKeysPlayStopAndMoveThePlayheadFromTheViewerAndT
     ASSERT_TRUE(shotPanel);
     auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
     ASSERT_TRUE(viewerPanel);
-    editor.model->PostPanelChange(shotId, WindowSystemModel::FieldActivePanel);
-    const ShownShot shown = ShotInViewer(viewerPanel);
+    const ShownShot shown = ShowShotInViewer(editor, screen, shotId);
     ASSERT_TRUE(shown.view && shown.model);
     viewer::CompositionViewerPanelWidget* shotViewer = shown.viewer;
     viewer::OpenGLView* view = shown.view;
@@ -221,33 +220,49 @@ TEST(ViewerEndToEnd, TheTransportKeysPlayStopAndMoveThePlayheadFromTheViewerAndT
 
     const struct {
         const char* name;
-        qvtl::QvID active;
-        QWidget* focus;
+        AbstractPanel* panel;
+        QWidget* clicked;
     } rows[] = {
-        {"viewer", viewerPanel->ID(), view},
-        {"composite-shot panel", shotId, shotTimeline},
+        {"viewer", viewerPanel, view},
+        {"composite-shot panel", shotPanel, shotTimeline},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        editor.model->PostPanelChange(row.active, WindowSystemModel::FieldActivePanel);
-        QApplication::setActiveWindow(editor.window.get());
-        row.focus->setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(QTest::qWaitFor([&row] { return row.focus->hasFocus(); }));
+        // The panel brought forward by its tab and clicked into low on the right of its view,
+        // clear of the plane and the bars: the keys then go where that click put the focus, a
+        // widget of the panel.
+        QWidget* focus = nullptr;
+        const auto clickIntoPanel = [&] {
+            QApplication::setActiveWindow(editor.window.get());
+            ASSERT_TRUE(ShowPanelByItsTab(row.panel));
+            const QPoint at(row.clicked->width() * 7 / 8, row.clicked->height() * 7 / 8);
+            QWidget* under = row.clicked->childAt(at);
+            QWidget* target = under ? under : row.clicked;
+            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(row.clicked, at));
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                focus = QApplication::focusWidget();
+                return focus && row.panel->isAncestorOf(focus);
+            })) << "the click gave the panel the focus";
+        };
+        ASSERT_NO_FATAL_FAILURE(clickIntoPanel());
 
-        // End and Home move the playhead as the menu's commands do.
-        QTest::keyClick(row.focus, Qt::Key_End);
+        // End and Home move the playhead as the viewer's command does, which its key End gives
+        // in the viewer; the panel is clicked into again after.
+        QTest::keyClick(focus, Qt::Key_End);
         const int end = model->PlayheadFrame();
         EXPECT_GT(end, 0);
-        model->SetPlayheadFrame(10, false);
-        shotViewer->Actions()->OnPlayheadToEnd();
+        ASSERT_TRUE(MovePlayheadTo(editor, view, *model, 10)) << "the viewer's keys";
+        QTest::keyClick(view, Qt::Key_End);
         EXPECT_EQ(model->PlayheadFrame(), end);
-        QTest::keyClick(row.focus, Qt::Key_Home);
+        ASSERT_NO_FATAL_FAILURE(clickIntoPanel());
+        ASSERT_GT(model->PlayheadFrame(), 0) << "the click left the playhead where it was";
+        QTest::keyClick(focus, Qt::Key_Home);
         EXPECT_EQ(model->PlayheadFrame(), 0);
 
         // Space plays, Space again stops.
-        QTest::keyClick(row.focus, Qt::Key_Space);
+        QTest::keyClick(focus, Qt::Key_Space);
         EXPECT_TRUE(bar->Engine()->IsPlaying());
-        QTest::keyClick(row.focus, Qt::Key_Space);
+        QTest::keyClick(focus, Qt::Key_Space);
         EXPECT_FALSE(bar->Engine()->IsPlaying());
     }
 }
