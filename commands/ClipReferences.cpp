@@ -242,6 +242,11 @@ void ReparentLater(const std::shared_ptr<ledra::EditorSequence>& sequence,
     if (!application || !sequence || clips.empty())
         return;
     auto& pending = PendingReparents();
+    // The batches of sequences that have gone are let go now: their clips' memory is held by the
+    // batch's handles until the deferred call runs, which may be many edits away.
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [](const PendingBatch& batch) { return batch.sequence.expired(); }),
+                  pending.end());
     if (pending.empty() || pending.back().sequence.lock() != sequence)
         pending.push_back({sequence, {}});
     auto& batch = pending.back().clips;

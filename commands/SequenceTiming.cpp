@@ -98,23 +98,25 @@ public:
     void Reserve(std::size_t count) { m_sets.reserve(count); }
 
     /// The change of the object's field from its value now to `value`.
-    void Add(int kind, const boost::any& object, int field, const boost::any& value)
+    void Add(int kind, boost::any object, int field, boost::any value)
     {
-        Set set{kind,  common::DataUtilities::ObjectID(kind, object),       object, field,
-                value, common::DataUtilities::GetField(kind, object, field)};
-        m_sets.push_back(std::move(set));
+        const qvtl::QvID id = common::DataUtilities::ObjectID(kind, object);
+        boost::any oldValue = common::DataUtilities::GetField(kind, object, field);
+        m_sets.push_back({kind, id, std::move(object), field, std::move(value), std::move(oldValue)});
     }
 
     void OnRedo() override
     {
-        for (const Set& set : m_sets)
-            Apply(set, set.newValue);
+        common::FieldChangeMsg message;
+        for (Set& set : m_sets)
+            Apply(set, set.newValue, message);
     }
 
     void OnUndo() override
     {
+        common::FieldChangeMsg message;
         for (auto set = m_sets.rbegin(); set != m_sets.rend(); ++set)
-            Apply(*set, set->oldValue);
+            Apply(*set, set->oldValue, message);
     }
 
 private:
@@ -127,7 +129,10 @@ private:
         boost::any oldValue;
     };
 
-    void Apply(const Set& set, const boost::any& value) const
+    /// Sets the value and posts its change in `message`, which the changes share: each is
+    /// posted as a message of its own would be (no origin, broadcast), and the object is lent to
+    /// the message for the dispatch rather than copied into it.
+    void Apply(Set& set, const boost::any& value, common::FieldChangeMsg& message) const
     {
         // The sequence's fields are set through their table, which names the change without
         // a translation that no one reads here.
@@ -135,11 +140,22 @@ private:
             common::ProjectFields::Set(set.kind, set.object, set.field, value);
         else
             common::DataUtilities::SetField(set.kind, set.object, set.field, value);
-        common::FieldChangeMsg message;
+        message.origin = nullptr;
+        message.broadcast = true;
         message.type = set.kind;
         message.id = set.id;
-        message.object = set.object;
         message.field = set.field;
+        message.marker = 1;
+        message.object.swap(set.object);
+        struct GiveBack {
+            boost::any& lent;
+            boost::any& owner;
+            ~GiveBack()
+            {
+                owner.swap(lent);
+                lent = boost::any();
+            }
+        } giveBack{message.object, set.object};
         model->Notify(message);
     }
 

@@ -17,6 +17,9 @@ struct CommonModel::Private {
     int modelKind = 0;
     std::weak_ptr<KespDocument> document;
     int dispatchMode = DispatchBroadcast;
+    // Whether this model hears the document's change messages itself (then it is one of the
+    // hub's receivers).
+    bool hearsBroadcasts = false;
     std::vector<Observer*> observers;
     QHash<int, QList<qvtl::QvID>> selection;
     // Observers removed while a delivery walks the list leave a null slot, so that the walk
@@ -40,7 +43,8 @@ CommonModel::CommonModel(int modelKind, const std::shared_ptr<KespDocument>& doc
     d->modelKind = modelKind;
     d->document = document;
     if (document && document->Signals())
-        connect(document->Signals().get(), &KespSignals::BroadcastMessage, this, &CommonModel::HandleBroadcast);
+        d->hearsBroadcasts = static_cast<bool>(
+            connect(document->Signals().get(), &KespSignals::BroadcastMessage, this, &CommonModel::HandleBroadcast));
 }
 
 CommonModel::~CommonModel() = default;
@@ -113,7 +117,9 @@ void CommonModel::Notify(Message& message)
         message.origin = this;
         if (message.broadcast && d->dispatchMode == DispatchBroadcast) {
             if (const auto document = d->document.lock()) {
-                if (const auto& hub = document->Signals())
+                // Sent on only when some receiver is not this model, which ignores its own.
+                const auto& hub = document->Signals();
+                if (hub && hub->BroadcastReceivers() > (d->hearsBroadcasts ? 1 : 0))
                     emit hub->BroadcastMessage(message);
             }
         }

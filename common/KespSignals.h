@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -97,6 +98,15 @@ private:
 
     /// Delivers a change message to every model; each model ignores the messages it sent.
     Q_SIGNAL void BroadcastMessage(const kesp::ui::common::Message& msg);
+
+    /// How many connections the change messages have (each model of the document holds one):
+    /// a model that is their only receiver need not send its changes on.
+    int BroadcastReceivers() const { return m_broadcastReceivers.load(std::memory_order_relaxed); }
+
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+
+    std::atomic<int> m_broadcastReceivers{0};
 };
 
 } // namespace kesp::ui::common

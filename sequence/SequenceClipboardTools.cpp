@@ -256,6 +256,16 @@ void RecordOf(const SequenceModel& model, const SequenceTools::ClipPtr& clip, Cl
     r.linkedId = IdText(clip->LinkedObjectID());
 }
 
+/// Whether the selection holds anything but clips: masks, effects and property rows are copied
+/// and pasted in the order of their rows in the tree, clips by track and time.
+bool SelectsMoreThanClips(const QHash<int, QList<qvtl::QvID>>& selection)
+{
+    for (auto kind = selection.cbegin(); kind != selection.cend(); ++kind)
+        if (!kind.value().isEmpty() && kind.key() != common::TypeVisualClip && kind.key() != common::TypeAudioClip)
+            return true;
+    return false;
+}
+
 } // namespace
 
 namespace SequenceCommon {
@@ -596,6 +606,8 @@ void SequenceTools::PasteAttributes(const ModelPtr& model, const QMimeData* mime
 {
     if (!model || !mimeData)
         return;
+    // Pasted properties go to the target rows in their tree order, numbered as the tree now is.
+    CompositionTools::RenumberTree(*model);
     if (const auto box = ActiveTextBox(model)) {
         common::TextTools::PasteText(model, box, mimeData);
         return;
@@ -640,7 +652,10 @@ QMimeData* SequenceTools::CopyClips(const ModelPtr& model)
 {
     if (const auto box = ActiveTextBox(model))
         return common::TextTools::CreateTokensMimeData(box);
-    CompositionTools::RenumberTree(*model);
+    // The rows are numbered in tree order only for what is copied in that order: a copy of
+    // clips alone is not a walk of every row of the sequence.
+    if (SelectsMoreThanClips(model->Selection()))
+        CompositionTools::RenumberTree(*model);
     auto mime = std::make_unique<QMimeData>();
 
     const ObjectSet visuals = SelectedVisualObjects(*model);

@@ -541,12 +541,18 @@ int TreeItem::IndexOf(const TreeItem* child) const
         && m_children[static_cast<std::size_t>(hint)].get() == child)
         return hint;
     // Rows inserted or removed before it have moved the row by as many places: the search
-    // goes out from where it stood, both ways, so it costs the distance moved.
+    // goes out both ways from where it stood, moved on by the drift of the row found last, so
+    // it costs the distance the row moved unlike its neighbours.
     const int count = static_cast<int>(m_children.size());
-    const int from = hint < 0 ? 0 : (hint < count ? hint : count - 1);
+    if (count == 0)
+        return -1;
+    const int guess = hint < 0 ? 0 : hint - m_childDrift;
+    const int from = guess < 0 ? 0 : (guess < count ? guess : count - 1);
     for (int distance = 0; from - distance >= 0 || from + distance < count; ++distance) {
         for (const int at : {from - distance, from + distance}) {
             if (at >= 0 && at < count && m_children[static_cast<std::size_t>(at)].get() == child) {
+                if (hint >= 0)
+                    m_childDrift = hint - at;
                 child->m_rowHint = at;
                 return at;
             }

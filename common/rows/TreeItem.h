@@ -295,6 +295,10 @@ private:
     // Where the row last stood among its parent's children: checked first by IndexOf, so that
     // looking a row up in a long child list is not a walk of the list each time.
     mutable int m_rowHint = -1;
+    // How far the last child IndexOf found away from its hint had moved: rows come and go in
+    // runs (a run of earlier rows removed moves every later row by as many places), so the next
+    // stale hint is first tried shifted by as much.
+    mutable int m_childDrift = 0;
 };
 
 } // namespace kesp::ui::common

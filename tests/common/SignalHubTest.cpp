@@ -1,6 +1,8 @@
+#include "common/CommonModel.h"
 #include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
 #include "common/SignalSlotController.h"
+#include "common/application/KespDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,20 @@ public:
 
 public slots:
     void OnBroadcast(const kesp::ui::common::Message& msg) { received.push_back(&msg); }
+};
+
+/// A model that notes the change messages of other models it hears.
+class HearingModel : public CommonModel {
+public:
+    explicit HearingModel(const std::shared_ptr<KespDocument>& document)
+        : CommonModel(ModelMediaBin, document)
+    {
+    }
+
+    std::vector<const Message*> heard;
+
+protected:
+    void OnBroadcastMessage(const Message& message) override { heard.push_back(&message); }
 };
 
 } // namespace
@@ -274,6 +290,58 @@ TEST(SignalHubTest, BroadcastPassesTheMessageByReference)
     ASSERT_TRUE(signal.invoke(&hub, Qt::DirectConnection, QGenericArgument("kesp::ui::common::Message", &message)));
     EXPECT_EQ(first.received, (std::vector<const Message*>{&message}));
     EXPECT_EQ(second.received, (std::vector<const Message*>{&message}));
+}
+
+// A model's change reaches every other receiver of the document's hub, models and others,
+// as receivers connect and go: the model's own connection is the only one it may send past.
+TEST(SignalHubTest, AModelsChangeReachesEveryOtherReceiverAsReceiversComeAndGo)
+{
+    const auto document = std::make_shared<KespDocument>();
+    KespSignals* hub = document->Signals().get();
+    const QMetaObject& meta = KespSignals::staticMetaObject;
+    const QMetaMethod signal = meta.method(meta.indexOfSignal("BroadcastMessage(kesp::ui::common::Message)"));
+    const QMetaMethod slot = MessageReceiver::staticMetaObject.method(
+        MessageReceiver::staticMetaObject.indexOfSlot("OnBroadcast(kesp::ui::common::Message)"));
+    ASSERT_TRUE(signal.isValid());
+    ASSERT_TRUE(slot.isValid());
+    const auto sender = std::make_shared<HearingModel>(document);
+
+    const auto sent = [&] {
+        auto message = std::make_unique<FieldChangeMsg>();
+        sender->Notify(*message);
+        return message;
+    };
+    // Alone on the hub: nothing to reach, and the sender does not hear itself.
+    sent();
+    EXPECT_TRUE(sender->heard.empty());
+
+    auto receiver = std::make_unique<MessageReceiver>();
+    ASSERT_TRUE(QObject::connect(hub, signal, receiver.get(), slot));
+    auto first = sent();
+    EXPECT_EQ(receiver->received, (std::vector<const Message*>{first.get()}));
+
+    {
+        const auto other = std::make_shared<HearingModel>(document);
+        auto second = sent();
+        EXPECT_EQ(other->heard, (std::vector<const Message*>{second.get()}));
+        EXPECT_EQ(receiver->received.size(), 2u);
+        // The plain receiver goes: the other model still hears.
+        receiver.reset();
+        auto third = sent();
+        EXPECT_EQ(other->heard, (std::vector<const Message*>{second.get(), third.get()}));
+    }
+    // The other model has gone too; a receiver disconnected by hand hears nothing more, one
+    // connected again hears the next change once.
+    sent();
+    receiver = std::make_unique<MessageReceiver>();
+    ASSERT_TRUE(QObject::connect(hub, signal, receiver.get(), slot));
+    ASSERT_TRUE(QObject::disconnect(hub, signal, receiver.get(), slot));
+    sent();
+    EXPECT_TRUE(receiver->received.empty());
+    ASSERT_TRUE(QObject::connect(hub, signal, receiver.get(), slot));
+    auto last = sent();
+    EXPECT_EQ(receiver->received, (std::vector<const Message*>{last.get()}));
+    EXPECT_TRUE(sender->heard.empty());
 }
 
 TEST(SignalHubTest, OpenCompositionWithoutATimeAsksForNoParticularTime)

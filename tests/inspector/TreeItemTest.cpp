@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -535,6 +537,70 @@ TEST_F(TreeItemTest, PositionsStayRightThroughInsertsAndRemovals)
     EXPECT_EQ(parent->IndexOf(nullptr), -1);
     auto stranger = TreeItem::CreateGroupItem(QStringLiteral("stranger"), 2102, 0);
     EXPECT_EQ(parent->IndexOf(stranger.get()), -1);
+}
+
+// Rows taken out in runs in front of the rows looked up (an overwrite removing the old rows at
+// the top while the new ones are appended), rows moved between parents and rows inserted at
+// random places: every look-up agrees with a walk of the children.
+TEST_F(TreeItemTest, PositionsAgreeWithAWalkThroughRunsOfRemovalsAndRowsMovedBetweenParents)
+{
+    auto parent = TreeItem::CreateGroupItem(QStringLiteral("parent"), 2102, 0);
+    auto other = TreeItem::CreateGroupItem(QStringLiteral("other"), 2102, 0);
+    std::vector<std::shared_ptr<TreeItem>> rows;
+    for (int i = 0; i < 200; ++i) {
+        rows.push_back(TreeItem::CreateGroupItem(QStringLiteral("row"), 2102, 0));
+        parent->AppendChild(rows.back());
+    }
+    const auto walked = [](const std::shared_ptr<TreeItem>& owner, const TreeItem* row) {
+        const auto& children = owner->Children();
+        const auto it = std::find_if(children.begin(), children.end(),
+                                     [row](const std::shared_ptr<TreeItem>& child) { return child.get() == row; });
+        return it == children.end() ? -1 : static_cast<int>(it - children.begin());
+    };
+    const auto checkAll = [&] {
+        for (const auto& row : rows) {
+            ASSERT_EQ(parent->IndexOf(row.get()), walked(parent, row.get()));
+            ASSERT_EQ(other->IndexOf(row.get()), walked(other, row.get()));
+        }
+    };
+    // The overwrite's pattern: the first old row goes, a new row is appended, and the next old
+    // row is looked up, every old row's place now off by the rows gone before it.
+    for (int i = 0; i < 100; ++i) {
+        parent->RemoveChild(parent->Children().front());
+        rows.push_back(TreeItem::CreateGroupItem(QStringLiteral("new"), 2102, 0));
+        parent->AppendChild(rows.back());
+        ASSERT_EQ(parent->IndexOf(parent->Children()[50].get()), 50);
+        ASSERT_EQ(parent->IndexOf(rows.back().get()), static_cast<int>(parent->Children().size()) - 1);
+    }
+    checkAll();
+    std::mt19937 random(176);
+    for (int step = 0; step < 400; ++step) {
+        const auto& row = rows[random() % rows.size()];
+        const auto owner = row->Parent();
+        switch (random() % 3) {
+        case 0:
+            // Out of its parent, and into one of the two at a random place.
+            if (owner)
+                owner->RemoveChild(row);
+            {
+                const auto& into = random() % 2 ? parent : other;
+                into->InsertChild(static_cast<int>(random() % (into->Children().size() + 1)), row);
+            }
+            break;
+        case 1:
+            // A run of rows in front of others removed at once.
+            for (int n = 0; n < 5 && !parent->Children().empty(); ++n)
+                parent->RemoveChild(parent->Children()[random() % parent->Children().size()]);
+            break;
+        default:
+            if (owner)
+                ASSERT_EQ(owner->IndexOf(row.get()), walked(owner, row.get()));
+            break;
+        }
+        if (step % 50 == 49)
+            checkAll();
+    }
+    checkAll();
 }
 
 // A created row holds the name, key and editor it was made with, whether the caller passed its

@@ -1,6 +1,7 @@
 #include "PickingClips.h"
 #include "SequenceModelFixture.h"
 
+#include "commands/InsertMaskCmd.h"
 #include "common/AssetUtilities.h"
 #include "common/ClipboardUtilities.h"
 #include "common/CommandProcessor.h"
@@ -935,6 +936,47 @@ TEST_F(SequencePasteAttributesTest, MasksGoToTheEndOfEveryVisualClipOfTheSelecti
     for (int i = 0; i < 6; ++i)
         Stack().undo();
     EXPECT_EQ(Saved(), before);
+}
+
+// Masks are copied in the order of their rows, whatever the order they were selected in, with
+// or without their clips, and after a copy of clips alone has left the rows as they were.
+TEST_F(SequencePasteAttributesTest, MasksAreCopiedInTheOrderOfTheirRowsWithOrWithoutTheirClips)
+{
+    const Clip a = Add(Video(0), 0, 10);
+    const Clip b = Add(Video(0), 20, 30);
+    const auto first = NewMask(L"First");
+    const auto second = NewMask(L"Second");
+    const auto third = NewMask(L"Third");
+    Masks(a).PushBack(first);
+    Masks(b).PushBack(second);
+    model->Reset();
+    const auto copiedNames = [this] {
+        const std::unique_ptr<QMimeData> mime(SequenceTools::CopyClips(model));
+        QStringList names;
+        if (!mime || !mime->hasFormat(MimeFormat::Mask()))
+            return names;
+        QString failure;
+        for (const auto& mask : ClipboardUtilities::ReadMasks(mime->data(MimeFormat::Mask()), failure))
+            names << QString::fromStdWString(mask->Name());
+        return names;
+    };
+    const struct {
+        const char* name;
+        bool withClips;
+    } rows[] = {{"masks alone", false}, {"masks with their clips", true}};
+    for (const auto& row : rows) {
+        SelectIds({{TypeVisualClip, {a->ID(), b->ID()}}});
+        EXPECT_TRUE(copiedNames().isEmpty()) << row.name;
+        // A mask whose row comes between the others, added after the copy of the clips.
+        CommonModel::Push(model, new AppendMaskCmd(model, third, a));
+        QHash<int, QList<qvtl::QvID>> selection{{TypeMask, {second->ID(), third->ID(), first->ID()}}};
+        if (row.withClips)
+            selection.insert(TypeVisualClip, {b->ID(), a->ID()});
+        SelectIds(selection);
+        EXPECT_EQ(copiedNames(), (QStringList{"First", "Third", "Second"})) << row.name;
+        Stack().undo();
+        EXPECT_EQ(MaskNames(a), QStringList{"First"}) << row.name;
+    }
 }
 
 TEST_F(SequencePasteAttributesTest, ASelectedMaskNamesItsClipAndNoClipPastesNothing)

@@ -4,6 +4,8 @@
 #include "common/AssetUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
+#include "common/DataField.h"
+#include "common/FieldChangeMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/Scale3D.h"
@@ -311,6 +313,95 @@ TEST_F(SequenceTimingTest, AConformFitsAFadeLongerThanItsClipAmongClipsThatFitNo
     EXPECT_EQ(zdtest::SerializedText(*Sequence()), before);
     Stack().redo();
     EXPECT_EQ(zdtest::SerializedText(*Sequence()), conformed);
+}
+
+/// Another model of the document: notes the changes of the transitions' timing and of the
+/// clips' instance starts it hears, each with the identifier of the object the message holds.
+class TimingListener : public CommonModel {
+public:
+    explicit TimingListener(const std::shared_ptr<KespDocument>& document)
+        : CommonModel(ModelMediaBin, document)
+    {
+    }
+
+    struct Heard {
+        int field;
+        qvtl::QvID id;
+        qvtl::QvID held;
+        bool operator==(const Heard& other) const
+        {
+            return field == other.field && id == other.id && held == other.held;
+        }
+    };
+    std::vector<Heard> heard;
+
+protected:
+    void OnBroadcastMessage(const Message& message) override
+    {
+        if (message.Type() != MsgFieldChange)
+            return;
+        const auto& change = static_cast<const FieldChangeMsg&>(message);
+        qvtl::QvID held;
+        if (change.field == FieldTransitionLength || change.field == FieldTransitionRelativeStartFrame) {
+            if (const auto* transition = boost::any_cast<std::shared_ptr<ledra::Transition>>(&change.object))
+                held = (*transition)->ID();
+        } else if (change.field == FieldClipInstanceStart) {
+            if (const auto* clip = boost::any_cast<Clip>(&change.object))
+                held = (*clip)->ID();
+        } else {
+            return;
+        }
+        heard.push_back({change.field, change.id, held});
+    }
+};
+
+// Every timing change of a conform reaches the document's other models as a message holding
+// the changed object, on redo in the order made and on undo the other way round, as often as
+// the step is undone and redone.
+TEST_F(SequenceTimingTest, AConformTellsTheOtherModelsOfEveryTimingChangeWithTheObjectChanged)
+{
+    const Clip a = Add(Video(), 0, 10);
+    const Clip b = Add(Video(), 10, 20);
+    const Clip c = Add(Video(), 20, 30);
+    a->AssetInstance()->SetInstanceStart(8);
+    b->AssetInstance()->SetInstanceStart(4);
+    c->AssetInstance()->SetInstanceStart(6);
+    const auto first = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 4, -2);
+    const auto second = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 6, -3);
+    Video()->AddTransition(first, a, b);
+    Video()->AddTransition(second, b, c);
+    model->Reset();
+    const auto listener = std::make_shared<TimingListener>(document);
+    using Heard = TimingListener::Heard;
+    const std::vector<Heard> made = {
+        {FieldTransitionRelativeStartFrame, first->ID(), first->ID()},
+        {FieldTransitionLength, first->ID(), first->ID()},
+        {FieldTransitionRelativeStartFrame, second->ID(), second->ID()},
+        {FieldTransitionLength, second->ID(), second->ID()},
+        // The instance starts follow the resizes, last clip first as the clips move later.
+        {FieldClipInstanceStart, c->ID(), c->ID()},
+        {FieldClipInstanceStart, b->ID(), b->ID()},
+        {FieldClipInstanceStart, a->ID(), a->ID()},
+    };
+    const std::vector<Heard> unmade(made.rbegin(), made.rend());
+    {
+        CommandTransaction transaction(model, QStringLiteral("Set Editor Settings"));
+        ui::sequence::SequenceTiming::ConformToFrameRate(model, Sequence(), 50.0);
+    }
+    EXPECT_EQ(listener->heard, made);
+    EXPECT_EQ(b->AssetInstance()->InstanceStart(), 8);
+    EXPECT_EQ(second->Length(), 12);
+    for (int round = 0; round < 2; ++round) {
+        listener->heard.clear();
+        Stack().undo();
+        EXPECT_EQ(listener->heard, unmade) << round;
+        EXPECT_EQ(b->AssetInstance()->InstanceStart(), 4) << round;
+        EXPECT_EQ(second->Length(), 6) << round;
+        listener->heard.clear();
+        Stack().redo();
+        EXPECT_EQ(listener->heard, made) << round;
+        EXPECT_EQ(second->RelativeStartFrame(), -6) << round;
+    }
 }
 
 TEST_F(SequenceTimingTest, AConformToABadRateChangesNothing)
