@@ -334,7 +334,9 @@ void ValueGraphCurveGraphicsItem::paint(QPainter* painter, const QStyleOptionGra
         if (visible.width() < 3)
             return;
     }
-    painter->save();
+    // The scene saves the painter's state around each item's paint and restores it after (no view
+    // of these curves turns that off): the clip, pens, hint and transform set here stay with this
+    // paint.
     painter->setClipRect(option->exposedRect);
     QPen pen = painter->pen();
     pen.setCosmetic(true);
@@ -360,10 +362,8 @@ void ValueGraphCurveGraphicsItem::paint(QPainter* painter, const QStyleOptionGra
     }
     painter->setRenderHint(QPainter::Antialiasing, m_smooth);
     pen.setStyle(Qt::SolidLine);
-    if (m_flat && PaintFlatAsFills(painter, pen, deviceY)) {
-        painter->restore();
+    if (m_flat && PaintFlatAsFills(painter, pen, deviceY))
         return;
-    }
     for (std::size_t c = 0; c < m_paths.size(); ++c) {
         pen.setColor(m_editor->ComponentColor(c));
         painter->setPen(pen);
@@ -379,7 +379,6 @@ void ValueGraphCurveGraphicsItem::paint(QPainter* painter, const QStyleOptionGra
     painter->setPen(pen);
     for (const QPainterPath& path : m_shadows)
         painter->drawPath(path);
-    painter->restore();
 }
 
 bool ValueGraphCurveGraphicsItem::PaintFlatAsFills(QPainter* painter, const QPen& pen, double deviceY)
