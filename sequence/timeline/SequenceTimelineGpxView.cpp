@@ -780,6 +780,22 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
         }
         // A view attached to a model that has already been reset builds the same scene.
         if (const auto sequence = newModel->Sequence()) {
+            // The clip and handle tables take every clip without growing on the way.
+            std::size_t clips = 0;
+            const auto count = [&clips](const std::shared_ptr<ledra::AbstractSequenceTrack>& track) {
+                if (track)
+                    clips += track->Objects().Items().size();
+            };
+            if (m_kind == kVisualClip) {
+                for (const auto& track : sequence->VideoTracks())
+                    count(track);
+            } else {
+                for (const auto& track : sequence->AudioTracks())
+                    count(track);
+                count(sequence->AudioMasterTrack());
+            }
+            m_clips.reserve(clips);
+            m_handles.reserve(clips);
             const auto add = [this](const std::shared_ptr<ledra::AbstractSequenceTrack>& track) {
                 SequenceTrackGpxItem* row = CreateTrackRowItem(track);
                 for (const auto& clip : track->Objects())
