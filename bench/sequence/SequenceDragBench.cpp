@@ -1,8 +1,8 @@
 // Clip drags on the editing-sequence timeline at 100, 1,000 and 10,000 clips on ten video
 // tracks, each against a bare counterpart in the same run:
 // - one move of a rolling edit (the clip and its neighbour) with the panel shown, its items,
-//   messages and repaint (goal: at most 1.5 times a bare view moving three rect items and
-//   repainting);
+//   messages and repaint (goal: at most 1.5 times a bare view over the same frames and rows
+//   moving three rect items and repainting);
 // - committing an end resize of 100 selected clips (goal: at most 1.5 times the same 100
 //   ResizeObjectCmds pushed in one transaction).
 
@@ -24,6 +24,7 @@
 #include "sequence/drag/SequenceObjectManager.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 
+#include "bench/sequence/SameViewAs.h"
 #include "bench/support/GrowthTable.h"
 
 #include <QApplication>
@@ -131,10 +132,9 @@ void BM_RollMoveGrowth(benchmark::State& state)
             for (int t = 0; t < kTracks; ++t)
                 for (int i = 0; i < perTrack; ++i)
                     items.push_back(scene.addRect(i * kClipFrames * 40.0, t * 48.0, kClipFrames * 40.0, 46));
+            // Shown over the frames and rows the timeline shows at its opening zoom.
             QGraphicsView view(&scene);
-            view.resize(1600, 350);
-            view.show();
-            Settle();
+            zdbench::ShowSameViewAs(view, *widget.VideoTimeline());
             row.bare = zdbench::MedianMs(21, [&] {
                 const double shift = 40.0 * (1 + (++step % 2));
                 for (int i = 2; i < 5; ++i)

@@ -8,6 +8,8 @@
 //   repainted; goal: at most 1.5 times moving 50 bare rect items and repainting);
 // - one move of a media drag of 20 entries (their 40 preview bars placed and the view repainted;
 //   goal: at most 2 times moving 40 bare rect items and repainting);
+//   the bare views of these three are shown over the same frames and rows as the timeline,
+//   which opens at the sequence's stored zoom;
 // - two scrolls of the video timeline by a viewport's width, each repainted, at a zoom showing
 //   300 frames, each step further along (goal: at most 2 times a bare view over the clips' rect
 //   items scrolled the same way and repainted);
@@ -34,6 +36,7 @@
 #include "timeline/TrackObjects.h"
 #include "timeline/graph/ValueGraphCurveGraphicsItem.h"
 
+#include "bench/sequence/SameViewAs.h"
 #include "bench/support/GrowthTable.h"
 
 #include <QApplication>
@@ -141,17 +144,15 @@ double MeasureMoves(SequenceTimelineGpxView* view, const QPoint& at, QMimeData* 
 }
 
 /// A bare view of the clips: one rect item a clip on its row, in a scene with Qt's own index,
-/// shown at the timeline's size.
+/// shown over the same frames and rows as the timeline.
 struct BareView {
-    explicit BareView(int perTrack)
+    BareView(int perTrack, const SequenceTimelineGpxView& timeline)
         : view(&scene)
     {
         for (int t = 0; t < kTracks; ++t)
             for (int i = 0; i < perTrack; ++i)
                 items.push_back(scene.addRect(i * (kClipFrames + kGap) * 40.0, t * 48.0, kClipFrames * 40.0, 46));
-        view.resize(1600, 450);
-        view.show();
-        Settle();
+        zdbench::ShowSameViewAs(view, timeline);
     }
     QGraphicsScene scene;
     std::vector<QGraphicsRectItem*> items;
@@ -160,9 +161,9 @@ struct BareView {
 
 /// The median of 21 moves of the first `moved` of the rect items standing for the clips of a
 /// bare view, each repainted.
-double BareMovesMs(int perTrack, int moved)
+double BareMovesMs(int perTrack, int moved, const SequenceTimelineGpxView& timeline)
 {
-    BareView bare(perTrack);
+    BareView bare(perTrack, timeline);
     int step = 0;
     return zdbench::MedianMs(21, [&] {
         const double shift = 40.0 * (1 + (++step % 2));
@@ -188,7 +189,7 @@ void BM_MediaDragMoveGrowth(benchmark::State& state)
             // The bare move: the item under the point looked up in a bare view of the clips whose
             // scene keeps Qt's own index, the clip after the frame found on the track, and that
             // view repainted.
-            BareView bare(row.size);
+            BareView bare(row.size, *view);
             int step = 0;
             const auto& track = *sequence.project->Sequence()->VideoTracks()[0];
             std::size_t found = 0;
@@ -225,7 +226,7 @@ void BM_ClipDragMoveGrowth(benchmark::State& state)
                          kesp::ui::common::MimeFormat::WriteSequenceDragList(0, ids));
             row.measured = MeasureMoves(view, view->viewport()->rect().center(), &mime, 21, true);
 
-            row.bare = BareMovesMs(row.size, 50);
+            row.bare = BareMovesMs(row.size, 50, *view);
         });
         zdbench::PrintGrowth("One move of a drag of 50 timeline clips (previews moved, repaint), against moving 50 "
                              "bare rect items and repainting",
@@ -248,7 +249,7 @@ void BM_MediaPreviewMoveGrowth(benchmark::State& state)
                          "<MediaData><MediaAssets>" + entries + "</MediaAssets></MediaData>");
             row.measured = MeasureMoves(view, view->viewport()->rect().center(), &mime, 21, true);
 
-            row.bare = BareMovesMs(row.size, 40);
+            row.bare = BareMovesMs(row.size, 40, *view);
         });
         zdbench::PrintGrowth("One move of a media drag of 20 entries (40 preview bars placed, repaint), against "
                              "moving 40 bare rect items and repainting",

@@ -780,6 +780,22 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
         }
         // A view attached to a model that has already been reset builds the same scene.
         if (const auto sequence = newModel->Sequence()) {
+            // The clip and handle tables take every clip without growing on the way.
+            std::size_t clips = 0;
+            const auto count = [&clips](const std::shared_ptr<ledra::AbstractSequenceTrack>& track) {
+                if (track)
+                    clips += track->Objects().Items().size();
+            };
+            if (m_kind == kVisualClip) {
+                for (const auto& track : sequence->VideoTracks())
+                    count(track);
+            } else {
+                for (const auto& track : sequence->AudioTracks())
+                    count(track);
+                count(sequence->AudioMasterTrack());
+            }
+            m_clips.reserve(clips);
+            m_handles.reserve(clips);
             const auto add = [this](const std::shared_ptr<ledra::AbstractSequenceTrack>& track) {
                 SequenceTrackGpxItem* row = CreateTrackRowItem(track);
                 for (const auto& clip : track->Objects())
@@ -883,15 +899,15 @@ void SequenceTimelineGpxView::CreateClipItem(const std::shared_ptr<ledra::Abstra
     m_clips[clip->ID()] = item;
     auto* handles = new SequenceObjectGpxItem(clip, this, height, nullptr);
     handles->SetStandOrder(item->StackOrder());
-    // The newest clip's handles stand last on the row, which keeps the row's order.
+    // The newest clip's handles stand last on the row, which keeps the row's order. A clip far
+    // from what the view shows has its edges made when its handles first stand on the row.
     if (InHandleWindow(*clip)) {
         handles->setParentItem(row);
         row->StandingHandles().push_back(handles);
+        MakeEdges(handles);
     } else {
         handles->setParentItem(row->HandleStore(handles->StandOrder()));
     }
-    handles->CreateHandles();
-    ShowHandlesForTool(handles);
     m_handles[clip->ID()] = handles;
     if (CreateClipCurve(clip, m_kind == kVisualClip ? "opacity" : "audioLevel", row, HorizontalScale())) {
         for (const auto& keyFrame : FindCurve(clip->ID())->Reference().KeyFrameVector())
@@ -1994,9 +2010,20 @@ void SequenceTimelineGpxView::StandHandles(SequenceTrackGpxItem* row, SequenceOb
     }
     for (SequenceObjectGpxItem* handles : leaving)
         handles->setParentItem(row->HandleStore(handles->StandOrder()));
-    for (SequenceObjectGpxItem* handles : coming)
+    for (SequenceObjectGpxItem* handles : coming) {
         handles->setParentItem(row);
+        MakeEdges(handles);
+    }
     standing = std::move(wanted);
+}
+
+void SequenceTimelineGpxView::MakeEdges(SequenceObjectGpxItem* handles) const
+{
+    if (handles->StartHandle())
+        return;
+    // Made on the row, after their owner: they stack as they would had they stood there always.
+    handles->CreateHandles();
+    ShowHandlesForTool(handles);
 }
 
 bool SequenceTimelineGpxView::IsDragging(const SequenceObjectGpxItem* handles)

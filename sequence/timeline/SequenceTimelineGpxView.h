@@ -552,6 +552,8 @@ private:
     /// as `extra`, stand on the row, in the order their clips' items were made; the others wait
     /// hidden in the row's store, where painting and hit tests do not walk them.
     void StandHandles(SequenceTrackGpxItem* row, SequenceObjectGpxItem* extra = nullptr);
+    /// Makes the edges of handles that stand on their row for the first time.
+    void MakeEdges(SequenceObjectGpxItem* handles) const;
     void RefreshStrips(int keep);
     /// The clip's visible part: its first and last frame, the width in view pixels and the
     /// start in scene units from the clip's left edge; false when 20 units or less show.

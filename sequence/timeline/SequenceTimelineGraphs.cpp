@@ -419,8 +419,9 @@ void SequenceTimelineGpxView::MakeCurvesNearView()
         CurveIfShown(track->ID(), scale);
         if (!window.valid)
             continue;
+        // Most clips of the window have their curves already: only those still waiting are asked.
         for (const auto& clip : track->Objects().FindInRange(window.first, window.last + 1)) {
-            if (clip)
+            if (clip && m_unmadeCurves.count(clip->ID()))
                 CurveIfShown(clip->ID(), scale);
         }
     }

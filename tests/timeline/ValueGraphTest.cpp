@@ -30,7 +30,9 @@
 #include <QApplication>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionGraphicsItem>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
@@ -226,6 +228,94 @@ TEST_F(ValueGraph, OneKeyOrAStaticValueDrawsOneFlatLine)
         for (const QPainterPath& path : curve->Paths()) {
             for (int i = 1; i < path.elementCount(); ++i)
                 EXPECT_EQ(path.elementAt(i).y, path.elementAt(0).y);
+        }
+    }
+}
+
+/// Strokes level lines as a value curve looks: each a one-pixel cosmetic line in its channel's
+/// colour over a half-transparent black one a device pixel under it, clipped to what is exposed.
+class StrokedLines : public QGraphicsItem {
+public:
+    StrokedLines(std::vector<QPainterPath> paths, std::shared_ptr<GraphEditor> editor, const QRectF& rect,
+                 QGraphicsItem* parent)
+        : QGraphicsItem(parent)
+        , m_paths(std::move(paths))
+        , m_editor(std::move(editor))
+        , m_rect(rect)
+    {
+        setFlag(ItemUsesExtendedStyleOption);
+    }
+    QRectF boundingRect() const override { return m_rect; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override
+    {
+        painter->setClipRect(option->exposedRect);
+        QPen pen;
+        pen.setCosmetic(true);
+        for (std::size_t c = 0; c < m_paths.size(); ++c) {
+            pen.setColor(m_editor->ComponentColor(c));
+            painter->setPen(pen);
+            painter->drawPath(m_paths[c]);
+        }
+        const double deviceY = 1.0 / std::abs(painter->transform().m22());
+        pen.setColor(QColor(0, 0, 0, 128));
+        painter->setPen(pen);
+        for (const QPainterPath& path : m_paths)
+            painter->drawPath(path.translated(0, -deviceY));
+    }
+
+private:
+    std::vector<QPainterPath> m_paths;
+    std::shared_ptr<GraphEditor> m_editor;
+    QRectF m_rect;
+};
+
+TEST_F(ValueGraph, AFlatCurvePaintsItsStrokedLineAndShadowPixelForPixelAtAnyZoomAndScroll)
+{
+    // A value without key frames is one level line a channel: a one-pixel cosmetic line in the
+    // channel's colour, and a half-transparent black one a device pixel under it, clipped to what
+    // the view exposes of the curve. The reference strokes those lines in the curve's place.
+    KeyFrameList& opacity = layer->Properties()->KeyFrames("opacity");
+    opacity.Remove(opacityKeys[0]->ID());
+    opacity.Remove(opacityKeys[1]->ID());
+    const struct {
+        double power;
+        double pixelsPerUnit;
+        int scroll;
+    } cases[] = {{0.0, 1.0, 0}, {0.23, 0.37, 0}, {0.5, 2.71, 7}, {0.77, 13.3, 113}, {0.61, 0.093, 29}};
+    for (const char* name : {"opacity", "rotationZ"}) {
+        Show(name);
+        for (const auto& zoom : cases) {
+            SCOPED_TRACE(testing::Message() << name << " at power " << zoom.power << ", " << zoom.pixelsPerUnit
+                                            << " pixels a unit, scrolled " << zoom.scroll);
+            view.SetScalePower(zoom.power, false);
+            view.SetVerticalScale(zoom.pixelsPerUnit);
+            view.horizontalScrollBar()->setValue(zoom.scroll);
+            QApplication::processEvents();
+            ValueGraphCurveGraphicsItem* curve = view.Curve();
+            ASSERT_NE(curve, nullptr);
+            const QImage painted = view.viewport()->grab().toImage();
+            ASSERT_FALSE(curve->Paths().empty());
+            for (const QPainterPath& path : curve->Paths())
+                ASSERT_EQ(path.elementCount(), 2) << "one level line";
+            // The reference: the same lines stroked by an item in the curve's place.
+            curve->hide();
+            const QImage without = view.viewport()->grab().toImage();
+            StrokedLines lines(curve->Paths(), view.Editor(), curve->boundingRect(), curve->parentItem());
+            if (!lines.scene())
+                view.scene()->addItem(&lines);
+            lines.setPos(curve->pos());
+            lines.setTransform(curve->transform());
+            lines.setZValue(curve->zValue());
+            const QImage expected = view.viewport()->grab().toImage();
+            lines.setParentItem(nullptr);
+            view.scene()->removeItem(&lines);
+            curve->show();
+            EXPECT_NE(painted, without) << "the curve shows";
+            int differing = 0;
+            for (int y = 0; y < painted.height(); ++y)
+                for (int x = 0; x < painted.width(); ++x)
+                    differing += painted.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+            EXPECT_EQ(differing, 0);
         }
     }
 }

@@ -10,12 +10,15 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QStyleOptionGraphicsItem>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace kesp::ui::common {
 
@@ -25,6 +28,8 @@ using timeline::TimelineTime;
 
 constexpr double kUnitsPerFrame = 40.0;
 constexpr int kMaxDepth = 50;
+// The dark line one device pixel under each curve.
+const QColor kShadow(0, 0, 0, 128);
 
 bool SameNumber(double a, double b) { return std::min(std::abs(a), std::abs(b)) >= std::abs(a - b) * 1e12; }
 
@@ -166,11 +171,13 @@ void ValueGraphCurveGraphicsItem::RebuildPaths(const QRectF& visible, double hor
     m_lastVisible = visible;
     m_smooth = m_reference.KeyFrames().Count() > 1;
     m_samples.clear();
+    m_shadows.clear();
     const std::size_t channels = m_editor->ComponentCount();
     m_paths.assign(channels, QPainterPath());
     const double left = visible.left();
     const double right = visible.right();
     const std::vector<ledra::KeyFramePtr> all = m_reference.KeyFrameVector();
+    m_flat = all.empty();
     if (all.empty()) {
         const ledra::PropertyValue& value = m_reference.StaticValue();
         for (std::size_t c = 0; c < channels; ++c) {
@@ -327,7 +334,9 @@ void ValueGraphCurveGraphicsItem::paint(QPainter* painter, const QStyleOptionGra
         if (visible.width() < 3)
             return;
     }
-    painter->save();
+    // The scene saves the painter's state around each item's paint and restores it after (no view
+    // of these curves turns that off): the clip, pens, hint and transform set here stay with this
+    // paint.
     painter->setClipRect(option->exposedRect);
     QPen pen = painter->pen();
     pen.setCosmetic(true);
@@ -352,17 +361,83 @@ void ValueGraphCurveGraphicsItem::paint(QPainter* painter, const QStyleOptionGra
         m_lastPaintRebuilt = true;
     }
     painter->setRenderHint(QPainter::Antialiasing, m_smooth);
+    pen.setStyle(Qt::SolidLine);
+    if (m_flat && PaintFlatAsFills(painter, pen, deviceY))
+        return;
     for (std::size_t c = 0; c < m_paths.size(); ++c) {
         pen.setColor(m_editor->ComponentColor(c));
-        pen.setStyle(Qt::SolidLine);
         painter->setPen(pen);
         painter->drawPath(m_paths[c]);
     }
-    pen.setColor(QColor(0, 0, 0, 128));
+    if (m_shadows.size() != m_paths.size() || m_shadowY != deviceY) {
+        m_shadows.clear();
+        for (const QPainterPath& path : m_paths)
+            m_shadows.push_back(path.translated(0, -deviceY));
+        m_shadowY = deviceY;
+    }
+    pen.setColor(kShadow);
     painter->setPen(pen);
-    for (const QPainterPath& path : m_paths)
-        painter->drawPath(path.translated(0, -deviceY));
-    painter->restore();
+    for (const QPainterPath& path : m_shadows)
+        painter->drawPath(path);
+}
+
+bool ValueGraphCurveGraphicsItem::PaintFlatAsFills(QPainter* painter, const QPen& pen, double deviceY)
+{
+    // A cosmetic one-pixel pen without antialiasing puts a level line at device height y in the
+    // pixel row floor(y) and covers the whole pixels from floor(left) to floor(right), each blended
+    // once; fills of those pixels are the same picture on the raster engine, where a stroke costs
+    // many times a fill over the hundreds of clips a zoomed-out timeline shows.
+    const QPaintEngine* engine = painter->paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter->testRenderHint(QPainter::Antialiasing)
+        || painter->opacity() < 1.0 || painter->compositionMode() != QPainter::CompositionMode_SourceOver
+        || pen.widthF() > 1.0 || pen.capStyle() != Qt::SquareCap || pen.brush().style() != Qt::SolidPattern)
+        return false;
+    const QTransform device = painter->deviceTransform();
+    if (device.type() > QTransform::TxScale)
+        return false;
+    for (const QPainterPath& path : m_paths) {
+        if (path.elementCount() != 2 || !path.elementAt(0).isMoveTo() || !path.elementAt(1).isLineTo()
+            || path.elementAt(0).y != path.elementAt(1).y)
+            return false;
+    }
+    const QTransform world = painter->worldTransform();
+    painter->resetTransform();
+    // The fills go in whole device pixels: the painter, untransformed, must stand on them.
+    const QTransform base = painter->deviceTransform();
+    if (base.type() > QTransform::TxTranslate || base.dx() != std::floor(base.dx())
+        || base.dy() != std::floor(base.dy())) {
+        painter->setWorldTransform(world);
+        return false;
+    }
+    // Every line's pixels first: one that a fill cannot stand for leaves them all to the strokes.
+    std::vector<std::pair<QRect, QColor>> fills;
+    fills.reserve(m_paths.size() * 2);
+    const auto level = [&](const QPainterPath& path, double shift, const QColor& color) {
+        const QPointF a = device.map(QPointF(path.elementAt(0).x, path.elementAt(0).y + shift));
+        const QPointF b = device.map(QPointF(path.elementAt(1).x, path.elementAt(1).y + shift));
+        const double left = std::min(a.x(), b.x()) - base.dx();
+        const double right = std::max(a.x(), b.x()) - base.dx();
+        const double y = a.y() - base.dy();
+        const auto bounded = [](double v) { return std::isfinite(v) && std::abs(v) < 1e8; };
+        if (!bounded(left) || !bounded(right) || !bounded(y) || right - left < 1.0)
+            return false;
+        const int first = static_cast<int>(std::floor(left));
+        fills.emplace_back(
+            QRect(first, static_cast<int>(std::floor(y)), static_cast<int>(std::floor(right)) - first + 1, 1), color);
+        return true;
+    };
+    bool fit = true;
+    for (std::size_t c = 0; c < m_paths.size() && fit; ++c)
+        fit = level(m_paths[c], 0.0, m_editor->ComponentColor(c));
+    for (std::size_t c = 0; c < m_paths.size() && fit; ++c)
+        fit = level(m_paths[c], -deviceY, kShadow);
+    if (!fit) {
+        painter->setWorldTransform(world);
+        return false;
+    }
+    for (const auto& [rect, color] : fills)
+        painter->fillRect(rect, color);
+    return true;
 }
 
 int ValueGraphCurveGraphicsItem::ViewXOf(const QPointF& scenePos) const

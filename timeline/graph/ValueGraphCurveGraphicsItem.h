@@ -91,6 +91,9 @@ private:
     int ViewXOf(const QPointF& scenePos) const;
     void UpdateInsertMarker(int viewX);
     QRectF VisibleRect() const;
+    /// Draws flat paths (one level line a channel) as one-pixel fills where those are the pixels
+    /// their cosmetic strokes give; false, with the painter as it was, where they are not.
+    bool PaintFlatAsFills(QPainter* painter, const QPen& pen, double deviceY);
 
     QPointer<AbstractTimelineGpxView> m_view;
     PropertyReference m_reference;
@@ -107,6 +110,11 @@ private:
     bool m_lastPaintRebuilt = false;
     /// Whether the paths, as last built, bend between key frames and are drawn smoothed.
     bool m_smooth = false;
+    /// Whether the paths, as last built, are each one level line (a value without key frames).
+    bool m_flat = false;
+    /// The paths moved down one device pixel for their shadow, as last built, at `m_shadowY`.
+    std::vector<QPainterPath> m_shadows;
+    double m_shadowY = 0.0;
     double m_minSpan = 1.0;
     double m_maxDeviation = 1.0;
     // Values by owner-local time during one rebuild: every channel reads the same samples.

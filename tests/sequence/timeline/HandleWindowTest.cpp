@@ -11,11 +11,14 @@
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "sequence/EditorSequenceWidget.h"
+#include "sequence/SequenceActions.h"
+#include "sequence/SequenceCommon.h"
 #include "sequence/timeline/SequenceObjectGpxItem.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "timeline/TrackObjects.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QScrollBar>
 #include <QSplitter>
@@ -225,4 +228,66 @@ TEST_F(HandleWindow, AClipMovedIntoViewFromFarAwayAndOneAskedForFarAwayHaveTheir
     QApplication::processEvents();
     EXPECT_TRUE(View()->ClipItem(asked->ID()));
     EXPECT_TRUE(ClipsWithHandlesInView().count(asked.get()));
+}
+
+TEST_F(HandleWindow, FarClipsReachedUnderEachToolShowThatToolsHandlesWhereTheirClipsAre)
+{
+    namespace Common = ui::sequence::SequenceCommon;
+    // The clips come into the zoomed-in view one by one, most of them far from what it shows.
+    Open();
+    zdtest::ZoomTo(View(), 0.075);
+    std::vector<ClipPtr> clips;
+    for (int start = 0; start < kFrames; start += 40) {
+        clips.push_back(ledra::AssetVisualObject::Create(plane));
+        Push(new ui::common::InsertObjectCmd(model, clips.back(), Video(0), start, start + 29));
+    }
+    const int width = View()->viewport()->width();
+    const int y = RowCentre(Video(0));
+    ASSERT_GT(View()->horizontalScrollBar()->maximum(), 3 * width) << "the view shows a small part of the row";
+    // Each tool chosen while the view shows the start; the clips at the far end are then shown.
+    for (const int tool : {Common::SlipTool, Common::SelectionTool, Common::SlideTool, Common::RippleEditTool}) {
+        SCOPED_TRACE(tool);
+        const bool body = tool == Common::SlipTool || tool == Common::SlideTool;
+        View()->SetScrollPosition(0);
+        QApplication::processEvents();
+        widget->Actions()->ToolAction(tool)->trigger();
+        ASSERT_EQ(View()->CurrentTool(), tool);
+        View()->SetScrollPosition(View()->horizontalScrollBar()->maximum());
+        QApplication::processEvents();
+        int shown = 0;
+        for (const ClipPtr& clip : clips) {
+            const double left = XOf(clip->StartFrame());
+            const double right = XOf(clip->EndFrame());
+            if (left < 0 || right >= width)
+                continue;
+            ++shown;
+            SCOPED_TRACE(clip->StartFrame());
+            // What lies under the clip's edges and middle is the handle the tool takes it by.
+            const auto topHandleAt = [&](double x) -> const TrackObjectHandleItem* {
+                for (QGraphicsItem* item : View()->items(QPoint(static_cast<int>(x), y)))
+                    if (item->type() == TrackObjectHandleItem::Type)
+                        return static_cast<const TrackObjectHandleItem*>(item);
+                return nullptr;
+            };
+            const TrackObjectHandleItem* start = topHandleAt(left + 2);
+            const TrackObjectHandleItem* middle = topHandleAt((left + right) / 2);
+            const TrackObjectHandleItem* end = topHandleAt(right - 2);
+            if (body) {
+                ASSERT_TRUE(middle);
+                EXPECT_EQ(middle->Kind(), TrackObjectHandleItem::BodyHandle);
+                EXPECT_EQ(static_cast<const SequenceObjectGpxItem*>(middle->Owner())->Clip(), clip);
+                for (const TrackObjectHandleItem* edge : {start, end})
+                    EXPECT_TRUE(!edge || edge->Kind() == TrackObjectHandleItem::BodyHandle);
+            } else {
+                EXPECT_FALSE(middle);
+                ASSERT_TRUE(start);
+                ASSERT_TRUE(end);
+                EXPECT_EQ(start->Kind(), TrackObjectHandleItem::StartHandle);
+                EXPECT_EQ(end->Kind(), TrackObjectHandleItem::EndHandle);
+                for (const TrackObjectHandleItem* edge : {start, end})
+                    EXPECT_EQ(static_cast<const SequenceObjectGpxItem*>(edge->Owner())->Clip(), clip);
+            }
+        }
+        EXPECT_GT(shown, 5);
+    }
 }
