@@ -167,7 +167,11 @@ TEST(StartPanelEndToEnd, NewShotAndDroppedFootageOpenTheirPanelsAndUndoTakesTheD
     auto* button = start->findChild<QToolButton*>(QStringLiteral("toolButtonNewComp"));
     ASSERT_TRUE(button);
     const std::size_t panels = OpenShotPanels(editor);
-    AnswerSettingsDialog([](media::CompositionSettingsDialog* dialog) { dialog->accept(); }, [&] { button->click(); });
+    AnswerSettingsDialog(
+        [](media::CompositionSettingsDialog* dialog) {
+            EXPECT_TRUE(ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
+        },
+        [&] { EXPECT_TRUE(ClickButton(button)) << "New Composite Shot"; });
     ASSERT_EQ(project->Assets().GetByType(kesp::ledra::AssetType_Composition).size(), 1u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return OpenShotPanels(editor) == panels + 1; }, 5000));
 

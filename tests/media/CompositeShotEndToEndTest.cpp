@@ -95,15 +95,14 @@ bool AnswerWithTemplate(const std::function<void()>& open)
             if (!zdtest::PickFromComboBox(templates, QStringLiteral("Small Test Frame"))) {
                 // Closed, so that the case fails here instead of waiting on the dialog.
                 ADD_FAILURE() << "the user template was not picked from the dialog's list";
-                dialog->reject();
+                QTest::keyClick(dialog, Qt::Key_Escape);
                 return;
             }
             EXPECT_TRUE(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonDelete"))->isEnabled());
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"));
-            QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
-            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(name, QStringLiteral("Title"));
-            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+            EXPECT_TRUE(zdtest::TypeIntoField(dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName")),
+                                              QStringLiteral("Title")))
+                << "the name typed";
+            EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
         },
         open);
 }
@@ -122,7 +121,9 @@ TEST_P(CompositeShotEndToEnd, ANewShotFromATemplateIsOneStepWithItsPanelAndUndoT
     ASSERT_TRUE(content);
     media::MediaTreeWidget* tree = content->Tree();
     QApplication::setActiveWindow(editor.window.get());
-    tree->setFocus();
+    // The bin focused by a click into its empty part.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 5));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
     const auto project = content->Actions() ? tree->Model()->CurrentProject() : nullptr;
     ASSERT_TRUE(project);
@@ -136,7 +137,7 @@ TEST_P(CompositeShotEndToEnd, ANewShotFromATemplateIsOneStepWithItsPanelAndUndoT
         auto* button = content->findChild<QToolButton*>(QStringLiteral("toolButtonNewComp"));
         ASSERT_TRUE(button);
         EXPECT_EQ(button->text(), QStringLiteral("New Composite Shot"));
-        open = [button] { button->click(); };
+        open = [button] { EXPECT_TRUE(zdtest::ClickButton(button)) << "New Composite Shot"; };
     } else {
         // The bin's own menu, opened by a right click into its empty part.
         const QPoint empty(tree->viewport()->width() / 2, tree->viewport()->height() - 5);
@@ -192,7 +193,7 @@ TEST(CompositeShotInTheViewer, ANewShotFromATemplateShowsInTheViewerAtItsSize)
     ASSERT_TRUE(project);
     auto* button = content->findChild<QToolButton*>(QStringLiteral("toolButtonNewComp"));
     ASSERT_TRUE(button);
-    ASSERT_TRUE(AnswerWithTemplate([button] { button->click(); }));
+    ASSERT_TRUE(AnswerWithTemplate([button] { EXPECT_TRUE(zdtest::ClickButton(button)) << "New Composite Shot"; }));
     const auto shot = std::static_pointer_cast<CompositionAsset>(AssetNamed(project, QStringLiteral("Title")));
     ASSERT_TRUE(shot);
 
@@ -257,7 +258,7 @@ TEST(CompositeShotFromAsset, MakeCompositeShotHoldsTheSelectedPlaneForTheShotsLe
         // A frame larger than the renderer takes is scaled into 8192 keeping its shape.
         EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidth"))->value(), 8192);
         EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxHeight"))->value(), 8192);
-        dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+        EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
     });
     QTest::keyClick(tree, Qt::Key_M, Qt::ControlModifier);
     ASSERT_TRUE(seen);
@@ -290,7 +291,8 @@ TEST(BinOrganising, NewFolderRenameAndDeleteInTheMainWindowEachUndo)
     const int steps = editor.Undo()->count();
 
     // "New Folder": one step, its name open for editing at once.
-    content->findChild<QToolButton*>(QStringLiteral("MediaPanelNewFolderButton"))->click();
+    ASSERT_TRUE(zdtest::ClickButton(content->findChild<QToolButton*>(QStringLiteral("MediaPanelNewFolderButton"))))
+        << "New Folder";
     ASSERT_EQ(editor.Undo()->count(), steps + 1);
     ASSERT_EQ(project->Bin()->Folders().size(), 1u);
     const auto folder = project->Bin()->Folders().front();
@@ -303,12 +305,18 @@ TEST(BinOrganising, NewFolderRenameAndDeleteInTheMainWindowEachUndo)
     EXPECT_EQ(folder->Name(), L"Footage");
     ASSERT_EQ(editor.Undo()->count(), steps + 2);
 
-    // F2 opens it again; Del removes it, empty and unused, without a question.
-    tree->setFocus();
-    tree->SelectItems({folder->ID()});
+    // Its row clicked, Del removes it, empty and unused, without a question; F2 would open its
+    // name again.
+    ASSERT_TRUE(zdtest::ClickBinRow(tree, folder->ID())) << "the folder's row is out of view";
+    // The keys go where the click put the focus, as a user's do.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return QApplication::focusWidget()
+            && (QApplication::focusWidget() == tree || tree->isAncestorOf(QApplication::focusWidget()));
+    })) << "the click gave the bin the focus";
+    EXPECT_TRUE(tree->ItemForID(folder->ID())->isSelected());
     EXPECT_TRUE(content->Actions()->RenameAction()->isEnabled());
     EXPECT_EQ(content->Actions()->RemoveAction()->shortcut(), QKeySequence(Qt::Key_Delete));
-    QTest::keyClick(tree, Qt::Key_Delete);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
     ASSERT_EQ(editor.Undo()->count(), steps + 3);
     EXPECT_EQ(editor.Undo()->text(steps + 2), QStringLiteral("Remove Selected Asset(s)"));
     EXPECT_TRUE(project->Bin()->Folders().empty());
@@ -419,7 +427,7 @@ TEST(BinNewPlane, CtrlShiftAFilesAPlaneAtTheSequencesSizeInTheCurrentFolder)
         ASSERT_TRUE(dialog);
         seen = true;
         EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"))->text(), QStringLiteral("New Plane 1"));
-        dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+        EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
     });
     QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(seen);
@@ -443,9 +451,11 @@ TEST(BinClipboard, CopyAndPasteRunFromTheKeysAndTheEditMenuWhileTheBinHasTheFocu
     auto plane = SolidAsset::Create(L"Backdrop", KespColor(1, 0, 0, 1, false), 64, 32, 1.0);
     common::AssetUtilities::RegisterAsset(tree->Model(), nullptr, plane, 0, 1);
     QApplication::setActiveWindow(editor.window.get());
-    tree->setFocus();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return tree->RowWidget(plane->ID()) && tree->RowWidget(plane->ID())->isVisible(); }));
+    ASSERT_TRUE(zdtest::ClickBinRow(tree, plane->ID())) << "the plane's row is out of view";
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
-    tree->SelectItems({plane->ID()});
+    ASSERT_TRUE(tree->ItemForID(plane->ID())->isSelected());
     auto* header = editor.window->Header();
     // The Edit menu's entries stand for the bin's own actions while the bin has the focus.
     EXPECT_TRUE(header->actionCopy->isEnabled());
