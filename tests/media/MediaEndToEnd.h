@@ -5,9 +5,12 @@
 #include "shell/MainAppWindowFixture.h"
 #include "support/ContextMenuPick.h"
 #include "support/DragDriver.h"
+#include "support/FileDialogAnswer.h"
+#include "support/ModalDialogAnswer.h"
 #include "widgets/WindowInput.h"
 
 #include "common/graphics/KespRenderContext.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/qvmedia/QvMediaBackend.h"
@@ -27,11 +30,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QPoint>
 #include <QString>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -193,6 +198,33 @@ inline void DragBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID&
     Press(port, press);
     for (int step = 1; step <= 3; ++step)
         Move(port, press + QPoint(step * (QApplication::startDragDistance() + 4), 0));
+}
+
+/// The bin's "Import..." button clicked and the names of `paths`, files of one folder, typed into
+/// the file dialog that opens there (their folder made the one it starts in, as the last import
+/// from it would); false when the button or the dialog's field was not there to use or the
+/// dialog did not take the names. What the import made of the files is for the caller to check.
+inline bool ImportFromTheBinsButton(kesp::ui::media::MediaPanelWidget* content, const QStringList& paths)
+{
+    if (!content || paths.isEmpty())
+        return false;
+    const QString folder = QFileInfo(paths.first()).absolutePath();
+    QStringList names;
+    for (const QString& path : paths) {
+        if (QFileInfo(path).absolutePath() != folder)
+            return false;
+        names << QFileInfo(path).fileName();
+    }
+    // One name as it stands, several each in quotes, as the dialog lists a selection.
+    const QString typed =
+        names.size() == 1 ? names.first() : QLatin1Char('"') + names.join(QStringLiteral("\" \"")) + QLatin1Char('"');
+    kesp::ui::common::KespUserPref::SetValue("RecentFolders", "AddMedia", folder);
+    bool clicked = false;
+    bool taken = false;
+    AnswerFileDialog(
+        [&](QFileDialog* dialog) { taken = TypeIntoFileDialog(dialog, typed, QDialogButtonBox::Open); },
+        [&] { clicked = ClickButton(content->findChild<QToolButton*>(QStringLiteral("toolButtonImport"))); });
+    return clicked && taken;
 }
 
 /// The bin's row of `id` right-clicked where the user sees it and `entry` picked from the menu

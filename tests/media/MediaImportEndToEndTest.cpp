@@ -252,7 +252,7 @@ TEST_P(MediaImportEndToEnd, PickedFilesBecomeSevenRowsInOneStepThatUndoesRedoesA
                     auto* button = content->findChild<QToolButton*>("toolButtonImport");
                     ASSERT_TRUE(button);
                     EXPECT_EQ(button->text(), QString("Import..."));
-                    button->click();
+                    EXPECT_TRUE(zdtest::ClickButton(button)) << "Import...";
                 }
             });
         QTRY_VERIFY_WITH_TIMEOUT(!answers.texts.isEmpty() && answers.texts.last().startsWith("The media"), 10000);
@@ -333,7 +333,7 @@ TEST(MediaImportConform, ARowSaysConformingAudioWhileItsSoundIsConformedAndItsFa
             kesp::ui::common::KespUserPref::SetValue("RecentFolders", "AddMedia", QStringLiteral(ZD_TEST_DATA_DIR));
             auto* button = content->findChild<QToolButton*>("toolButtonImport");
             ASSERT_TRUE(button);
-            button->click();
+            EXPECT_TRUE(zdtest::ClickButton(button)) << "Import...";
         });
     ASSERT_EQ(tree->AssetRowCount(), 2);
 
