@@ -12,6 +12,7 @@
 #include "support/FileDialogAnswer.h"
 #include "support/GLTestContext.h"
 #include "support/ModalDialogAnswer.h"
+#include "support/TabPick.h"
 #include "support/TempFolder.h"
 
 #include "common/rows/TreeItem.h"
@@ -234,12 +235,12 @@ TEST_P(Model3DImportEndToEnd, APickedModelReadInTheDialogIsFiledUnderItsNewNameA
             auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
             loaded = QTest::qWaitFor([ok] { return ok->isEnabled(); }, 20000);
             if (!loaded) {
-                dialog->reject();
+                QTest::keyClick(dialog, Qt::Key_Escape);
                 return;
             }
             EXPECT_FALSE(dialog->IsLoading());
-            dialog->NameEdit()->setText(QStringLiteral("Crate"));
-            ok->click();
+            EXPECT_TRUE(zdtest::TypeIntoField(dialog->NameEdit(), QStringLiteral("Crate"))) << "the new name typed";
+            EXPECT_TRUE(zdtest::ClickButton(ok)) << "OK";
         },
         [&] {
             zdtest::AnswerFileDialog(
@@ -329,7 +330,7 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
             auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
             loaded = QTest::qWaitFor([ok] { return ok->isEnabled(); }, 60000);
             if (!loaded) {
-                dialog->reject();
+                QTest::keyClick(dialog, Qt::Key_Escape);
                 return;
             }
             EXPECT_EQ(dialog->Tabs()->currentWidget(), dialog->MaterialsTree());
@@ -365,7 +366,7 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
                     return qGreen(after) > qRed(after);
                 },
                 60000));
-            ok->click();
+            EXPECT_TRUE(zdtest::ClickButton(ok)) << "OK";
         },
         [&] {
             zdtest::AnswerFileDialog(
@@ -407,7 +408,7 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
                     rows.setData(cell, QVariant::fromValue(KespColor(0.9f, 0.9f, 0.1f, 1.0f, false)),
                                  common::Model3DMaterialItemModel::ApplyRole);
             }
-            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+            EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
         },
         [&] {
             EXPECT_TRUE(zdtest::PickFromBinRowMenu(content->Tree(), filed->ID(), QStringLiteral("Properties")))
@@ -544,7 +545,7 @@ TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRena
             auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
             loaded = QTest::qWaitFor([ok] { return ok->isEnabled(); }, 60000);
             if (!loaded) {
-                dialog->reject();
+                QTest::keyClick(dialog, Qt::Key_Escape);
                 return;
             }
             const QAbstractItemModel* groups = dialog->GroupsPane()->View()->model();
@@ -553,7 +554,8 @@ TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRena
             upright = PreviewAboveAndBelow(dialog->Viewer(),
                                            [](QRgb above, QRgb below) { return Reddish(above) && Bluish(below); });
             // Flip UV in the Advanced tab, then Update Preview.
-            dialog->Tabs()->setCurrentWidget(dialog->AdvancedPane());
+            ASSERT_TRUE(zdtest::ClickTab(dialog->Tabs(), dialog->Tabs()->indexOf(dialog->AdvancedPane())))
+                << "the Advanced tab";
             auto* flip = dialog->AdvancedPane()->findChild<QCheckBox*>(QStringLiteral("checkBoxFlipUVCoordinates"));
             auto* update = dialog->AdvancedPane()->findChild<QToolButton*>(QStringLiteral("toolButtonUpdatePreview"));
             EXPECT_TRUE(flip && update);
@@ -561,11 +563,11 @@ TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRena
                 ClickIndicator(flip);
                 EXPECT_TRUE(flip->isChecked());
                 EXPECT_TRUE(update->isEnabled());
-                update->click();
+                EXPECT_TRUE(zdtest::ClickButton(update)) << "Update Preview";
             }
             flipped = PreviewAboveAndBelow(dialog->Viewer(),
                                            [](QRgb above, QRgb below) { return Bluish(above) && Reddish(below); });
-            ok->click();
+            EXPECT_TRUE(zdtest::ClickButton(ok)) << "OK";
         },
         [&] {
             zdtest::AnswerFileDialog(
@@ -618,7 +620,7 @@ TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRena
                 QTest::keyClick(row->NameEdit(), Qt::Key_Return);
                 renamed = dialog->WorkingAsset() && dialog->WorkingAsset()->Materials()[0]->Name() == L"Leather";
             }
-            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+            EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
         },
         [&] {
             EXPECT_TRUE(zdtest::PickFromBinRowMenu(content->Tree(), filed->ID(), QStringLiteral("Properties")))
@@ -668,13 +670,13 @@ TEST(Model3DImportEndToEndMaterials, AFiledModelOnAShotsLayerShowsInTheMainViewe
         [&](common::Model3DSettingsDialog* dialog) {
             auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
             if (!QTest::qWaitFor([ok] { return ok->isEnabled(); }, 60000)) {
-                dialog->reject();
+                QTest::keyClick(dialog, Qt::Key_Escape);
                 return;
             }
             PreviewAboveAndBelow(dialog->Viewer(),
                                  [](QRgb above, QRgb below) { return Reddish(above) && Bluish(below); });
             preview = dialog->Viewer()->grabFramebuffer();
-            ok->click();
+            EXPECT_TRUE(zdtest::ClickButton(ok)) << "OK";
         },
         [&] {
             zdtest::AnswerFileDialog(
@@ -699,10 +701,16 @@ TEST(Model3DImportEndToEndMaterials, AFiledModelOnAShotsLayerShowsInTheMainViewe
         auto* dialog = qobject_cast<media::CompositionSettingsDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
         seen = true;
-        dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"))->setText(QStringLiteral("Panel Shot"));
-        dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidth"))->setValue(1200);
-        dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxHeight"))->setValue(900);
-        dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+        EXPECT_TRUE(zdtest::TypeIntoField(dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName")),
+                                          QStringLiteral("Panel Shot")))
+            << "the name typed";
+        EXPECT_TRUE(
+            zdtest::TypeIntoField(dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidth")), QStringLiteral("1200")))
+            << "the width typed";
+        EXPECT_TRUE(
+            zdtest::TypeIntoField(dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxHeight")), QStringLiteral("900")))
+            << "the height typed";
+        EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
     });
     QTest::keyClick(content->Tree(), Qt::Key_M, Qt::ControlModifier);
     ASSERT_TRUE(seen);
@@ -966,7 +974,7 @@ TEST(Model3DAnimationImport, TheBinsImportTakesPickedFilesInOneStepAndAGltfModel
         [&](common::Model3DSettingsDialog* dialog) {
             auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
             EXPECT_TRUE(QTest::qWaitFor([ok] { return ok->isEnabled(); }, 20000));
-            ok->click();
+            EXPECT_TRUE(zdtest::ClickButton(ok)) << "OK";
         },
         [&] {
             zdtest::AnswerFileDialog(
@@ -1041,7 +1049,8 @@ TEST(Model3DShotInTheViewer, AShotMadeFromAGltfModelDrawsItWhereTheShotsCameraPr
         [&](common::Model3DSettingsDialog* dialog) {
             auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
             EXPECT_TRUE(QTest::qWaitFor([ok] { return ok->isEnabled(); }, 20000));
-            dialog->Tabs()->setCurrentWidget(dialog->AdvancedPane());
+            ASSERT_TRUE(zdtest::ClickTab(dialog->Tabs(), dialog->Tabs()->indexOf(dialog->AdvancedPane())))
+                << "the Advanced tab";
             QWidget* pane = dialog->AdvancedPane();
             for (const char* name : {"checkBoxCenterAnchorPoint", "checkBoxAutoNormalize"}) {
                 auto* box = pane->findChild<QCheckBox*>(QLatin1String(name));
@@ -1052,7 +1061,7 @@ TEST(Model3DShotInTheViewer, AShotMadeFromAGltfModelDrawsItWhereTheShotsCameraPr
             auto* units = pane->findChild<QComboBox*>(QStringLiteral("comboBoxSingleUnitType"));
             ASSERT_TRUE(units);
             ASSERT_TRUE(zdtest::PickFromComboBox(units, QStringLiteral("Pixel")));
-            ok->click();
+            EXPECT_TRUE(zdtest::ClickButton(ok)) << "OK";
         },
         [&] {
             zdtest::AnswerFileDialog(
@@ -1079,10 +1088,10 @@ TEST(Model3DShotInTheViewer, AShotMadeFromAGltfModelDrawsItWhereTheShotsCameraPr
         [&](media::CompositionSettingsDialog* dialog) {
             auto* width = dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidth"));
             auto* height = dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxHeight"));
-            width->setValue(640);
-            height->setValue(360);
+            EXPECT_TRUE(zdtest::TypeIntoField(width, QStringLiteral("640"))) << "the width typed";
+            EXPECT_TRUE(zdtest::TypeIntoField(height, QStringLiteral("360"))) << "the height typed";
             EXPECT_EQ(width->value(), 640);
-            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+            EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
         },
         [&] { QTest::keyClick(tree, Qt::Key_M, Qt::ControlModifier); });
     ASSERT_TRUE(made);
