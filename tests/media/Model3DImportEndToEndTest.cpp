@@ -17,7 +17,9 @@
 
 #include "common/rows/TreeItem.h"
 #include "common/settings/KespUserPref.h"
+#include "engines/kivo/ColorEditorWidget.h"
 #include "engines/kivo/CursorUtilities.h"
+#include "engines/kivo/DoubleScrubberSpinBox.h"
 #include "engines/kivo/InLineEdit.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
@@ -63,6 +65,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <array>
@@ -292,6 +295,63 @@ TEST_P(Model3DImportEndToEnd, APickedModelReadInTheDialogIsFiledUnderItsNewNameA
 
 INSTANTIATE_TEST_SUITE_P(Roads, Model3DImportEndToEnd, ::testing::Values("menu", "context"));
 
+/// The Materials tab of the dialog brought forward by its tab, the row of material `material`
+/// opened by a click on its arrow, and `levels` (red, green, blue from 0 to 255) typed into the
+/// fields of its "Diffuse Color" row, each taken with Tab; the colour the row's editor then
+/// holds, as the model would store it. Fails the test when a tab, row or field is not there to
+/// use.
+void TypeDiffuseColour(common::Model3DSettingsDialog* dialog, int material, const std::array<int, 3>& levels,
+                       KespColor& typed)
+{
+    QTabWidget* tabs = dialog->Tabs();
+    if (tabs->currentWidget() != dialog->MaterialsTree()) {
+        ASSERT_TRUE(zdtest::ClickTab(tabs, tabs->indexOf(dialog->MaterialsTree()))) << "the Materials tab";
+    }
+    QTreeView* view = dialog->MaterialsTree()->View();
+    const QAbstractItemModel* shown = view->model();
+    const QModelIndex top = shown->index(material, 0);
+    ASSERT_TRUE(top.isValid()) << "no row of material " << material;
+    if (!view->isExpanded(top)) {
+        const QRect row = view->visualRect(top);
+        ASSERT_TRUE(view->viewport()->rect().contains(row.center())) << "the material's row is out of view";
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(row.left() - view->indentation() / 2, row.center().y()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isExpanded(top); }, 5000)) << "the material's row opened";
+    }
+    QModelIndex cell;
+    for (int row = 0; row < shown->rowCount(top) && !cell.isValid(); ++row) {
+        const QModelIndex at = shown->index(row, 1, top);
+        const auto item = at.data(common::Model3DMaterialItemModel::ItemRole).value<common::TreeItemPtr>();
+        if (item && item->FieldID() == 9503)
+            cell = at;
+    }
+    ASSERT_TRUE(cell.isValid()) << "no Diffuse Color row";
+    kivo::ColorEditorWidget* editor = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            editor = qobject_cast<kivo::ColorEditorWidget*>(view->indexWidget(cell));
+            return editor && editor->isVisible();
+        },
+        5000))
+        << "the Diffuse Color row's editor";
+    ASSERT_TRUE(view->viewport()->rect().contains(view->visualRect(cell).center())) << "the row is out of view";
+    for (int channel = 0; channel < 3; ++channel) {
+        const QString text = editor->IsFloatingPoint() ? QString::number(levels[channel] / 255.0, 'f', 4)
+                                                       : QString::number(levels[channel]);
+        ASSERT_TRUE(zdtest::TypeIntoField(editor->ChannelSpinBox(channel), text)) << "channel " << channel;
+    }
+    const QColor colour = editor->Color();
+    typed =
+        KespColor(float(colour.redF()), float(colour.greenF()), float(colour.blueF()), float(colour.alphaF()), false);
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR((channel == 0       ? colour.redF()
+                         : channel == 1 ? colour.greenF()
+                                        : colour.blueF())
+                        * 255.0,
+                    levels[channel], 0.5)
+            << "channel " << channel;
+}
+
 /// The preview's centre pixel once it shows something lit; black when it never does.
 QRgb PreviewCentre(common::Model3DViewer* viewer)
 {
@@ -324,6 +384,7 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
     const int steps = editor.Undo()->count();
 
     QRgb before = 0, after = 0;
+    KespColor green;
     bool loaded = false;
     const bool answered = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
         [&](common::Model3DSettingsDialog* dialog) {
@@ -349,16 +410,10 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
                 if (materials[i]->Name() == L"Front")
                     frontRow = int(i);
             EXPECT_EQ(rows.rowCount(), int(materials.size()));
-            EXPECT_GE(frontRow, 0);
-            const QModelIndex front = rows.index(std::max(frontRow, 0), 0);
-            bool edited = false;
-            for (int row = 0; row < rows.rowCount(front); ++row) {
-                const QModelIndex cell = rows.index(row, 1, front);
-                if (rows.ItemFromIndex(cell)->FieldID() == 9503)
-                    edited = rows.setData(cell, QVariant::fromValue(KespColor(0.1f, 0.9f, 0.1f, 1.0f, false)),
-                                          common::Model3DMaterialItemModel::ApplyRole);
-            }
-            EXPECT_TRUE(edited);
+            ASSERT_GE(frontRow, 0);
+            // Green typed into the front material's Diffuse Color.
+            ASSERT_NO_FATAL_FAILURE(TypeDiffuseColour(dialog, frontRow, {26, 230, 26}, green));
+            EXPECT_EQ(dialog->WorkingAsset()->Materials()[frontRow]->DiffuseColor(), green);
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {
                     const QImage image = dialog->Viewer()->grabFramebuffer();
@@ -387,7 +442,7 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
     ASSERT_EQ(models.size(), 1u);
     ASSERT_GE(models.front()->Materials().size(), 2u);
     EXPECT_EQ(models.front()->Materials()[0]->Name(), L"Front");
-    EXPECT_EQ(models.front()->Materials()[0]->DiffuseColor(), KespColor(0.1f, 0.9f, 0.1f, 1.0f, false));
+    EXPECT_EQ(models.front()->Materials()[0]->DiffuseColor(), green);
     EXPECT_EQ(models.front()->Materials()[1]->Name(), L"Rest");
 
     // The filed model's Properties from the bin: the same dialog edits a copy, and OK files the
@@ -397,17 +452,12 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
     ASSERT_TRUE(content->Tree()->ItemForID(filed->ID()));
     ASSERT_TRUE(content->Tree()->ItemForID(filed->ID())->isSelected());
     bool editMode = false;
+    KespColor yellow;
     const bool edited = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
         [&](common::Model3DSettingsDialog* dialog) {
             editMode = !dialog->IsImportMode() && dialog->WorkingAsset() && dialog->WorkingAsset() != filed;
-            common::Model3DMaterialItemModel& rows = *dialog->MaterialsTree()->Model();
-            const QModelIndex material = rows.index(1, 0);
-            for (int row = 0; row < rows.rowCount(material); ++row) {
-                const QModelIndex cell = rows.index(row, 1, material);
-                if (rows.ItemFromIndex(cell)->FieldID() == 9503)
-                    rows.setData(cell, QVariant::fromValue(KespColor(0.9f, 0.9f, 0.1f, 1.0f, false)),
-                                 common::Model3DMaterialItemModel::ApplyRole);
-            }
+            // Yellow typed into the second material's Diffuse Color.
+            EXPECT_NO_FATAL_FAILURE(TypeDiffuseColour(dialog, 1, {230, 230, 26}, yellow));
             EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
         },
         [&] {
@@ -418,7 +468,8 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
     EXPECT_TRUE(editMode);
     ASSERT_EQ(editor.Undo()->count(), steps + 2);
     EXPECT_EQ(editor.Undo()->text(steps + 1), QStringLiteral("Edit 3D Model Asset"));
-    EXPECT_EQ(filed->Materials()[1]->DiffuseColor(), KespColor(0.9f, 0.9f, 0.1f, 1.0f, false));
+    EXPECT_EQ(filed->Materials()[1]->DiffuseColor(), yellow);
+    EXPECT_NE(yellow, rest);
     ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(filed->Materials()[1]->DiffuseColor(), rest);
 }
