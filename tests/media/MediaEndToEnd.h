@@ -227,6 +227,21 @@ inline bool ImportFromTheBinsButton(kesp::ui::media::MediaPanelWidget* content, 
     return clicked && taken;
 }
 
+/// File > Save As... from the menu bar with `path` typed into its file dialog; true once the file
+/// is written and the project holds no unsaved change.
+inline bool SaveProjectFromTheFileMenu(Editor& editor, const QString& path)
+{
+    bool picked = false;
+    bool typed = false;
+    AnswerFileDialog([&](QFileDialog* dialog) { typed = TypeIntoFileDialog(dialog, path, QDialogButtonBox::Save); },
+                     [&] {
+                         picked = editor.PickFromMenuBar(editor.window->Header()->menuFile,
+                                                         {editor.window->Header()->actionSaveAs->text()});
+                     });
+    return picked && typed
+        && QTest::qWaitFor([&] { return QFileInfo(path).isFile() && editor.Undo()->isClean(); }, 10000);
+}
+
 /// The bin's row of `id` right-clicked where the user sees it and `entry` picked from the menu
 /// that opens; false when the row is not in view or the pick failed.
 inline bool PickFromBinRowMenu(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID& id, const QString& entry)

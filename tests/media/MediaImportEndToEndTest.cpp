@@ -4,6 +4,7 @@
 // import as one step and keeps the bin across a save and a reopen.
 
 #include "MediaEndToEnd.h"
+#include "shell/viewer_e2e/WindowSteps.h"
 #include "support/BoxAnswerer.h"
 #include "support/ComboBoxPick.h"
 #include "support/FileDialogAnswer.h"
@@ -282,11 +283,13 @@ TEST_P(MediaImportEndToEnd, PickedFilesBecomeSevenRowsInOneStepThatUndoesRedoesA
             SCOPED_TRACE("after undo and redo");
             ExpectTheConformedSound(tree);
         }
-        ASSERT_TRUE(editor.window->SaveProjectToFile(path));
+        ASSERT_TRUE(zdtest::SaveProjectFromTheFileMenu(editor, path)) << "File > Save As...";
     }
     Editor editor;
     MediaServices services(editor);
-    ASSERT_TRUE(editor.window->LoadProject(path, false, false));
+    ASSERT_TRUE(OpenProjectFromTheFileMenu(editor, path)) << "File > Open...";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.Project() && MediaContent(editor); }, 20000))
+        << "the project opens";
     media::MediaPanelWidget* content = MediaContent(editor);
     ASSERT_TRUE(content);
     ExpectTheImportedBin(content->Tree());
