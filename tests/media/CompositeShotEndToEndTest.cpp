@@ -7,6 +7,7 @@
 #include "TestAudioSource.h"
 #include "support/ContextMenuPick.h"
 #include "support/ModalDialogAnswer.h"
+#include "support/ViewScalePick.h"
 
 #include "common/AssetUtilities.h"
 #include "common/settings/KespUserPref.h"
@@ -204,7 +205,7 @@ TEST(CompositeShotInTheViewer, ANewShotFromATemplateShowsInTheViewerAtItsSize)
 
     // At half size the shot's 640 x 360 frame covers 320 x 180 view pixels, centred, with the
     // view's own colour all around it.
-    view->SetZoom(0.5, false);
+    ASSERT_TRUE(zdtest::PickViewScale(shown.viewer, QStringLiteral("50%"))) << "50% from the viewer's scale menu";
     const QColor surround = view->BackgroundColor();
     auto frameOf = [&surround](const QImage& image) { return FrameOnSurround(image, surround); };
     const double ratio = view->devicePixelRatioF();

@@ -12,6 +12,7 @@
 #include "support/GLTestContext.h"
 #include "support/RenderedFrame.h"
 #include "support/SentMouse.h"
+#include "support/ViewScalePick.h"
 
 #include "common/AssetUtilities.h"
 #include "engines/glarn/Glarn.h"
@@ -435,7 +436,7 @@ TEST(CompositeShotPackageEndToEnd, ThePackagesShotShowsInTheViewerWithItsMovieDe
     ASSERT_TRUE(shown.view);
     viewer::OpenGLView* view = shown.view;
     ASSERT_EQ(view->devicePixelRatioF(), 1.0) << "one view pixel a shot pixel at zoom 1";
-    view->SetZoom(1.0, false);
+    ASSERT_TRUE(zdtest::PickViewScale(shown.viewer, QStringLiteral("100%"))) << "100% from the viewer's scale menu";
     // The dropped layer is selected, its outline around the picture: Escape in the viewer (its
     // keys reached as the playhead's steps reach them) deselects it.
     ASSERT_TRUE(MovePlayheadTo(e.editor, view, *shown.model, 0));

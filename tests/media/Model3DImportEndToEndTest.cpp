@@ -14,6 +14,7 @@
 #include "support/ModalDialogAnswer.h"
 #include "support/TabPick.h"
 #include "support/TempFolder.h"
+#include "support/ViewScalePick.h"
 
 #include "common/rows/TreeItem.h"
 #include "common/settings/KespUserPref.h"
@@ -811,10 +812,11 @@ TEST(Model3DImportEndToEndMaterials, AFiledModelOnAShotsLayerShowsInTheMainViewe
     // The new shot opens in the viewer; at 25 % four shot pixels make one view pixel across.
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
-    viewer::OpenGLView* view = WaitForShownShot(screen, shot->ID(), QSize(320, 240)).view;
+    const ShownShot inViewer = WaitForShownShot(screen, shot->ID(), QSize(320, 240));
+    viewer::OpenGLView* view = inViewer.view;
     ASSERT_TRUE(view);
     constexpr double kScale = 0.25;
-    view->SetZoom(kScale, false);
+    ASSERT_TRUE(zdtest::PickViewScale(inViewer.viewer, QStringLiteral("25%"))) << "25% from the viewer's scale menu";
     const double ratio = view->devicePixelRatioF();
     const auto toView = [&](const QImage& image, const QPointF& shotPoint) {
         return QPointF(image.width() / 2.0 + (shotPoint.x() - shot->Width() / 2.0) * kScale * ratio,
@@ -1167,9 +1169,10 @@ TEST(Model3DShotInTheViewer, AShotMadeFromAGltfModelDrawsItWhereTheShotsCameraPr
     // The new shot is open and the viewer shows it at half size.
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
-    viewer::OpenGLView* view = WaitForShownShot(screen, shot->ID(), QSize(340, 200)).view;
+    const ShownShot shown = WaitForShownShot(screen, shot->ID(), QSize(340, 200));
+    viewer::OpenGLView* view = shown.view;
     ASSERT_TRUE(view);
-    view->SetZoom(0.5, false);
+    ASSERT_TRUE(zdtest::PickViewScale(shown.viewer, QStringLiteral("50%"))) << "50% from the viewer's scale menu";
     const double scale = 0.5 * view->devicePixelRatioF();
 
     // The frame: the view pixels that are not the view's own colour; the triangle in it.
