@@ -364,16 +364,11 @@ TEST(BinRecording, FileRecordVoiceoverFollowsTheCurrentTimelineAndOpensTheRecord
                                                        : qvtl::QvID::Null());
         project->Sequence()->SetCurrentFrame(12);
         // File > Record opened from the menu bar, its entries read, and both menus closed.
-        QApplication::setActiveWindow(editor.window.get());
-        QMenu* file = editor.window->Header()->menuFile;
-        QMenuBar* bar = editor.window->Header()->menuBar;
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(file->menuAction()).center());
-        QTRY_VERIFY(file->isVisible());
-        file->setActiveAction(record->menuAction());
-        QTest::keyClick(file, Qt::Key_Right);
-        QTRY_VERIFY(record->isVisible());
-        while (QWidget* open = QApplication::activePopupWidget())
-            QTest::keyClick(open, Qt::Key_Escape);
+        bool shown = false;
+        ASSERT_TRUE(editor.ShowFromMenuBar(editor.window->Header()->menuFile, {QStringLiteral("Record")},
+                                           [&](QMenu* open) { shown = open == record; }))
+            << "File > Record";
+        EXPECT_TRUE(shown);
         EXPECT_TRUE(record->isEnabled());
         ASSERT_EQ(record->actions().size(), 1);
         EXPECT_EQ(record->actions().first(), voiceover);
