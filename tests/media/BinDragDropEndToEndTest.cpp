@@ -52,17 +52,6 @@ bool DropFiles(QWidget* target, const QPoint& pos, const QStringList& paths)
     return zdtest::RealDrag(target, pos, mime, Qt::CopyAction, Qt::CopyAction) != Qt::IgnoreAction;
 }
 
-/// The widget holding the keyboard focus once it is in the bin's tree (the tree or a widget of its
-/// rows), where a user's keys then go; null when the focus does not get there.
-QWidget* FocusInTree(media::MediaTreeWidget* tree)
-{
-    const auto inTree = [tree] {
-        QWidget* focus = QApplication::focusWidget();
-        return focus && (focus == tree || tree->isAncestorOf(focus));
-    };
-    return QTest::qWaitFor(inTree, 5000) ? QApplication::focusWidget() : nullptr;
-}
-
 std::shared_ptr<AbstractAsset> Named(const std::vector<std::shared_ptr<AbstractAsset>>& assets, const wchar_t* prefix)
 {
     for (const auto& asset : assets)
@@ -159,7 +148,7 @@ TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindo
     ASSERT_TRUE(copied);
     QApplication::setActiveWindow(editor.window.get());
     ASSERT_TRUE(zdtest::ClickBinRow(tree, copied->ID())) << "the clip's row selected";
-    QWidget* keys = FocusInTree(tree);
+    QWidget* keys = zdtest::FocusInBin(tree);
     ASSERT_TRUE(keys) << "the click gave the bin the focus";
     QTest::keyClick(keys, Qt::Key_C, Qt::ControlModifier);
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
@@ -181,7 +170,7 @@ TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindo
     // The empty bin clicked, then Ctrl+V.
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 5));
-    keys = FocusInTree(tree);
+    keys = zdtest::FocusInBin(tree);
     ASSERT_TRUE(keys) << "the click gave the bin the focus";
     const int secondSteps = editor.Undo()->count();
     QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
@@ -202,7 +191,7 @@ TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindo
     ASSERT_EQ(toneFolder->Assets().size(), 1u);
     QApplication::setActiveWindow(editor.window.get());
     ASSERT_TRUE(zdtest::ClickBinRow(tree, toneFolder->Assets().front()->ID())) << "the sound's row selected";
-    keys = FocusInTree(tree);
+    keys = zdtest::FocusInBin(tree);
     ASSERT_TRUE(keys) << "the click gave the bin the focus";
     QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(toneFolder->Assets().size(), 2u);

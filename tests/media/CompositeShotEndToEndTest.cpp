@@ -310,14 +310,12 @@ TEST(BinOrganising, NewFolderRenameAndDeleteInTheMainWindowEachUndo)
     // name again.
     ASSERT_TRUE(zdtest::ClickBinRow(tree, folder->ID())) << "the folder's row is out of view";
     // The keys go where the click put the focus, as a user's do.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return QApplication::focusWidget()
-            && (QApplication::focusWidget() == tree || tree->isAncestorOf(QApplication::focusWidget()));
-    })) << "the click gave the bin the focus";
+    QWidget* keys = zdtest::FocusInBin(tree);
+    ASSERT_TRUE(keys) << "the click gave the bin the focus";
     EXPECT_TRUE(tree->ItemForID(folder->ID())->isSelected());
     EXPECT_TRUE(content->Actions()->RenameAction()->isEnabled());
     EXPECT_EQ(content->Actions()->RemoveAction()->shortcut(), QKeySequence(Qt::Key_Delete));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QTest::keyClick(keys, Qt::Key_Delete);
     ASSERT_EQ(editor.Undo()->count(), steps + 3);
     EXPECT_EQ(editor.Undo()->text(steps + 2), QStringLiteral("Remove Selected Asset(s)"));
     EXPECT_TRUE(project->Bin()->Folders().empty());

@@ -378,12 +378,12 @@ QRect ShownFrame(viewer::OpenGLView* view) { return FrameOnSurround(view->grabFr
 
 // The package's shot comes in from File > Import as a template that is not editable; dragged from
 // the bin into the viewer of an empty shot of its size and shown there, it shows the package's
-// movie as the unpacked copy decodes: the movie's frames 0
-// and 30, ffmpeg decoding the same copy in a child process. Two decoders scale the chroma their
-// own ways: at the picture's colour edges and in its noise squares the view differs from ffmpeg
-// by more than 24 levels (about one pixel in twenty), elsewhere by a level or two, a mean under
-// 5 levels in all. The movie's other frame differs by a mean of 15 and at one pixel in six;
-// swapped channels or a picture left undecoded by far more.
+// movie as the unpacked copy decodes: the movie's frames 0 and 30, ffmpeg decoding the same copy in
+// a child process. Two decoders scale the chroma their own ways: at the picture's colour edges and
+// in its noise squares the view differs from ffmpeg by more than 24 levels (about one pixel in
+// twenty), elsewhere by a level or two, a mean under 5 levels in all. The movie's other frame
+// differs by a mean of 15 and at one pixel in six; swapped channels or a picture left undecoded by
+// far more.
 TEST(CompositeShotPackageEndToEnd, ThePackagesShotShowsInTheViewerWithItsMovieDecodedFromTheUnpackedCopy)
 {
     PackageEditor e;

@@ -182,6 +182,17 @@ inline bool ClickBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID
     return true;
 }
 
+/// The widget holding the keyboard focus once it is in the bin's tree (the tree or a widget of its
+/// rows), where a user's keys then go; null when the focus does not get there within 5 seconds.
+inline QWidget* FocusInBin(kesp::ui::media::MediaTreeWidget* tree)
+{
+    const auto inTree = [tree] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == tree || tree->isAncestorOf(focus));
+    };
+    return QTest::qWaitFor(inTree, 5000) ? QApplication::focusWidget() : nullptr;
+}
+
 /// Presses the bin's row of `id` (on its left third, clear of its buttons), moves the real
 /// pointer past the drag distance and lets go at `at` on `target`: the drag the bin starts from
 /// the rows the press selected, carried by the window system to the drop.
