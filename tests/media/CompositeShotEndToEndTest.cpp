@@ -397,7 +397,7 @@ TEST(BinRecording, FileRecordVoiceoverFollowsTheCurrentTimelineAndOpensTheRecord
         ASSERT_TRUE(rates);
         EXPECT_FALSE(rates->isEnabled());
     }
-    recorder->close();
+    EXPECT_TRUE(zdtest::CloseByItsTitleBar(recorder)) << "the recorder's close button";
 }
 
 TEST(BinNewPlane, CtrlShiftAFilesAPlaneAtTheSequencesSizeInTheCurrentFolder)

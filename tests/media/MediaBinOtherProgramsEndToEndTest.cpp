@@ -317,7 +317,7 @@ void RecordVoiceoverIntoTheBin(const std::function<void(media::AudioRecorderDial
         QTest::qWaitFor([&] { return asset->AudioStream() && asset->AudioStream()->SamplesAvailable(); }, 60000));
     if (checkAsset)
         checkAsset(*asset);
-    recorder->close();
+    EXPECT_TRUE(zdtest::CloseByItsTitleBar(recorder)) << "the recorder's close button";
 }
 
 } // namespace

@@ -24,6 +24,8 @@
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
 #include "shell/MediaPanel.h"
+#include "widgets/KespDialog.h"
+#include "widgets/KespDialogTitleBar.h"
 
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/project/Project.h"
@@ -34,6 +36,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QTest>
 #include <QToolButton>
@@ -180,6 +183,18 @@ inline bool ClickBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID
     QWidget* target = WidgetUnder(tree, at, &local);
     QTest::mouseClick(target, Qt::LeftButton, modifiers, local);
     return true;
+}
+
+/// Closes one of the editor's dialogs as a user does, by a click on the close button of its title
+/// bar; true once it is closed (or gone: a dialog may delete itself as it closes).
+inline bool CloseByItsTitleBar(kesp::ui::common::KespDialog* dialog)
+{
+    const QPointer<QWidget> open = dialog;
+    QToolButton* close =
+        dialog ? dialog->TitleBar()->findChild<QToolButton*>(QStringLiteral("toolButtonClose")) : nullptr;
+    if (!ClickButton(close))
+        return false;
+    return QTest::qWaitFor([&open] { return !open || !open->isVisible(); }, 5000);
 }
 
 /// The widget holding the keyboard focus once it is in the bin's tree (the tree or a widget of its
