@@ -60,6 +60,14 @@ bool TakesReplaceDrops(int kind)
 
 bool HasBinItems(const QMimeData* mime) { return mime && mime->hasFormat(MediaCommon::MediaTreeFormat()); }
 
+/// The row's name field opens for typing, or closes again: closed, it shows the name only, and a
+/// press on it goes to the row beneath, which a press anywhere else on the row selects.
+void SetNameEditable(QLineEdit* name, bool editable)
+{
+    name->setReadOnly(!editable);
+    name->setAttribute(Qt::WA_TransparentForMouseEvents, !editable);
+}
+
 } // namespace
 
 AbstractMediaWidget::AbstractMediaWidget(const qvtl::QvID& id, int kind, QWidget* parent)
@@ -107,7 +115,7 @@ QLineEdit* AbstractMediaWidget::NameEditor() const
         d->name = new QLineEdit(const_cast<AbstractMediaWidget*>(this));
         d->name->setObjectName(QStringLiteral("lineEditName"));
         d->name->setFrame(false);
-        d->name->setReadOnly(true);
+        SetNameEditable(d->name, false);
         d->name->setFocusPolicy(Qt::ClickFocus);
         d->name->setText(d->nameText);
         d->nameLine->removeItem(d->nameSpace);
@@ -344,7 +352,7 @@ void AbstractMediaWidget::ShowErrorPreview()
 void AbstractMediaWidget::BeginRename(bool)
 {
     QLineEdit* editor = NameEditor();
-    editor->setReadOnly(false);
+    SetNameEditable(editor, true);
     editor->setFocus(Qt::OtherFocusReason);
     editor->selectAll();
 }
@@ -354,14 +362,14 @@ void AbstractMediaWidget::CancelRename()
     if (!d->name)
         return;
     d->name->setText(StoredName());
-    d->name->setReadOnly(true);
+    SetNameEditable(d->name, false);
 }
 
 void AbstractMediaWidget::FinishEditing()
 {
     if (!d->name || d->name->isReadOnly())
         return;
-    d->name->setReadOnly(true);
+    SetNameEditable(d->name, false);
     const QString name = d->name->text().trimmed();
     const bool changed = !name.isEmpty() && name != StoredName();
     if (!changed)

@@ -123,32 +123,6 @@ ViewMatch MatchView(const QImage& view, const QImage& frame)
     return match;
 }
 
-/// Opens `menu` from the window's menu bar and clicks its entry named `text`, as the pointer
-/// would; false when the menu never opened or has no such enabled entry.
-bool ChooseFromMenuBar(common::WindowHeaderWidget* header, QMenu* menu, const QString& text)
-{
-    QMenuBar* bar = header->menuBar;
-    if (!bar || !menu || !bar->isVisible())
-        return false;
-    bar->window()->activateWindow();
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
-    if (!QTest::qWaitFor([&] { return menu->isVisible(); }, 5000))
-        return false;
-    // The menu fills itself as it opens.
-    QAction* entry = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == text && action->isVisible() && action->isEnabled())
-            entry = action;
-    const QRect at = entry ? menu->actionGeometry(entry) : QRect();
-    if (at.isEmpty()) {
-        menu->close();
-        return false;
-    }
-    QTest::mouseMove(menu, at.center());
-    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at.center());
-    return QTest::qWaitFor([&] { return !menu->isVisible(); }, 5000);
-}
-
 TEST(StartPanelEndToEnd, NewShotAndDroppedFootageOpenTheirPanelsAndUndoTakesTheDropBack)
 {
     Editor editor;
@@ -167,7 +141,11 @@ TEST(StartPanelEndToEnd, NewShotAndDroppedFootageOpenTheirPanelsAndUndoTakesTheD
     auto* button = start->findChild<QToolButton*>(QStringLiteral("toolButtonNewComp"));
     ASSERT_TRUE(button);
     const std::size_t panels = OpenShotPanels(editor);
-    AnswerSettingsDialog([](media::CompositionSettingsDialog* dialog) { dialog->accept(); }, [&] { button->click(); });
+    AnswerSettingsDialog(
+        [](media::CompositionSettingsDialog* dialog) {
+            EXPECT_TRUE(ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
+        },
+        [&] { EXPECT_TRUE(ClickButton(button)) << "New Composite Shot"; });
     ASSERT_EQ(project->Assets().GetByType(kesp::ledra::AssetType_Composition).size(), 1u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return OpenShotPanels(editor) == panels + 1; }, 5000));
 
@@ -231,16 +209,16 @@ TEST(StartPanelEndToEnd, NewShotAndDroppedFootageOpenTheirPanelsAndUndoTakesTheD
     // Edit > Undo once, clicked in the menu bar: both new shots and their footage are gone, the
     // first shot stays.
     common::WindowHeaderWidget* header = editor.window->Header();
-    ASSERT_TRUE(ChooseFromMenuBar(header, header->menuEdit, QStringLiteral("Undo Make Composite Shots")));
+    ASSERT_TRUE(editor.PickFromMenuBar(header->menuEdit, {QStringLiteral("Undo Make Composite Shots")}));
     EXPECT_EQ(editor.Undo()->index(), steps);
     EXPECT_EQ(project->Assets().GetByType(kesp::ledra::AssetType_Composition).size(), 1u);
     EXPECT_EQ(project->Assets().GetByType(kesp::ledra::AssetType_Media).size(), 0u);
-    ASSERT_TRUE(ChooseFromMenuBar(header, header->menuEdit, QStringLiteral("Redo Make Composite Shots")));
+    ASSERT_TRUE(editor.PickFromMenuBar(header->menuEdit, {QStringLiteral("Redo Make Composite Shots")}));
     EXPECT_EQ(editor.Undo()->index(), steps + 1);
 
     // Window > History, clicked in the menu bar: the panel shows the steps; a click on the first
     // undoes to it.
-    ASSERT_TRUE(ChooseFromMenuBar(header, header->menuWindow, QStringLiteral("History")));
+    ASSERT_TRUE(editor.PickFromMenuBar(header->menuWindow, {QStringLiteral("History")}));
     AbstractPanel* historyPanel = screen->PanelManager().Panel(common::PanelTypeHistory);
     ASSERT_TRUE(historyPanel);
     auto* history = historyPanel->findChild<common::HistoryWidget*>();
@@ -251,7 +229,7 @@ TEST(StartPanelEndToEnd, NewShotAndDroppedFootageOpenTheirPanelsAndUndoTakesTheD
     ASSERT_EQ(view->model()->rowCount(), editor.Undo()->count() + 1);
     EXPECT_EQ(view->model()->index(steps + 1, 0).data().toString(), QStringLiteral("Make Composite Shots"));
     const QModelIndex first = view->model()->index(1, 0);
-    view->scrollTo(first);
+    ASSERT_TRUE(view->viewport()->rect().contains(view->visualRect(first).center())) << "the first step is in view";
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(first).center());
     EXPECT_EQ(editor.Undo()->index(), 1);
     EXPECT_EQ(project->Assets().GetByType(kesp::ledra::AssetType_Media).size(), 0u);

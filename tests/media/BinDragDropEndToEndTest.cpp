@@ -20,6 +20,7 @@
 #include "media/NewCompositionAssetButton.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
+#include "support/BoxAnswerer.h"
 #include "support/ComboBoxPick.h"
 #include "support/DragDriver.h"
 
@@ -146,14 +147,19 @@ TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindo
     const auto copied = Named(project->Bin()->Assets(), L"clip");
     ASSERT_TRUE(copied);
     QApplication::setActiveWindow(editor.window.get());
-    tree->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
     ASSERT_TRUE(zdtest::ClickBinRow(tree, copied->ID())) << "the clip's row selected";
-    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    QWidget* keys = zdtest::FocusInBin(tree);
+    ASSERT_TRUE(keys) << "the click gave the bin the focus";
+    QTest::keyClick(keys, Qt::Key_C, Qt::ControlModifier);
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(clipboard && clipboard->hasFormat(media::MediaCommon::MediaTreeFormat()));
-    editor.Undo()->setClean();
-    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
+    {
+        // File > New asks about the changes: Discard.
+        zdtest::BoxAnswerer discard(QMessageBox::Discard);
+        EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
+        EXPECT_EQ(discard.texts,
+                  QStringList{QStringLiteral("The project has been modified.\n\nDo you want to save your changes?")});
+    }
     const auto second = editor.Project();
     ASSERT_TRUE(second);
     ASSERT_NE(second, project);
@@ -161,10 +167,13 @@ TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindo
     ASSERT_TRUE(content);
     tree = content->Tree();
     QApplication::setActiveWindow(editor.window.get());
-    tree->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
+    // The empty bin clicked, then Ctrl+V.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 5));
+    keys = zdtest::FocusInBin(tree);
+    ASSERT_TRUE(keys) << "the click gave the bin the focus";
     const int secondSteps = editor.Undo()->count();
-    QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(editor.Undo()->count(), secondSteps + 1);
     EXPECT_EQ(editor.Undo()->text(secondSteps), QStringLiteral("Paste Item(s)"));
     EXPECT_TRUE(second->Assets().GetByID(copied->ID())) << "another project keeps the identifier";
@@ -180,11 +189,11 @@ TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindo
     ASSERT_EQ(second->Bin()->Folders().size(), 1u);
     const auto toneFolder = second->Bin()->Folders().front();
     ASSERT_EQ(toneFolder->Assets().size(), 1u);
-    ASSERT_TRUE(zdtest::ClickBinRow(tree, toneFolder->Assets().front()->ID())) << "the sound's row selected";
     QApplication::setActiveWindow(editor.window.get());
-    tree->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
-    QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(zdtest::ClickBinRow(tree, toneFolder->Assets().front()->ID())) << "the sound's row selected";
+    keys = zdtest::FocusInBin(tree);
+    ASSERT_TRUE(keys) << "the click gave the bin the focus";
+    QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(toneFolder->Assets().size(), 2u);
     EXPECT_NE(toneFolder->Assets().back()->ID(), copied->ID());
     EXPECT_EQ(second->Bin()->Assets().size(), 1u) << "nothing more at the top";

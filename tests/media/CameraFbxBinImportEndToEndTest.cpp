@@ -150,7 +150,6 @@ TEST(CameraFbxBinImportEndToEnd, FilesWithoutACameraOrUnreadableOnlyWarn)
     Editor editor;
     const zdtest::BinProject bin = zdtest::NewBinProject(editor);
     ASSERT_TRUE(bin);
-    media::MediaPanelWidget* content = bin.content;
     const auto project = bin.project;
     const std::size_t shotsBefore = zdtest::ShotsOf(project).size();
     const int steps = editor.Undo()->count();
@@ -161,7 +160,11 @@ TEST(CameraFbxBinImportEndToEnd, FilesWithoutACameraOrUnreadableOnlyWarn)
         zdtest::BoxAnswerer boxes(QMessageBox::Ok);
         zdtest::AnswerFileDialog(
             [&](QFileDialog* dialog) { EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open)); },
-            [&] { EXPECT_FALSE(content->Actions()->ImportFbxCameraData()); });
+            [&] {
+                EXPECT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuFile,
+                                                   {QStringLiteral("Import"), QStringLiteral("3D Camera Data (.fbx)")}))
+                    << "File > Import > 3D Camera Data (.fbx)";
+            });
         EXPECT_EQ(boxes.texts, QStringList{QString::fromLatin1(c.message)});
         EXPECT_EQ(editor.Undo()->count(), steps);
         EXPECT_EQ(zdtest::ShotsOf(project).size(), shotsBefore);

@@ -104,7 +104,7 @@ bool ImportScene(media::MediaPanelWidget* content, const QString& path,
         [&](media::CameraTrackingDialog* dialog) {
             if (fill)
                 fill(dialog);
-            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+            EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
         },
         [&] {
             zdtest::AnswerFileDialog(
@@ -152,9 +152,12 @@ TEST(CameraTrackingImportEndToEnd, ASceneThroughTheImportMenuAndDialogBecomesAKe
             shownName = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"))->text();
             auto* points = dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxNumberOfPoints"));
             shownPoints = points->value();
-            points->setValue(2);
-            dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"))->setText(QStringLiteral("Solve"));
-            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+            // Two points typed over the three, then the name, then OK clicked.
+            EXPECT_TRUE(zdtest::TypeIntoField(points, QStringLiteral("2"))) << "the number of points typed";
+            EXPECT_TRUE(zdtest::TypeIntoField(dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName")),
+                                              QStringLiteral("Solve")))
+                << "the name typed";
+            EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
         },
         [&] {
             zdtest::AnswerFileDialog(

@@ -7,6 +7,7 @@
 #include "TestAudioSource.h"
 #include "support/ContextMenuPick.h"
 #include "support/ModalDialogAnswer.h"
+#include "support/ViewScalePick.h"
 
 #include "common/AssetUtilities.h"
 #include "common/settings/KespUserPref.h"
@@ -95,15 +96,14 @@ bool AnswerWithTemplate(const std::function<void()>& open)
             if (!zdtest::PickFromComboBox(templates, QStringLiteral("Small Test Frame"))) {
                 // Closed, so that the case fails here instead of waiting on the dialog.
                 ADD_FAILURE() << "the user template was not picked from the dialog's list";
-                dialog->reject();
+                QTest::keyClick(dialog, Qt::Key_Escape);
                 return;
             }
             EXPECT_TRUE(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonDelete"))->isEnabled());
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"));
-            QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
-            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(name, QStringLiteral("Title"));
-            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+            EXPECT_TRUE(zdtest::TypeIntoField(dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName")),
+                                              QStringLiteral("Title")))
+                << "the name typed";
+            EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
         },
         open);
 }
@@ -122,7 +122,9 @@ TEST_P(CompositeShotEndToEnd, ANewShotFromATemplateIsOneStepWithItsPanelAndUndoT
     ASSERT_TRUE(content);
     media::MediaTreeWidget* tree = content->Tree();
     QApplication::setActiveWindow(editor.window.get());
-    tree->setFocus();
+    // The bin focused by a click into its empty part.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 5));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
     const auto project = content->Actions() ? tree->Model()->CurrentProject() : nullptr;
     ASSERT_TRUE(project);
@@ -136,7 +138,7 @@ TEST_P(CompositeShotEndToEnd, ANewShotFromATemplateIsOneStepWithItsPanelAndUndoT
         auto* button = content->findChild<QToolButton*>(QStringLiteral("toolButtonNewComp"));
         ASSERT_TRUE(button);
         EXPECT_EQ(button->text(), QStringLiteral("New Composite Shot"));
-        open = [button] { button->click(); };
+        open = [button] { EXPECT_TRUE(zdtest::ClickButton(button)) << "New Composite Shot"; };
     } else {
         // The bin's own menu, opened by a right click into its empty part.
         const QPoint empty(tree->viewport()->width() / 2, tree->viewport()->height() - 5);
@@ -192,7 +194,7 @@ TEST(CompositeShotInTheViewer, ANewShotFromATemplateShowsInTheViewerAtItsSize)
     ASSERT_TRUE(project);
     auto* button = content->findChild<QToolButton*>(QStringLiteral("toolButtonNewComp"));
     ASSERT_TRUE(button);
-    ASSERT_TRUE(AnswerWithTemplate([button] { button->click(); }));
+    ASSERT_TRUE(AnswerWithTemplate([button] { EXPECT_TRUE(zdtest::ClickButton(button)) << "New Composite Shot"; }));
     const auto shot = std::static_pointer_cast<CompositionAsset>(AssetNamed(project, QStringLiteral("Title")));
     ASSERT_TRUE(shot);
 
@@ -203,7 +205,7 @@ TEST(CompositeShotInTheViewer, ANewShotFromATemplateShowsInTheViewerAtItsSize)
 
     // At half size the shot's 640 x 360 frame covers 320 x 180 view pixels, centred, with the
     // view's own colour all around it.
-    view->SetZoom(0.5, false);
+    ASSERT_TRUE(zdtest::PickViewScale(shown.viewer, QStringLiteral("50%"))) << "50% from the viewer's scale menu";
     const QColor surround = view->BackgroundColor();
     auto frameOf = [&surround](const QImage& image) { return FrameOnSurround(image, surround); };
     const double ratio = view->devicePixelRatioF();
@@ -257,7 +259,7 @@ TEST(CompositeShotFromAsset, MakeCompositeShotHoldsTheSelectedPlaneForTheShotsLe
         // A frame larger than the renderer takes is scaled into 8192 keeping its shape.
         EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidth"))->value(), 8192);
         EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxHeight"))->value(), 8192);
-        dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+        EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
     });
     QTest::keyClick(tree, Qt::Key_M, Qt::ControlModifier);
     ASSERT_TRUE(seen);
@@ -290,7 +292,8 @@ TEST(BinOrganising, NewFolderRenameAndDeleteInTheMainWindowEachUndo)
     const int steps = editor.Undo()->count();
 
     // "New Folder": one step, its name open for editing at once.
-    content->findChild<QToolButton*>(QStringLiteral("MediaPanelNewFolderButton"))->click();
+    ASSERT_TRUE(zdtest::ClickButton(content->findChild<QToolButton*>(QStringLiteral("MediaPanelNewFolderButton"))))
+        << "New Folder";
     ASSERT_EQ(editor.Undo()->count(), steps + 1);
     ASSERT_EQ(project->Bin()->Folders().size(), 1u);
     const auto folder = project->Bin()->Folders().front();
@@ -303,12 +306,16 @@ TEST(BinOrganising, NewFolderRenameAndDeleteInTheMainWindowEachUndo)
     EXPECT_EQ(folder->Name(), L"Footage");
     ASSERT_EQ(editor.Undo()->count(), steps + 2);
 
-    // F2 opens it again; Del removes it, empty and unused, without a question.
-    tree->setFocus();
-    tree->SelectItems({folder->ID()});
+    // Its row clicked, Del removes it, empty and unused, without a question; F2 would open its
+    // name again.
+    ASSERT_TRUE(zdtest::ClickBinRow(tree, folder->ID())) << "the folder's row is out of view";
+    // The keys go where the click put the focus, as a user's do.
+    QWidget* keys = zdtest::FocusInBin(tree);
+    ASSERT_TRUE(keys) << "the click gave the bin the focus";
+    EXPECT_TRUE(tree->ItemForID(folder->ID())->isSelected());
     EXPECT_TRUE(content->Actions()->RenameAction()->isEnabled());
     EXPECT_EQ(content->Actions()->RemoveAction()->shortcut(), QKeySequence(Qt::Key_Delete));
-    QTest::keyClick(tree, Qt::Key_Delete);
+    QTest::keyClick(keys, Qt::Key_Delete);
     ASSERT_EQ(editor.Undo()->count(), steps + 3);
     EXPECT_EQ(editor.Undo()->text(steps + 2), QStringLiteral("Remove Selected Asset(s)"));
     EXPECT_TRUE(project->Bin()->Folders().empty());
@@ -355,16 +362,11 @@ TEST(BinRecording, FileRecordVoiceoverFollowsTheCurrentTimelineAndOpensTheRecord
                                                        : qvtl::QvID::Null());
         project->Sequence()->SetCurrentFrame(12);
         // File > Record opened from the menu bar, its entries read, and both menus closed.
-        QApplication::setActiveWindow(editor.window.get());
-        QMenu* file = editor.window->Header()->menuFile;
-        QMenuBar* bar = editor.window->Header()->menuBar;
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(file->menuAction()).center());
-        QTRY_VERIFY(file->isVisible());
-        file->setActiveAction(record->menuAction());
-        QTest::keyClick(file, Qt::Key_Right);
-        QTRY_VERIFY(record->isVisible());
-        while (QWidget* open = QApplication::activePopupWidget())
-            QTest::keyClick(open, Qt::Key_Escape);
+        bool shown = false;
+        ASSERT_TRUE(editor.ShowFromMenuBar(editor.window->Header()->menuFile, {QStringLiteral("Record")},
+                                           [&](QMenu* open) { shown = open == record; }))
+            << "File > Record";
+        EXPECT_TRUE(shown);
         EXPECT_TRUE(record->isEnabled());
         ASSERT_EQ(record->actions().size(), 1);
         EXPECT_EQ(record->actions().first(), voiceover);
@@ -395,7 +397,7 @@ TEST(BinRecording, FileRecordVoiceoverFollowsTheCurrentTimelineAndOpensTheRecord
         ASSERT_TRUE(rates);
         EXPECT_FALSE(rates->isEnabled());
     }
-    recorder->close();
+    EXPECT_TRUE(zdtest::CloseByItsTitleBar(recorder)) << "the recorder's close button";
 }
 
 TEST(BinNewPlane, CtrlShiftAFilesAPlaneAtTheSequencesSizeInTheCurrentFolder)
@@ -419,7 +421,7 @@ TEST(BinNewPlane, CtrlShiftAFilesAPlaneAtTheSequencesSizeInTheCurrentFolder)
         ASSERT_TRUE(dialog);
         seen = true;
         EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"))->text(), QStringLiteral("New Plane 1"));
-        dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+        EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
     });
     QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(seen);
@@ -443,9 +445,11 @@ TEST(BinClipboard, CopyAndPasteRunFromTheKeysAndTheEditMenuWhileTheBinHasTheFocu
     auto plane = SolidAsset::Create(L"Backdrop", KespColor(1, 0, 0, 1, false), 64, 32, 1.0);
     common::AssetUtilities::RegisterAsset(tree->Model(), nullptr, plane, 0, 1);
     QApplication::setActiveWindow(editor.window.get());
-    tree->setFocus();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return tree->RowWidget(plane->ID()) && tree->RowWidget(plane->ID())->isVisible(); }));
+    ASSERT_TRUE(zdtest::ClickBinRow(tree, plane->ID())) << "the plane's row is out of view";
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
-    tree->SelectItems({plane->ID()});
+    ASSERT_TRUE(tree->ItemForID(plane->ID())->isSelected());
     auto* header = editor.window->Header();
     // The Edit menu's entries stand for the bin's own actions while the bin has the focus.
     EXPECT_TRUE(header->actionCopy->isEnabled());

@@ -89,11 +89,7 @@ TEST(CompositeShotImportEndToEnd, AShotTooLargeForTheCardIsFiledAndOpenedAndThen
     bool picked = false;
     zdtest::AnswerFileDialog(
         [](QFileDialog* dialog) {
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_TRUE(name);
-            name->setFocus();
-            QTest::keyClicks(name, QStringLiteral("Large.zavpxcs"));
-            QTest::keyClick(name, Qt::Key_Return);
+            EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, QStringLiteral("Large.zavpxcs"), QDialogButtonBox::Open));
         },
         [&] {
             picked =

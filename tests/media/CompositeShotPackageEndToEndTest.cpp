@@ -12,6 +12,7 @@
 #include "support/GLTestContext.h"
 #include "support/RenderedFrame.h"
 #include "support/SentMouse.h"
+#include "support/ViewScalePick.h"
 
 #include "common/AssetUtilities.h"
 #include "engines/glarn/Glarn.h"
@@ -82,16 +83,16 @@ void RenameFirstProperty(media::SaveCompTemplateDialog* dialog, const QString& n
     QLineEdit* editor = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) != nullptr; }, 5000));
-    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_Delete);
     QTest::keyClicks(editor, name);
     QTest::keyClick(editor, Qt::Key_Return);
     QTest::qWait(0);
 }
 
-/// The bin's "Save As..." of the shot answered in the template dialog with `package` and its Save
-/// button, after typing `rename` over the first published property's name when it is given; the
-/// archive's entries.
+/// The bin's "Save As..." of the shot answered in the template dialog: `package` typed into the
+/// file dialog of its "Browse Save Location" button, `rename` typed over the first published
+/// property's name when it is given, and its Save button clicked; the archive's entries.
 QStringList SaveAsPackage(media::MediaPanelWidget* content, const std::shared_ptr<CompositionAsset>& shot,
                           const QString& package, const QString& rename = QString())
 {
@@ -102,7 +103,15 @@ QStringList SaveAsPackage(media::MediaPanelWidget* content, const std::shared_pt
         if (!dialog || !dialog->isVisible())
             return;
         answer.stop();
-        dialog->SetSavePath(package);
+        bool typed = false;
+        zdtest::AnswerFileDialog(
+            [&](QFileDialog* files) { typed = zdtest::TypeIntoFileDialog(files, package, QDialogButtonBox::Save); },
+            [&] {
+                EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonFile"))))
+                    << "Browse Save Location";
+            });
+        EXPECT_TRUE(typed) << "the package's path typed into the file dialog";
+        EXPECT_EQ(dialog->Info().filePath, package);
         if (!rename.isEmpty())
             RenameFirstProperty(dialog, rename);
         QTest::mouseClick(dialog->findChild<QToolButton*>("toolButtonSave"), Qt::LeftButton);
@@ -274,13 +283,17 @@ struct PackageEditor {
     }
     std::shared_ptr<media::MediaModel> Model() const { return content->Tree()->Model(); }
 
-    /// The movie filed in the bin as File > Import files it, once it has opened.
+    /// The movie filed in the bin by its "Import..." button, once it has opened.
     std::shared_ptr<MediaAsset> ImportMovie(const QString& path) const
     {
-        const auto ids = media::MediaCommon::ImportFile(Model(), nullptr, path, {}, content);
-        EXPECT_EQ(ids.size(), 1u);
-        const auto movie =
-            ids.empty() ? nullptr : std::dynamic_pointer_cast<MediaAsset>(editor.Project()->Assets().GetByID(ids[0]));
+        const std::size_t before = editor.Project()->Assets().Count();
+        EXPECT_TRUE(zdtest::ImportFromTheBinsButton(content, {path})) << "Import...";
+        std::vector<std::shared_ptr<MediaAsset>> added;
+        for (std::size_t i = before; i < editor.Project()->Assets().Count(); ++i)
+            if (const auto media = std::dynamic_pointer_cast<MediaAsset>(editor.Project()->Assets().All()[i]))
+                added.push_back(media);
+        EXPECT_EQ(added.size(), 1u);
+        const auto movie = added.size() == 1 ? added.front() : nullptr;
         EXPECT_TRUE(movie);
         if (movie) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return movie->IsMediaLoaded() && !movie->IsOffline(); }, 60000));
@@ -302,6 +315,19 @@ struct PackageEditor {
         layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
         shot->Layers().PushBack(layer);
         shot->Template().PublishProperty(CompositionTemplateProperty::ForLayer(*layer, "opacity"));
+        common::AssetUtilities::RegisterAsset(Model(), nullptr, shot, 0, 1);
+        return shot;
+    }
+
+    /// An empty 320 x 240 shot `name` of `frames` at 25 a second, filed in the bin.
+    std::shared_ptr<CompositionAsset> EmptyShot(const wchar_t* name, int frames) const
+    {
+        AudioVideoSettings settings;
+        settings.SetFrameRate(kRate);
+        settings.SetFrameCount(frames);
+        settings.SetWidth(kWidth);
+        settings.SetHeight(kHeight);
+        auto shot = CompositionAsset::Create(name, settings);
         common::AssetUtilities::RegisterAsset(Model(), nullptr, shot, 0, 1);
         return shot;
     }
@@ -350,13 +376,14 @@ struct PackageEditor {
 /// the view's own colour around the frame.
 QRect ShownFrame(viewer::OpenGLView* view) { return FrameOnSurround(view->grabFramebuffer(), view->BackgroundColor()); }
 
-// The package's shot comes in from File > Import as a template that is not editable; shown in
-// the viewer, it shows the package's movie as the unpacked copy decodes: the movie's frames 0
-// and 30, ffmpeg decoding the same copy in a child process. Two decoders scale the chroma their
-// own ways: at the picture's colour edges and in its noise squares the view differs from ffmpeg
-// by more than 24 levels (about one pixel in twenty), elsewhere by a level or two, a mean under
-// 5 levels in all. The movie's other frame differs by a mean of 15 and at one pixel in six;
-// swapped channels or a picture left undecoded by far more.
+// The package's shot comes in from File > Import as a template that is not editable; dragged from
+// the bin into the viewer of an empty shot of its size and shown there, it shows the package's
+// movie as the unpacked copy decodes: the movie's frames 0 and 30, ffmpeg decoding the same copy in
+// a child process. Two decoders scale the chroma their own ways: at the picture's colour edges and
+// in its noise squares the view differs from ffmpeg by more than 24 levels (about one pixel in
+// twenty), elsewhere by a level or two, a mean under 5 levels in all. The movie's other frame
+// differs by a mean of 15 and at one pixel in six; swapped channels or a picture left undecoded by
+// far more.
 TEST(CompositeShotPackageEndToEnd, ThePackagesShotShowsInTheViewerWithItsMovieDecodedFromTheUnpackedCopy)
 {
     PackageEditor e;
@@ -364,6 +391,7 @@ TEST(CompositeShotPackageEndToEnd, ThePackagesShotShowsInTheViewerWithItsMovieDe
     const auto movie = e.ImportMovie(QStringLiteral(ZD_TEST_DATA_DIR "/clip.mp4"));
     ASSERT_TRUE(movie);
     const auto shot = e.MovieShot(movie, 50);
+    const auto holder = e.EmptyShot(L"Holder", 50);
     const QString package = e.editor.folder.Path("Name.zavpxcs");
     const QStringList entries = e.SaveAsPackage(shot, package);
     EXPECT_TRUE(entries.contains("Name.zavpxcs/Media/clip.mp4")) << entries.join(", ").toStdString();
@@ -378,16 +406,41 @@ TEST(CompositeShotPackageEndToEnd, ThePackagesShotShowsInTheViewerWithItsMovieDe
     EXPECT_NE(copy->ID(), movie->ID());
 
     // Neither the bin's double click nor Make Composite Shot opens a template that is not
-    // editable: the screen opens it as it opens any shot, and the viewer shows it.
+    // editable: it goes into a shot as a layer. The empty shot opened by a double click on its
+    // row and shown in the viewer, the bin's tab clicked to the front, and the imported shot's row
+    // dragged onto the view: a layer of it from the playhead, frame 0.
     DazezovScreen* screen = e.editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
-    screen->OpenComposition(back->ID(), -100);
-    ShowShotInViewer(e.editor, screen, back->ID());
-    const ShownShot shown = WaitForShownShot(screen, back->ID(), QSize(kWidth + 20, kHeight + 20));
+    const ShownShot opened = ShowShotInViewer(e.editor, screen, holder->ID());
+    ASSERT_TRUE(opened.view && opened.model) << "the empty shot in the viewer";
+    ASSERT_EQ(opened.model->PlayheadFrame(), 0);
+    ASSERT_TRUE(ShowPanelByItsTab(screen->PanelManager().Panel(common::PanelTypeMedia))) << "the bin's tab";
+    media::MediaTreeWidget* tree = e.content->Tree();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QWidget* row = tree->RowWidget(back->ID());
+            return row && row->isVisible();
+        },
+        20000))
+        << "the imported shot's row is shown in the bin";
+    ASSERT_TRUE(opened.view->isVisible());
+    ASSERT_NO_FATAL_FAILURE(zdtest::DragBinRow(tree, back->ID(), opened.view, opened.view->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holder->Layers().size() == 1; }, 10000)) << "the drop made a layer";
+    const auto* nested = dynamic_cast<const AssetLayer*>(holder->Layers()[0].get());
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(nested->AssetID(), back->ID());
+    EXPECT_EQ(nested->StartFrame(), 0);
+    EXPECT_FALSE(e.editor.window->ExistingDazezovScreen()->PanelManager().PanelByID(back->ID()))
+        << "the template opened no panel of its own";
+    const ShownShot shown = WaitForShownShot(screen, holder->ID(), QSize(kWidth + 20, kHeight + 20));
     ASSERT_TRUE(shown.view);
     viewer::OpenGLView* view = shown.view;
     ASSERT_EQ(view->devicePixelRatioF(), 1.0) << "one view pixel a shot pixel at zoom 1";
-    view->SetZoom(1.0, false);
+    ASSERT_TRUE(zdtest::PickViewScale(shown.viewer, QStringLiteral("100%"))) << "100% from the viewer's scale menu";
+    // The dropped layer is selected, its outline around the picture: Escape in the viewer (its
+    // keys reached as the playhead's steps reach them) deselects it.
+    ASSERT_TRUE(MovePlayheadTo(e.editor, view, *shown.model, 0));
+    QTest::keyClick(view, Qt::Key_Escape);
 
     const QString source = QStringLiteral(ZD_TEST_DATA_DIR "/clip.mp4");
     for (const int frame : {0, 30}) {

@@ -119,7 +119,7 @@ TEST(MediaBinOtherProgramsEndToEnd, AnImageSavedByDremoOpensInTheRegisteredEdito
     media::MediaPanelWidget* content = MediaContent(editor);
     ASSERT_TRUE(content);
     QApplication::setActiveWindow(editor.window.get());
-    content->Actions()->ImportFiles({image});
+    ASSERT_TRUE(zdtest::ImportFromTheBinsButton(content, {image})) << "Import...";
     const auto project = content->Tree()->Model()->CurrentProject();
     const auto asset = AssetOfFile(project, image);
     ASSERT_TRUE(asset);
@@ -146,7 +146,7 @@ TEST(BinMakeCompositeShot, AMovieFromTheContextMenuBecomesAShotOfItsSizeWhoseLay
     QApplication::setActiveWindow(editor.window.get());
     // Two seconds of 320 x 240 pictures at 25 fps, with sound.
     const QString moviePath = QStringLiteral(ZD_TEST_DATA_DIR "/clip.mp4");
-    content->Actions()->ImportFiles({moviePath});
+    ASSERT_TRUE(zdtest::ImportFromTheBinsButton(content, {moviePath})) << "Import...";
     const auto project = content->Tree()->Model()->CurrentProject();
     const auto movie = std::dynamic_pointer_cast<MediaAsset>(AssetOfFile(project, moviePath));
     ASSERT_TRUE(movie);
@@ -162,7 +162,7 @@ TEST(BinMakeCompositeShot, AMovieFromTheContextMenuBecomesAShotOfItsSizeWhoseLay
             shownName = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"))->text();
             shownWidth = dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidth"))->value();
             shownHeight = dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxHeight"))->value();
-            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+            EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
         },
         [&] {
             EXPECT_TRUE(
@@ -208,7 +208,7 @@ TEST(MediaBinOtherProgramsEndToEnd, AMovieAndItsSoundRecordedApartMergeInStep)
     QApplication::setActiveWindow(editor.window.get());
     const QString moviePath = QStringLiteral(ZD_TEST_DATA_DIR "/take.mp4");
     const QString soundPath = QStringLiteral(ZD_TEST_DATA_DIR "/take_delayed.wav");
-    content->Actions()->ImportFiles({moviePath, soundPath});
+    ASSERT_TRUE(zdtest::ImportFromTheBinsButton(content, {moviePath, soundPath})) << "Import...";
     const auto project = content->Tree()->Model()->CurrentProject();
     const auto movie = std::dynamic_pointer_cast<MediaAsset>(AssetOfFile(project, moviePath));
     const auto sound = std::dynamic_pointer_cast<MediaAsset>(AssetOfFile(project, soundPath));
@@ -317,7 +317,7 @@ void RecordVoiceoverIntoTheBin(const std::function<void(media::AudioRecorderDial
         QTest::qWaitFor([&] { return asset->AudioStream() && asset->AudioStream()->SamplesAvailable(); }, 60000));
     if (checkAsset)
         checkAsset(*asset);
-    recorder->close();
+    EXPECT_TRUE(zdtest::CloseByItsTitleBar(recorder)) << "the recorder's close button";
 }
 
 } // namespace

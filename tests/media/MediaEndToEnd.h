@@ -5,9 +5,12 @@
 #include "shell/MainAppWindowFixture.h"
 #include "support/ContextMenuPick.h"
 #include "support/DragDriver.h"
+#include "support/FileDialogAnswer.h"
+#include "support/ModalDialogAnswer.h"
 #include "widgets/WindowInput.h"
 
 #include "common/graphics/KespRenderContext.h"
+#include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/qvmedia/QvMediaBackend.h"
@@ -21,17 +24,22 @@
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
 #include "shell/MediaPanel.h"
+#include "widgets/KespDialog.h"
+#include "widgets/KespDialogTitleBar.h"
 
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/project/Project.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -177,6 +185,29 @@ inline bool ClickBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID
     return true;
 }
 
+/// Closes one of the editor's dialogs as a user does, by a click on the close button of its title
+/// bar; true once it is closed (or gone: a dialog may delete itself as it closes).
+inline bool CloseByItsTitleBar(kesp::ui::common::KespDialog* dialog)
+{
+    const QPointer<QWidget> open = dialog;
+    QToolButton* close =
+        dialog ? dialog->TitleBar()->findChild<QToolButton*>(QStringLiteral("toolButtonClose")) : nullptr;
+    if (!ClickButton(close))
+        return false;
+    return QTest::qWaitFor([&open] { return !open || !open->isVisible(); }, 5000);
+}
+
+/// The widget holding the keyboard focus once it is in the bin's tree (the tree or a widget of its
+/// rows), where a user's keys then go; null when the focus does not get there within 5 seconds.
+inline QWidget* FocusInBin(kesp::ui::media::MediaTreeWidget* tree)
+{
+    const auto inTree = [tree] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == tree || tree->isAncestorOf(focus));
+    };
+    return QTest::qWaitFor(inTree, 5000) ? QApplication::focusWidget() : nullptr;
+}
+
 /// Presses the bin's row of `id` (on its left third, clear of its buttons), moves the real
 /// pointer past the drag distance and lets go at `at` on `target`: the drag the bin starts from
 /// the rows the press selected, carried by the window system to the drop.
@@ -188,6 +219,48 @@ inline void DragBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID&
     const QPoint press = row->mapTo(port, QPoint(row->width() / 3, row->height() / 2));
     ASSERT_TRUE(port->rect().contains(press));
     DragFrom(port, press, target, at);
+}
+
+/// The bin's "Import..." button clicked and the names of `paths`, files of one folder, typed into
+/// the file dialog that opens there (their folder made the one it starts in, as the last import
+/// from it would); false when the button or the dialog's field was not there to use or the
+/// dialog did not take the names. What the import made of the files is for the caller to check.
+inline bool ImportFromTheBinsButton(kesp::ui::media::MediaPanelWidget* content, const QStringList& paths)
+{
+    if (!content || paths.isEmpty())
+        return false;
+    const QString folder = QFileInfo(paths.first()).absolutePath();
+    QStringList names;
+    for (const QString& path : paths) {
+        if (QFileInfo(path).absolutePath() != folder)
+            return false;
+        names << QFileInfo(path).fileName();
+    }
+    // One name as it stands, several each in quotes, as the dialog lists a selection.
+    const QString typed =
+        names.size() == 1 ? names.first() : QLatin1Char('"') + names.join(QStringLiteral("\" \"")) + QLatin1Char('"');
+    kesp::ui::common::KespUserPref::SetValue("RecentFolders", "AddMedia", folder);
+    bool clicked = false;
+    bool taken = false;
+    AnswerFileDialog(
+        [&](QFileDialog* dialog) { taken = TypeIntoFileDialog(dialog, typed, QDialogButtonBox::Open); },
+        [&] { clicked = ClickButton(content->findChild<QToolButton*>(QStringLiteral("toolButtonImport"))); });
+    return clicked && taken;
+}
+
+/// File > Save As... from the menu bar with `path` typed into its file dialog; true once the file
+/// is written and the project holds no unsaved change.
+inline bool SaveProjectFromTheFileMenu(Editor& editor, const QString& path)
+{
+    bool picked = false;
+    bool typed = false;
+    AnswerFileDialog([&](QFileDialog* dialog) { typed = TypeIntoFileDialog(dialog, path, QDialogButtonBox::Save); },
+                     [&] {
+                         picked = editor.PickFromMenuBar(editor.window->Header()->menuFile,
+                                                         {editor.window->Header()->actionSaveAs->text()});
+                     });
+    return picked && typed
+        && QTest::qWaitFor([&] { return QFileInfo(path).isFile() && editor.Undo()->isClean(); }, 10000);
 }
 
 /// The bin's row of `id` right-clicked where the user sees it and `entry` picked from the menu

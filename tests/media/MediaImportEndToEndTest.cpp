@@ -4,6 +4,7 @@
 // import as one step and keeps the bin across a save and a reopen.
 
 #include "MediaEndToEnd.h"
+#include "shell/viewer_e2e/WindowSteps.h"
 #include "support/BoxAnswerer.h"
 #include "support/ComboBoxPick.h"
 #include "support/FileDialogAnswer.h"
@@ -252,7 +253,7 @@ TEST_P(MediaImportEndToEnd, PickedFilesBecomeSevenRowsInOneStepThatUndoesRedoesA
                     auto* button = content->findChild<QToolButton*>("toolButtonImport");
                     ASSERT_TRUE(button);
                     EXPECT_EQ(button->text(), QString("Import..."));
-                    button->click();
+                    EXPECT_TRUE(zdtest::ClickButton(button)) << "Import...";
                 }
             });
         QTRY_VERIFY_WITH_TIMEOUT(!answers.texts.isEmpty() && answers.texts.last().startsWith("The media"), 10000);
@@ -282,11 +283,13 @@ TEST_P(MediaImportEndToEnd, PickedFilesBecomeSevenRowsInOneStepThatUndoesRedoesA
             SCOPED_TRACE("after undo and redo");
             ExpectTheConformedSound(tree);
         }
-        ASSERT_TRUE(editor.window->SaveProjectToFile(path));
+        ASSERT_TRUE(zdtest::SaveProjectFromTheFileMenu(editor, path)) << "File > Save As...";
     }
     Editor editor;
     MediaServices services(editor);
-    ASSERT_TRUE(editor.window->LoadProject(path, false, false));
+    ASSERT_TRUE(OpenProjectFromTheFileMenu(editor, path)) << "File > Open...";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.Project() && MediaContent(editor); }, 20000))
+        << "the project opens";
     media::MediaPanelWidget* content = MediaContent(editor);
     ASSERT_TRUE(content);
     ExpectTheImportedBin(content->Tree());
@@ -333,7 +336,7 @@ TEST(MediaImportConform, ARowSaysConformingAudioWhileItsSoundIsConformedAndItsFa
             kesp::ui::common::KespUserPref::SetValue("RecentFolders", "AddMedia", QStringLiteral(ZD_TEST_DATA_DIR));
             auto* button = content->findChild<QToolButton*>("toolButtonImport");
             ASSERT_TRUE(button);
-            button->click();
+            EXPECT_TRUE(zdtest::ClickButton(button)) << "Import...";
         });
     ASSERT_EQ(tree->AssetRowCount(), 2);
 

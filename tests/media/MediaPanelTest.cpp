@@ -1,6 +1,7 @@
 // The media panel and its tree on a real document and undo stack, shown under Xvfb.
 
 #include "support/BoxAnswerer.h"
+#include "support/ContextMenuPick.h"
 #include "support/FileDialogAnswer.h"
 #include "support/GLTestContext.h"
 #include "support/QtTestEnvironment.h"
@@ -338,6 +339,37 @@ TEST_F(MediaPanelTest, ADoubleClickOnEmptySpaceAsksForAnImportAndARenameIsOneSte
     EXPECT_EQ(shot->Name(), std::wstring(L"Shot"));
     EXPECT_EQ(row->NameEditor()->text(), QString("Shot"));
     EXPECT_EQ(row->ShownName(), QString("Shot"));
+}
+
+// A row's name field, once a rename is over (finished or cancelled), lets a press through to the
+// row beneath, which selects the row as a press anywhere else on it does; while the name is being
+// typed, a press on it stays in the field.
+TEST_F(MediaPanelTest, APressOnARowsNameAfterARenameSelectsTheRowAndDuringOneStaysInTheField)
+{
+    Build();
+    AbstractMediaWidget* row = Tree()->RowWidget(shot->ID());
+    ASSERT_TRUE(row && row->isVisible());
+    for (const bool finished : {true, false}) {
+        SCOPED_TRACE(finished ? "finished" : "cancelled");
+        Tree()->clearSelection();
+        row->BeginRename();
+        QLineEdit* name = row->NameEditor();
+        ASSERT_TRUE(QTest::qWaitFor([name] { return name->isVisible(); }, 5000));
+        const QPoint onName = name->mapTo(Tree()->viewport(), name->rect().center());
+        QPoint local;
+        EXPECT_EQ(zdtest::WidgetUnder(Tree(), onName, &local), name) << "the press goes to the field being typed";
+        if (finished)
+            QTest::keyClick(name, Qt::Key_Return);
+        else
+            row->CancelRename();
+        ASSERT_TRUE(name->isReadOnly());
+        QWidget* under = zdtest::WidgetUnder(Tree(), onName, &local);
+        EXPECT_NE(under, name);
+        QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, local);
+        EXPECT_TRUE(Tree()->ItemForID(shot->ID())->isSelected());
+        EXPECT_FALSE(name->hasFocus());
+        EXPECT_EQ(shot->Name(), std::wstring(L"Shot"));
+    }
 }
 
 TEST_F(MediaPanelTest, ImportFilesFilesCapitalSuffixesInTheCurrentFolderAndAsksProxiesOnlyWhenWanted)

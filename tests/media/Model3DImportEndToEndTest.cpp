@@ -12,11 +12,15 @@
 #include "support/FileDialogAnswer.h"
 #include "support/GLTestContext.h"
 #include "support/ModalDialogAnswer.h"
+#include "support/TabPick.h"
 #include "support/TempFolder.h"
+#include "support/ViewScalePick.h"
 
 #include "common/rows/TreeItem.h"
 #include "common/settings/KespUserPref.h"
+#include "engines/kivo/ColorEditorWidget.h"
 #include "engines/kivo/CursorUtilities.h"
+#include "engines/kivo/DoubleScrubberSpinBox.h"
 #include "engines/kivo/InLineEdit.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
@@ -62,6 +66,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <array>
@@ -234,12 +239,12 @@ TEST_P(Model3DImportEndToEnd, APickedModelReadInTheDialogIsFiledUnderItsNewNameA
             auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
             loaded = QTest::qWaitFor([ok] { return ok->isEnabled(); }, 20000);
             if (!loaded) {
-                dialog->reject();
+                QTest::keyClick(dialog, Qt::Key_Escape);
                 return;
             }
             EXPECT_FALSE(dialog->IsLoading());
-            dialog->NameEdit()->setText(QStringLiteral("Crate"));
-            ok->click();
+            EXPECT_TRUE(zdtest::TypeIntoField(dialog->NameEdit(), QStringLiteral("Crate"))) << "the new name typed";
+            EXPECT_TRUE(zdtest::ClickButton(ok)) << "OK";
         },
         [&] {
             zdtest::AnswerFileDialog(
@@ -291,6 +296,63 @@ TEST_P(Model3DImportEndToEnd, APickedModelReadInTheDialogIsFiledUnderItsNewNameA
 
 INSTANTIATE_TEST_SUITE_P(Roads, Model3DImportEndToEnd, ::testing::Values("menu", "context"));
 
+/// The Materials tab of the dialog brought forward by its tab, the row of material `material`
+/// opened by a click on its arrow, and `levels` (red, green, blue from 0 to 255) typed into the
+/// fields of its "Diffuse Color" row, each taken with Tab; the colour the row's editor then
+/// holds, as the model would store it. Fails the test when a tab, row or field is not there to
+/// use.
+void TypeDiffuseColour(common::Model3DSettingsDialog* dialog, int material, const std::array<int, 3>& levels,
+                       KespColor& typed)
+{
+    QTabWidget* tabs = dialog->Tabs();
+    if (tabs->currentWidget() != dialog->MaterialsTree()) {
+        ASSERT_TRUE(zdtest::ClickTab(tabs, tabs->indexOf(dialog->MaterialsTree()))) << "the Materials tab";
+    }
+    QTreeView* view = dialog->MaterialsTree()->View();
+    const QAbstractItemModel* shown = view->model();
+    const QModelIndex top = shown->index(material, 0);
+    ASSERT_TRUE(top.isValid()) << "no row of material " << material;
+    if (!view->isExpanded(top)) {
+        const QRect row = view->visualRect(top);
+        ASSERT_TRUE(view->viewport()->rect().contains(row.center())) << "the material's row is out of view";
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(row.left() - view->indentation() / 2, row.center().y()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isExpanded(top); }, 5000)) << "the material's row opened";
+    }
+    QModelIndex cell;
+    for (int row = 0; row < shown->rowCount(top) && !cell.isValid(); ++row) {
+        const QModelIndex at = shown->index(row, 1, top);
+        const auto item = at.data(common::Model3DMaterialItemModel::ItemRole).value<common::TreeItemPtr>();
+        if (item && item->FieldID() == 9503)
+            cell = at;
+    }
+    ASSERT_TRUE(cell.isValid()) << "no Diffuse Color row";
+    kivo::ColorEditorWidget* editor = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            editor = qobject_cast<kivo::ColorEditorWidget*>(view->indexWidget(cell));
+            return editor && editor->isVisible();
+        },
+        5000))
+        << "the Diffuse Color row's editor";
+    ASSERT_TRUE(view->viewport()->rect().contains(view->visualRect(cell).center())) << "the row is out of view";
+    for (int channel = 0; channel < 3; ++channel) {
+        const QString text = editor->IsFloatingPoint() ? QString::number(levels[channel] / 255.0, 'f', 4)
+                                                       : QString::number(levels[channel]);
+        ASSERT_TRUE(zdtest::TypeIntoField(editor->ChannelSpinBox(channel), text)) << "channel " << channel;
+    }
+    const QColor colour = editor->Color();
+    typed =
+        KespColor(float(colour.redF()), float(colour.greenF()), float(colour.blueF()), float(colour.alphaF()), false);
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR((channel == 0       ? colour.redF()
+                         : channel == 1 ? colour.greenF()
+                                        : colour.blueF())
+                        * 255.0,
+                    levels[channel], 0.5)
+            << "channel " << channel;
+}
+
 /// The preview's centre pixel once it shows something lit; black when it never does.
 QRgb PreviewCentre(common::Model3DViewer* viewer)
 {
@@ -323,13 +385,14 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
     const int steps = editor.Undo()->count();
 
     QRgb before = 0, after = 0;
+    KespColor green;
     bool loaded = false;
     const bool answered = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
         [&](common::Model3DSettingsDialog* dialog) {
             auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
             loaded = QTest::qWaitFor([ok] { return ok->isEnabled(); }, 60000);
             if (!loaded) {
-                dialog->reject();
+                QTest::keyClick(dialog, Qt::Key_Escape);
                 return;
             }
             EXPECT_EQ(dialog->Tabs()->currentWidget(), dialog->MaterialsTree());
@@ -348,16 +411,10 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
                 if (materials[i]->Name() == L"Front")
                     frontRow = int(i);
             EXPECT_EQ(rows.rowCount(), int(materials.size()));
-            EXPECT_GE(frontRow, 0);
-            const QModelIndex front = rows.index(std::max(frontRow, 0), 0);
-            bool edited = false;
-            for (int row = 0; row < rows.rowCount(front); ++row) {
-                const QModelIndex cell = rows.index(row, 1, front);
-                if (rows.ItemFromIndex(cell)->FieldID() == 9503)
-                    edited = rows.setData(cell, QVariant::fromValue(KespColor(0.1f, 0.9f, 0.1f, 1.0f, false)),
-                                          common::Model3DMaterialItemModel::ApplyRole);
-            }
-            EXPECT_TRUE(edited);
+            ASSERT_GE(frontRow, 0);
+            // Green typed into the front material's Diffuse Color.
+            ASSERT_NO_FATAL_FAILURE(TypeDiffuseColour(dialog, frontRow, {26, 230, 26}, green));
+            EXPECT_EQ(dialog->WorkingAsset()->Materials()[frontRow]->DiffuseColor(), green);
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {
                     const QImage image = dialog->Viewer()->grabFramebuffer();
@@ -365,7 +422,7 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
                     return qGreen(after) > qRed(after);
                 },
                 60000));
-            ok->click();
+            EXPECT_TRUE(zdtest::ClickButton(ok)) << "OK";
         },
         [&] {
             zdtest::AnswerFileDialog(
@@ -386,7 +443,7 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
     ASSERT_EQ(models.size(), 1u);
     ASSERT_GE(models.front()->Materials().size(), 2u);
     EXPECT_EQ(models.front()->Materials()[0]->Name(), L"Front");
-    EXPECT_EQ(models.front()->Materials()[0]->DiffuseColor(), KespColor(0.1f, 0.9f, 0.1f, 1.0f, false));
+    EXPECT_EQ(models.front()->Materials()[0]->DiffuseColor(), green);
     EXPECT_EQ(models.front()->Materials()[1]->Name(), L"Rest");
 
     // The filed model's Properties from the bin: the same dialog edits a copy, and OK files the
@@ -396,18 +453,13 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
     ASSERT_TRUE(content->Tree()->ItemForID(filed->ID()));
     ASSERT_TRUE(content->Tree()->ItemForID(filed->ID())->isSelected());
     bool editMode = false;
+    KespColor yellow;
     const bool edited = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
         [&](common::Model3DSettingsDialog* dialog) {
             editMode = !dialog->IsImportMode() && dialog->WorkingAsset() && dialog->WorkingAsset() != filed;
-            common::Model3DMaterialItemModel& rows = *dialog->MaterialsTree()->Model();
-            const QModelIndex material = rows.index(1, 0);
-            for (int row = 0; row < rows.rowCount(material); ++row) {
-                const QModelIndex cell = rows.index(row, 1, material);
-                if (rows.ItemFromIndex(cell)->FieldID() == 9503)
-                    rows.setData(cell, QVariant::fromValue(KespColor(0.9f, 0.9f, 0.1f, 1.0f, false)),
-                                 common::Model3DMaterialItemModel::ApplyRole);
-            }
-            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+            // Yellow typed into the second material's Diffuse Color.
+            EXPECT_NO_FATAL_FAILURE(TypeDiffuseColour(dialog, 1, {230, 230, 26}, yellow));
+            EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
         },
         [&] {
             EXPECT_TRUE(zdtest::PickFromBinRowMenu(content->Tree(), filed->ID(), QStringLiteral("Properties")))
@@ -417,7 +469,8 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
     EXPECT_TRUE(editMode);
     ASSERT_EQ(editor.Undo()->count(), steps + 2);
     EXPECT_EQ(editor.Undo()->text(steps + 1), QStringLiteral("Edit 3D Model Asset"));
-    EXPECT_EQ(filed->Materials()[1]->DiffuseColor(), KespColor(0.9f, 0.9f, 0.1f, 1.0f, false));
+    EXPECT_EQ(filed->Materials()[1]->DiffuseColor(), yellow);
+    EXPECT_NE(yellow, rest);
     ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(filed->Materials()[1]->DiffuseColor(), rest);
 }
@@ -544,7 +597,7 @@ TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRena
             auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
             loaded = QTest::qWaitFor([ok] { return ok->isEnabled(); }, 60000);
             if (!loaded) {
-                dialog->reject();
+                QTest::keyClick(dialog, Qt::Key_Escape);
                 return;
             }
             const QAbstractItemModel* groups = dialog->GroupsPane()->View()->model();
@@ -553,7 +606,8 @@ TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRena
             upright = PreviewAboveAndBelow(dialog->Viewer(),
                                            [](QRgb above, QRgb below) { return Reddish(above) && Bluish(below); });
             // Flip UV in the Advanced tab, then Update Preview.
-            dialog->Tabs()->setCurrentWidget(dialog->AdvancedPane());
+            ASSERT_TRUE(zdtest::ClickTab(dialog->Tabs(), dialog->Tabs()->indexOf(dialog->AdvancedPane())))
+                << "the Advanced tab";
             auto* flip = dialog->AdvancedPane()->findChild<QCheckBox*>(QStringLiteral("checkBoxFlipUVCoordinates"));
             auto* update = dialog->AdvancedPane()->findChild<QToolButton*>(QStringLiteral("toolButtonUpdatePreview"));
             EXPECT_TRUE(flip && update);
@@ -561,11 +615,11 @@ TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRena
                 ClickIndicator(flip);
                 EXPECT_TRUE(flip->isChecked());
                 EXPECT_TRUE(update->isEnabled());
-                update->click();
+                EXPECT_TRUE(zdtest::ClickButton(update)) << "Update Preview";
             }
             flipped = PreviewAboveAndBelow(dialog->Viewer(),
                                            [](QRgb above, QRgb below) { return Bluish(above) && Reddish(below); });
-            ok->click();
+            EXPECT_TRUE(zdtest::ClickButton(ok)) << "OK";
         },
         [&] {
             zdtest::AnswerFileDialog(
@@ -618,7 +672,7 @@ TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRena
                 QTest::keyClick(row->NameEdit(), Qt::Key_Return);
                 renamed = dialog->WorkingAsset() && dialog->WorkingAsset()->Materials()[0]->Name() == L"Leather";
             }
-            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+            EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
         },
         [&] {
             EXPECT_TRUE(zdtest::PickFromBinRowMenu(content->Tree(), filed->ID(), QStringLiteral("Properties")))
@@ -668,13 +722,13 @@ TEST(Model3DImportEndToEndMaterials, AFiledModelOnAShotsLayerShowsInTheMainViewe
         [&](common::Model3DSettingsDialog* dialog) {
             auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
             if (!QTest::qWaitFor([ok] { return ok->isEnabled(); }, 60000)) {
-                dialog->reject();
+                QTest::keyClick(dialog, Qt::Key_Escape);
                 return;
             }
             PreviewAboveAndBelow(dialog->Viewer(),
                                  [](QRgb above, QRgb below) { return Reddish(above) && Bluish(below); });
             preview = dialog->Viewer()->grabFramebuffer();
-            ok->click();
+            EXPECT_TRUE(zdtest::ClickButton(ok)) << "OK";
         },
         [&] {
             zdtest::AnswerFileDialog(
@@ -699,10 +753,16 @@ TEST(Model3DImportEndToEndMaterials, AFiledModelOnAShotsLayerShowsInTheMainViewe
         auto* dialog = qobject_cast<media::CompositionSettingsDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
         seen = true;
-        dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"))->setText(QStringLiteral("Panel Shot"));
-        dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidth"))->setValue(1200);
-        dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxHeight"))->setValue(900);
-        dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+        EXPECT_TRUE(zdtest::TypeIntoField(dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName")),
+                                          QStringLiteral("Panel Shot")))
+            << "the name typed";
+        EXPECT_TRUE(
+            zdtest::TypeIntoField(dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidth")), QStringLiteral("1200")))
+            << "the width typed";
+        EXPECT_TRUE(
+            zdtest::TypeIntoField(dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxHeight")), QStringLiteral("900")))
+            << "the height typed";
+        EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
     });
     QTest::keyClick(content->Tree(), Qt::Key_M, Qt::ControlModifier);
     ASSERT_TRUE(seen);
@@ -752,10 +812,11 @@ TEST(Model3DImportEndToEndMaterials, AFiledModelOnAShotsLayerShowsInTheMainViewe
     // The new shot opens in the viewer; at 25 % four shot pixels make one view pixel across.
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
-    viewer::OpenGLView* view = WaitForShownShot(screen, shot->ID(), QSize(320, 240)).view;
+    const ShownShot inViewer = WaitForShownShot(screen, shot->ID(), QSize(320, 240));
+    viewer::OpenGLView* view = inViewer.view;
     ASSERT_TRUE(view);
     constexpr double kScale = 0.25;
-    view->SetZoom(kScale, false);
+    ASSERT_TRUE(zdtest::PickViewScale(inViewer.viewer, QStringLiteral("25%"))) << "25% from the viewer's scale menu";
     const double ratio = view->devicePixelRatioF();
     const auto toView = [&](const QImage& image, const QPointF& shotPoint) {
         return QPointF(image.width() / 2.0 + (shotPoint.x() - shot->Width() / 2.0) * kScale * ratio,
@@ -966,7 +1027,7 @@ TEST(Model3DAnimationImport, TheBinsImportTakesPickedFilesInOneStepAndAGltfModel
         [&](common::Model3DSettingsDialog* dialog) {
             auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
             EXPECT_TRUE(QTest::qWaitFor([ok] { return ok->isEnabled(); }, 20000));
-            ok->click();
+            EXPECT_TRUE(zdtest::ClickButton(ok)) << "OK";
         },
         [&] {
             zdtest::AnswerFileDialog(
@@ -1041,7 +1102,8 @@ TEST(Model3DShotInTheViewer, AShotMadeFromAGltfModelDrawsItWhereTheShotsCameraPr
         [&](common::Model3DSettingsDialog* dialog) {
             auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
             EXPECT_TRUE(QTest::qWaitFor([ok] { return ok->isEnabled(); }, 20000));
-            dialog->Tabs()->setCurrentWidget(dialog->AdvancedPane());
+            ASSERT_TRUE(zdtest::ClickTab(dialog->Tabs(), dialog->Tabs()->indexOf(dialog->AdvancedPane())))
+                << "the Advanced tab";
             QWidget* pane = dialog->AdvancedPane();
             for (const char* name : {"checkBoxCenterAnchorPoint", "checkBoxAutoNormalize"}) {
                 auto* box = pane->findChild<QCheckBox*>(QLatin1String(name));
@@ -1052,7 +1114,7 @@ TEST(Model3DShotInTheViewer, AShotMadeFromAGltfModelDrawsItWhereTheShotsCameraPr
             auto* units = pane->findChild<QComboBox*>(QStringLiteral("comboBoxSingleUnitType"));
             ASSERT_TRUE(units);
             ASSERT_TRUE(zdtest::PickFromComboBox(units, QStringLiteral("Pixel")));
-            ok->click();
+            EXPECT_TRUE(zdtest::ClickButton(ok)) << "OK";
         },
         [&] {
             zdtest::AnswerFileDialog(
@@ -1079,10 +1141,10 @@ TEST(Model3DShotInTheViewer, AShotMadeFromAGltfModelDrawsItWhereTheShotsCameraPr
         [&](media::CompositionSettingsDialog* dialog) {
             auto* width = dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidth"));
             auto* height = dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxHeight"));
-            width->setValue(640);
-            height->setValue(360);
+            EXPECT_TRUE(zdtest::TypeIntoField(width, QStringLiteral("640"))) << "the width typed";
+            EXPECT_TRUE(zdtest::TypeIntoField(height, QStringLiteral("360"))) << "the height typed";
             EXPECT_EQ(width->value(), 640);
-            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+            EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK")))) << "OK";
         },
         [&] { QTest::keyClick(tree, Qt::Key_M, Qt::ControlModifier); });
     ASSERT_TRUE(made);
@@ -1107,9 +1169,10 @@ TEST(Model3DShotInTheViewer, AShotMadeFromAGltfModelDrawsItWhereTheShotsCameraPr
     // The new shot is open and the viewer shows it at half size.
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
-    viewer::OpenGLView* view = WaitForShownShot(screen, shot->ID(), QSize(340, 200)).view;
+    const ShownShot shown = WaitForShownShot(screen, shot->ID(), QSize(340, 200));
+    viewer::OpenGLView* view = shown.view;
     ASSERT_TRUE(view);
-    view->SetZoom(0.5, false);
+    ASSERT_TRUE(zdtest::PickViewScale(shown.viewer, QStringLiteral("50%"))) << "50% from the viewer's scale menu";
     const double scale = 0.5 * view->devicePixelRatioF();
 
     // The frame: the view pixels that are not the view's own colour; the triangle in it.

@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 namespace zdtest {
 
-/// Answers every message box that opens while it lives with `button`, noting its text.
+/// Answers every message box that opens while it lives with a click on its `button`, noting its
+/// text; a box without that button is closed as its window's close button does.
 class BoxAnswerer : public QObject {
 public:
     explicit BoxAnswerer(QMessageBox::StandardButton button)
@@ -22,8 +24,9 @@ public:
             if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
                 return;
             texts << box->text();
-            if (QAbstractButton* answer = box->button(m_button))
-                answer->click();
+            QAbstractButton* answer = box->button(m_button);
+            if (answer && answer->isVisible() && answer->isEnabled())
+                QTest::mouseClick(answer, Qt::LeftButton, Qt::NoModifier, answer->rect().center());
             else
                 box->close();
         });

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
@@ -48,6 +52,44 @@ bool AnswerModalDialog(const std::function<void(Dialog*)>& answer, const std::fu
     timer.start(20);
     run();
     return answered;
+}
+
+/// Clicks `button` in its middle, as the pointer does; false (and nothing clicked) when it is
+/// hidden or disabled, as a user could not click it then.
+inline bool ClickButton(QAbstractButton* button)
+{
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    return true;
+}
+
+/// Types `text` into a field of a window (a line edit, or a spin box's text): a click into it,
+/// its text selected with Ctrl+A, the keys, then `end` (Tab by default: the field takes the value
+/// and the focus moves on, as after a user's typing). The keys go where the focus is once the
+/// click has put it into the field, as a user's keys do. False when the field is hidden or
+/// disabled or the click did not give it the focus; the keys are then not typed.
+inline bool TypeIntoField(QWidget* field, const QString& text, Qt::Key end = Qt::Key_Tab)
+{
+    if (!field || !field->isVisible() || !field->isEnabled())
+        return false;
+    QWidget* line = qobject_cast<QLineEdit*>(field) ? field : field->findChild<QLineEdit*>();
+    if (!line || !line->isVisible())
+        return false;
+    // A window shown with no window manager at hand is active once the click below lands on it.
+    QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, line->rect().center());
+    const auto inField = [field] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == field || field->isAncestorOf(focus));
+    };
+    if (!QTest::qWaitFor(inField, 5000))
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focus, text);
+    if (end != Qt::Key_unknown)
+        QTest::keyClick(focus, end);
+    return true;
 }
 
 } // namespace zdtest
