@@ -412,7 +412,9 @@ aiMatrix4x4 LocalAt(const aiNode& node, const aiAnimation* animation, double tic
         return node.mTransformation;
     aiVector3D scaling, position;
     aiQuaternion rotation;
-    node.mTransformation.Decompose(scaling, rotation, position);
+    // The node's own placement stands in for a part without keys.
+    if (!channel->mNumPositionKeys || !channel->mNumRotationKeys || !channel->mNumScalingKeys)
+        node.mTransformation.Decompose(scaling, rotation, position);
     if (channel->mNumPositionKeys)
         position = VectorAt(channel->mPositionKeys, channel->mNumPositionKeys, ticks, holds);
     if (channel->mNumRotationKeys)
