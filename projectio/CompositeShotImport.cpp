@@ -18,6 +18,7 @@
 #include "engines/ledra/xml/XmlException.h"
 #include "engines/ledra/xml/XmlNode.h"
 #include "engines/ledra/xml/XmlParseException.h"
+#include "engines/ledra/xml/XmlText.h"
 #include "projectio/MediaHandler.h"
 #include "projectio/ProjectIO.h"
 #include "projectio/ProjectPaths.h"
@@ -25,7 +26,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 
 #include <map>
 #include <set>
@@ -547,102 +547,94 @@ bool ReadProjectAssets(const QString& path, std::vector<CompositeShotData>& list
     list.clear();
     errorText.clear();
     malformed = false;
-    QFile file(path);
-    if (!file.exists()) {
-        errorText = ErrorText(FailureKind::FileNotFound, context, path);
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The file is read by the document reader the import itself reads it with, which checks the
+    // whole of it (damage after the listed part still makes it malformed); the listing then
+    // walks the few elements it names.
+    ledra::XmlDocument file;
+    switch (file.ReadFile(path)) {
+    case ledra::XmlDocument::ReadOk: break;
+    case ledra::XmlDocument::FileMissing: errorText = ErrorText(FailureKind::FileNotFound, context, path); return false;
+    case ledra::XmlDocument::FileNotOpened:
         errorText = ErrorText(FailureKind::FileNotReadable, context, path);
         return false;
+    default: malformed = true; return false;
     }
-    QXmlStreamReader reader(&file);
-    reader.setNamespaceProcessing(false);
-    auto skipTo = [&reader](const std::function<bool(const QStringRef&)>& wanted) {
-        while (reader.readNextStartElement()) {
-            if (wanted(reader.name()))
-                return true;
-            reader.skipCurrentElement();
-        }
+    const auto isElement = [](const pugi::xml_node& node, const char* name) {
+        return node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0;
+    };
+    // The first child element of `parent` that `wanted` takes, or a null node.
+    const auto childWhere = [](const pugi::xml_node& parent, const auto& wanted) {
+        for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
+            if (child.type() == pugi::node_element && wanted(child))
+                return child;
+        return pugi::xml_node();
+    };
+    const auto unreadable = [&] {
+        errorText = ErrorText(FailureKind::Unreadable, context, path);
+        list.clear(); // a failed listing lists nothing
         return false;
     };
-    const bool root = skipTo([](const QStringRef& name) {
-        return name == QLatin1String("KespProject") || name == QLatin1String("ZavoraDazezovProject");
+    const pugi::xml_node root = file.RootElementNode().PugiNode();
+    if (!isElement(root, "KespProject") && !isElement(root, "ZavoraDazezovProject"))
+        return unreadable();
+    const pugi::xml_node project = childWhere(root, [&isElement](const pugi::xml_node& node) {
+        return isElement(node, "Project") || isElement(node, "ProjectRef");
     });
-    if (!root || !skipTo([](const QStringRef& n) {
-            return n == QLatin1String("Project") || n == QLatin1String("ProjectRef");
-        })) {
-        if (reader.hasError()) {
+    if (!project)
+        return unreadable();
+    if (isElement(project, "ProjectRef"))
+        return true;
+    const pugi::xml_node assetList =
+        childWhere(project, [&isElement](const pugi::xml_node& node) { return isElement(node, "AssetList"); });
+    const pugi::xml_node assets =
+        childWhere(assetList, [&isElement](const pugi::xml_node& node) { return isElement(node, "Assets"); });
+    if (!assets)
+        return unreadable();
+    // A field's text; an element inside a field is no listing's content, and makes the file
+    // one to read as a whole.
+    bool nested = false;
+    const auto text = [&nested](const pugi::xml_node& field) {
+        for (pugi::xml_node child = field.first_child(); child; child = child.next_sibling())
+            nested = nested || child.type() == pugi::node_element;
+        return ledra::XmlText::ElementText(field);
+    };
+    for (pugi::xml_node asset = assets.first_child(); asset; asset = asset.next_sibling()) {
+        if (!isElement(asset, "CompositionAsset"))
+            continue;
+        // Each field as its last element gives it.
+        QString id, name, parent, hidden, width, height;
+        for (pugi::xml_node field = asset.first_child(); field; field = field.next_sibling()) {
+            if (isElement(field, "ID"))
+                id = text(field);
+            else if (isElement(field, "Name"))
+                name = text(field);
+            else if (isElement(field, "ParentFolderID"))
+                parent = text(field);
+            else if (isElement(field, "IsHidden"))
+                hidden = text(field);
+            else if (isElement(field, "AudioVideoSettings")) {
+                for (pugi::xml_node setting = field.first_child(); setting; setting = setting.next_sibling()) {
+                    if (isElement(setting, "Width"))
+                        width = text(setting);
+                    else if (isElement(setting, "Height"))
+                        height = text(setting);
+                }
+            }
+        }
+        if (nested) {
+            list.clear();
             malformed = true;
             return false;
         }
-        errorText = ErrorText(FailureKind::Unreadable, context, path);
-        return false;
-    }
-    if (reader.name() == QLatin1String("Project")) {
-        if (!skipTo([](const QStringRef& n) { return n == QLatin1String("AssetList"); })
-            || !skipTo([](const QStringRef& n) { return n == QLatin1String("Assets"); })) {
-            if (reader.hasError()) {
-                malformed = true;
-                return false;
-            }
-            errorText = ErrorText(FailureKind::Unreadable, context, path);
-            return false;
+        if (id.isEmpty() || name.isEmpty() || width.isEmpty() || height.isEmpty() || parent.isEmpty())
+            return unreadable();
+        try {
+            const bool isHidden = !hidden.isEmpty() ? hidden.toInt(nullptr, 10) != 0 : IsHiddenFolder(parent);
+            if (!isHidden)
+                list.push_back({qvtl::QvID(id.toStdString().c_str()), name, width.toInt(), height.toInt(), true});
+        } catch (const std::exception&) {
+            return unreadable();
         }
-        while (reader.readNextStartElement()) {
-            if (reader.name() != QLatin1String("CompositionAsset")) {
-                reader.skipCurrentElement();
-                continue;
-            }
-            QString id, name, parent, hidden, width, height;
-            while (reader.readNextStartElement()) {
-                const QStringRef element = reader.name();
-                if (element == QLatin1String("ID"))
-                    id = reader.readElementText();
-                else if (element == QLatin1String("Name"))
-                    name = reader.readElementText();
-                else if (element == QLatin1String("ParentFolderID"))
-                    parent = reader.readElementText();
-                else if (element == QLatin1String("IsHidden"))
-                    hidden = reader.readElementText();
-                else if (element == QLatin1String("AudioVideoSettings")) {
-                    while (reader.readNextStartElement()) {
-                        if (reader.name() == QLatin1String("Width"))
-                            width = reader.readElementText();
-                        else if (reader.name() == QLatin1String("Height"))
-                            height = reader.readElementText();
-                        else
-                            reader.skipCurrentElement();
-                    }
-                } else {
-                    reader.skipCurrentElement();
-                }
-            }
-            if (reader.hasError())
-                break;
-            if (id.isEmpty() || name.isEmpty() || width.isEmpty() || height.isEmpty() || parent.isEmpty()) {
-                errorText = ErrorText(FailureKind::Unreadable, context, path);
-                list.clear(); // a failed listing lists nothing
-                return false;
-            }
-            try {
-                const bool isHidden = !hidden.isEmpty() ? hidden.toInt(nullptr, 10) != 0 : IsHiddenFolder(parent);
-                if (!isHidden)
-                    list.push_back({qvtl::QvID(id.toStdString().c_str()), name, width.toInt(), height.toInt(), true});
-            } catch (const std::exception&) {
-                errorText = ErrorText(FailureKind::Unreadable, context, path);
-                list.clear();
-                return false;
-            }
-        }
-    }
-    // The rest of the file is read too: damage after the listed part still makes it malformed.
-    while (!reader.atEnd() && !reader.hasError())
-        reader.readNext();
-    if (reader.hasError()) {
-        malformed = true;
-        list.clear();
-        return false;
     }
     return true;
 }

@@ -138,6 +138,12 @@ struct SpriteSource {
             else if (!batches[i].image.isNull())
                 sides[i] = float(batches[i].image.width());
         }
+        // Each batch holds its stream's sprites: counted first, so that each is allocated once.
+        std::vector<std::size_t> counts(frame.streams.size(), 0);
+        for (const auto& particle : frame.sprites)
+            ++counts[std::size_t(particle.stream)];
+        for (std::size_t i = 0; i < batches.size(); ++i)
+            batches[i].sprites.reserve(counts[i]);
         for (const auto& particle : frame.sprites) {
             glarn::Effect3DSprite sprite;
             for (int k = 0; k < 3; ++k)

@@ -2,7 +2,9 @@
 // 1,000, 10,000 plug-ins; 1,000 is the editor-sized case), the twelve built-in 3D effects and N/2
 // preset files in 10 sub-folders, against a QStandardItemModel of the same labels filled by
 // reading the same files with pugixml and shown through a QSortFilterProxyModel in a QTreeView.
-// A typed search is timed against that proxy's recursive fixed-string filter.
+// A typed search is timed against the same rows in that proxy, filtered as the browser searches: every
+// typed word, ignoring case, in a row's label or keywords or in those of a row above it (the plug-ins
+// carry their keywords, the 3D effects their names and keywords, the presets their files' names).
 // Goals: building and showing at most 3 times the baseline; the search at most 3 times the
 // baseline's filter; ten times the rows cost at most twelve times the time.
 // Run under a virtual X server: xvfb-run build/bench/dazezov/bench_dazezov --benchmark_filter=Browser
@@ -10,6 +12,8 @@
 #include "common/application/KespDocument.h"
 #include "common/settings/KespUserPref.h"
 #include "dazezov/DazezovPanelTreeWidget.h"
+#include "engines/pyxa/Pyxa.h"
+#include "engines/pyxa/core/EffectGUID.h"
 #include "engines/zelk/EffectPlugin.h"
 #include "engines/zelk/PluginManager.h"
 #include "inspector/DazezovPropertyTree.h"
@@ -81,8 +85,12 @@ struct Fixture {
     }
 };
 
-/// The plug-ins under one row per category, as the baseline lists them.
-void AddCategories(QStandardItemModel& model, const kesp::zelk::PluginManager& plugins)
+// The role of a baseline row's keywords, separated by spaces.
+constexpr int KeywordsRole = Qt::UserRole + 1;
+
+/// The plug-ins under one row per category, as the baseline lists them, with their keywords when
+/// asked.
+void AddCategories(QStandardItemModel& model, const kesp::zelk::PluginManager& plugins, bool keywords = false)
 {
     std::map<std::wstring, QStandardItem*> categories;
     for (const auto& plugin : plugins.Plugins()) {
@@ -92,9 +100,86 @@ void AddCategories(QStandardItemModel& model, const kesp::zelk::PluginManager& p
             folder = new QStandardItem(QString::fromStdWString(own->Details().category));
             model.appendRow(folder);
         }
-        folder->appendRow(new QStandardItem(QString::fromStdWString(plugin->Name())));
+        auto* row = new QStandardItem(QString::fromStdWString(plugin->Name()));
+        if (keywords)
+            row->setData(QString::fromStdWString(own->Details().keywords), KeywordsRole);
+        folder->appendRow(row);
     }
 }
+
+/// The presets found under `presets`, one row per sub-folder, each file read with pugixml.
+void AddPresets(QStandardItem& presetsRow, const QString& presets)
+{
+    std::map<QString, QStandardItem*> folders;
+    QDirIterator it(presets, {"*.cvpr"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        pugi::xml_document xml;
+        if (!xml.load_file(path.toStdString().c_str()))
+            continue;
+        benchmark::DoNotOptimize(xml.child("Preset").child_value("ID"));
+        QStandardItem*& folder = folders[QFileInfo(path).absolutePath()];
+        if (!folder) {
+            folder = new QStandardItem(QFileInfo(path).absoluteDir().dirName());
+            presetsRow.appendRow(folder);
+        }
+        folder->appendRow(new QStandardItem(QFileInfo(path).completeBaseName()));
+    }
+}
+
+/// The twelve built-in 3D effects with their names and keywords, in the browser's two folders.
+void AddEffects3D(QStandardItemModel& model)
+{
+    auto row = [](const qvtl::QvID& id) {
+        auto* item = new QStandardItem(QString::fromStdWString(kesp::pyxa::Pyxa::Effect3DName(id)));
+        item->setData(QString::fromStdWString(kesp::pyxa::Pyxa::Effect3DKeywords(id)), KeywordsRole);
+        return item;
+    };
+    using kesp::pyxa::EffectGUID;
+    auto* particles = new QStandardItem("Particles & Simulation");
+    model.appendRow(particles);
+    particles->appendRow(row(EffectGUID::Particle3DEffect));
+    particles->appendRow(row(EffectGUID::MuzzleFlash3DEffect));
+    auto* deprecated = new QStandardItem("Deprecated");
+    model.appendRow(deprecated);
+    auto* quick = new QStandardItem("Quick 3D");
+    deprecated->appendRow(quick);
+    for (const qvtl::QvID* id :
+         {&EffectGUID::Bonfire3DEffect, &EffectGUID::FlameExplosion3DEffect, &EffectGUID::SciFiShockwave3DEffect,
+          &EffectGUID::FallingDebris3DEffect, &EffectGUID::Sparks3DEffect, &EffectGUID::FluffyCloud3DEffect,
+          &EffectGUID::StormCloud3DEffect, &EffectGUID::Rain3DEffect, &EffectGUID::Smoke3DEffect,
+          &EffectGUID::MissileSmoke3DEffect})
+        quick->appendRow(row(*id));
+}
+
+/// A row is kept when every word of the search occurs, ignoring case, in its label or keywords or
+/// in those of a row above it; the rows above a kept row are kept (recursive filtering).
+class WordsProxy : public QSortFilterProxyModel {
+public:
+    void SetSearch(const QString& text)
+    {
+        words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override
+    {
+        const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+        for (const QString& word : words) {
+            bool found = false;
+            for (QModelIndex at = index; at.isValid() && !found; at = at.parent())
+                found = at.data(Qt::DisplayRole).toString().contains(word, Qt::CaseInsensitive)
+                    || at.data(KeywordsRole).toString().contains(word, Qt::CaseInsensitive);
+            if (!found)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    QStringList words;
+};
 
 void BrowserBuildAndShow(benchmark::State& state)
 {
@@ -122,21 +207,7 @@ void BaselineBuildAndShow(benchmark::State& state)
             quick->appendRow(new QStandardItem(QString("3D effect %1").arg(i)));
         auto* presetsRow = new QStandardItem("Presets");
         model.appendRow(presetsRow);
-        std::map<QString, QStandardItem*> folders;
-        QDirIterator it(presets, {"*.cvpr"}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            pugi::xml_document xml;
-            if (!xml.load_file(path.toStdString().c_str()))
-                continue;
-            benchmark::DoNotOptimize(xml.child("Preset").child_value("ID"));
-            QStandardItem*& folder = folders[QFileInfo(path).absolutePath()];
-            if (!folder) {
-                folder = new QStandardItem(QFileInfo(path).absoluteDir().dirName());
-                presetsRow->appendRow(folder);
-            }
-            folder->appendRow(new QStandardItem(QFileInfo(path).completeBaseName()));
-        }
+        AddPresets(*presetsRow, presets);
         QSortFilterProxyModel proxy;
         proxy.setSourceModel(&model);
         proxy.setRecursiveFilteringEnabled(true);
@@ -174,18 +245,21 @@ void BaselineSearch(benchmark::State& state)
 {
     Fixture fixture(static_cast<int>(state.range(0)));
     QStandardItemModel model;
-    AddCategories(model, *fixture.plugins);
-    QSortFilterProxyModel proxy;
+    AddCategories(model, *fixture.plugins, true);
+    AddEffects3D(model);
+    auto* presetsRow = new QStandardItem("Presets");
+    model.appendRow(presetsRow);
+    AddPresets(*presetsRow, kesp::ui::common::KespUserPref::PresetsPath());
+    WordsProxy proxy;
     proxy.setSourceModel(&model);
     proxy.setRecursiveFilteringEnabled(true);
-    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
     QTreeView view;
     view.setModel(&proxy);
     view.resize(300, 600);
     view.show();
     int round = 0;
     for (auto _ : state) {
-        proxy.setFilterFixedString(round++ % 2 ? "word3" : "effect 12");
+        proxy.SetSearch(round++ % 2 ? "word3" : "effect 12");
         view.expandAll();
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(proxy.rowCount());

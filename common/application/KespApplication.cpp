@@ -16,7 +16,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMouseEvent>
+#include <QPair>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUndoStack>
@@ -161,7 +163,9 @@ QString KespApplication::StyleSheet(const QString& language, bool useCache)
     return cache;
 }
 
-QPixmap KespApplication::LoadPixmap(const QString& path, double devicePixelRatio)
+namespace {
+
+QPixmap LoadFilePixmap(const QString& path, double devicePixelRatio)
 {
     if (devicePixelRatio > 1.0) {
         const int dot = path.lastIndexOf(QLatin1Char('.'));
@@ -175,6 +179,27 @@ QPixmap KespApplication::LoadPixmap(const QString& path, double devicePixelRatio
         }
     }
     return QPixmap(path);
+}
+
+} // namespace
+
+QPixmap KespApplication::LoadPixmap(const QString& path, double devicePixelRatio)
+{
+    // The program's own pictures never change while it runs: each is decoded once for each
+    // kind of screen, without the file look-ups (and the time zone read they bring) that a
+    // load from a path makes on every call. Pictures on disk are loaded each time.
+    if (path.startsWith(QLatin1Char(':'))) {
+        // Kept to the end of the process (never destroyed after the application object).
+        static auto* const built = new QHash<QPair<QString, bool>, QPixmap>();
+        const QPair<QString, bool> key(path, devicePixelRatio > 1.0);
+        const auto found = built->constFind(key);
+        if (found != built->constEnd())
+            return *found;
+        const QPixmap pixmap = LoadFilePixmap(path, devicePixelRatio);
+        built->insert(key, pixmap);
+        return pixmap;
+    }
+    return LoadFilePixmap(path, devicePixelRatio);
 }
 
 // The application object ------------------------------------------------------------------

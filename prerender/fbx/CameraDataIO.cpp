@@ -52,10 +52,9 @@ struct Sample {
     double scaling[3] = {1, 1, 1};
 };
 
-Sample SampleAt(const ledra::CameraLayer& layer, const ledra::CompositionAsset& composition,
-                const std::shared_ptr<ledra::Project>& project, ledra::RelativeTime t)
+void SampleLensAt(const ledra::CameraLayer& layer, const ledra::CompositionAsset& composition,
+                  const std::shared_ptr<ledra::Project>& project, ledra::RelativeTime t, Sample& sample)
 {
-    Sample sample;
     using Lens = ledra::CameraLayer;
     const double aspect = composition.PixelAspectRatioValue();
     const int squareWidth = int(double(composition.Width()) * aspect);
@@ -64,6 +63,11 @@ Sample SampleAt(const ledra::CameraLayer& layer, const ledra::CompositionAsset& 
     sample.focalLength = Lens::CalculateFocalLength(layer, t, squareWidth);
     sample.fStop = Lens::CalculateFStop(layer, t, sample.focalLength);
     sample.focusDistance = PixelsToInches(layer.FocusDistance(t, project));
+}
+
+void SamplePoseAt(const ledra::CameraLayer& layer, const std::shared_ptr<ledra::Project>& project,
+                  ledra::RelativeTime t, Sample& sample)
+{
     const ledra::Matrix4 world = layer.WorldTransformationAtTime(t, project, true, true, qvtl::QvID::Null(), true);
     const Point3 turned = ToFbxRotation(world);
     const double rotation[3] = {turned.x, turned.y, turned.z};
@@ -73,6 +77,20 @@ Sample SampleAt(const ledra::CameraLayer& layer, const ledra::CompositionAsset& 
         const double x = world[4 * i], y = world[4 * i + 1], z = world[4 * i + 2];
         sample.scaling[i] = std::sqrt(x * x + y * y + z * z);
     }
+}
+
+/// What a sample reads: the lens values, the pose (translation, rotation and scaling), or both.
+enum SampleParts { SampleLens = 1, SamplePose = 2, SampleAll = SampleLens | SamplePose };
+
+/// The sample's `parts` at `t`; the others keep their defaults.
+Sample SampleAt(const ledra::CameraLayer& layer, const ledra::CompositionAsset& composition,
+                const std::shared_ptr<ledra::Project>& project, ledra::RelativeTime t, int parts = SampleAll)
+{
+    Sample sample;
+    if (parts & SampleLens)
+        SampleLensAt(layer, composition, project, t, sample);
+    if (parts & SamplePose)
+        SamplePoseAt(layer, project, t, sample);
     return sample;
 }
 
@@ -224,10 +242,14 @@ bool ExportFbxCamera(const std::shared_ptr<ledra::CameraLayer>& layer,
     if (hasParent)
         nodeChannel("Lcl Scaling", &Sample::scaling);
 
+    // Each frame reads only what the keyed channels take from it.
+    int parts = 0;
+    for (const Channel& channel : channels)
+        parts |= channel.onNode ? SamplePose : SampleLens;
     const long long start = camera.StartFrame();
-    for (long long frame = start; frame < camera.EndFrame(); ++frame) {
+    for (long long frame = start; frame < camera.EndFrame() && parts; ++frame) {
         const ledra::RelativeTime t = camera.GlobalFrameToRelativeTime(ledra::FrameNumber(frame), frameRate);
-        const Sample sample = SampleAt(camera, *composition, project, t);
+        const Sample sample = SampleAt(camera, *composition, project, t, parts);
         for (Channel& channel : channels) {
             if (channel.curves.empty())
                 channel.curves.resize(channel.axes.size());

@@ -412,7 +412,9 @@ aiMatrix4x4 LocalAt(const aiNode& node, const aiAnimation* animation, double tic
         return node.mTransformation;
     aiVector3D scaling, position;
     aiQuaternion rotation;
-    node.mTransformation.Decompose(scaling, rotation, position);
+    // The node's own placement stands in for a part without keys.
+    if (!channel->mNumPositionKeys || !channel->mNumRotationKeys || !channel->mNumScalingKeys)
+        node.mTransformation.Decompose(scaling, rotation, position);
     if (channel->mNumPositionKeys)
         position = VectorAt(channel->mPositionKeys, channel->mNumPositionKeys, ticks, holds);
     if (channel->mNumRotationKeys)
@@ -657,14 +659,16 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
             const bool movesHeld = HeldInHierarchy(*node, animation, file.heldNodes);
             struct Channel {
                 std::vector<const char*> properties;
+                /// The properties' keyframes, found once.
+                std::vector<ledra::KeyFrameList*> keyFrames;
                 std::vector<double> last;
                 long long lastFrame = 0;
                 bool lastHeld = true;
                 bool keyed = false;
             };
-            const auto addKey = [&](const char* property, ledra::TimeMs time, const ledra::PropertyValue& value,
-                                    bool held) {
-                properties.KeyFrames(property).Add(ledra::KeyFrame::Create(
+            const auto addKey = [](ledra::KeyFrameList& keyFrames, ledra::TimeMs time,
+                                   const ledra::PropertyValue& value, bool held) {
+                keyFrames.Add(ledra::KeyFrame::Create(
                     time, value, held ? ledra::KeyFrame::TemporalConstant : ledra::KeyFrame::TemporalLinear));
             };
             const auto valueOf = [](const Channel& channel, std::size_t i) -> ledra::PropertyValue {
@@ -682,7 +686,7 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
                     return;
                 const auto write = [&](ledra::TimeMs at, bool holds) {
                     for (std::size_t i = 0; i < channel.properties.size(); ++i)
-                        addKey(channel.properties[i], at, valueOf(channel, i), holds);
+                        addKey(*channel.keyFrames[i], at, valueOf(channel, i), holds);
                 };
                 if (channel.keyed && !channel.lastHeld && channel.lastFrame < frame - 1)
                     write(previousTime, false);
@@ -692,9 +696,11 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
                 channel.lastHeld = held;
                 write(time, held);
             };
-            const auto channelOf = [](std::vector<const char*> names) {
+            const auto channelOf = [&properties](std::vector<const char*> names) {
                 Channel channel;
                 channel.properties = std::move(names);
+                for (const char* name : channel.properties)
+                    channel.keyFrames.push_back(&properties.KeyFrames(name));
                 return channel;
             };
             Channel zoomChannel = channelOf({"zoom"}), focusChannel = channelOf({"focusDistance"}),

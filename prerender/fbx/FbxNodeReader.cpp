@@ -232,6 +232,24 @@ FbxValue WordValue(std::string_view text)
     return value;
 }
 
+/// Appends one element to an array read in place: integers while every element is one, then
+/// reals (a text counts as 0), as the elements' own values would give them.
+void AppendElement(FbxValue& array, const FbxValue& element)
+{
+    if (array.kind == FbxValue::Integers) {
+        if (element.kind == FbxValue::Integer) {
+            array.integers.push_back(element.integer);
+            return;
+        }
+        array.kind = FbxValue::Reals;
+        array.reals.reserve(array.integers.capacity());
+        for (const std::int64_t integer : array.integers)
+            array.reals.push_back(double(integer));
+        std::vector<std::int64_t>().swap(array.integers);
+    }
+    array.reals.push_back(element.Number());
+}
+
 } // namespace
 
 std::int64_t FbxValue::WordId() const
@@ -377,6 +395,7 @@ bool FbxDocument::ReadText(const QByteArray& bytes, QString& error)
     int node = -1; // the node whose values are being read
     bool link = false; // that node is a link, whose values all keep their words
     bool wantValue = false; // after a key or a comma
+    int arrayNode = -1; // the last array's "a" node, whose elements go into one array value
 
     // A node written "Name: *N { a: values }" holds an array of N numbers.
     const auto closeArray = [&](int index) {
@@ -387,24 +406,17 @@ bool FbxDocument::ReadText(const QByteArray& bytes, QString& error)
         bool ok = false;
         const qlonglong expected = QByteArray::fromStdString(holder.values[0].text.substr(1)).toLongLong(&ok);
         const int items = Child(index, "a");
+        // The elements were read into one array value of the "a" node as they came.
+        // Without an "a" node the array holds no reals.
         FbxValue array;
         array.kind = FbxValue::Reals;
-        bool integers = true;
-        std::size_t count = 0;
         if (items >= 0) {
-            const auto& values = m_nodes[std::size_t(items)].values;
-            count = values.size();
-            for (const FbxValue& v : values)
-                integers = integers && v.kind == FbxValue::Integer;
-            if (integers) {
-                array.kind = FbxValue::Integers;
-                for (const FbxValue& v : values)
-                    array.integers.push_back(v.integer);
-            } else {
-                for (const FbxValue& v : values)
-                    array.reals.push_back(v.Number());
-            }
+            std::vector<FbxValue>& elements = m_nodes[std::size_t(items)].values;
+            if (!elements.empty())
+                array = std::move(elements.front());
+            elements.clear();
         }
+        const std::size_t count = array.kind == FbxValue::Integers ? array.integers.size() : array.reals.size();
         if (!ok || qlonglong(count) != expected) {
             error = QStringLiteral("an array's count does not match its elements");
             return false;
@@ -459,8 +471,12 @@ bool FbxDocument::ReadText(const QByteArray& bytes, QString& error)
             }
             FbxValue value;
             value.kind = FbxValue::Text;
-            value.text.assign(p + 1, std::size_t(close - p - 1));
-            m_nodes[std::size_t(node)].values.push_back(std::move(value));
+            if (node == arrayNode) {
+                AppendElement(m_nodes[std::size_t(node)].values.front(), value);
+            } else {
+                value.text.assign(p + 1, std::size_t(close - p - 1));
+                m_nodes[std::size_t(node)].values.push_back(std::move(value));
+            }
             wantValue = false;
             p = close + 1;
         } else if (IsWordChar(c) || c == '*') {
@@ -477,13 +493,24 @@ bool FbxDocument::ReadText(const QByteArray& bytes, QString& error)
                 // bytes left can hold them and at most a bounded number up front.
                 const FbxNode& holder = m_nodes[std::size_t(open.back())];
                 if (word == "a" && holder.values.size() == 1 && holder.values[0].kind == FbxValue::Text
-                    && holder.values[0].text.size() > 1 && holder.values[0].text[0] == '*') {
+                    && !holder.values[0].text.empty() && holder.values[0].text[0] == '*') {
                     std::size_t count = 0;
                     const std::string& text = holder.values[0].text;
+                    FbxValue elements;
+                    elements.kind = FbxValue::Integers;
                     if (std::from_chars(text.data() + 1, text.data() + text.size(), count).ec == std::errc())
-                        m_nodes[std::size_t(node)].values.reserve(
-                            std::min({count, std::size_t(end - p) / 2 + 1, kReservedElements}));
+                        elements.integers.reserve(std::min({count, std::size_t(end - p) / 2 + 1, kReservedElements}));
+                    m_nodes[std::size_t(node)].values.push_back(std::move(elements));
+                    arrayNode = node;
                 }
+            } else if (node >= 0 && wantValue && node == arrayNode) {
+                FbxValue element;
+                if (c == '*')
+                    element.kind = FbxValue::Text;
+                else if (!ReadPlainNumber(word, element))
+                    element = WordValue(word);
+                AppendElement(m_nodes[std::size_t(node)].values.front(), element);
+                wantValue = false;
             } else if (node >= 0 && wantValue) {
                 FbxValue value = c == '*' ? FbxValue() : WordValue(word);
                 if (c == '*') {

@@ -175,6 +175,47 @@ TEST(FbxNodeReaderTest, TextWordsReadAsIntegersRealsOrTexts)
     }
 }
 
+// An array's elements, each read as a value alone would be: integers while every element is
+// one, otherwise reals, where a text or a starred word counts as 0.
+TEST(FbxNodeReaderTest, ArrayElementsReadAsTheirValues)
+{
+    struct Case {
+        const char* elements;
+        std::vector<std::int64_t> integers;
+        std::vector<double> reals;
+    };
+    const std::vector<Case> cases = {
+        {"+5,007,-3", {5, 7, -3}, {}},      {"9223372036854775807", {9223372036854775807LL}, {}},
+        {"1,2,0.5", {}, {1.0, 2.0, 0.5}},   {"+2.5,1e5,3", {}, {2.5, 100000.0, 3.0}},
+        {"4,\"t\",6", {}, {4.0, 0.0, 6.0}}, {"4,*x,6", {}, {4.0, 0.0, 6.0}},
+        {"12abc,1", {}, {0.0, 1.0}},        {"99999999999999999999,1", {}, {1e20, 1.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elements);
+        const std::size_t count = c.integers.size() + c.reals.size();
+        fbx::FbxDocument doc;
+        ASSERT_TRUE(
+            doc.Read(QByteArray("N: *") + QByteArray::number(qulonglong(count)) + " {\n\ta: " + c.elements + "\n}\n"));
+        const auto& values = doc.Node(doc.Child(0, "N")).values;
+        ASSERT_EQ(values.size(), 1u);
+        if (c.reals.empty()) {
+            EXPECT_EQ(values[0].kind, fbx::FbxValue::Integers);
+            EXPECT_EQ(values[0].integers, c.integers);
+        } else {
+            EXPECT_EQ(values[0].kind, fbx::FbxValue::Reals);
+            EXPECT_EQ(values[0].reals, c.reals);
+        }
+    }
+    // The holder's count must match what its "a" holds.
+    fbx::FbxDocument doc;
+    EXPECT_FALSE(doc.Read("N: *2 {\n\ta: 1,\"t\",3\n}\n"));
+    // No elements: integers in an empty "a", reals without one.
+    EXPECT_TRUE(doc.Read("N: *0 {\n\ta: \n}\n"));
+    EXPECT_EQ(doc.Node(doc.Child(0, "N")).values.at(0).kind, fbx::FbxValue::Integers);
+    EXPECT_TRUE(doc.Read("N: *0 {\n}\n"));
+    EXPECT_EQ(doc.Node(doc.Child(0, "N")).values.at(0).kind, fbx::FbxValue::Reals);
+}
+
 TEST(FbxNodeReaderTest, BinaryNodesReadTheSameAsTheirText)
 {
     const QByteArray text = "Top: 7, \"name\", 2.5 {\n\tKeyTime: *3 {\n\t\ta: 1,2,46186158000\n\t}\n"

@@ -709,8 +709,12 @@ void LayerCompositor::DrawQuads(const Source& source, const std::vector<Quad>& q
         glBindVertexArray(m_runArray);
         glBindBuffer(GL_ARRAY_BUFFER, m_runBuffer);
     }
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_runVertices.size() * sizeof(float)), m_runVertices.data(),
-                 GL_STREAM_DRAW);
+    const std::size_t bytes = m_runVertices.size() * sizeof(float);
+    if (bytes > m_runBufferBytes) {
+        m_runBufferBytes = bytes + bytes / 4;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_runBufferBytes), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), m_runVertices.data());
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(quads.size() * 6));

@@ -113,6 +113,9 @@ private:
     unsigned int m_buffer = 0;
     unsigned int m_runArray = 0;
     unsigned int m_runBuffer = 0;
+    /// Bytes the run buffer's store holds: it only grows, so that runs of about the same size
+    /// from frame to frame fill the same store instead of a new one each.
+    std::size_t m_runBufferBytes = 0;
     std::vector<float> m_runVertices;
     /// Rows of a picture turned over for writing into the canvas.
     std::vector<unsigned char> m_turnedRows;

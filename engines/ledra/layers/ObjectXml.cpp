@@ -165,6 +165,16 @@ PropertyManagerPtr ObjectXml::CopyProperties(const PropertyManager& source, unsi
 void ObjectXml::ExpectElement(const XmlNode& element, const QString& name)
 {
     XmlHelper::ExpectNode(element, name);
+    // The names expected are ASCII: the parser's name is compared as it stands, and only a name
+    // that differs is made a text.
+    const char* text = element.PugiNode().name();
+    const QChar* expected = name.constData();
+    int i = 0;
+    while (i < name.size() && expected[i].unicode() != 0 && expected[i].unicode() < 0x80
+           && text[i] == static_cast<char>(expected[i].unicode()))
+        ++i;
+    if (i == name.size() && text[i] == 0)
+        return;
     if (element.Name() != name)
         throw XmlParseException(XmlParseException::UnexpectedElement,
                                 ("Expected: " + name + "\nFound: " + element.Name()).toStdString());

@@ -5,6 +5,7 @@
 #include "engines/ledra/properties/PropertyValueXml.h"
 #include "engines/ledra/xml/NumberText.h"
 #include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlName.h"
 #include "engines/ledra/xml/XmlSink.h"
 #include "engines/ledra/xml/XmlText.h"
 
@@ -95,7 +96,7 @@ std::array<pugi::xml_attribute, N> Attributes(const pugi::xml_node& element, con
     std::size_t missing = N;
     for (pugi::xml_attribute a = element.first_attribute(); a && missing > 0; a = a.next_attribute()) {
         for (std::size_t i = 0; i < N; ++i) {
-            if (!found[i] && std::strcmp(a.name(), names[i]) == 0) {
+            if (!found[i] && SameXmlName(a.name(), names[i])) {
                 found[i] = a;
                 --missing;
                 break;
@@ -242,7 +243,7 @@ void Require(const pugi::xml_node& parent, const pugi::xml_node& child, const ch
 pugi::xml_node ElementFrom(pugi::xml_node node, const char* name)
 {
     for (; node; node = node.next_sibling()) {
-        if (node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0)
+        if (node.type() == pugi::node_element && SameXmlName(node.name(), name))
             return node;
     }
     return {};
@@ -266,7 +267,7 @@ std::array<pugi::xml_node, N> ChildElements(const pugi::xml_node& parent, const 
         if (child.type() != pugi::node_element)
             continue;
         for (std::size_t i = 0; i < N; ++i) {
-            if (!found[i] && std::strcmp(child.name(), names[i]) == 0) {
+            if (!found[i] && SameXmlName(child.name(), names[i])) {
                 found[i] = child;
                 --missing;
                 break;
@@ -639,7 +640,7 @@ void PropertyManager::Deserialize(const QDomElement& element) { Deserialize(XmlN
 
 void PropertyManager::Deserialize(const XmlNode& element)
 {
-    if (std::strcmp(element.PugiNode().name(), "PropertyManager") != 0)
+    if (!SameXmlName(element.PugiNode().name(), "PropertyManager"))
         BadXml("expected element " + kManagerTag.toStdString() + ", found " + element.Name().toStdString());
     // Keys and identifiers are read as views of the tree's text; a key becomes a string once, as
     // the key of the property made for it.
@@ -697,11 +698,14 @@ void PropertyManager::Deserialize(const XmlNode& element)
             if (!keyFrames)
                 continue;
             KeyFrameList& list = property.keyFrames;
-            const int defaultType = IntAttribute(keyFrames, "DefaultTemporalType", KeyFrame::TemporalLinear);
+            const auto [defaultTypeAttribute, relativeAttribute] =
+                Attributes(keyFrames, {"DefaultTemporalType", "TimesRelative"});
+            const int defaultType =
+                IntAttribute(keyFrames, defaultTypeAttribute, "DefaultTemporalType", KeyFrame::TemporalLinear);
             if (defaultType < KeyFrame::TemporalLinear || defaultType > KeyFrame::TemporalManualBezier)
                 BadXml("unknown temporal type " + std::to_string(defaultType));
             list.SetDefaultTemporalType(static_cast<KeyFrame::KeyFrameTemporalType>(defaultType));
-            list.SetTimesRelative(IntAttribute(keyFrames, "TimesRelative", 1) != 0);
+            list.SetTimesRelative(IntAttribute(keyFrames, relativeAttribute, "TimesRelative", 1) != 0);
             for (pugi::xml_node k = ElementFrom(keyFrames.first_child(), "KeyFrame"); k;
                  k = ElementFrom(k.next_sibling(), "KeyFrame")) {
                 if (!k.attribute("Time"))

@@ -1,6 +1,7 @@
 #include "engines/ledra/properties/PropertyValueXml.h"
 
 #include "engines/ledra/xml/NumberText.h"
+#include "engines/ledra/xml/XmlName.h"
 #include "engines/ledra/xml/XmlSink.h"
 #include "engines/ledra/xml/XmlText.h"
 
@@ -393,10 +394,14 @@ PropertyValue PropertyValueXml::Read(const XmlNode& element) { return Read(eleme
 
 PropertyValue PropertyValueXml::Read(pugi::xml_node node)
 {
+    // The program writes the type as the value's first attribute.
+    pugi::xml_attribute typeAttribute = node.first_attribute();
+    if (!typeAttribute || !SameXmlName(typeAttribute.name(), "Type"))
+        typeAttribute = node.attribute("Type");
     int type = 0;
-    if (!XmlText::ReadPlainInt(node.attribute("Type").value(), type)) {
+    if (!XmlText::ReadPlainInt(typeAttribute.value(), type)) {
         bool ok = false;
-        type = XmlText::ToQString(node.attribute("Type").value()).toInt(&ok);
+        type = XmlText::ToQString(typeAttribute.value()).toInt(&ok);
         if (!ok)
             Fail(QStringLiteral("element \"%1\" has no value type").arg(XmlText::ToQString(node.name())));
     }

@@ -1,5 +1,6 @@
 #include "engines/ledra/xml/XmlNode.h"
 
+#include "engines/ledra/xml/XmlName.h"
 #include "engines/ledra/xml/XmlText.h"
 #include "engines/ledra/xml/XmlTree.h"
 #include "engines/ledra/xml/XmlWriter.h"
@@ -96,7 +97,7 @@ private:
 pugi::xml_node FindElement(pugi::xml_node from, const char* name)
 {
     for (; from; from = from.next_sibling()) {
-        if (from.type() == pugi::node_element && std::strcmp(from.name(), name) == 0)
+        if (from.type() == pugi::node_element && SameXmlName(from.name(), name))
             return from;
     }
     return from;

@@ -1,5 +1,6 @@
 #include "engines/ledra/xml/XmlReader.h"
 
+#include "engines/ledra/xml/XmlName.h"
 #include "engines/ledra/xml/XmlTree.h"
 
 #include <QTextCodec>
@@ -335,14 +336,14 @@ struct ElementText {
 bool AttributeGivenTwice(pugi::xml_attribute first, pugi::xml_attribute second, std::vector<const char*>& names)
 {
     if (!second.next_attribute())
-        return std::strcmp(first.name(), second.name()) == 0;
+        return SameXmlName(first.name(), second.name());
     names.clear();
     for (pugi::xml_attribute a = first; a; a = a.next_attribute())
         names.push_back(a.name());
     if (names.size() <= 16) {
         for (std::size_t i = 0; i + 1 < names.size(); ++i)
             for (std::size_t k = i + 1; k < names.size(); ++k)
-                if (names[i][0] == names[k][0] && std::strcmp(names[i], names[k]) == 0)
+                if (SameXmlName(names[i], names[k]))
                     return true;
         return false;
     }

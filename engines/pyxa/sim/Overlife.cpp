@@ -19,10 +19,8 @@ OverlifeCurve::OverlifeCurve(const PropertyManager& properties, const char* key)
 {
 }
 
-float OverlifeCurve::At(float fraction) const
+float OverlifeCurve::Animated(float fraction) const
 {
-    if (m_static)
-        return m_value;
     return boost::get<float>(m_properties->ValueAtFractionalTime(m_key, false, double(fraction) * 1000.0));
 }
 

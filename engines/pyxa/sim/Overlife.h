@@ -14,9 +14,12 @@ class OverlifeCurve {
 public:
     OverlifeCurve(const ledra::PropertyManager& properties, const char* key);
     /// The value at `fraction` of the life (0 birth, 1 death).
-    float At(float fraction) const;
+    float At(float fraction) const { return m_static ? m_value : Animated(fraction); }
 
 private:
+    /// The keyframed value at `fraction` of the life.
+    float Animated(float fraction) const;
+
     const ledra::PropertyManager* m_properties;
     const char* m_key;
     bool m_static;

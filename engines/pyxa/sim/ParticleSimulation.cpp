@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace kesp::pyxa {
 
@@ -73,46 +74,80 @@ Vector3 Normalised(Vector3 v, Draws& draws)
     return {r * std::cos(a), r * std::sin(a), z};
 }
 
+/// An emitter's shape as it stands at one time: the settings every point drawn then reads.
+struct ShapeValues {
+    int type = EmitterShapePoint;
+    bool boundary = false, grid = false;
+    float radius = 0.0f, width = 0.0f, height = 0.0f, depth = 0.0f;
+    /// The circle's segments and the grid's points along x, y and z, each at least 1.
+    unsigned segments = 1, gridPoints[3] = {1, 1, 1};
+
+    ShapeValues(const EmitterShape& shape, double t)
+        : type(shape.Type())
+    {
+        const PropertyManager& p = *shape.Properties();
+        boundary = p.HasProperty("boundary") && Bool(p, "boundary");
+        grid = p.HasProperty("grid") && Bool(p, "grid");
+        switch (type) {
+        case EmitterShapeCircle:
+            radius = Float(p, "radius", t);
+            if (grid)
+                segments = std::max(1u, UInt(p, "segments"));
+            break;
+        case EmitterShapeQuad:
+        case EmitterShapeCube:
+            width = Float(p, "width", t);
+            height = Float(p, "height", t);
+            if (type == EmitterShapeCube)
+                depth = Float(p, "depth", t);
+            if (grid) {
+                gridPoints[0] = std::max(1u, UInt(p, "gridX"));
+                gridPoints[1] = std::max(1u, UInt(p, "gridY"));
+                if (type == EmitterShapeCube)
+                    gridPoints[2] = std::max(1u, UInt(p, "gridZ"));
+            }
+            break;
+        case EmitterShapeSphere: radius = Float(p, "radius", t); break;
+        default: break;
+        }
+    }
+};
+
 /// A point of the shape in its own space (before its placement).
-Point3 ShapePoint(const EmitterShape& shape, double t, std::uint64_t born, Draws& draws)
+Point3 ShapePoint(const ShapeValues& shape, std::uint64_t born, Draws& draws)
 {
-    const PropertyManager& p = *shape.Properties();
-    const bool boundary = p.HasProperty("boundary") && Bool(p, "boundary");
-    const bool grid = p.HasProperty("grid") && Bool(p, "grid");
     // Grid points cycle in birth order; their place along an axis of n points runs from -1 to 1.
-    auto gridAxis = [&](const char* key, std::uint64_t& index) {
-        const unsigned n = std::max(1u, UInt(p, key));
+    auto gridAxis = [](unsigned n, std::uint64_t& index) {
         const unsigned i = unsigned(index % n);
         index /= n;
         return n == 1 ? 0.0f : float(i) / float(n - 1) * 2.0f - 1.0f;
     };
-    switch (shape.Type()) {
+    switch (shape.type) {
     case EmitterShapePoint: return {0, 0, 0};
     case EmitterShapeCircle: {
-        const float radius = Float(p, "radius", t);
-        const float a = grid ? float(2.0 * kPi) * float(born % std::max(1u, UInt(p, "segments")))
-                / float(std::max(1u, UInt(p, "segments")))
-                             : float(2.0 * kPi) * draws.Unit();
-        const float r = boundary || grid ? radius : radius * std::sqrt(draws.Unit());
+        const float a = shape.grid ? float(2.0 * kPi) * float(born % shape.segments) / float(shape.segments)
+                                   : float(2.0 * kPi) * draws.Unit();
+        const float r = shape.boundary || shape.grid ? shape.radius : shape.radius * std::sqrt(draws.Unit());
         return {r * std::cos(a), r * std::sin(a), 0};
     }
     case EmitterShapeQuad:
     case EmitterShapeCube: {
-        const float hw = Float(p, "width", t) / 2, hh = Float(p, "height", t) / 2;
-        const float hd = shape.Type() == EmitterShapeCube ? Float(p, "depth", t) / 2 : 0.0f;
+        const bool cube = shape.type == EmitterShapeCube;
+        const float hw = shape.width / 2, hh = shape.height / 2;
+        const float hd = cube ? shape.depth / 2 : 0.0f;
         float u[3];
-        if (grid) {
+        if (shape.grid) {
             std::uint64_t index = born;
-            u[0] = gridAxis("gridX", index);
-            u[1] = gridAxis("gridY", index);
-            u[2] = shape.Type() == EmitterShapeCube ? gridAxis("gridZ", index) : 0.0f;
+            u[0] = gridAxis(shape.gridPoints[0], index);
+            u[1] = gridAxis(shape.gridPoints[1], index);
+            u[2] = cube ? gridAxis(shape.gridPoints[2], index) : 0.0f;
         } else {
             u[0] = draws.Signed();
             u[1] = draws.Signed();
-            u[2] = shape.Type() == EmitterShapeCube ? draws.Signed() : 0.0f;
-            if (boundary) {
+            u[2] = cube ? draws.Signed() : 0.0f;
+            if (shape.boundary) {
                 // One coordinate pushed to a side (an edge of the quad, a face of the cube).
-                const int axes = shape.Type() == EmitterShapeCube ? 3 : 2;
+                const int axes = cube ? 3 : 2;
                 const int axis = std::min(axes - 1, int(draws.Unit() * axes));
                 u[axis] = draws.Unit() < 0.5f ? -1.0f : 1.0f;
             }
@@ -120,30 +155,49 @@ Point3 ShapePoint(const EmitterShape& shape, double t, std::uint64_t born, Draws
         return {u[0] * hw, u[1] * hh, u[2] * hd};
     }
     case EmitterShapeSphere: {
-        const float radius = Float(p, "radius", t);
         Vector3 d = Normalised({0, 0, 0}, draws);
-        const float r = boundary ? radius : radius * std::cbrt(draws.Unit());
+        const float r = shape.boundary ? shape.radius : shape.radius * std::cbrt(draws.Unit());
         return {d.x * r, d.y * r, d.z * r};
     }
     default: return {0, 0, 0};
     }
 }
 
+/// An emitter's direction strategy as it stands at one time.
+struct DirectionValues {
+    int type = int(DirectionExplode);
+    /// The cone's or disc's angle (radians) and turn.
+    float spread = 0.0f;
+    ledra::Matrix4 turn;
+    Point3 target;
+
+    DirectionValues(const DirectionStrategy* strategy, double t)
+        : type(strategy ? strategy->TypeCode() : int(DirectionExplode))
+    {
+        if (type == DirectionCone || type == DirectionDisc) {
+            const PropertyManager& p = *strategy->Properties();
+            spread = float(Float(p, "radius", t) * kPi / 180.0);
+            turn = Turn(p, t);
+        } else if (type == DirectionTarget) {
+            target = Pt(*strategy->Properties(), "target", t);
+        }
+    }
+};
+
 /// The direction of a particle born at `at` (the effect layer's space) from a shape centred on `centre`.
-Vector3 Direction(const DirectionStrategy* strategy, const Point3& centre, const Point3& at, double t, Draws& draws)
+Vector3 Direction(const DirectionValues& strategy, const Point3& centre, const Point3& at, Draws& draws)
 {
-    const int type = strategy ? strategy->TypeCode() : int(DirectionExplode);
-    switch (type) {
+    switch (strategy.type) {
     case DirectionCone:
     case DirectionDisc: {
-        const PropertyManager& p = *strategy->Properties();
-        const float spread = float(Float(p, "radius", t) * kPi / 180.0);
+        const float spread = strategy.spread;
         // Around the trajectory's axis (its y, up the picture): the cone fills its angle, the
         // disc leaves at the angle, all around.
-        const float tilt = type == DirectionCone ? std::acos(1.0f - draws.Unit() * (1.0f - std::cos(spread))) : spread;
+        const float tilt =
+            strategy.type == DirectionCone ? std::acos(1.0f - draws.Unit() * (1.0f - std::cos(spread))) : spread;
         const float around = float(2.0 * kPi) * draws.Unit();
         Vector3 d = {std::sin(tilt) * std::cos(around), std::cos(tilt), std::sin(tilt) * std::sin(around)};
-        Turn(p, t).RotateVector(d);
+        strategy.turn.RotateVector(d);
         return d;
     }
     case DirectionImplode: {
@@ -152,7 +206,7 @@ Vector3 Direction(const DirectionStrategy* strategy, const Point3& centre, const
     }
     case DirectionRandom: return Normalised({0, 0, 0}, draws);
     case DirectionTarget: {
-        const Point3 target = Pt(*strategy->Properties(), "target", t);
+        const Point3& target = strategy.target;
         return Normalised({target.x - at.x, target.y - at.y, target.z - at.z}, draws);
     }
     case DirectionExplode:
@@ -253,21 +307,49 @@ struct Body {
     std::uint32_t key;
 };
 
-/// A new body released from `emitter`'s shape (offset by `origin`) with `settings` at effect time `t`.
-Body Release(const EmitterSystem& emitter, const PropertyManager& settings, const float origin[3], double t,
-             std::uint32_t born, Draws& draws)
+/// What every body an emitter releases with `settings` at one effect time is released with: its
+/// shape's placement and values, its direction strategy's and the settings' values, read once
+/// for all the bodies released then.
+struct ReleaseValues {
+    ledra::Matrix4 placement;
+    ShapeValues shape;
+    DirectionValues direction;
+    float speed, speedVariation;
+    Vector3 acceleration, accelerationVariation;
+    float life, lifeVariation, mass, massVariation, bounce, bounceVariation, friction, frictionVariation;
+
+    ReleaseValues(const EmitterSystem& emitter, const PropertyManager& settings, double t)
+        : placement(emitter.Shape()->TransformationAtTime(nullptr, nullptr, t, false))
+        , shape(*emitter.Shape(), t)
+        , direction(emitter.DirectionStrategy().get(), t)
+        , speed(Float(settings, "speed", t))
+        , speedVariation(Float(settings, "speedVariation", t))
+        , acceleration(Vec(settings, "acceleration", t))
+        , accelerationVariation(Vec(settings, "accelerationVariation", t))
+        , life(Float(settings, "life", t))
+        , lifeVariation(Float(settings, "lifeVariation", t))
+        , mass(Float(settings, "mass", t))
+        , massVariation(Float(settings, "massVariation", t))
+        , bounce(Float(settings, "bounce", t))
+        , bounceVariation(Float(settings, "bounceVariation", t))
+        , friction(Float(settings, "friction", t))
+        , frictionVariation(Float(settings, "frictionVariation", t))
+    {
+    }
+};
+
+/// A new body released (offset by `origin`) as `release` says.
+Body Release(const ReleaseValues& release, const float origin[3], std::uint32_t born, Draws& draws)
 {
-    const EmitterShape& shape = *emitter.Shape();
-    const ledra::Matrix4 placement = shape.TransformationAtTime(nullptr, nullptr, t, false);
-    const Point3 local = ShapePoint(shape, t, born, draws);
-    Point3 at = placement.TransformPoint(local);
-    Point3 centre = placement.TransformPoint(Point3());
+    const Point3 local = ShapePoint(release.shape, born, draws);
+    Point3 at = release.placement.TransformPoint(local);
+    Point3 centre = release.placement.TransformPoint(Point3());
     at = {at.x + origin[0], at.y + origin[1], at.z + origin[2]};
     centre = {centre.x + origin[0], centre.y + origin[1], centre.z + origin[2]};
-    const Vector3 d = Direction(emitter.DirectionStrategy().get(), centre, at, t, draws);
-    const float speed = Varied(Float(settings, "speed", t), Float(settings, "speedVariation", t), draws, 0.0f);
-    const Vector3 acc = Vec(settings, "acceleration", t);
-    const Vector3 accVar = Vec(settings, "accelerationVariation", t);
+    const Vector3 d = Direction(release.direction, centre, at, draws);
+    const float speed = Varied(release.speed, release.speedVariation, draws, 0.0f);
+    const Vector3& acc = release.acceleration;
+    const Vector3& accVar = release.accelerationVariation;
     Body body;
     body.p[0] = at.x;
     body.p[1] = at.y;
@@ -279,16 +361,14 @@ Body Release(const EmitterSystem& emitter, const PropertyManager& settings, cons
     body.a[1] = Varied(acc.y, accVar.y, draws);
     body.a[2] = Varied(acc.z, accVar.z, draws);
     body.age = 0.0f;
-    body.life = Varied(Float(settings, "life", t), Float(settings, "lifeVariation", t), draws, 0.0f);
+    body.life = Varied(release.life, release.lifeVariation, draws, 0.0f);
     body.key = draws.Word();
     // What deflectors and forces need comes from draws of its own, so that adding it moved
     // none of the other values.
     Draws more(std::uint64_t(body.key) * 0x2545f4914f6cdd1dULL + 1);
-    body.mass = Varied(Float(settings, "mass", t), Float(settings, "massVariation", t), more, 0.0f);
-    body.bounce = std::clamp(Varied(Float(settings, "bounce", t), Float(settings, "bounceVariation", t), more) / 100.0f,
-                             0.0f, 1.0f);
-    body.friction = std::clamp(
-        Varied(Float(settings, "friction", t), Float(settings, "frictionVariation", t), more) / 100.0f, 0.0f, 1.0f);
+    body.mass = Varied(release.mass, release.massVariation, more, 0.0f);
+    body.bounce = std::clamp(Varied(release.bounce, release.bounceVariation, more) / 100.0f, 0.0f, 1.0f);
+    body.friction = std::clamp(Varied(release.friction, release.frictionVariation, more) / 100.0f, 0.0f, 1.0f);
     return body;
 }
 
@@ -363,46 +443,91 @@ namespace {
 using State = ParticleSimulation::State;
 using Plan = ParticleSimulation::Plan;
 
-void Spawn(State& state, const Plan& plan, int stream, const EmitterSystem& emitter, const float origin[3], double t,
+/// What every particle of a stream born at one effect time is born with, read once for all the
+/// particles born then.
+struct SpawnValues {
+    ReleaseValues release;
+    float scale, scaleVariation, angle, angleVariation, spin, spinVariation;
+    float rgb[3];
+    float colourVariation, alpha, alphaVariation;
+    /// About x, y and z: the rotation and its variation, the rotation per second and its variation.
+    float axes[3][4];
+    /// About x, y and z: the centre of mass and its variation.
+    float centres[3][2];
+
+    SpawnValues(const EmitterSystem& emitter, const PropertyManager& s, double t)
+        : release(emitter, s, t)
+        , scale(Float(s, "scale", t))
+        , scaleVariation(Float(s, "scaleVariation", t))
+        , angle(Float(s, "angle", t))
+        , angleVariation(Float(s, "angleVariation", t))
+        , spin(Float(s, "spin", t))
+        , spinVariation(Float(s, "spinVariation", t))
+    {
+        const auto colour = boost::get<ledra::KespColor>(s.ValueAtFractionalTime("color", false, t));
+        rgb[0] = float(colour.R(false));
+        rgb[1] = float(colour.G(false));
+        rgb[2] = float(colour.B(false));
+        colourVariation = Float(s, "colorVariation", t) / 100.0f;
+        alpha = Float(s, "alpha", t);
+        alphaVariation = Float(s, "alphaVariation", t);
+        const char* const keys[3][4] = {
+            {"orientationX", "orientationVariationX", "orientationSpeedX", "orientationSpeedVariationX"},
+            {"orientationY", "orientationVariationY", "orientationSpeedY", "orientationSpeedVariationY"},
+            {"orientationZ", "orientationVariationZ", "orientationSpeedZ", "orientationSpeedVariationZ"}};
+        for (int i = 0; i < 3; ++i) {
+            for (int k = 0; k < 4; ++k)
+                axes[i][k] = Float(s, keys[i][k], t);
+        }
+        const Point3 centre = Pt(s, "centerOfMass", t);
+        const Point3 centreVariation = Pt(s, "centerOfMassVariation", t);
+        const float read[3][2] = {
+            {centre.x, centreVariation.x}, {centre.y, centreVariation.y}, {centre.z, centreVariation.z}};
+        std::copy(&read[0][0], &read[0][0] + 6, &centres[0][0]);
+    }
+};
+
+/// The streams' birth values for one sub-step, each read when the stream's first particle of
+/// the sub-step is born.
+class StepSpawnValues {
+public:
+    StepSpawnValues(const Plan& plan, double t);
+    const SpawnValues& Of(int stream, const EmitterSystem& emitter);
+
+private:
+    const Plan& m_plan;
+    double m_t;
+    std::vector<std::unique_ptr<SpawnValues>> m_values;
+};
+
+void Spawn(State& state, StepSpawnValues& values, int stream, const EmitterSystem& emitter, const float origin[3],
            std::uint64_t key, std::uint32_t born)
 {
     // A layer shape emits from its source layer's pixels, which only the renderer has.
     if (state.live[stream] >= ParticleSimulation::kMaxParticlesPerStream
         || emitter.Shape()->Type() == EmitterShapeLayer)
         return;
-    const PropertyManager& s = *plan.settings[stream];
+    const SpawnValues& v = values.Of(stream, emitter);
     Draws draws(key);
     State::Particle particle;
-    particle.body = Release(emitter, s, origin, t, born, draws);
-    particle.scale = Varied(Float(s, "scale", t), Float(s, "scaleVariation", t), draws, 0.0f);
-    particle.angle = Varied(Float(s, "angle", t), Float(s, "angleVariation", t), draws);
-    particle.spin = Varied(Float(s, "spin", t), Float(s, "spinVariation", t), draws);
-    const auto colour = boost::get<ledra::KespColor>(s.ValueAtFractionalTime("color", false, t));
-    const float colourVariation = Float(s, "colorVariation", t) / 100.0f;
-    const float rgb[3] = {float(colour.R(false)), float(colour.G(false)), float(colour.B(false))};
+    particle.body = Release(v.release, origin, born, draws);
+    particle.scale = Varied(v.scale, v.scaleVariation, draws, 0.0f);
+    particle.angle = Varied(v.angle, v.angleVariation, draws);
+    particle.spin = Varied(v.spin, v.spinVariation, draws);
     for (int i = 0; i < 3; ++i)
-        particle.colour[i] = std::clamp(rgb[i] + colourVariation * draws.Signed(), 0.0f, 1.0f);
-    particle.colour[3] =
-        std::clamp(Float(s, "alpha", t) * (1.0f + Float(s, "alphaVariation", t) / 100.0f * draws.Signed()), 0.0f, 1.0f);
+        particle.colour[i] = std::clamp(v.rgb[i] + v.colourVariation * draws.Signed(), 0.0f, 1.0f);
+    particle.colour[3] = std::clamp(v.alpha * (1.0f + v.alphaVariation / 100.0f * draws.Signed()), 0.0f, 1.0f);
     particle.turn = 0.0f;
     particle.picks[0] = draws.Unit();
     particle.picks[1] = draws.Unit();
     // The turn and the centre of mass come from draws of their own, so that they move none of
     // the other values.
     Draws turning(std::uint64_t(particle.body.key) * 0x9e3779b97f4a7c15ULL + 2);
-    const char* const axes[3][4] = {
-        {"orientationX", "orientationVariationX", "orientationSpeedX", "orientationSpeedVariationX"},
-        {"orientationY", "orientationVariationY", "orientationSpeedY", "orientationSpeedVariationY"},
-        {"orientationZ", "orientationVariationZ", "orientationSpeedZ", "orientationSpeedVariationZ"}};
-    const Point3 centre = Pt(s, "centerOfMass", t);
-    const Point3 centreVariation = Pt(s, "centerOfMassVariation", t);
-    const float centres[3][2] = {
-        {centre.x, centreVariation.x}, {centre.y, centreVariation.y}, {centre.z, centreVariation.z}};
     for (int i = 0; i < 3; ++i) {
-        particle.orientation[i] = Varied(Float(s, axes[i][0], t), Float(s, axes[i][1], t), turning);
-        particle.orientationSpeed[i] = Varied(Float(s, axes[i][2], t), Float(s, axes[i][3], t), turning);
+        particle.orientation[i] = Varied(v.axes[i][0], v.axes[i][1], turning);
+        particle.orientationSpeed[i] = Varied(v.axes[i][2], v.axes[i][3], turning);
         particle.orientationTurn[i] = 0.0f;
-        particle.centreOfMass[i] = Varied(centres[i][0], centres[i][1], turning);
+        particle.centreOfMass[i] = Varied(v.centres[i][0], v.centres[i][1], turning);
     }
     particle.stream = stream;
     state.particles.push_back(particle);
@@ -421,6 +546,22 @@ std::uint32_t Births(double& owed, double perSecond, double dt)
 std::uint64_t KeyOf(std::uint32_t seed, std::uint64_t salt, std::uint32_t born)
 {
     return (std::uint64_t(born) << 32) ^ Mix((std::uint64_t(seed) << 20) ^ salt);
+}
+
+StepSpawnValues::StepSpawnValues(const Plan& plan, double t)
+    : m_plan(plan)
+    , m_t(t)
+    , m_values(plan.settings.size())
+{
+}
+
+const SpawnValues& StepSpawnValues::Of(int stream, const EmitterSystem& emitter)
+{
+    // A stream is fed by one emitter only, so its values stand for all its births at the time.
+    std::unique_ptr<SpawnValues>& values = m_values[std::size_t(stream)];
+    if (!values)
+        values = std::make_unique<SpawnValues>(emitter, *m_plan.settings[std::size_t(stream)], m_t);
+    return *values;
 }
 
 void Step(State& state, const Plan& plan)
@@ -470,22 +611,26 @@ void Step(State& state, const Plan& plan)
 
     // Root emitters release particles and mobile emitters.
     const float zero[3] = {0, 0, 0};
+    StepSpawnValues spawnValues(plan, t);
     for (std::size_t i = 0; i < plan.sources.size(); ++i) {
         const auto& source = plan.sources[i];
         if (source.emitter->Shape()->Type() == EmitterShapeLayer)
             continue;
         const std::uint32_t n = Births(state.owed[i], Float(*source.settings, "particlesPerSecond", t), step);
+        std::unique_ptr<ReleaseValues> mobileRelease;
         for (std::uint32_t j = 0; j < n; ++j) {
             const std::uint32_t born = state.born[i]++;
             const std::uint64_t key = KeyOf(source.seed, i, born);
             if (source.stream >= 0) {
-                Spawn(state, plan, source.stream, *source.emitter, zero, t, key, born);
+                Spawn(state, spawnValues, source.stream, *source.emitter, zero, key, born);
                 continue;
             }
             const auto& type = plan.mobiles[source.mobile];
             Draws draws(key);
             State::Mobile mobile;
-            mobile.body = Release(*source.emitter, *source.settings, zero, t, born, draws);
+            if (!mobileRelease)
+                mobileRelease = std::make_unique<ReleaseValues>(*source.emitter, *source.settings, t);
+            mobile.body = Release(*mobileRelease, zero, born, draws);
             mobile.type = source.mobile;
             mobile.emitting = Int(*type.emitter->Properties(), "freeEmitterActivationEvent") == ActivateOnBirth;
             mobile.owed.assign(type.streams.size(), 0.0);
@@ -505,7 +650,7 @@ void Step(State& state, const Plan& plan)
             for (std::uint32_t j = 0; j < n; ++j) {
                 const std::uint32_t born = mobile.born[k]++;
                 const std::uint64_t key = KeyOf(UInt(s, "seed"), (std::uint64_t(mobile.body.key) << 8) ^ k, born);
-                Spawn(state, plan, stream, *type.emitter, mobile.body.p, t, key, born);
+                Spawn(state, spawnValues, stream, *type.emitter, mobile.body.p, key, born);
             }
         }
     };
