@@ -348,21 +348,35 @@ std::shared_ptr<ExportTask> MakeTask(char scenario, int frames, const std::share
     return task;
 }
 
+/// A scenario written as the editor's queue takes it: its snapshot in `dir`, its preset in
+/// `<dir>/presets`, named as the installation's preset folder.
+struct Scenario {
+    std::shared_ptr<CompositionAsset> shot; ///< null when something could not be written
+    QString snapshot;
+    QString presetName;
+};
+
+Scenario WriteScenario(char scenario, int frames, const Inputs& in, const QDir& dir)
+{
+    Scenario written;
+    written.snapshot = dir.filePath(QString("%1.cvxs").arg(scenario));
+    written.presetName = QString("Bench %1").arg(scenario);
+    WritePreset(scenario, dir.filePath("presets/" + written.presetName + ".cvxp"));
+    if (NamePresetFolder(dir))
+        written.shot = WriteSnapshot(scenario, frames, in, written.snapshot);
+    return written;
+}
+
 /// Writes one scenario as the editor's batch export takes it; 0 when everything was written.
 int Prepare(char scenario, int frames, const QString& folder, const QString& output)
 {
     const QDir dir(folder);
     if (!dir.mkpath("presets") || !dir.mkpath("registry"))
         return 1;
-    const Inputs in = MakeInputs(dir);
-    const QString snapshot = dir.filePath(QString("%1.cvxs").arg(scenario));
-    const auto shot = WriteSnapshot(scenario, frames, in, snapshot);
-    const QString presetName = QString("Bench %1").arg(scenario);
-    WritePreset(scenario, dir.filePath("presets/" + presetName + ".cvxp"));
-
-    if (!NamePresetFolder(dir))
+    const Scenario written = WriteScenario(scenario, frames, MakeInputs(dir), dir);
+    if (!written.shot)
         return 1;
-    const auto task = MakeTask(scenario, frames, shot, snapshot, presetName, output);
+    const auto task = MakeTask(scenario, frames, written.shot, written.snapshot, written.presetName, output);
     kesp::ledra::XmlDocument document;
     document.AppendXmlDeclaration();
     kesp::ledra::XmlNode queue = document.AppendRootElementNode("ExportTasks");
@@ -442,12 +456,10 @@ int RunPanel(char scenario, int frames, const QString& folder)
         qputenv(name, work.filePath(QString::fromLatin1(name)).toUtf8());
     QCoreApplication::setOrganizationName(QStringLiteral("Tessaro"));
     QCoreApplication::setApplicationName(QStringLiteral("Zavora Dazezov"));
-    const QString snapshot = work.filePath(QString("%1.cvxs").arg(scenario));
-    const auto shot = WriteSnapshot(scenario, frames, in, snapshot);
-    const QString presetName = QString("Bench %1").arg(scenario);
-    WritePreset(scenario, work.filePath("presets/" + presetName + ".cvxp"));
-    if (!NamePresetFolder(work))
+    const Scenario written = WriteScenario(scenario, frames, in, work);
+    if (!written.shot)
         return 1;
+    const QString& presetName = written.presetName;
     const QString output = scenario == 'c' ? work.filePath("c") : work.filePath(QString("%1.mp4").arg(scenario));
     QDir(output).removeRecursively();
     QFile::remove(output);
@@ -483,7 +495,7 @@ int RunPanel(char scenario, int frames, const QString& folder)
     while (!panel->isVisible() && wait.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 
-    const auto task = MakeTask(scenario, frames, shot, snapshot, presetName, output);
+    const auto task = MakeTask(scenario, frames, written.shot, written.snapshot, presetName, output);
     const auto preset = manager->FindPreset(presetName);
     if (!preset)
         return 1;
