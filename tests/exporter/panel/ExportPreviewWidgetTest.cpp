@@ -36,6 +36,20 @@ QString Label(const ExportPreviewWidget& widget, const char* name)
 QRgb Pattern(int x, int y) { return qRgb(x % 256, y % 256, (x + y) % 256); }
 
 /// Writes a frame into the segment as the render client does: RGB bytes, rows without padding.
+/// Creates the task's segment as the render client does: the system's segment keys come from
+/// the key file's place on disk, so a fresh key can land on a segment a killed client left, which
+/// attaching and detaching frees.
+bool CreateSegment(QSharedMemory& segment, int size)
+{
+    if (segment.create(size))
+        return true;
+    if (segment.error() != QSharedMemory::AlreadyExists)
+        return false;
+    if (segment.attach())
+        segment.detach();
+    return segment.create(size);
+}
+
 void WriteFrame(QSharedMemory& segment, int width, int height)
 {
     ASSERT_TRUE(segment.lock());
@@ -140,7 +154,7 @@ TEST(ExportPreviewWidget, FramesComeFromTheTasksSegmentAndTheLastStaysAfterTheEn
     EXPECT_EQ(widget.Picture()->pixmap(Qt::ReturnByValue).toImage().pixel(10, 10), qRgb(0, 0, 0));
 
     QSharedMemory segment(task->ID().toString());
-    ASSERT_TRUE(segment.create(width * height * 3));
+    ASSERT_TRUE(CreateSegment(segment, width * height * 3));
     WriteFrame(segment, width, height);
     emit task->HasPreviewImage();
     QImage shown = widget.Picture()->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32);
@@ -166,7 +180,7 @@ TEST(ExportPreviewWidget, ASegmentTooSmallForThePictureIsNotRead)
     ASSERT_TRUE(widget.ShowTask(task));
     task->AsyncTask::SetCurrentState(AsyncTask::State_Started);
     QSharedMemory segment(task->ID().toString());
-    ASSERT_TRUE(segment.create(64));
+    ASSERT_TRUE(CreateSegment(segment, 64));
     ASSERT_TRUE(segment.lock());
     std::memset(segment.data(), 0xFF, 64);
     segment.unlock();
