@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -177,10 +178,11 @@ inline bool ClickBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID
     return true;
 }
 
-/// Presses the bin's row of `id` (on its left third, clear of its buttons), moves the real
-/// pointer past the drag distance and lets go at `at` on `target`: the drag the bin starts from
-/// the rows the press selected, carried by the window system to the drop.
-inline void DragBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID& id, QWidget* target, const QPoint& at)
+/// Presses the bin's row of `id` (on its left third, clear of its buttons) with the real pointer
+/// on it and moves past the drag distance, `steer` started just before the press to carry on the
+/// drag the bin starts.
+inline void PressAndDragBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID& id,
+                               const std::function<void()>& steer)
 {
     QWidget* row = tree->RowWidget(id);
     ASSERT_TRUE(row && row->isVisible());
@@ -188,11 +190,26 @@ inline void DragBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID&
     const QPoint press = row->mapTo(port, QPoint(row->width() / 3, row->height() / 2));
     ASSERT_TRUE(port->rect().contains(press));
     ASSERT_TRUE(MovePointerTo(port->mapToGlobal(press)));
-    DragSteer steer(target, at);
-    steer.Start();
+    steer();
     Press(port, press);
     for (int step = 1; step <= 3; ++step)
         Move(port, press + QPoint(step * (QApplication::startDragDistance() + 4), 0));
+}
+
+/// Presses the bin's row of `id` (on its left third, clear of its buttons), moves the real
+/// pointer past the drag distance and lets go at `at` on `target`: the drag the bin starts from
+/// the rows the press selected, carried by the window system to the drop.
+inline void DragBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID& id, QWidget* target, const QPoint& at)
+{
+    DragSteer steer(target, at);
+    PressAndDragBinRow(tree, id, [&steer] { steer.Start(); });
+}
+
+/// The same press and moves on the bin's row of `id`, with the drag the bin starts carried on by
+/// a `DragTour` (started here) over its stops.
+inline void DragBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID& id, DragTour& tour)
+{
+    PressAndDragBinRow(tree, id, [&tour] { tour.Start(); });
 }
 
 /// The bin's row of `id` right-clicked where the user sees it and `entry` picked from the menu

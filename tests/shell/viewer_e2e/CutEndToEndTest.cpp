@@ -140,11 +140,12 @@ TEST(CutEndToEnd, TwoClickedLayersAreCutToTheClipboardAndOneUndoBringsThemBack)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, redAt);
     QTRY_COMPARE_WITH_TIMEOUT(composition::CompositionTools::SelectedLayers(*model).size(), std::size_t(2), 5000);
 
-    // The Cut action's road: the tool's data goes to the system clipboard.
+    // Ctrl+X in the tree the clicks focused: both layers go to the system clipboard.
     QUndoStack* undo = editor.Undo();
     const int before = undo->count();
-    QGuiApplication::clipboard()->setMimeData(composition::CompositionTools::CutToClipboard(model),
-                                              QClipboard::Clipboard);
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    QTRY_VERIFY_WITH_TIMEOUT(tree->hasFocus(), 5000);
+    QTest::keyClick(tree, Qt::Key_X, Qt::ControlModifier);
     ASSERT_EQ(undo->count(), before + 1);
     EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Cut Layer(s)"));
     const QMimeData* clip = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
@@ -292,7 +293,7 @@ TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyPasteDuplicateRemoveSelectAllAn
 
     // Ctrl+C, Ctrl+V on the red layer: its copy lands on top, starting at the playhead,
     // selected, and covers the green plane at the centre; undone in one step.
-    model->SetPlayheadFrame(5, false);
+    ASSERT_TRUE(MovePlayheadTo(editor, view, *model, 5)) << "the viewer's keys move the playhead to 5";
     click(ids.red);
     QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
     const int beforePaste = undo->index();

@@ -86,8 +86,9 @@ struct ClipEditWindow {
         EXPECT_TRUE(timeline) << "the sequence panel is in front";
         if (!timeline)
             return false;
-        timeline->horizontalScrollBar()->setValue(0);
-        return true;
+        const bool scrolled = ScrollTimelinesToStart(session->opened.panel->Content());
+        EXPECT_TRUE(scrolled) << "the timelines scrolled to the start";
+        return scrolled;
     }
 
     QUndoStack& Stack() { return *session->editor.Undo(); }
@@ -129,6 +130,9 @@ struct ClipEditWindow {
         PressPanelKey(session->editor, timeline, session->opened.panel->Content(), keyCode, modifiers);
     }
 
+    /// Moves the playhead to `frame` by the viewer's keys; whether it came there.
+    bool MovePlayhead(int frame) { return MovePlayheadTo(view, *model, frame); }
+
     /// Waits until the viewer at `frame` shows what `expected` takes, beside its centre.
     bool ShowsAt(int frame, const std::function<bool(const QColor&)>& expected, const std::string& what)
     {
@@ -154,8 +158,8 @@ void AnswerGreyPlane(media::PlaneSettingsDialog* dialog)
     auto* grey = dialog->findChild<QAbstractButton*>(QStringLiteral("toolButtonGrey"));
     auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("toolButtonOK"));
     ASSERT_TRUE(grey && ok);
-    grey->click();
-    ok->click();
+    QTest::mouseClick(grey, Qt::LeftButton);
+    QTest::mouseClick(ok, Qt::LeftButton);
 }
 
 /// The selected clip, when exactly one is.
@@ -193,7 +197,7 @@ TEST(SequenceClipEditsEndToEnd, TheInsertKeysPutAPlaneTextOrGradeClipAtThePlayhe
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
-        window.model->SetPlayheadFrame(12, false);
+        ASSERT_TRUE(window.MovePlayhead(12)) << "the viewer's keys move the playhead to 12";
         bool asked = false;
         const auto press = [&] { window.Key(each.key, Qt::ControlModifier | Qt::AltModifier); };
         if (each.plane)
@@ -246,7 +250,7 @@ TEST(SequenceClipEditsEndToEnd, InvertDroppedOnAGradeClipMadeByItsKeyInvertsTheM
     for (const auto& effect : kesp::zelk::BuiltInEffects::Create())
         plugins->AddPlugin(effect);
     QUndoStack& stack = window.Stack();
-    window.model->SetPlayheadFrame(12, false);
+    ASSERT_TRUE(window.MovePlayhead(12)) << "the viewer's keys move the playhead to 12";
     window.Key(Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
     const auto grade = SelectedClip(window);
     ASSERT_TRUE(grade);
@@ -281,7 +285,7 @@ TEST(SequenceClipEditsEndToEnd, MultiplyFromAPlanesMenuMultipliesTheMediaBelowIt
     ClipEditWindow window;
     ASSERT_TRUE(window.Open());
     QUndoStack& stack = window.Stack();
-    window.model->SetPlayheadFrame(12, false);
+    ASSERT_TRUE(window.MovePlayhead(12)) << "the viewer's keys move the playhead to 12";
     ASSERT_TRUE(zdtest::AnswerModalDialog<media::PlaneSettingsDialog>(
         AnswerGreyPlane, [&] { window.Key(Qt::Key_A, Qt::ControlModifier | Qt::AltModifier); }, false));
     const auto plane = std::dynamic_pointer_cast<VisualObject>(SelectedClip(window));
@@ -334,8 +338,8 @@ TEST(SequenceClipEditsEndToEnd, HalfSpeedFromTheClipsMenuDoublesItAndShowsEachSo
             auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
             ASSERT_TRUE(speed && ok);
             proposed = speed->text();
-            speed->setValue(50.0);
-            ok->click();
+            RetypeField(speed, QStringLiteral("50"));
+            QTest::mouseClick(ok, Qt::LeftButton);
         },
         [&] { EXPECT_TRUE(window.Pick(0, 45, {QStringLiteral("Speed/Duration...")})); }, false);
     ASSERT_TRUE(answered);
@@ -380,7 +384,7 @@ TEST(SequenceClipEditsEndToEnd, ShiftRightMovesTheClickedClipsPictureTenPixels)
     ASSERT_EQ(stack.count(), base + 1);
     // The selection's outline is no part of the picture: a click on the gap clears it.
     window.Click(0, 25);
-    window.model->SetPlayheadFrame(12, false);
+    ASSERT_TRUE(window.MovePlayhead(12)) << "the viewer's keys move the playhead to 12";
 
     // Ten sequence pixels to the right; the frame's right edge cuts it.
     QRect after;
@@ -422,7 +426,7 @@ TEST(SequenceClipEditsEndToEnd, CtrlMMakesTheClickedClipACompositeShotShowingThe
             auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
             ASSERT_TRUE(field && ok);
             proposed = field->text();
-            ok->click();
+            QTest::mouseClick(ok, Qt::LeftButton);
         },
         [&] { window.Key(Qt::Key_M, Qt::ControlModifier); }, false));
     EXPECT_EQ(proposed, name + " Composite Shot");

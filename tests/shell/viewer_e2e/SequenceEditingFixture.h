@@ -8,6 +8,8 @@
 #include "SequenceVideoFixture.h"
 #include "ViewerE2EFixture.h"
 
+#include "media/MediaEndToEnd.h"
+
 #include "common/AssetUtilities.h"
 #include "common/MimeFormat.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
@@ -34,6 +36,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <algorithm>
@@ -205,12 +210,17 @@ inline QColor BesideCentre(viewer::OpenGLView* view)
     return view->grabFramebuffer().pixelColor(view->width() / 2 + 12, view->height() / 2 + 9);
 }
 
-/// Moves the playhead to `frame` and waits until the viewer's colour beside its centre is one
-/// `expected` takes; false, with the colour it read, when that does not come within a minute.
+/// Moves the playhead to `frame` by the viewer's keys and waits until the viewer's colour beside
+/// its centre is one `expected` takes; false, with the colour it read, when the playhead does not
+/// come there or that colour not within a minute.
 inline bool ViewerShowsAt(sequence::SequenceModel& model, viewer::OpenGLView* view, int frame,
                           const std::function<bool(const QColor&)>& expected, const std::string& what)
 {
-    model.SetPlayheadFrame(frame, false);
+    if (!MovePlayheadTo(view, model, frame)) {
+        ADD_FAILURE() << what << ": the viewer's keys did not bring the playhead to frame " << frame
+                      << "; it stands at " << model.PlayheadFrame();
+        return false;
+    }
     const bool shown = QTest::qWaitFor([&] { return expected(BesideCentre(view)); }, 60000);
     const QColor c = BesideCentre(view);
     EXPECT_TRUE(shown) << what << ": frame " << frame << " reads " << c.red() << "," << c.green() << "," << c.blue();
@@ -253,6 +263,68 @@ inline bool ClickTimeRulerAt(common::TimebarGraphicsView* ruler, sequence::Seque
     if (covered() && !click(frame - first < last - frame ? last : first))
         return false;
     return click(frame);
+}
+
+/// Brings the bin forward by a click on its tab and waits until it shows the row of `asset`; the
+/// bin's tree, or null when either does not come.
+inline media::MediaTreeWidget* BinRowInSight(Editor& editor, DazezovScreen* screen, const qvtl::QvID& asset)
+{
+    if (!ShowPanelByItsTab(screen->PanelManager().Panel(common::PanelTypeMedia)))
+        return nullptr;
+    media::MediaPanelWidget* content = zdtest::MediaContent(editor);
+    media::MediaTreeWidget* tree = content ? content->Tree() : nullptr;
+    const bool shown = tree
+        && QTest::qWaitFor(
+                           [&] {
+                               QWidget* row = tree->RowWidget(asset);
+                               return row && row->isVisible();
+                           },
+                           20000);
+    return shown ? tree : nullptr;
+}
+
+/// Clicks into the field (a line edit or a spin box), selects what it shows with Ctrl+A, types
+/// `text` over it and leaves the field with Tab, as a user retypes a value.
+inline void RetypeField(QWidget* field, const QString& text)
+{
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(field->width() / 3, field->height() / 2));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+}
+
+/// Scrolls the sequence panel's timelines back to the sequence's start as the user does, by clicks
+/// on the audio timeline's scroll bar (the one the timelines share) before its handle; whether the
+/// video timeline gets there.
+inline bool ScrollTimelinesToStart(sequence::EditorSequenceWidget* content)
+{
+    QScrollBar* shown = content->AudioTimeline()->horizontalScrollBar();
+    QScrollBar* video = content->VideoTimeline()->horizontalScrollBar();
+    for (int click = 0; click < 200 && video->value() > video->minimum(); ++click) {
+        if (!shown->isVisible())
+            return false;
+        QStyleOptionSlider option;
+        option.initFrom(shown);
+        option.orientation = shown->orientation();
+        if (option.orientation == Qt::Horizontal)
+            option.state |= QStyle::State_Horizontal;
+        option.minimum = shown->minimum();
+        option.maximum = shown->maximum();
+        option.sliderPosition = shown->sliderPosition();
+        option.sliderValue = shown->value();
+        option.singleStep = shown->singleStep();
+        option.pageStep = shown->pageStep();
+        option.upsideDown = shown->invertedAppearance();
+        const QRect before =
+            shown->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubPage, shown);
+        if (before.isEmpty())
+            return false;
+        const int was = video->value();
+        QTest::mouseClick(shown, Qt::LeftButton, Qt::NoModifier, before.center());
+        if (!QTest::qWaitFor([&] { return video->value() < was; }, 5000))
+            return false;
+    }
+    return video->value() == video->minimum();
 }
 
 /// Makes the sequence panel the active, current panel, so that it takes the keys, and brings its

@@ -13,6 +13,7 @@
 #include "common/AssetUtilities.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
+#include "common/settings/EditionConstants.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
@@ -50,6 +51,9 @@ struct Ids {
     qvtl::QvID sound = qvtl::QvID::Null();
 };
 
+/// The edition whose layout places the sequence panel in the window, with its shortcut set.
+constexpr int kEdition = kesp::ui::common::kCorvelEdition;
+
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 /// The playhead of the checks, away from the transition.
@@ -70,7 +74,8 @@ std::shared_ptr<Clip> Place(const std::shared_ptr<Project>& project,
 QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
 {
     const QString video = MakeSequenceVideo(folder, QStringLiteral("av25.mkv"), true);
-    Editor editor;
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    Editor editor{false, kEdition};
     EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     const auto project = editor.Project();
     const auto sequence = project->Sequence();
@@ -146,7 +151,9 @@ TEST(SequenceEndToEnd, ClickOpacityVisibilityAndLockOnTheViewersSequenceAreUndon
     const auto media = std::make_shared<tso::media::QvMediaBackend>();
     AbstractMediaBackend::SetDefault(media);
     const std::shared_ptr<void> restore(nullptr, [](void*) { AbstractMediaBackend::SetDefault(nullptr); });
-    Editor editor;
+    // Mesa's software renderer offers no core profile to the panel of this layout that asks.
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    Editor editor{false, kEdition};
     editor.document->SetMediaHandler(common::MediaHandler::Create());
     ASSERT_TRUE(OpenSavedProject(editor, path));
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
@@ -167,11 +174,13 @@ TEST(SequenceEndToEnd, ClickOpacityVisibilityAndLockOnTheViewersSequenceAreUndon
     // The video is read in the background once the project is open.
     ASSERT_TRUE(WaitForLoadedMedia(editor)) << "the project's media loads in the background once it is open";
 
-    // Window > Controls: the panel that shows the clicked clip's groups; it
-    // follows the timeline made current below.
-    ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuWindow, {QStringLiteral("Controls")}))
-        << "Window > Controls";
-    QWidget* controls = screen->PanelManager().Panel(common::PanelTypeControls);
+    // The Controls panel shows the clicked clip's groups; it follows the timeline brought up
+    // below. Window > Controls opens it where the layout has none (the entry closes one it has).
+    if (!screen->PanelManager().Contains(common::PanelTypeControls)) {
+        ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuWindow, {QStringLiteral("Controls")}))
+            << "Window > Controls";
+    }
+    AbstractPanel* controls = screen->PanelManager().Panel(common::PanelTypeControls);
     ASSERT_TRUE(controls);
 
     // The viewer shows the sequence.
@@ -191,7 +200,9 @@ TEST(SequenceEndToEnd, ClickOpacityVisibilityAndLockOnTheViewersSequenceAreUndon
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre);
     QTRY_COMPARE_WITH_TIMEOUT(model->Selection().value(common::TypeVisualClip), QList<qvtl::QvID>{ids.video}, 5000);
     EXPECT_EQ(model->Selection().value(common::TypeAudioClip), QList<qvtl::QvID>{ids.sound});
-    // The Controls panel shows the clicked clip's groups in their order.
+    // The Controls panel, brought forward by its tab, shows the clicked clip's groups in their
+    // order.
+    ASSERT_TRUE(ShowPanelByItsTab(controls)) << "the Controls panel's tab";
     common::TimelinePropertyTree* tree = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
         (tree = controls->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"))), 10000);

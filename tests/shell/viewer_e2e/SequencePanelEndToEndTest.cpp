@@ -271,7 +271,10 @@ protected:
     /// mark sits on the centre), once it is `expected`; false with a message when it does not come.
     bool Shows(int frame, const std::array<int, 3>& expected, const char* what)
     {
-        model->SetPlayheadFrame(frame, false);
+        if (!MovePlayheadTo(*editor, view, *model, frame)) {
+            ADD_FAILURE() << what << ": the viewer's keys did not bring the playhead to " << frame;
+            return false;
+        }
         const auto probe = [&] {
             return view->grabFramebuffer().pixelColor(view->width() / 2 + 12, view->height() / 2 + 9);
         };

@@ -14,6 +14,7 @@
 #include "common/rows/PropertyIndex.h"
 #include "common/rows/TimelinePropertyTreeItemModel.h"
 #include "common/rows/TreeItem.h"
+#include "common/settings/EditionConstants.h"
 #include "dialogs/EffectTreeMenu.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -43,6 +44,8 @@ using namespace kesp::ledra;
 namespace {
 
 constexpr int kFrame = 10;
+/// The edition whose layout places the sequence panel in the window, with its shortcut set.
+constexpr int kEdition = kesp::ui::common::kCorvelEdition;
 
 bool Near(const QColor& colour, const std::array<int, 3>& expected, int tolerance = 3)
 {
@@ -70,8 +73,10 @@ TEST(SequenceTreeRowsEndToEnd, UntickingAClipEffectsRowRevertsTheViewerAndThePlu
     zdtest::TempFolder folder;
     qvtl::QvID sequenceId, clipId;
     QString path;
+    // Mesa's software renderer offers no core profile to the panel of this layout that asks.
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
     {
-        Editor editor;
+        Editor editor{false, kEdition};
         EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
         const auto project = editor.Project();
         const auto sequence = project->Sequence();
@@ -89,7 +94,7 @@ TEST(SequenceTreeRowsEndToEnd, UntickingAClipEffectsRowRevertsTheViewerAndThePlu
     }
 
     common::PluginHost::UICallbacks callbacks;
-    Editor editor;
+    Editor editor{false, kEdition};
     const auto runtime = StartEffectRuntime(editor, callbacks);
     QTRY_VERIFY_WITH_TIMEOUT(runtime->HasFinishedLoading(), 30000);
     ASSERT_TRUE(editor.window->LoadProject(path, true, false));

@@ -284,7 +284,8 @@ inline std::shared_ptr<kesp::ledra::MediaAsset> WaitForLoadedMedia(Editor& edito
 /// viewer the active panel by a click on its tab, and gives the sequence viewer's first view once
 /// it is laid out larger than 100 x 100; null when a step fails or the view does not come within
 /// 10 seconds.
-inline viewer::OpenGLView* ShowSequenceInViewer(Editor& editor, DazezovScreen* screen, const qvtl::QvID& sequence)
+inline viewer::OpenGLView* ShowSequenceInViewer([[maybe_unused]] Editor& editor, DazezovScreen* screen,
+                                                const qvtl::QvID& sequence)
 {
     auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
     AbstractPanel* editingPanel = screen->PanelManager().Panel(common::PanelTypeEditor);
@@ -294,13 +295,8 @@ inline viewer::OpenGLView* ShowSequenceInViewer(Editor& editor, DazezovScreen* s
         return nullptr;
     }
     if (!ClickPanelsTab(editingPanel)) {
-        // The window's layout shows no editing panel to click: the sequence is made the current
-        // timeline as before, until the user's road there is found for such a layout.
-        if (editingPanel->isVisible()) {
-            ADD_FAILURE() << "the editing panel's tab is not there to click";
-            return nullptr;
-        }
-        CurrentTimeline::Write(*editor.model, CurrentTimeline::KindSequence, sequence);
+        ADD_FAILURE() << "the editing panel's tab is not there to click: a layout with the editing panel shows it";
+        return nullptr;
     }
     if (!ClickPanelsTab(viewerPanel) && !viewerPanel->isVisible()) {
         ADD_FAILURE() << "the viewer's tab is not there to click";
@@ -319,22 +315,36 @@ inline viewer::OpenGLView* ShowSequenceInViewer(Editor& editor, DazezovScreen* s
 
 /// Moves the playhead of `model`, the timeline `view` shows, to `frame` as the user does: the
 /// viewer focused and its keys pressed, Ctrl+Shift+Right or Left for each ten frames and
-/// Ctrl+Right or Left for each one left; whether the model's playhead is there within 10 seconds.
-inline bool MovePlayheadTo(Editor& editor, viewer::OpenGLView* view, const common::TimelineModel& model, int frame)
+/// Ctrl+Right or Left for each one left, counted again from where the playhead stands when it
+/// does not come there (a playhead past the timeline's end goes to its end first); whether the
+/// model's playhead is there within 10 seconds.
+inline bool MovePlayheadTo(viewer::OpenGLView* view, const common::TimelineModel& model, int frame)
 {
     if (!view)
         return false;
-    QApplication::setActiveWindow(editor.window.get());
+    QApplication::setActiveWindow(view->window());
     view->setFocus();
     if (!QTest::qWaitFor([view] { return view->hasFocus(); }, 5000))
         return false;
-    const int distance = frame - model.PlayheadFrame();
-    const Qt::Key key = distance < 0 ? Qt::Key_Left : Qt::Key_Right;
-    for (int ten = 0; ten < std::abs(distance) / 10; ++ten)
-        QTest::keyClick(view, key, Qt::ControlModifier | Qt::ShiftModifier);
-    for (int one = 0; one < std::abs(distance) % 10; ++one)
-        QTest::keyClick(view, key, Qt::ControlModifier);
-    return QTest::qWaitFor([&] { return model.PlayheadFrame() == frame; }, 10000);
+    constexpr int kTries = 3;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        const int distance = frame - model.PlayheadFrame();
+        const Qt::Key key = distance < 0 ? Qt::Key_Left : Qt::Key_Right;
+        for (int ten = 0; ten < std::abs(distance) / 10; ++ten)
+            QTest::keyClick(view, key, Qt::ControlModifier | Qt::ShiftModifier);
+        for (int one = 0; one < std::abs(distance) % 10; ++one)
+            QTest::keyClick(view, key, Qt::ControlModifier);
+        if (QTest::qWaitFor([&] { return model.PlayheadFrame() == frame; }, attempt == kTries ? 10000 : 2000))
+            return true;
+    }
+    return false;
+}
+
+/// As above, in the editor's window.
+inline bool MovePlayheadTo(Editor& editor, viewer::OpenGLView* view, const common::TimelineModel& model, int frame)
+{
+    QApplication::setActiveWindow(editor.window.get());
+    return MovePlayheadTo(view, model, frame);
 }
 
 /// The effect runtime as start-up makes it: its plug-in list announced through the host callbacks
