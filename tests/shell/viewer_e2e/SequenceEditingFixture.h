@@ -283,16 +283,6 @@ inline media::MediaTreeWidget* BinRowInSight(Editor& editor, DazezovScreen* scre
     return shown ? tree : nullptr;
 }
 
-/// Clicks into the field (a line edit or a spin box), selects what it shows with Ctrl+A, types
-/// `text` over it and leaves the field with Tab, as a user retypes a value.
-inline void RetypeField(QWidget* field, const QString& text)
-{
-    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(field->width() / 3, field->height() / 2));
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Tab);
-}
-
 /// Scrolls the sequence panel's timelines back to the sequence's start as the user does, by clicks
 /// on the audio timeline's scroll bar (the one the timelines share) before its handle; whether the
 /// video timeline gets there.
@@ -327,14 +317,14 @@ inline bool ScrollTimelinesToStart(sequence::EditorSequenceWidget* content)
     return video->value() == video->minimum();
 }
 
-/// Makes the sequence panel the active, current panel, so that it takes the keys, and brings its
-/// tab to the front; its video timeline as FrontTimeline gives it.
+/// Makes the sequence panel the active, current panel, so that it takes the keys, by a click on
+/// its tab, which brings it to the front; its video timeline as FrontTimeline gives it, once the
+/// panel is the active one.
 inline sequence::VideoTimelineGpxView* ActivatePanel(Editor& editor, SequenceTimelinePanel* panel)
 {
-    editor.model->PostPanelChange(panel->ID(), WindowSystemModel::FieldActivePanel);
-    panel->SetCurrent(true);
-    panel->CurrentChanged(true);
-    return FrontTimeline(editor, panel);
+    sequence::VideoTimelineGpxView* timeline = FrontTimeline(editor, panel);
+    return timeline && QTest::qWaitFor([panel] { return panel->IsActive() && panel->IsCurrent(); }, 5000) ? timeline
+                                                                                                          : nullptr;
 }
 
 /// The effects browser's payload of "Invert" dragged over `at` in `viewport` and dropped there

@@ -221,16 +221,15 @@ protected:
         ASSERT_TRUE(WaitForLoadedMedia(*editor));
         view = ShowSequenceInViewer(*editor, screen, ids.sequence);
         ASSERT_TRUE(view);
-        // The editor panel active, its tab in front, as a click on the tab makes it.
-        editor->model->PostPanelChange(panel->ID(), WindowSystemModel::FieldActivePanel);
-        panel->SetCurrent(true);
-        panel->CurrentChanged(true);
+        // The editor panel made active, its tab in front, by a click on the tab.
         Tab* editorTab = nullptr;
         for (Tab* tab : editor->window->findChildren<Tab*>())
             if (tab->Panel() == panel)
                 editorTab = tab;
         ASSERT_TRUE(editorTab);
         QTest::mouseClick(editorTab, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->IsActive() && panel->IsCurrent(); }, 5000))
+            << "the tab's click makes the editor panel the active one";
         video = content->VideoTimeline();
         audio = content->AudioTimeline();
         ASSERT_TRUE(video && audio);
@@ -654,15 +653,15 @@ TEST_F(SequencePanelEndToEnd, TheTrackMenuInsertsATrackAndAHeaderDraggedOntoAnot
 TEST_F(SequencePanelEndToEnd, AnEffectRowDraggedOntoAnotherClipInTheControlsTreeTakesItsPictureAlong)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
-    // The edition's layout holds the Controls panel; a click on its tab brings it to the front.
+    // The edition's layout holds the Controls panel; a click on its tab brings it to the front and
+    // makes it the active panel: it follows the sequence.
     auto* controls = qobject_cast<TimelineFollowerPanel*>(screen->PanelManager().Panel(common::PanelTypeControls));
     ASSERT_TRUE(controls);
-    for (Tab* tab : editor->window->findChildren<Tab*>())
-        if (tab->Panel() == controls)
-            QTest::mouseClick(tab, Qt::LeftButton);
-    // The Controls panel made active, as a click into it makes it: it follows the sequence.
-    editor->model->PostPanelChange(controls->ID(), WindowSystemModel::FieldActivePanel);
-    QCoreApplication::processEvents();
+    const auto frontControls = [&] {
+        ASSERT_TRUE(ClickPanelsTab(controls)) << "the Controls panel's tab";
+        QTRY_VERIFY_WITH_TIMEOUT(controls->IsActive(), 5000);
+    };
+    ASSERT_NO_FATAL_FAILURE(frontControls());
     const qvtl::QvID lowerTrack = edited->VideoTracks().at(0)->ID();
     common::TimelinePropertyTree* tree = nullptr;
     // A click on a clip in the video timeline: the Controls panel shows its rows, all open.
@@ -690,13 +689,13 @@ TEST_F(SequencePanelEndToEnd, AnEffectRowDraggedOntoAnotherClipInTheControlsTree
     ASSERT_TRUE(ShowsSource(10, 0, false, "first clip as it is"));
     const int base = Stack().count();
 
-    // "Invert" from the effects browser onto the first clip's row.
-    ASSERT_NO_FATAL_FAILURE(showClip(0, 10.0));
-    auto* browser = new QMimeData;
-    browser->setData(common::MimeFormat::EffectsResource("visualeffect"),
-                     common::MimeFormat::WriteTextList(
-                         {QString::fromStdString(kesp::zelk::BuiltInEffects::InvertID.ToStdString())}));
-    EXPECT_EQ(zdtest::RealDrag(tree->viewport(), clipRowCentre(0), browser), Qt::CopyAction);
+    // "Invert" dragged from the effects browser onto the first clip in the video timeline: the
+    // browser shares its place in the layout with the Controls panel, so the clip's row is out of
+    // sight while the browser is in front.
+    const BrowserEntry invertEntry = FindInBrowser(screen, QStringLiteral("Invert"));
+    ASSERT_TRUE(invertEntry.entry.isValid());
+    QuickBrowserDrag(invertEntry.list, invertEntry.entry, video->viewport(), OnRow(video, lowerTrack, 10.0));
+    ASSERT_NO_FATAL_FAILURE(frontControls());
     const auto first = edited->FindObjectByID(ids.clips[0].video);
     const auto second = edited->FindObjectByID(ids.clips[1].video);
     ASSERT_TRUE(first && second);

@@ -12,6 +12,7 @@
 #include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/rows/LayerPropertyTreeLayerWidget.h"
+#include "dazezov/DazezovPanelTreeWidget.h"
 #include "dazezov/UICallbacks.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -20,6 +21,7 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/PluginManager.h"
+#include "inspector/DazezovPropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "media/AbstractMediaWidget.h"
@@ -45,10 +47,13 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 
 #include <cstdio>
@@ -541,6 +546,82 @@ inline bool ShowPanelByItsTab(AbstractPanel* panel)
     if (panel && panel->isVisible())
         return true;
     return ClickPanelsTab(panel);
+}
+
+/// Clicks into the field (a line edit or a spin box), selects what it shows with Ctrl+A, types
+/// `text` over it and leaves the field with Tab, as a user retypes a value.
+inline void RetypeField(QWidget* field, const QString& text)
+{
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(field->width() / 3, field->height() / 2));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+}
+
+/// The effects browser's list and one of its entries.
+struct BrowserEntry {
+    QTreeView* list = nullptr;
+    QPersistentModelIndex entry;
+};
+
+/// Finds the entry `name` in the effects browser as the user does: the browser brought forward by
+/// a click on its tab, the name typed into its search field, and the folders above the entry
+/// opened by clicks on their arrows; the list and the entry in sight, or an invalid entry (with a
+/// failure added) when a step fails.
+inline BrowserEntry FindInBrowser(DazezovScreen* screen, const QString& name)
+{
+    AbstractPanel* panel = screen->PanelManager().Panel(common::PanelTypeDazezov);
+    auto* browser = panel ? panel->findChild<effects::DazezovPanelTreeWidget*>() : nullptr;
+    if (!browser || !ShowPanelByItsTab(panel)) {
+        ADD_FAILURE() << "no effects browser to bring forward";
+        return {};
+    }
+    BrowserEntry found;
+    found.list = browser->Tree();
+    auto* search = browser->findChild<QLineEdit*>(QStringLiteral("lineEdit"));
+    if (!search || !search->isVisible()) {
+        ADD_FAILURE() << "the browser's search field is not in sight";
+        return {};
+    }
+    RetypeField(search, name);
+    QAbstractItemModel* model = found.list->model();
+    const auto lookUp = [&] {
+        const QModelIndexList matches =
+            model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchRecursive | Qt::MatchExactly);
+        found.entry = matches.isEmpty() ? QModelIndex() : matches.front();
+        return found.entry.isValid();
+    };
+    // The search narrows the list after a pause; the entry is looked up once it has.
+    QTest::qWait(600);
+    if (!QTest::qWaitFor(lookUp, 10000)) {
+        ADD_FAILURE() << "the browser lists no " << name.toStdString();
+        return {};
+    }
+    std::vector<QModelIndex> above;
+    for (QModelIndex up = found.entry.parent(); up.isValid(); up = up.parent())
+        above.insert(above.begin(), up);
+    for (const QModelIndex& folder : above) {
+        if (found.list->isExpanded(folder))
+            continue;
+        const QRect row = found.list->visualRect(folder);
+        if (!found.list->viewport()->rect().contains(row.center())) {
+            ADD_FAILURE() << "a folder above " << name.toStdString() << " is out of view";
+            return {};
+        }
+        QTest::mouseClick(found.list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(row.left() - found.list->indentation() / 2, row.center().y()));
+        if (!QTest::qWaitFor([&] { return found.list->isExpanded(folder); }, 5000)) {
+            ADD_FAILURE() << "a click on its arrow opens the folder above " << name.toStdString();
+            return {};
+        }
+    }
+    if (!QTest::qWaitFor(
+            [&] { return found.list->viewport()->rect().contains(found.list->visualRect(found.entry).center()); },
+            5000)) {
+        ADD_FAILURE() << name.toStdString() << " is not in sight in the browser";
+        return {};
+    }
+    return found;
 }
 
 /// A quick drag of the effects browser's entry `entry` onto `target` at `at`, through the window
