@@ -68,14 +68,18 @@ struct ClipEditWindow {
     viewer::OpenGLView* view = nullptr;
     sequence::VideoTimelineGpxView* timeline = nullptr;
 
-    /// False, with a failure added, when a step of the opening fails.
-    bool Open()
+    /// False, with a failure added, when a step of the opening fails. With `effects` the effect
+    /// runtime is made first, as the editor's start-up makes it.
+    bool Open(bool effects = false)
     {
         const QString path = WriteProject(folder, ids);
         made = std::make_unique<PanelSession>();
         session = made.get();
         Editor& editor = session->editor;
-        LoadIntoEditor(editor, path, session->opened);
+        if (effects)
+            session->LoadWithEffects(path);
+        else
+            LoadIntoEditor(editor, path, session->opened);
         if (!session->opened.panel || !session->opened.model)
             return false;
         model = session->opened.model;
@@ -236,19 +240,16 @@ TEST(SequenceClipEditsEndToEnd, TheInsertKeysPutAPlaneTextOrGradeClipAtThePlayhe
         EXPECT_EQ(window.Sequence()->VideoTracks().size(), 1u);
         EXPECT_EQ(window.Planes(), planes);
         window.ShowsAt(12, Source(12), std::string(each.name) + " undone");
-        stack.setIndex(base);
+        while (stack.index() > base)
+            ASSERT_TRUE(window.session->editor.UndoFromMenu()) << "Edit > Undo";
     }
 }
 
 TEST(SequenceClipEditsEndToEnd, InvertDroppedOnAGradeClipMadeByItsKeyInvertsTheMediaBelowOverItsSpan)
 {
     ClipEditWindow window;
-    ASSERT_TRUE(window.Open());
-    const auto plugins =
-        std::dynamic_pointer_cast<kesp::zelk::PluginManager>(window.session->editor.document->PluginManager());
-    ASSERT_TRUE(plugins);
-    for (const auto& effect : kesp::zelk::BuiltInEffects::Create())
-        plugins->AddPlugin(effect);
+    // The program's own effects, as the effect runtime offers them at start-up.
+    ASSERT_TRUE(window.Open(true));
     QUndoStack& stack = window.Stack();
     ASSERT_TRUE(window.MovePlayhead(12)) << "the viewer's keys move the playhead to 12";
     window.Key(Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
@@ -258,8 +259,8 @@ TEST(SequenceClipEditsEndToEnd, InvertDroppedOnAGradeClipMadeByItsKeyInvertsTheM
     const int base = stack.count();
     window.ShowsAt(14, Source(14), "a grade clip without effects");
 
-    // The effects browser's payload of "Invert", dropped on the grade clip in its row.
-    ASSERT_TRUE(DropInvertAt(window.timeline->viewport(), window.InViewport(1, 14)))
+    // "Invert" dragged from the effects browser and let go on the grade clip in its row.
+    ASSERT_TRUE(DropInvertAt(window.session->opened.screen, window.timeline->viewport(), window.InViewport(1, 14)))
         << "the grade clip takes the effect";
     ASSERT_EQ(stack.count(), base + 1);
     ASSERT_EQ(grade->Dazezov().Count(), 1u);

@@ -46,8 +46,6 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCursor>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
@@ -389,12 +387,8 @@ TEST(SequenceEditingEndToEnd, InvertDroppedOnAnEmptyTrackIsAGradeClipTheViewerSh
     const QString path = WriteProject(folder, ids, false, false, true);
     PanelSession session;
     Editor& editor = session.editor;
-    ASSERT_NO_FATAL_FAILURE(LoadIntoEditor(editor, path, session.opened));
     // The program's own effects, as the effect runtime offers them at start-up.
-    const auto plugins = std::dynamic_pointer_cast<kesp::zelk::PluginManager>(editor.document->PluginManager());
-    ASSERT_TRUE(plugins);
-    for (const auto& effect : kesp::zelk::BuiltInEffects::Create())
-        plugins->AddPlugin(effect);
+    ASSERT_NO_FATAL_FAILURE(session.LoadWithEffects(path));
     auto* panel = session.opened.panel;
     const auto model = session.opened.model;
     ASSERT_TRUE(WaitForLoadedMedia(editor));
@@ -422,12 +416,14 @@ TEST(SequenceEditingEndToEnd, InvertDroppedOnAnEmptyTrackIsAGradeClipTheViewerSh
     };
     ASSERT_TRUE(ShowsSourceAt(*model, view, 12, 12, "as saved"));
 
-    // The effects browser's payload of one visual effect, dropped over frame 5 of the upper row.
+    // "Invert" dragged from the effects browser and let go over frame 5 of the upper row, scrolled
+    // into sight first.
+    ASSERT_TRUE(ScrollTrackIntoView(timeline, upper->ID())) << "the upper row in sight";
     auto* row = timeline->TrackRowItem(upper->ID());
     ASSERT_TRUE(row);
     const QPointF scene = timeline->ContentItem()->mapToScene(QPointF(5 * 40.0, 0));
     const QPoint at = timeline->mapFromScene(QPointF(scene.x(), row->sceneBoundingRect().center().y()));
-    ASSERT_TRUE(DropInvertAt(timeline->viewport(), at)) << "the upper row takes the effect";
+    ASSERT_TRUE(DropInvertAt(session.opened.screen, timeline->viewport(), at)) << "the upper row takes the effect";
     ASSERT_EQ(stack.count(), base + 1);
     EXPECT_EQ(stack.text(base), QStringLiteral("Insert Grade Clip"));
     ASSERT_EQ(upper->Objects().Count(), 1u);

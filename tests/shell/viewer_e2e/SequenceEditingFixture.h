@@ -27,14 +27,13 @@
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "shell/SequenceTimelinePanel.h"
 #include "shell/docking/Tab.h"
 #include "timeline/TimebarGraphicsView.h"
 #include "timeline/TimebarItems.h"
 
 #include <QApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStyle>
@@ -140,12 +139,10 @@ struct EditorPanel {
     std::shared_ptr<sequence::SequenceModel> model;
 };
 
-/// Loads the project into the editor with its render services and media handler; fails when the
-/// window lacks the screen, the sequence panel with its content or the panel's model.
-inline void LoadIntoEditor(Editor& editor, const QString& path, EditorPanel& out)
+/// Finds the screen, the sequence panel and its model of the project loaded in the editor; fails
+/// when the window lacks the screen, the sequence panel with its content or the panel's model.
+inline void FindOpenedPanel(Editor& editor, EditorPanel& out)
 {
-    editor.document->SetMediaHandler(common::MediaHandler::Create());
-    ASSERT_TRUE(OpenSavedProject(editor, path));
     out.screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(out.screen);
     QApplication::setActiveWindow(editor.window.get());
@@ -154,6 +151,15 @@ inline void LoadIntoEditor(Editor& editor, const QString& path, EditorPanel& out
     out.model =
         std::dynamic_pointer_cast<sequence::SequenceModel>(out.screen->PanelManager().Model(common::PanelTypeEditor));
     ASSERT_TRUE(out.model);
+}
+
+/// Loads the project into the editor with its render services and media handler, and finds what
+/// FindOpenedPanel finds.
+inline void LoadIntoEditor(Editor& editor, const QString& path, EditorPanel& out)
+{
+    editor.document->SetMediaHandler(common::MediaHandler::Create());
+    ASSERT_TRUE(OpenSavedProject(editor, path));
+    FindOpenedPanel(editor, out);
 }
 
 /// An editor made for the edition with the sequence panel, with FFmpeg's media backend as the
@@ -167,8 +173,22 @@ struct PanelSession {
     const std::shared_ptr<void> restore{nullptr, [](void*) { AbstractMediaBackend::SetDefault(nullptr); }};
     // Mesa's software renderer offers no core profile to the panel of this layout that asks.
     zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    // Before the editor, so that it outlives the effect runtime that calls it.
+    common::PluginHost::UICallbacks callbacks;
     Editor editor{false, kEdition};
     EditorPanel opened;
+    std::shared_ptr<kesp::zelk::PluginManager> plugins;
+
+    /// As LoadIntoEditor, with the effect runtime made first as the editor's start-up makes it, so
+    /// that the effects browser lists the program's own effects.
+    void LoadWithEffects(const QString& path)
+    {
+        editor.document->SetMediaHandler(common::MediaHandler::Create());
+        plugins = StartEffectRuntime(editor, callbacks);
+        QTRY_VERIFY_WITH_TIMEOUT(plugins->HasFinishedLoading(), 30000);
+        ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+        FindOpenedPanel(editor, opened);
+    }
 };
 
 /// Brings the sequence panel's tab to the front, as a click on it does, and gives its video
@@ -283,40 +303,6 @@ inline media::MediaTreeWidget* BinRowInSight(Editor& editor, DazezovScreen* scre
     return shown ? tree : nullptr;
 }
 
-/// Scrolls the sequence panel's timelines back to the sequence's start as the user does, by clicks
-/// on the audio timeline's scroll bar (the one the timelines share) before its handle; whether the
-/// video timeline gets there.
-inline bool ScrollTimelinesToStart(sequence::EditorSequenceWidget* content)
-{
-    QScrollBar* shown = content->AudioTimeline()->horizontalScrollBar();
-    QScrollBar* video = content->VideoTimeline()->horizontalScrollBar();
-    for (int click = 0; click < 200 && video->value() > video->minimum(); ++click) {
-        if (!shown->isVisible())
-            return false;
-        QStyleOptionSlider option;
-        option.initFrom(shown);
-        option.orientation = shown->orientation();
-        if (option.orientation == Qt::Horizontal)
-            option.state |= QStyle::State_Horizontal;
-        option.minimum = shown->minimum();
-        option.maximum = shown->maximum();
-        option.sliderPosition = shown->sliderPosition();
-        option.sliderValue = shown->value();
-        option.singleStep = shown->singleStep();
-        option.pageStep = shown->pageStep();
-        option.upsideDown = shown->invertedAppearance();
-        const QRect before =
-            shown->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubPage, shown);
-        if (before.isEmpty())
-            return false;
-        const int was = video->value();
-        QTest::mouseClick(shown, Qt::LeftButton, Qt::NoModifier, before.center());
-        if (!QTest::qWaitFor([&] { return video->value() < was; }, 5000))
-            return false;
-    }
-    return video->value() == video->minimum();
-}
-
 /// Makes the sequence panel the active, current panel, so that it takes the keys, by a click on
 /// its tab, which brings it to the front; its video timeline as FrontTimeline gives it, once the
 /// panel is the active one.
@@ -327,22 +313,19 @@ inline sequence::VideoTimelineGpxView* ActivatePanel(Editor& editor, SequenceTim
                                                                                                           : nullptr;
 }
 
-/// The effects browser's payload of "Invert" dragged over `at` in `viewport` and dropped there
-/// when the move is taken; false, with nothing dropped, when it is not.
-inline bool DropInvertAt(QWidget* viewport, const QPoint& at)
+/// "Invert" dragged from the effects browser (found by its search field) onto `at` in `viewport`
+/// and let go there; false, with a failure added, when that place is out of sight or the browser
+/// does not show the effect.
+inline bool DropInvertAt(DazezovScreen* screen, QWidget* viewport, const QPoint& at)
 {
-    QMimeData mime;
-    mime.setData(common::MimeFormat::EffectsResource("visualeffect"),
-                 common::MimeFormat::WriteTextList(
-                     {QString::fromStdString(kesp::zelk::BuiltInEffects::InvertID.ToStdString())}));
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-    if (!move.isAccepted() || move.dropAction() == Qt::IgnoreAction)
+    if (!viewport->isVisible() || !viewport->rect().contains(at)) {
+        ADD_FAILURE() << "the drop's place " << at.x() << "," << at.y() << " is out of sight";
         return false;
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
+    }
+    const BrowserEntry invert = FindInBrowser(screen, QStringLiteral("Invert"));
+    if (!invert.entry.isValid())
+        return false;
+    QuickBrowserDrag(invert.list, invert.entry, viewport, at);
     return true;
 }
 

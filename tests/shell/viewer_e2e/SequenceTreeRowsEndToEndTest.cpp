@@ -6,6 +6,7 @@
 
 #include "SequenceVideoFixture.h"
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "common/AssetUtilities.h"
 #include "common/DataType.h"
@@ -158,19 +159,14 @@ TEST(SequenceTreeRowsEndToEnd, UntickingAClipEffectsRowRevertsTheViewerAndThePlu
     const auto effectRow = model->Rows().FindByID(invert->ID());
     ASSERT_TRUE(effectRow);
     QTRY_COMPARE_WITH_TIMEOUT(tree->RootItem(), model->Rows().FindByID(clipId), 5000);
-    std::vector<std::shared_ptr<common::TreeItem>> chain;
-    for (auto up = effectRow->Parent(); up; up = up->Parent())
-        chain.insert(chain.begin(), up);
-    for (const auto& each : chain) {
-        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(each);
-        if (source.isValid())
-            tree->expand(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0)));
-    }
-    // The effect's row scrolled into view, where the tree opens its row widgets.
+    // Its rows opened down to the effect's, each by its arrow, and the effect's row scrolled into
+    // sight by the panel's scroll bar, where the tree opens its row widgets.
     const QModelIndex source = model->PropertyTreeModel().IndexFromItem(effectRow);
-    const QModelIndex shownEffect = tree->FilterProxyModel()->mapFromSource(source);
+    const QModelIndex shownEffect = tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
     ASSERT_TRUE(shownEffect.isValid());
-    tree->scrollTo(shownEffect, QAbstractItemView::PositionAtTop);
+    ASSERT_TRUE(ScrollRowIntoView(tree, shownEffect.parent())) << "the effects' group in sight";
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, shownEffect));
+    ASSERT_TRUE(ScrollRowIntoView(tree, shownEffect)) << "the effect's row in sight";
     sequence::SequenceObjectPropertyTreeEffectWidget* row = nullptr;
     const auto isInvert = [&](const sequence::SequenceObjectPropertyTreeEffectWidget& each) {
         return each.Effect() == invert;

@@ -27,6 +27,9 @@
 #include "media/AbstractMediaWidget.h"
 #include "media/MediaPanelWidget.h"
 #include "media/MediaTreeWidget.h"
+#include "sequence/EditorSequenceWidget.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "shell/CurrentTimeline.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
@@ -51,6 +54,9 @@
 #include <QMenu>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -316,6 +322,112 @@ inline viewer::OpenGLView* ShowSequenceInViewer([[maybe_unused]] Editor& editor,
         return view && view->isVisible() && view->width() > 100 && view->height() > 100;
     };
     return QTest::qWaitFor(shown, 10000) ? view : nullptr;
+}
+
+/// One click on the scroll bar's groove on the side of its handle that `page` names
+/// (QStyle::SC_ScrollBarSubPage before it, SC_ScrollBarAddPage after it), as a user pages the
+/// view; whether the groove was there to click.
+inline bool ClickScrollBarPage(QScrollBar* bar, QStyle::SubControl page)
+{
+    if (!bar->isVisible())
+        return false;
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    if (option.orientation == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, page, bar);
+    if (groove.isEmpty())
+        return false;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, groove.center());
+    return true;
+}
+
+/// Scrolls the view by clicks on its vertical scroll bar until the middle of the row `index` lies
+/// in its viewport; whether it does.
+inline bool ScrollRowIntoView(QTreeView* tree, const QModelIndex& index)
+{
+    QScrollBar* bar = tree->verticalScrollBar();
+    for (int click = 0; click < 100; ++click) {
+        const QRect row = tree->visualRect(index);
+        if (row.isEmpty())
+            return false;
+        if (tree->viewport()->rect().contains(row.center()))
+            return true;
+        const int was = bar->value();
+        if (!ClickScrollBarPage(bar, row.top() < 0 ? QStyle::SC_ScrollBarSubPage : QStyle::SC_ScrollBarAddPage)
+            || !QTest::qWaitFor([&] { return bar->value() != was; }, 5000))
+            return false;
+    }
+    return false;
+}
+
+/// Closes every open row of the tree that lies in view, each by a click on its arrow, the last
+/// first so that rows inside open rows close before the rows around them; whether none in view
+/// is left open.
+inline bool CloseOpenRows(QTreeView* tree)
+{
+    std::vector<QModelIndex> open;
+    for (QModelIndex row = tree->indexAt(QPoint(1, 1)); row.isValid(); row = tree->indexBelow(row)) {
+        if (!tree->viewport()->rect().intersects(tree->visualRect(row)))
+            break;
+        if (tree->isExpanded(row) && tree->model()->hasChildren(row))
+            open.push_back(row);
+    }
+    for (auto row = open.rbegin(); row != open.rend(); ++row) {
+        const QRect cell = tree->visualRect(*row);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(cell.left() - tree->indentation() / 2, cell.center().y()));
+        const QModelIndex closing = *row;
+        if (!QTest::qWaitFor([&] { return !tree->isExpanded(closing); }, 5000))
+            return false;
+    }
+    return true;
+}
+
+/// Scrolls the sequence panel's timelines back to the sequence's start as the user does, by clicks
+/// on the audio timeline's scroll bar (the one the timelines share) before its handle; whether the
+/// video timeline gets there.
+inline bool ScrollTimelinesToStart(sequence::EditorSequenceWidget* content)
+{
+    QScrollBar* shown = content->AudioTimeline()->horizontalScrollBar();
+    QScrollBar* video = content->VideoTimeline()->horizontalScrollBar();
+    for (int click = 0; click < 200 && video->value() > video->minimum(); ++click) {
+        const int was = video->value();
+        if (!ClickScrollBarPage(shown, QStyle::SC_ScrollBarSubPage)
+            || !QTest::qWaitFor([&] { return video->value() < was; }, 5000))
+            return false;
+    }
+    return video->value() == video->minimum();
+}
+
+/// Scrolls the timeline by clicks on its vertical scroll bar until the middle of the row of
+/// `track` lies in its viewport, clear of its edges; whether it does.
+inline bool ScrollTrackIntoView(sequence::SequenceTimelineGpxView* timeline, const qvtl::QvID& track)
+{
+    QScrollBar* bar = timeline->verticalScrollBar();
+    for (int click = 0; click < 50; ++click) {
+        sequence::SequenceTrackGpxItem* row = timeline->TrackRowItem(track);
+        if (!row)
+            return false;
+        const QRect shown = timeline->mapFromScene(row->sceneBoundingRect()).boundingRect();
+        const int middle = shown.center().y();
+        if (middle >= 8 && middle < timeline->viewport()->height() - 8)
+            return true;
+        const int was = bar->value();
+        const bool above = middle < 8;
+        if (!ClickScrollBarPage(bar, above ? QStyle::SC_ScrollBarSubPage : QStyle::SC_ScrollBarAddPage)
+            || !QTest::qWaitFor([&] { return bar->value() != was; }, 5000))
+            return false;
+    }
+    return false;
 }
 
 /// Moves the playhead of `model`, the timeline `view` shows, to `frame` as the user does: the
