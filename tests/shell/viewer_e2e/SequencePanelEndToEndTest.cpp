@@ -733,9 +733,17 @@ TEST_F(SequencePanelEndToEnd, AnEffectRowDraggedOntoAnotherClipInTheControlsTree
     // The effects' group closed and opened again by its arrow, as a user does to bring up its rows'
     // controls (expanding all at once opens no row's controls).
     const QModelIndex group = rowIndex(invert->ID()).parent();
-    tree->collapse(group);
-    tree->expand(group);
-    tree->scrollTo(rowIndex(invert->ID()), QAbstractItemView::PositionAtTop);
+    const auto clickArrow = [&](bool open) {
+        const QRect cell = tree->visualRect(group);
+        ASSERT_TRUE(tree->viewport()->rect().contains(cell.center())) << "the effects' group is out of view";
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(cell.left() - tree->indentation() / 2, cell.center().y()));
+        QTRY_COMPARE_WITH_TIMEOUT(tree->isExpanded(group), open, 5000);
+    };
+    ASSERT_TRUE(ScrollRowIntoView(tree, group)) << "the effects' group in sight";
+    ASSERT_NO_FATAL_FAILURE(clickArrow(false));
+    ASSERT_NO_FATAL_FAILURE(clickArrow(true));
+    ASSERT_TRUE(ScrollRowIntoView(tree, rowIndex(invert->ID()))) << "the effect's row in sight";
     sequence::SequenceObjectPropertyTreeEffectWidget* moved = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
@@ -986,15 +994,19 @@ TEST_F(SequenceTimelinesEndToEnd, TheBarsStandAtTheirFramesAnEdgeDragIsOneResize
     const auto clip = edited->FindSequenceObjectByID(mixed.shown);
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->EndFrame(), 40);
-    // Unselected, the bar shows its own colour up to its new end only.
-    common::SelectionChangedMsg none({}, common::TypeNone, qvtl::QvID::Null(), 0, 0);
-    model->Notify(none);
+    // Unselected by a click on empty space of the timeline, the bar shows its own colour up to its
+    // new end only.
+    const auto unselect = [&] {
+        ClickEmptyTimeline();
+        QTRY_VERIFY_WITH_TIMEOUT(model->Selection().value(common::TypeVisualClip).isEmpty(), 5000);
+    };
+    ASSERT_NO_FATAL_FAILURE(unselect());
     QTRY_VERIFY(std::abs(Bar(video, mixed.shown).right() + 1 - video->ViewXOfFrame(40)) <= 1.5);
     QTRY_VERIFY(NearRgb(Shown(video).pixel(int(video->ViewXOfFrame(38)), videoBar.top() + 4), body)
                 && !NearRgb(Shown(video).pixel(int(video->ViewXOfFrame(45)), videoBar.top() + 4), body));
     ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(clip->EndFrame(), 50);
-    model->Notify(none);
+    ASSERT_NO_FATAL_FAILURE(unselect());
     QTRY_VERIFY(std::abs(Bar(video, mixed.shown).right() + 1 - video->ViewXOfFrame(50)) <= 1.5);
     QTRY_VERIFY(NearRgb(Shown(video).pixel(int(video->ViewXOfFrame(48)), videoBar.top() + 4), body));
 
