@@ -7,6 +7,7 @@
 // and listed in the effects browser.
 
 #include "SequenceEditingFixture.h"
+#include "WindowSteps.h"
 
 #include "common/MimeFormat.h"
 #include "common/rows/TimelinePropertyTreeItemModel.h"
@@ -516,23 +517,22 @@ TEST(SequenceClipEditsEndToEnd, APresetOfAClipsEffectSavedFromTheControlsTreeIsL
     // The Controls panel in front and following the sequence; a click on the clip shows its rows.
     auto* controls = qobject_cast<TimelineFollowerPanel*>(screen->PanelManager().Panel(common::PanelTypeControls));
     ASSERT_TRUE(controls);
-    for (Tab* tab : editor.window->findChildren<Tab*>())
-        if (tab->Panel() == controls)
-            QTest::mouseClick(tab, Qt::LeftButton);
-    editor.model->PostPanelChange(controls->ID(), WindowSystemModel::FieldActivePanel);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(ClickPanelsTab(controls)) << "the Controls panel's tab";
+    QTRY_VERIFY_WITH_TIMEOUT(controls->IsActive(), 5000);
     window.Click(0, 12);
     common::TimelinePropertyTree* tree = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
         (tree = controls->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties")))
             && tree->RootItem() == window.model->Rows().FindByID(clip->ID()) && tree->isVisible(),
         10000);
-    tree->expandAll();
-    QCoreApplication::processEvents();
+    // Its rows opened down to the effect's by their arrows, the effect's row scrolled into sight by
+    // the panel's scroll bar.
     const QModelIndex effectRow = tree->FilterProxyModel()->mapFromSource(
         window.model->PropertyTreeModel().IndexFromItem(window.model->Rows().FindByID(invert->ID())));
     ASSERT_TRUE(effectRow.isValid());
-    tree->scrollTo(effectRow);
+    ASSERT_TRUE(ScrollRowIntoView(tree, effectRow.parent())) << "the effects' group in sight";
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, effectRow));
+    ASSERT_TRUE(ScrollRowIntoView(tree, effectRow)) << "the effect's row in sight";
     const QPoint at = tree->visualRect(effectRow).center();
 
     // The effect's row clicked, then "Create Preset..." from its menu; the file named in the
