@@ -145,6 +145,7 @@ TEST(CutEndToEnd, TwoClickedLayersAreCutToTheClipboardAndOneUndoBringsThemBack)
     QUndoStack* undo = editor.Undo();
     const int before = undo->count();
     QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    QApplication::setActiveWindow(editor.window.get());
     QTRY_VERIFY_WITH_TIMEOUT(tree->hasFocus(), 5000);
     QTest::keyClick(tree, Qt::Key_X, Qt::ControlModifier);
     ASSERT_EQ(undo->count(), before + 1);
@@ -186,6 +187,9 @@ TEST(CutEndToEnd, TwoClickedLayersAreCutToTheClipboardAndOneUndoBringsThemBack)
     const QModelIndex maskRow = tree->FilterProxyModel()->mapFromSource(maskSource.sibling(maskSource.row(), 0));
     ASSERT_TRUE(maskRow.isValid());
     ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, maskRow));
+    // The menu of the undo above closed, and with it the window system took the window's
+    // activation back, which a click on it returns under a window manager.
+    QApplication::setActiveWindow(editor.window.get());
     ClickRow(tree, model, mask->ID());
     QTRY_COMPARE_WITH_TIMEOUT(model->Selection().value(common::TypeMask), QList<qvtl::QvID>{mask->ID()}, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(tree->hasFocus(), 5000);
@@ -340,6 +344,8 @@ TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyPasteDuplicateRemoveSelectAllAn
         const QModelIndex maskSource = model->PropertyTreeModel().IndexFromItem(maskItem);
         const QModelIndex maskRow = tree->FilterProxyModel()->mapFromSource(maskSource.sibling(maskSource.row(), 0));
         ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, maskRow));
+        // The undo's menu closed: the window takes the activation back, as a click gives it.
+        QApplication::setActiveWindow(editor.window.get());
         ClickRow(tree, model, maskId);
         QTRY_COMPARE_WITH_TIMEOUT(model->Selection().value(common::TypeMask), QList<qvtl::QvID>{maskId}, 5000);
         QTRY_VERIFY(tree->hasFocus());
