@@ -45,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -208,17 +209,42 @@ inline QWidget* FocusInBin(kesp::ui::media::MediaTreeWidget* tree)
     return QTest::qWaitFor(inTree, 5000) ? QApplication::focusWidget() : nullptr;
 }
 
+/// Where a drag of the bin's row of `id` is pressed: the row's left third, clear of its buttons,
+/// in the bin's viewport; (-1, -1) when the row is not shown there.
+inline QPoint BinRowPressPoint(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID& id)
+{
+    QWidget* row = tree->RowWidget(id);
+    if (!row || !row->isVisible())
+        return QPoint(-1, -1);
+    QWidget* port = tree->viewport();
+    const QPoint press = row->mapTo(port, QPoint(row->width() / 3, row->height() / 2));
+    return port->rect().contains(press) ? press : QPoint(-1, -1);
+}
+
+/// Presses the bin's row of `id` (on its left third, clear of its buttons) with the real pointer
+/// on it and moves past the drag distance, `steer` started just before the press to carry on the
+/// drag the bin starts.
+inline void PressAndDragBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID& id,
+                               const std::function<void()>& steer)
+{
+    QWidget* port = tree->viewport();
+    const QPoint press = BinRowPressPoint(tree, id);
+    ASSERT_GE(press.x(), 0) << "the row is not in view";
+    ASSERT_TRUE(MovePointerTo(port->mapToGlobal(press)));
+    steer();
+    Press(port, press);
+    for (int step = 1; step <= 3; ++step)
+        Move(port, press + QPoint(step * (QApplication::startDragDistance() + 4), 0));
+}
+
 /// Presses the bin's row of `id` (on its left third, clear of its buttons), moves the real
 /// pointer past the drag distance and lets go at `at` on `target`: the drag the bin starts from
 /// the rows the press selected, carried by the window system to the drop.
 inline void DragBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID& id, QWidget* target, const QPoint& at)
 {
-    QWidget* row = tree->RowWidget(id);
-    ASSERT_TRUE(row && row->isVisible());
-    QWidget* port = tree->viewport();
-    const QPoint press = row->mapTo(port, QPoint(row->width() / 3, row->height() / 2));
-    ASSERT_TRUE(port->rect().contains(press));
-    DragFrom(port, press, target, at);
+    const QPoint press = BinRowPressPoint(tree, id);
+    ASSERT_GE(press.x(), 0) << "the row is not in view";
+    DragFrom(tree->viewport(), press, target, at);
 }
 
 /// The bin's "Import..." button clicked and the names of `paths`, files of one folder, typed into
@@ -261,6 +287,13 @@ inline bool SaveProjectFromTheFileMenu(Editor& editor, const QString& path)
                      });
     return picked && typed
         && QTest::qWaitFor([&] { return QFileInfo(path).isFile() && editor.Undo()->isClean(); }, 10000);
+}
+
+/// The same press and moves on the bin's row of `id`, with the drag the bin starts carried on by
+/// a `DragTour` (started here) over its stops.
+inline void DragBinRow(kesp::ui::media::MediaTreeWidget* tree, const qvtl::QvID& id, DragTour& tour)
+{
+    PressAndDragBinRow(tree, id, [&tour] { tour.Start(); });
 }
 
 /// The bin's row of `id` right-clicked where the user sees it and `entry` picked from the menu

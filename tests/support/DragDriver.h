@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDrag>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMap>
 #include <QMimeData>
@@ -16,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace zdtest {
 
@@ -206,6 +210,85 @@ private:
     Qt::DropAction m_action = Qt::IgnoreAction;
     Qt::DropAction m_proposed = Qt::IgnoreAction;
     QMap<QString, QByteArray> m_payload;
+};
+
+/// Carries a drag that is about to start over several places in turn: once started, timers in
+/// the drag's own loop put the real pointer on each stop (a step beside it first, so that the
+/// widget there sees an enter and a move), wait there until the stop's `arrived` holds or 10
+/// seconds pass, run its `then` (checks made while the drag hovers there) and go on. After the
+/// last stop Escape ends the drag, or with `drop` the button is let go where the pointer is.
+/// Escape ends a drag the window system never delivered, so a run cannot hang.
+class DragTour {
+public:
+    struct Stop {
+        QPoint global;
+        std::function<bool()> arrived;
+        std::function<void()> then;
+    };
+    /// `window`: the window the drag loop takes the release or Escape from.
+    DragTour(QWidget* window, std::vector<Stop> stops, bool drop = false)
+        : m_window(window)
+        , m_stops(std::move(stops))
+        , m_drop(drop)
+    {
+        m_steer.setInterval(50);
+        QObject::connect(&m_steer, &QTimer::timeout, [this] { Step(); });
+        m_giveUp.setSingleShot(true);
+        QObject::connect(&m_giveUp, &QTimer::timeout, [this] {
+            m_steer.stop();
+            QTest::keyClick(m_window->window()->windowHandle(), Qt::Key_Escape);
+        });
+    }
+    void Start()
+    {
+        m_steer.start();
+        m_giveUp.start(20000 + 12000 * static_cast<int>(m_stops.size()));
+    }
+    /// How many stops were reached and seen (their `then` run).
+    std::size_t Seen() const { return m_seen; }
+    /// Whether the tour ended the drag itself, after its last stop.
+    bool Ended() const { return m_ended; }
+
+private:
+    void Step()
+    {
+        if (m_seen >= m_stops.size()) {
+            m_steer.stop();
+            m_giveUp.stop();
+            m_ended = true;
+            QWindow* window = m_window->window()->windowHandle();
+            if (m_drop)
+                QTest::mouseRelease(window, Qt::LeftButton, QGuiApplication::queryKeyboardModifiers(),
+                                    window->mapFromGlobal(QCursor::pos()));
+            else
+                QTest::keyClick(window, Qt::Key_Escape);
+            return;
+        }
+        const Stop& stop = m_stops[m_seen];
+        ++m_tick;
+        if (m_tick <= 2) {
+            QCursor::setPos(m_tick == 1 ? stop.global - QPoint(0, 2) : stop.global);
+            m_waited.start();
+            return;
+        }
+        const bool arrived = QCursor::pos() == stop.global && (!stop.arrived || stop.arrived());
+        if (!arrived && m_waited.elapsed() < 10000)
+            return;
+        if (stop.then)
+            stop.then();
+        ++m_seen;
+        m_tick = 0;
+    }
+
+    QWidget* m_window;
+    std::vector<Stop> m_stops;
+    bool m_drop;
+    std::size_t m_seen = 0;
+    int m_tick = 0;
+    bool m_ended = false;
+    QElapsedTimer m_waited;
+    QTimer m_steer;
+    QTimer m_giveUp;
 };
 
 /// A real drag and drop through the window system from a small source window of this program:

@@ -9,6 +9,7 @@
 // arrow keys move the clicked layer; and F2 renames the clicked row.
 
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "common/CommonModel.h"
 #include "common/DataType.h"
@@ -140,11 +141,13 @@ TEST(CutEndToEnd, TwoClickedLayersAreCutToTheClipboardAndOneUndoBringsThemBack)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, redAt);
     QTRY_COMPARE_WITH_TIMEOUT(composition::CompositionTools::SelectedLayers(*model).size(), std::size_t(2), 5000);
 
-    // The Cut action's road: the tool's data goes to the system clipboard.
+    // Ctrl+X in the tree the clicks focused: both layers go to the system clipboard.
     QUndoStack* undo = editor.Undo();
     const int before = undo->count();
-    QGuiApplication::clipboard()->setMimeData(composition::CompositionTools::CutToClipboard(model),
-                                              QClipboard::Clipboard);
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    QApplication::setActiveWindow(editor.window.get());
+    QTRY_VERIFY_WITH_TIMEOUT(tree->hasFocus(), 5000);
+    QTest::keyClick(tree, Qt::Key_X, Qt::ControlModifier);
     ASSERT_EQ(undo->count(), before + 1);
     EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Cut Layer(s)"));
     const QMimeData* clip = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
@@ -173,13 +176,24 @@ TEST(CutEndToEnd, TwoClickedLayersAreCutToTheClipboardAndOneUndoBringsThemBack)
     QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, onRed), 255, 0, 0), 30000);
     EXPECT_TRUE(Near(At(view, onBlue), 0, 0, 255));
 
-    // Duplicate on the red plane's selected mask: a second mask row, selected, its rows shown.
+    // Ctrl+D on the red plane's mask, its row clicked (the rows above it opened by their arrows):
+    // a second mask row, selected, its rows shown.
     const auto redLayer = shot->Layers().At(1);
     ASSERT_EQ(redLayer->Masks().size(), 1u);
     const auto mask = redLayer->Masks().At(0);
-    common::SelectionChangedMsg select(common::TypeMask, mask->ID(), qvtl::QvID::Null());
-    model->Notify(select);
-    composition::CompositionTools::Duplicate(model);
+    const std::shared_ptr<common::TreeItem> maskItem = model->Rows().FindByID(mask->ID());
+    ASSERT_TRUE(maskItem);
+    const QModelIndex maskSource = model->PropertyTreeModel().IndexFromItem(maskItem);
+    const QModelIndex maskRow = tree->FilterProxyModel()->mapFromSource(maskSource.sibling(maskSource.row(), 0));
+    ASSERT_TRUE(maskRow.isValid());
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, maskRow));
+    // The menu of the undo above closed, and with it the window system took the window's
+    // activation back, which a click on it returns under a window manager.
+    QApplication::setActiveWindow(editor.window.get());
+    ClickRow(tree, model, mask->ID());
+    QTRY_COMPARE_WITH_TIMEOUT(model->Selection().value(common::TypeMask), QList<qvtl::QvID>{mask->ID()}, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(tree->hasFocus(), 5000);
+    QTest::keyClick(tree, Qt::Key_D, Qt::ControlModifier);
     ASSERT_EQ(redLayer->Masks().size(), 2u);
     const auto copy = redLayer->Masks().At(1);
     EXPECT_EQ(model->Selection().value(common::TypeMask), QList<qvtl::QvID>{copy->ID()});
@@ -292,7 +306,7 @@ TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyPasteDuplicateRemoveSelectAllAn
 
     // Ctrl+C, Ctrl+V on the red layer: its copy lands on top, starting at the playhead,
     // selected, and covers the green plane at the centre; undone in one step.
-    model->SetPlayheadFrame(5, false);
+    ASSERT_TRUE(MovePlayheadTo(editor, view, *model, 5)) << "the viewer's keys move the playhead to 5";
     click(ids.red);
     QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
     const int beforePaste = undo->index();
@@ -324,14 +338,22 @@ TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyPasteDuplicateRemoveSelectAllAn
         const auto greenLayer = shot->Layers().GetByID(ids.green);
         ASSERT_EQ(redLayer->Masks().size(), 1u);
         ASSERT_EQ(greenLayer->Masks().size(), 0u);
-        common::SelectionChangedMsg pickMask(common::TypeMask, redLayer->Masks().At(0)->ID(), qvtl::QvID::Null());
-        model->Notify(pickMask);
-        tree->setFocus();
+        const qvtl::QvID maskId = redLayer->Masks().At(0)->ID();
+        const std::shared_ptr<common::TreeItem> maskItem = model->Rows().FindByID(maskId);
+        ASSERT_TRUE(maskItem);
+        const QModelIndex maskSource = model->PropertyTreeModel().IndexFromItem(maskItem);
+        const QModelIndex maskRow = tree->FilterProxyModel()->mapFromSource(maskSource.sibling(maskSource.row(), 0));
+        ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, maskRow));
+        // The undo's menu closed: the window takes the activation back, as a click gives it.
+        QApplication::setActiveWindow(editor.window.get());
+        ClickRow(tree, model, maskId);
+        QTRY_COMPARE_WITH_TIMEOUT(model->Selection().value(common::TypeMask), QList<qvtl::QvID>{maskId}, 5000);
+        QTRY_VERIFY(tree->hasFocus());
         QTRY_VERIFY(edit.copy->isEnabled());
         QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
         const QMimeData* copiedMask = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
         ASSERT_TRUE(copiedMask && copiedMask->hasFormat(common::MimeFormat::Mask()));
-        tree->collapseAll();
+        ASSERT_TRUE(CloseOpenRows(tree)) << "every row closed by its arrow";
         click(ids.green);
         const int beforeMask = undo->index();
         QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);

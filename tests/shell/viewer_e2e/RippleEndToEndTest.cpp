@@ -12,6 +12,7 @@
 #include "common/CommonModel.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/settings/EditionConstants.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
@@ -56,6 +57,9 @@ std::shared_ptr<Clip> Place(const std::shared_ptr<Project>& project,
     return clip;
 }
 
+/// The edition whose layout places the sequence panel in the window, with its shortcut set.
+constexpr int kEdition = kesp::ui::common::kCorvelEdition;
+
 struct Ids {
     qvtl::QvID sequence = qvtl::QvID::Null();
     qvtl::QvID first = qvtl::QvID::Null();
@@ -66,7 +70,8 @@ struct Ids {
 /// First clip 0 .. 20 from source frame 0; second clip 30 .. 60 from source frame 40.
 QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
 {
-    SequenceVideoProject made(MakeSequenceVideo(folder, QStringLiteral("av25.mkv"), true));
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    SequenceVideoProject made(MakeSequenceVideo(folder, QStringLiteral("av25.mkv"), true), kEdition);
     const auto& project = made.project;
     const auto& sequence = made.sequence;
     const auto& media = made.media;
@@ -108,7 +113,9 @@ TEST(RippleEndToEnd, StartEdgeRippleAndSpeedShowTheirSourceFramesAndUndoStepBySt
     const auto backend = std::make_shared<tso::media::QvMediaBackend>();
     AbstractMediaBackend::SetDefault(backend);
     const std::shared_ptr<void> restore(nullptr, [](void*) { AbstractMediaBackend::SetDefault(nullptr); });
-    Editor editor;
+    // Mesa's software renderer offers no core profile to the panel of this layout that asks.
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    Editor editor{false, kEdition};
     editor.document->SetMediaHandler(common::MediaHandler::Create());
     ASSERT_TRUE(OpenSavedProject(editor, path));
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
@@ -126,7 +133,8 @@ TEST(RippleEndToEnd, StartEdgeRippleAndSpeedShowTheirSourceFramesAndUndoStepBySt
     ASSERT_TRUE(view);
     const auto centre = [view] { return view->grabFramebuffer().pixelColor(view->width() / 2, view->height() / 2); };
     const auto shows = [&](int frame, int source, const char* what) {
-        model->SetPlayheadFrame(frame, false);
+        ASSERT_TRUE(MovePlayheadTo(editor, view, *model, frame))
+            << what << ": the viewer's keys move the playhead to " << frame;
         const auto expected = SourceFrame(source);
         QTRY_VERIFY_WITH_TIMEOUT(Near(centre(), expected), 20000);
         const QColor c = centre();
@@ -219,8 +227,10 @@ TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
     // (sequence frame, source frame expected) after each step.
     using Frames = std::vector<std::pair<int, int>>;
     std::vector<Frames> expected;
+    // Mesa's software renderer offers no core profile to the panel of this layout that asks.
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
     {
-        Editor editor;
+        Editor editor{false, kEdition};
         editor.document->SetMediaHandler(common::MediaHandler::Create());
         ASSERT_TRUE(OpenSavedProject(editor, path));
         DazezovScreen* screen = editor.window->ExistingDazezovScreen();
@@ -238,7 +248,10 @@ TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
         // False at the first frame that does not show its source frame.
         const auto shows = [&](const Frames& frames, const std::string& what) {
             for (const auto& [frame, source] : frames) {
-                model->SetPlayheadFrame(frame, false);
+                if (!MovePlayheadTo(editor, view, *model, frame)) {
+                    ADD_FAILURE() << what << ": the viewer's keys did not bring the playhead to " << frame;
+                    return false;
+                }
                 const auto colour = SourceFrame(source);
                 (void)QTest::qWaitFor([&] { return Near(centre(), colour); }, 60000);
                 const QColor c = centre();
@@ -372,7 +385,7 @@ TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
         ASSERT_TRUE(editor.window->SaveProjectToFile(edited));
     }
 
-    Editor reopened;
+    Editor reopened{false, kEdition};
     reopened.document->SetMediaHandler(common::MediaHandler::Create());
     GiveRenderServices(reopened);
     ASSERT_TRUE(reopened.window->LoadProject(edited, true, false));
@@ -385,7 +398,8 @@ TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
     viewer::OpenGLView* view = ShowSequenceInViewer(reopened, screen, ids.sequence);
     ASSERT_TRUE(view);
     for (const auto& [frame, source] : expected.back()) {
-        model->SetPlayheadFrame(frame, false);
+        ASSERT_TRUE(MovePlayheadTo(reopened, view, *model, frame))
+            << "the viewer's keys move the playhead to " << frame;
         QTRY_VERIFY_WITH_TIMEOUT(
             Near(view->grabFramebuffer().pixelColor(view->width() / 2, view->height() / 2), SourceFrame(source)),
             20000);

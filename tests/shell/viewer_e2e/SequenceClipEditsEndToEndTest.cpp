@@ -7,6 +7,7 @@
 // and listed in the effects browser.
 
 #include "SequenceEditingFixture.h"
+#include "WindowSteps.h"
 
 #include "common/MimeFormat.h"
 #include "common/rows/TimelinePropertyTreeItemModel.h"
@@ -68,14 +69,18 @@ struct ClipEditWindow {
     viewer::OpenGLView* view = nullptr;
     sequence::VideoTimelineGpxView* timeline = nullptr;
 
-    /// False, with a failure added, when a step of the opening fails.
-    bool Open()
+    /// False, with a failure added, when a step of the opening fails. With `effects` the effect
+    /// runtime is made first, as the editor's start-up makes it.
+    bool Open(bool effects = false)
     {
         const QString path = WriteProject(folder, ids);
         made = std::make_unique<PanelSession>();
         session = made.get();
         Editor& editor = session->editor;
-        LoadIntoEditor(editor, path, session->opened);
+        if (effects)
+            session->LoadWithEffects(path);
+        else
+            LoadIntoEditor(editor, path, session->opened);
         if (!session->opened.panel || !session->opened.model)
             return false;
         model = session->opened.model;
@@ -86,8 +91,9 @@ struct ClipEditWindow {
         EXPECT_TRUE(timeline) << "the sequence panel is in front";
         if (!timeline)
             return false;
-        timeline->horizontalScrollBar()->setValue(0);
-        return true;
+        const bool scrolled = ScrollTimelinesToStart(session->opened.panel->Content());
+        EXPECT_TRUE(scrolled) << "the timelines scrolled to the start";
+        return scrolled;
     }
 
     QUndoStack& Stack() { return *session->editor.Undo(); }
@@ -129,6 +135,9 @@ struct ClipEditWindow {
         PressPanelKey(session->editor, timeline, session->opened.panel->Content(), keyCode, modifiers);
     }
 
+    /// Moves the playhead to `frame` by the viewer's keys; whether it came there.
+    bool MovePlayhead(int frame) { return MovePlayheadTo(view, *model, frame); }
+
     /// Waits until the viewer at `frame` shows what `expected` takes, beside its centre.
     bool ShowsAt(int frame, const std::function<bool(const QColor&)>& expected, const std::string& what)
     {
@@ -154,8 +163,8 @@ void AnswerGreyPlane(media::PlaneSettingsDialog* dialog)
     auto* grey = dialog->findChild<QAbstractButton*>(QStringLiteral("toolButtonGrey"));
     auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("toolButtonOK"));
     ASSERT_TRUE(grey && ok);
-    grey->click();
-    ok->click();
+    QTest::mouseClick(grey, Qt::LeftButton);
+    QTest::mouseClick(ok, Qt::LeftButton);
 }
 
 /// The selected clip, when exactly one is.
@@ -193,7 +202,7 @@ TEST(SequenceClipEditsEndToEnd, TheInsertKeysPutAPlaneTextOrGradeClipAtThePlayhe
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
-        window.model->SetPlayheadFrame(12, false);
+        ASSERT_TRUE(window.MovePlayhead(12)) << "the viewer's keys move the playhead to 12";
         bool asked = false;
         const auto press = [&] { window.Key(each.key, Qt::ControlModifier | Qt::AltModifier); };
         if (each.plane)
@@ -232,21 +241,18 @@ TEST(SequenceClipEditsEndToEnd, TheInsertKeysPutAPlaneTextOrGradeClipAtThePlayhe
         EXPECT_EQ(window.Sequence()->VideoTracks().size(), 1u);
         EXPECT_EQ(window.Planes(), planes);
         window.ShowsAt(12, Source(12), std::string(each.name) + " undone");
-        stack.setIndex(base);
+        while (stack.index() > base)
+            ASSERT_TRUE(window.session->editor.UndoFromMenu()) << "Edit > Undo";
     }
 }
 
 TEST(SequenceClipEditsEndToEnd, InvertDroppedOnAGradeClipMadeByItsKeyInvertsTheMediaBelowOverItsSpan)
 {
     ClipEditWindow window;
-    ASSERT_TRUE(window.Open());
-    const auto plugins =
-        std::dynamic_pointer_cast<kesp::zelk::PluginManager>(window.session->editor.document->PluginManager());
-    ASSERT_TRUE(plugins);
-    for (const auto& effect : kesp::zelk::BuiltInEffects::Create())
-        plugins->AddPlugin(effect);
+    // The program's own effects, as the effect runtime offers them at start-up.
+    ASSERT_TRUE(window.Open(true));
     QUndoStack& stack = window.Stack();
-    window.model->SetPlayheadFrame(12, false);
+    ASSERT_TRUE(window.MovePlayhead(12)) << "the viewer's keys move the playhead to 12";
     window.Key(Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
     const auto grade = SelectedClip(window);
     ASSERT_TRUE(grade);
@@ -254,8 +260,8 @@ TEST(SequenceClipEditsEndToEnd, InvertDroppedOnAGradeClipMadeByItsKeyInvertsTheM
     const int base = stack.count();
     window.ShowsAt(14, Source(14), "a grade clip without effects");
 
-    // The effects browser's payload of "Invert", dropped on the grade clip in its row.
-    ASSERT_TRUE(DropInvertAt(window.timeline->viewport(), window.InViewport(1, 14)))
+    // "Invert" dragged from the effects browser and let go on the grade clip in its row.
+    ASSERT_TRUE(DropInvertAt(window.session->opened.screen, window.timeline->viewport(), window.InViewport(1, 14)))
         << "the grade clip takes the effect";
     ASSERT_EQ(stack.count(), base + 1);
     ASSERT_EQ(grade->Dazezov().Count(), 1u);
@@ -281,7 +287,7 @@ TEST(SequenceClipEditsEndToEnd, MultiplyFromAPlanesMenuMultipliesTheMediaBelowIt
     ClipEditWindow window;
     ASSERT_TRUE(window.Open());
     QUndoStack& stack = window.Stack();
-    window.model->SetPlayheadFrame(12, false);
+    ASSERT_TRUE(window.MovePlayhead(12)) << "the viewer's keys move the playhead to 12";
     ASSERT_TRUE(zdtest::AnswerModalDialog<media::PlaneSettingsDialog>(
         AnswerGreyPlane, [&] { window.Key(Qt::Key_A, Qt::ControlModifier | Qt::AltModifier); }, false));
     const auto plane = std::dynamic_pointer_cast<VisualObject>(SelectedClip(window));
@@ -334,8 +340,8 @@ TEST(SequenceClipEditsEndToEnd, HalfSpeedFromTheClipsMenuDoublesItAndShowsEachSo
             auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
             ASSERT_TRUE(speed && ok);
             proposed = speed->text();
-            speed->setValue(50.0);
-            ok->click();
+            RetypeField(speed, QStringLiteral("50"));
+            QTest::mouseClick(ok, Qt::LeftButton);
         },
         [&] { EXPECT_TRUE(window.Pick(0, 45, {QStringLiteral("Speed/Duration...")})); }, false);
     ASSERT_TRUE(answered);
@@ -380,7 +386,7 @@ TEST(SequenceClipEditsEndToEnd, ShiftRightMovesTheClickedClipsPictureTenPixels)
     ASSERT_EQ(stack.count(), base + 1);
     // The selection's outline is no part of the picture: a click on the gap clears it.
     window.Click(0, 25);
-    window.model->SetPlayheadFrame(12, false);
+    ASSERT_TRUE(window.MovePlayhead(12)) << "the viewer's keys move the playhead to 12";
 
     // Ten sequence pixels to the right; the frame's right edge cuts it.
     QRect after;
@@ -422,7 +428,7 @@ TEST(SequenceClipEditsEndToEnd, CtrlMMakesTheClickedClipACompositeShotShowingThe
             auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
             ASSERT_TRUE(field && ok);
             proposed = field->text();
-            ok->click();
+            QTest::mouseClick(ok, Qt::LeftButton);
         },
         [&] { window.Key(Qt::Key_M, Qt::ControlModifier); }, false));
     EXPECT_EQ(proposed, name + " Composite Shot");
@@ -511,23 +517,22 @@ TEST(SequenceClipEditsEndToEnd, APresetOfAClipsEffectSavedFromTheControlsTreeIsL
     // The Controls panel in front and following the sequence; a click on the clip shows its rows.
     auto* controls = qobject_cast<TimelineFollowerPanel*>(screen->PanelManager().Panel(common::PanelTypeControls));
     ASSERT_TRUE(controls);
-    for (Tab* tab : editor.window->findChildren<Tab*>())
-        if (tab->Panel() == controls)
-            QTest::mouseClick(tab, Qt::LeftButton);
-    editor.model->PostPanelChange(controls->ID(), WindowSystemModel::FieldActivePanel);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(ClickPanelsTab(controls)) << "the Controls panel's tab";
+    QTRY_VERIFY_WITH_TIMEOUT(controls->IsActive(), 5000);
     window.Click(0, 12);
     common::TimelinePropertyTree* tree = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
         (tree = controls->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties")))
             && tree->RootItem() == window.model->Rows().FindByID(clip->ID()) && tree->isVisible(),
         10000);
-    tree->expandAll();
-    QCoreApplication::processEvents();
+    // Its rows opened down to the effect's by their arrows, the effect's row scrolled into sight by
+    // the panel's scroll bar.
     const QModelIndex effectRow = tree->FilterProxyModel()->mapFromSource(
         window.model->PropertyTreeModel().IndexFromItem(window.model->Rows().FindByID(invert->ID())));
     ASSERT_TRUE(effectRow.isValid());
-    tree->scrollTo(effectRow);
+    ASSERT_TRUE(ScrollRowIntoView(tree, effectRow.parent())) << "the effects' group in sight";
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, effectRow));
+    ASSERT_TRUE(ScrollRowIntoView(tree, effectRow)) << "the effect's row in sight";
     const QPoint at = tree->visualRect(effectRow).center();
 
     // The effect's row clicked, then "Create Preset..." from its menu; the file named in the

@@ -46,8 +46,6 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCursor>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
@@ -172,7 +170,7 @@ TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
     ASSERT_TRUE(shows(65, -1, "removed"));
 
     // Ctrl+V pastes at the playhead.
-    model->SetPlayheadFrame(70, false);
+    ASSERT_TRUE(MovePlayheadTo(view, *model, 70)) << "the viewer's keys move the playhead to 70";
     key(Qt::Key_V, Qt::ControlModifier);
     QTRY_COMPARE_WITH_TIMEOUT(stack.count(), base + 3, 15000);
     EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 60}, {70, 100}}));
@@ -200,7 +198,7 @@ TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
     // Ctrl+Shift+D slices the clicked clip at the playhead inside it; the clip stays selected and
     // the right piece goes on with the source where the left one stopped.
     clickClip(45);
-    model->SetPlayheadFrame(40, false);
+    ASSERT_TRUE(MovePlayheadTo(view, *model, 40)) << "the viewer's keys move the playhead to 40";
     ASSERT_TRUE(actions->SliceAction()->isEnabled());
     key(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     QTRY_COMPARE_WITH_TIMEOUT(stack.count(), base + 1, 15000);
@@ -211,7 +209,7 @@ TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
     // "Slice" from the menu of the right piece, clicked first (a right click selects nothing),
     // with the playhead inside that piece.
     clickClip(45);
-    model->SetPlayheadFrame(50, false);
+    ASSERT_TRUE(MovePlayheadTo(view, *model, 50)) << "the viewer's keys move the playhead to 50";
     rightClick(45, choose(QStringLiteral("Slice")));
     QTRY_COMPARE_WITH_TIMEOUT(stack.count(), base + 2, 15000);
     EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 40}, {40, 50}, {50, 60}}));
@@ -321,7 +319,10 @@ TEST(SequenceEditingEndToEnd, DraggingADissolvesEdgeWithShiftIsOneStepTheViewerS
     ASSERT_TRUE(view);
     const auto centre = [view] { return view->grabFramebuffer().pixelColor(view->width() / 2, view->height() / 2); };
     const auto waitFor = [&](int frame, const std::function<bool(const QColor&)>& expected, const char* what) {
-        model->SetPlayheadFrame(frame, false);
+        if (!MovePlayheadTo(view, *model, frame)) {
+            ADD_FAILURE() << what << ": the viewer's keys did not bring the playhead to " << frame;
+            return false;
+        }
         const bool shown = QTest::qWaitFor([&] { return expected(centre()); }, 60000);
         const QColor c = centre();
         EXPECT_TRUE(shown) << what << ": frame " << frame << " reads " << c.red() << "," << c.green() << ","
@@ -330,7 +331,7 @@ TEST(SequenceEditingEndToEnd, DraggingADissolvesEdgeWithShiftIsOneStepTheViewerS
     };
     sequence::VideoTimelineGpxView* timeline = FrontTimeline(editor, panel);
     ASSERT_TRUE(timeline);
-    timeline->horizontalScrollBar()->setValue(0);
+    ASSERT_TRUE(ScrollTimelinesToStart(panel->Content())) << "the timelines scrolled to the start";
     sequence::TransitionGpxItem* item = timeline->TransitionItem(ids.dissolve);
     ASSERT_TRUE(item && item->isVisible());
     const auto transition = item->Transition();
@@ -386,12 +387,8 @@ TEST(SequenceEditingEndToEnd, InvertDroppedOnAnEmptyTrackIsAGradeClipTheViewerSh
     const QString path = WriteProject(folder, ids, false, false, true);
     PanelSession session;
     Editor& editor = session.editor;
-    ASSERT_NO_FATAL_FAILURE(LoadIntoEditor(editor, path, session.opened));
     // The program's own effects, as the effect runtime offers them at start-up.
-    const auto plugins = std::dynamic_pointer_cast<kesp::zelk::PluginManager>(editor.document->PluginManager());
-    ASSERT_TRUE(plugins);
-    for (const auto& effect : kesp::zelk::BuiltInEffects::Create())
-        plugins->AddPlugin(effect);
+    ASSERT_NO_FATAL_FAILURE(session.LoadWithEffects(path));
     auto* panel = session.opened.panel;
     const auto model = session.opened.model;
     ASSERT_TRUE(WaitForLoadedMedia(editor));
@@ -399,7 +396,7 @@ TEST(SequenceEditingEndToEnd, InvertDroppedOnAnEmptyTrackIsAGradeClipTheViewerSh
     ASSERT_TRUE(view);
     sequence::VideoTimelineGpxView* timeline = FrontTimeline(editor, panel);
     ASSERT_TRUE(timeline);
-    timeline->horizontalScrollBar()->setValue(0);
+    ASSERT_TRUE(ScrollTimelinesToStart(panel->Content())) << "the timelines scrolled to the start";
     const auto sequence = model->Sequence();
     ASSERT_EQ(sequence->VideoTracks().size(), 2u);
     const auto upper = sequence->VideoTracks().at(1);
@@ -419,12 +416,14 @@ TEST(SequenceEditingEndToEnd, InvertDroppedOnAnEmptyTrackIsAGradeClipTheViewerSh
     };
     ASSERT_TRUE(ShowsSourceAt(*model, view, 12, 12, "as saved"));
 
-    // The effects browser's payload of one visual effect, dropped over frame 5 of the upper row.
+    // "Invert" dragged from the effects browser and let go over frame 5 of the upper row, scrolled
+    // into sight first.
+    ASSERT_TRUE(ScrollTrackIntoView(timeline, upper->ID())) << "the upper row in sight";
     auto* row = timeline->TrackRowItem(upper->ID());
     ASSERT_TRUE(row);
     const QPointF scene = timeline->ContentItem()->mapToScene(QPointF(5 * 40.0, 0));
     const QPoint at = timeline->mapFromScene(QPointF(scene.x(), row->sceneBoundingRect().center().y()));
-    ASSERT_TRUE(DropInvertAt(timeline->viewport(), at)) << "the upper row takes the effect";
+    ASSERT_TRUE(DropInvertAt(session.opened.screen, timeline->viewport(), at)) << "the upper row takes the effect";
     ASSERT_EQ(stack.count(), base + 1);
     EXPECT_EQ(stack.text(base), QStringLiteral("Insert Grade Clip"));
     ASSERT_EQ(upper->Objects().Count(), 1u);
@@ -536,7 +535,7 @@ TEST(SequenceEditingEndToEnd, EachClipToolByItsKeyDragsOneUndoStepTheViewerShows
     };
     sequence::VideoTimelineGpxView* timeline = ActivatePanel(editor, panel);
     ASSERT_TRUE(timeline);
-    timeline->horizontalScrollBar()->setValue(0);
+    ASSERT_TRUE(ScrollTimelinesToStart(panel->Content())) << "the timelines scrolled to the start";
     const auto key = [&](int keyCode, Qt::KeyboardModifiers modifiers) {
         PressPanelKey(editor, timeline, panel->Content(), keyCode, modifiers);
     };
@@ -746,16 +745,6 @@ Spanned SpansOf(const Track& track)
     return spans;
 }
 
-/// A bin drag of the asset, as the media bin writes it.
-QMimeData* MediaDrag(const qvtl::QvID& asset)
-{
-    auto* mime = new QMimeData;
-    mime->setData(common::MimeFormat::MediaTree(),
-                  "<MediaData><MediaAssets><MediaAsset><Asset ID=\"" + QByteArray::fromStdString(asset.ToStdString())
-                      + "\"/></MediaAsset></MediaAssets></MediaData>");
-    return mime;
-}
-
 } // namespace
 
 // Two clips joined by a dissolve, the first with its linked sound, copied with Ctrl+A and Ctrl+C
@@ -787,7 +776,7 @@ TEST(SequenceEditingEndToEnd, CopiedLinkedClipsPasteThroughTheConflictDialogAndM
         };
         sequence::VideoTimelineGpxView* timeline = ActivatePanel(editor, panel);
         ASSERT_TRUE(timeline);
-        timeline->horizontalScrollBar()->setValue(0);
+        ASSERT_TRUE(ScrollTimelinesToStart(panel->Content())) << "the timelines scrolled to the start";
         const auto key = [&](int keyCode, Qt::KeyboardModifiers modifiers) {
             PressPanelKey(editor, timeline, panel->Content(), keyCode, modifiers);
         };
@@ -886,7 +875,7 @@ TEST(SequenceEditingEndToEnd, CopiedLinkedClipsPasteThroughTheConflictDialogAndM
         // copies follow at 30 .. 50 and 50 .. 80 with their sound at 30 .. 50.
         const auto pasteAt30 = [&](const std::function<void(sequence::PasteConflictsDialog*)>& answer,
                                    const std::function<void()>& paste, bool onScreen) {
-            model->SetPlayheadFrame(30, false);
+            ASSERT_TRUE(MovePlayheadTo(view, *model, 30)) << "the viewer's keys move the playhead to 30";
             // A closed dialog leaves no window active under Xvfb: the window takes the keys back.
             editor.window->activateWindow();
             QApplication::setActiveWindow(editor.window.get());
@@ -1045,7 +1034,9 @@ TEST(SequenceEditingEndToEnd, CopiedLinkedClipsPasteThroughTheConflictDialogAndM
 
         // The video dragged from the bin onto V1 at 55: a linked pair 55 .. 155, the sequence
         // grown to take it.
-        EXPECT_NE(zdtest::RealDrag(viewport, pointAt(v1, 55), MediaDrag(ids.media)), Qt::IgnoreAction);
+        media::MediaTreeWidget* bin = BinRowInSight(editor, session.opened.screen, ids.media);
+        ASSERT_TRUE(bin) << "the video's row in the bin";
+        ASSERT_NO_FATAL_FAILURE(zdtest::DragBinRow(bin, ids.media, viewport, pointAt(v1, 55)));
         QTRY_COMPARE_WITH_TIMEOUT(stack.index(), base + 7, 15000);
         EXPECT_EQ(stack.text(base + 6), QStringLiteral("Insert Clip(s)"));
         EXPECT_EQ(SpansOf(v1), (Spanned{{0, 20}, {20, 50}, {55, 155}}));
@@ -1103,31 +1094,10 @@ std::vector<QRect> ShownBars(sequence::SequenceTimelineGpxView* timeline, sequen
     return bars;
 }
 
-/// A drag of `mime` entering `widget` and moving to `at`, as the window system delivers it, with
-/// the pointer there, where a drag's later refreshes read it.
-void DragOver(QWidget* widget, const QPoint& at, const QMimeData& mime)
-{
-    const QPoint global = widget->mapToGlobal(at);
-    QCursor::setPos(global);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == global; }, 5000)) << "the pointer at the drag";
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-    QCoreApplication::processEvents();
-}
-
-void DragLeaves(QWidget* widget)
-{
-    QDragLeaveEvent leave;
-    QApplication::sendEvent(widget, &leave);
-    QCoreApplication::processEvents();
-}
-
 } // namespace
 
 // The video with its sound dragged from the media bin over the real main window: over V1 of
-// the timeline at frame 100 it shows a bar of its 100 frames from there on V1, over the sequence
+// the timeline at frame 75 it shows a bar of its 100 frames from there on V1, over the sequence
 // viewer one from the playhead on the last video track (V2); once the drag leaves either, no bar
 // is left, the viewer shows the sequence and nothing was changed.
 TEST(SequenceEditingEndToEnd, AMediaBinDragOverTheTimelineOrTheViewerShowsItsBarUntilItLeaves)
@@ -1148,7 +1118,7 @@ TEST(SequenceEditingEndToEnd, AMediaBinDragOverTheTimelineOrTheViewerShowsItsBar
     ASSERT_TRUE(view);
     sequence::VideoTimelineGpxView* timeline = ActivatePanel(editor, panel);
     ASSERT_TRUE(timeline);
-    timeline->horizontalScrollBar()->setValue(0);
+    ASSERT_TRUE(ScrollTimelinesToStart(panel->Content())) << "the timelines scrolled to the start";
     // Shift+S turns snapping off, so that the bar starts at the frame under the cursor.
     if (model->Actions()->SnappingAction()->isChecked())
         PressPanelKey(editor, timeline, panel->Content(), Qt::Key_S, Qt::ShiftModifier);
@@ -1158,7 +1128,7 @@ TEST(SequenceEditingEndToEnd, AMediaBinDragOverTheTimelineOrTheViewerShowsItsBar
     const auto sequence = editor.Project()->Sequence();
     const auto first = sequence->FindObjectByID(ids.front());
     ASSERT_TRUE(first);
-    const std::unique_ptr<QMimeData> mime(MediaDrag(first->AssetInstance()->AssetID()));
+    const qvtl::QvID video = first->AssetInstance()->AssetID();
     QUndoStack& stack = *editor.Undo();
     const int base = stack.count();
     const auto rowOf = [&](std::size_t track) {
@@ -1188,17 +1158,29 @@ TEST(SequenceEditingEndToEnd, AMediaBinDragOverTheTimelineOrTheViewerShowsItsBar
     };
     nothingLeft("before the drags");
 
-    // Over V1 at frame 100, past C's end: the bar from 100 on V1.
+    // The video's row in the bin pressed and dragged by the real pointer: over V1 at frame 75,
+    // past C's end, it shows the bar from 75 on V1; over the menu bar, which takes no drop,
+    // nothing; over the viewer, with the playhead put at 92 by its keys before the drag, the bar
+    // from 92 on V2, the last video track; over the menu bar again nothing; Escape ends the drag.
+    ASSERT_TRUE(MovePlayheadTo(view, *model, 92)) << "the viewer's keys move the playhead to 92";
+    media::MediaTreeWidget* bin = BinRowInSight(editor, session.opened.screen, video);
+    ASSERT_TRUE(bin) << "the video's row in the bin";
+    ASSERT_TRUE(timeline->isVisible() && view->isVisible()) << "the bin leaves the timeline and the viewer in sight";
     const QPoint overV1(int(std::lround(timeline->ViewXOfFrame(75))), rowOf(0).center().y());
-    DragOver(timeline->viewport(), overV1, *mime);
-    showsOneBar(75, 0, "over the timeline");
-    DragLeaves(timeline->viewport());
-    nothingLeft("left the timeline");
-
-    // Over the viewer with the playhead at 110: the bar from 110 on V2, the last video track.
-    model->SetPlayheadFrame(92, false);
-    DragOver(view, QPoint(view->width() / 2, view->height() / 2), *mime);
-    showsOneBar(92, 1, "over the viewer");
-    DragLeaves(view);
-    nothingLeft("left the viewer");
+    QWidget* menuBar = editor.window->Header()->menuBar;
+    const QPoint aside = menuBar->mapToGlobal(QPoint(menuBar->width() - 20, menuBar->height() / 2));
+    const auto oneBar = [&] { return ShownBars(timeline, *model).size() == 1; };
+    const auto noBar = [&] { return ShownBars(timeline, *model).empty() && model->Internal().timelineItems.empty(); };
+    zdtest::DragTour tour(
+        editor.window.get(),
+        {{timeline->viewport()->mapToGlobal(overV1), oneBar, [&] { showsOneBar(75, 0, "over the timeline"); }},
+         {aside, noBar, [&] { nothingLeft("left the timeline"); }},
+         {view->mapToGlobal(QPoint(view->width() / 2, view->height() / 2)), oneBar,
+          [&] { showsOneBar(92, 1, "over the viewer"); }},
+         {aside, noBar, [&] { nothingLeft("left the viewer"); }}});
+    ASSERT_NO_FATAL_FAILURE(zdtest::DragBinRow(bin, video, tour));
+    QTRY_VERIFY_WITH_TIMEOUT(tour.Ended(), 60000);
+    EXPECT_EQ(tour.Seen(), 4u) << "the drag came to each of its places";
+    QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::mouseButtons(), 10000);
+    nothingLeft("the drag ended");
 }

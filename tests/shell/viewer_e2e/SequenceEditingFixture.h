@@ -8,6 +8,8 @@
 #include "SequenceVideoFixture.h"
 #include "ViewerE2EFixture.h"
 
+#include "media/MediaEndToEnd.h"
+
 #include "common/AssetUtilities.h"
 #include "common/MimeFormat.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
@@ -25,15 +27,17 @@
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "shell/SequenceTimelinePanel.h"
 #include "shell/docking/Tab.h"
 #include "timeline/TimebarGraphicsView.h"
 #include "timeline/TimebarItems.h"
 
 #include <QApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <algorithm>
@@ -135,12 +139,10 @@ struct EditorPanel {
     std::shared_ptr<sequence::SequenceModel> model;
 };
 
-/// Loads the project into the editor with its render services and media handler; fails when the
-/// window lacks the screen, the sequence panel with its content or the panel's model.
-inline void LoadIntoEditor(Editor& editor, const QString& path, EditorPanel& out)
+/// Finds the screen, the sequence panel and its model of the project loaded in the editor; fails
+/// when the window lacks the screen, the sequence panel with its content or the panel's model.
+inline void FindOpenedPanel(Editor& editor, EditorPanel& out)
 {
-    editor.document->SetMediaHandler(common::MediaHandler::Create());
-    ASSERT_TRUE(OpenSavedProject(editor, path));
     out.screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(out.screen);
     QApplication::setActiveWindow(editor.window.get());
@@ -149,6 +151,15 @@ inline void LoadIntoEditor(Editor& editor, const QString& path, EditorPanel& out
     out.model =
         std::dynamic_pointer_cast<sequence::SequenceModel>(out.screen->PanelManager().Model(common::PanelTypeEditor));
     ASSERT_TRUE(out.model);
+}
+
+/// Loads the project into the editor with its render services and media handler, and finds what
+/// FindOpenedPanel finds.
+inline void LoadIntoEditor(Editor& editor, const QString& path, EditorPanel& out)
+{
+    editor.document->SetMediaHandler(common::MediaHandler::Create());
+    ASSERT_TRUE(OpenSavedProject(editor, path));
+    FindOpenedPanel(editor, out);
 }
 
 /// An editor made for the edition with the sequence panel, with FFmpeg's media backend as the
@@ -162,8 +173,22 @@ struct PanelSession {
     const std::shared_ptr<void> restore{nullptr, [](void*) { AbstractMediaBackend::SetDefault(nullptr); }};
     // Mesa's software renderer offers no core profile to the panel of this layout that asks.
     zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    // Before the editor, so that it outlives the effect runtime that calls it.
+    common::PluginHost::UICallbacks callbacks;
     Editor editor{false, kEdition};
     EditorPanel opened;
+    std::shared_ptr<kesp::zelk::PluginManager> plugins;
+
+    /// As LoadIntoEditor, with the effect runtime made first as the editor's start-up makes it, so
+    /// that the effects browser lists the program's own effects.
+    void LoadWithEffects(const QString& path)
+    {
+        editor.document->SetMediaHandler(common::MediaHandler::Create());
+        plugins = StartEffectRuntime(editor, callbacks);
+        QTRY_VERIFY_WITH_TIMEOUT(plugins->HasFinishedLoading(), 30000);
+        ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+        FindOpenedPanel(editor, opened);
+    }
 };
 
 /// Brings the sequence panel's tab to the front, as a click on it does, and gives its video
@@ -205,12 +230,17 @@ inline QColor BesideCentre(viewer::OpenGLView* view)
     return view->grabFramebuffer().pixelColor(view->width() / 2 + 12, view->height() / 2 + 9);
 }
 
-/// Moves the playhead to `frame` and waits until the viewer's colour beside its centre is one
-/// `expected` takes; false, with the colour it read, when that does not come within a minute.
+/// Moves the playhead to `frame` by the viewer's keys and waits until the viewer's colour beside
+/// its centre is one `expected` takes; false, with the colour it read, when the playhead does not
+/// come there or that colour not within a minute.
 inline bool ViewerShowsAt(sequence::SequenceModel& model, viewer::OpenGLView* view, int frame,
                           const std::function<bool(const QColor&)>& expected, const std::string& what)
 {
-    model.SetPlayheadFrame(frame, false);
+    if (!MovePlayheadTo(view, model, frame)) {
+        ADD_FAILURE() << what << ": the viewer's keys did not bring the playhead to frame " << frame
+                      << "; it stands at " << model.PlayheadFrame();
+        return false;
+    }
     const bool shown = QTest::qWaitFor([&] { return expected(BesideCentre(view)); }, 60000);
     const QColor c = BesideCentre(view);
     EXPECT_TRUE(shown) << what << ": frame " << frame << " reads " << c.red() << "," << c.green() << "," << c.blue();
@@ -255,32 +285,47 @@ inline bool ClickTimeRulerAt(common::TimebarGraphicsView* ruler, sequence::Seque
     return click(frame);
 }
 
-/// Makes the sequence panel the active, current panel, so that it takes the keys, and brings its
-/// tab to the front; its video timeline as FrontTimeline gives it.
-inline sequence::VideoTimelineGpxView* ActivatePanel(Editor& editor, SequenceTimelinePanel* panel)
+/// Brings the bin forward by a click on its tab and waits until it shows the row of `asset`; the
+/// bin's tree, or null when either does not come.
+inline media::MediaTreeWidget* BinRowInSight(Editor& editor, DazezovScreen* screen, const qvtl::QvID& asset)
 {
-    editor.model->PostPanelChange(panel->ID(), WindowSystemModel::FieldActivePanel);
-    panel->SetCurrent(true);
-    panel->CurrentChanged(true);
-    return FrontTimeline(editor, panel);
+    if (!ShowPanelByItsTab(screen->PanelManager().Panel(common::PanelTypeMedia)))
+        return nullptr;
+    media::MediaPanelWidget* content = zdtest::MediaContent(editor);
+    media::MediaTreeWidget* tree = content ? content->Tree() : nullptr;
+    const bool shown = tree
+        && QTest::qWaitFor(
+                           [&] {
+                               QWidget* row = tree->RowWidget(asset);
+                               return row && row->isVisible();
+                           },
+                           20000);
+    return shown ? tree : nullptr;
 }
 
-/// The effects browser's payload of "Invert" dragged over `at` in `viewport` and dropped there
-/// when the move is taken; false, with nothing dropped, when it is not.
-inline bool DropInvertAt(QWidget* viewport, const QPoint& at)
+/// Makes the sequence panel the active, current panel, so that it takes the keys, by a click on
+/// its tab, which brings it to the front; its video timeline as FrontTimeline gives it, once the
+/// panel is the active one.
+inline sequence::VideoTimelineGpxView* ActivatePanel(Editor& editor, SequenceTimelinePanel* panel)
 {
-    QMimeData mime;
-    mime.setData(common::MimeFormat::EffectsResource("visualeffect"),
-                 common::MimeFormat::WriteTextList(
-                     {QString::fromStdString(kesp::zelk::BuiltInEffects::InvertID.ToStdString())}));
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-    if (!move.isAccepted() || move.dropAction() == Qt::IgnoreAction)
+    sequence::VideoTimelineGpxView* timeline = FrontTimeline(editor, panel);
+    return timeline && QTest::qWaitFor([panel] { return panel->IsActive() && panel->IsCurrent(); }, 5000) ? timeline
+                                                                                                          : nullptr;
+}
+
+/// "Invert" dragged from the effects browser (found by its search field) onto `at` in `viewport`
+/// and let go there; false, with a failure added, when that place is out of sight or the browser
+/// does not show the effect.
+inline bool DropInvertAt(DazezovScreen* screen, QWidget* viewport, const QPoint& at)
+{
+    if (!viewport->isVisible() || !viewport->rect().contains(at)) {
+        ADD_FAILURE() << "the drop's place " << at.x() << "," << at.y() << " is out of sight";
         return false;
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
+    }
+    const BrowserEntry invert = FindInBrowser(screen, QStringLiteral("Invert"));
+    if (!invert.entry.isValid())
+        return false;
+    QuickBrowserDrag(invert.list, invert.entry, viewport, at);
     return true;
 }
 

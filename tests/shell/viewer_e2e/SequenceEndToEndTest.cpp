@@ -8,11 +8,11 @@
 
 #include "SequenceVideoFixture.h"
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
-#include "commands/LockTracksCmd.h"
 #include "common/AssetUtilities.h"
-#include "common/CommonModel.h"
 #include "common/DataType.h"
+#include "common/settings/EditionConstants.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
@@ -25,6 +25,9 @@
 #include "inspector/TimelinePropertyTree.h"
 #include "projectio/MediaHandler.h"
 #include "sequence/SequenceModel.h"
+#include "sequence/timeline/headers/TrackListGpxView.h"
+#include "sequence/timeline/headers/VideoTrackListGpxView.h"
+#include "shell/SequenceTimelinePanel.h"
 #include "shell/WindowHeaderWidget.h"
 #include "viewer/SequenceViewerPanelWidget.h"
 
@@ -50,6 +53,9 @@ struct Ids {
     qvtl::QvID sound = qvtl::QvID::Null();
 };
 
+/// The edition whose layout places the sequence panel in the window, with its shortcut set.
+constexpr int kEdition = kesp::ui::common::kCorvelEdition;
+
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 /// The playhead of the checks, away from the transition.
@@ -70,7 +76,8 @@ std::shared_ptr<Clip> Place(const std::shared_ptr<Project>& project,
 QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
 {
     const QString video = MakeSequenceVideo(folder, QStringLiteral("av25.mkv"), true);
-    Editor editor;
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    Editor editor{false, kEdition};
     EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     const auto project = editor.Project();
     const auto sequence = project->Sequence();
@@ -146,7 +153,9 @@ TEST(SequenceEndToEnd, ClickOpacityVisibilityAndLockOnTheViewersSequenceAreUndon
     const auto media = std::make_shared<tso::media::QvMediaBackend>();
     AbstractMediaBackend::SetDefault(media);
     const std::shared_ptr<void> restore(nullptr, [](void*) { AbstractMediaBackend::SetDefault(nullptr); });
-    Editor editor;
+    // Mesa's software renderer offers no core profile to the panel of this layout that asks.
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    Editor editor{false, kEdition};
     editor.document->SetMediaHandler(common::MediaHandler::Create());
     ASSERT_TRUE(OpenSavedProject(editor, path));
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
@@ -167,11 +176,13 @@ TEST(SequenceEndToEnd, ClickOpacityVisibilityAndLockOnTheViewersSequenceAreUndon
     // The video is read in the background once the project is open.
     ASSERT_TRUE(WaitForLoadedMedia(editor)) << "the project's media loads in the background once it is open";
 
-    // Window > Controls: the panel that shows the clicked clip's groups; it
-    // follows the timeline made current below.
-    ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuWindow, {QStringLiteral("Controls")}))
-        << "Window > Controls";
-    QWidget* controls = screen->PanelManager().Panel(common::PanelTypeControls);
+    // The Controls panel shows the clicked clip's groups; it follows the timeline brought up
+    // below. Window > Controls opens it where the layout has none (the entry closes one it has).
+    if (!screen->PanelManager().Contains(common::PanelTypeControls)) {
+        ASSERT_TRUE(editor.PickFromMenuBar(editor.window->Header()->menuWindow, {QStringLiteral("Controls")}))
+            << "Window > Controls";
+    }
+    AbstractPanel* controls = screen->PanelManager().Panel(common::PanelTypeControls);
     ASSERT_TRUE(controls);
 
     // The viewer shows the sequence.
@@ -191,7 +202,9 @@ TEST(SequenceEndToEnd, ClickOpacityVisibilityAndLockOnTheViewersSequenceAreUndon
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre);
     QTRY_COMPARE_WITH_TIMEOUT(model->Selection().value(common::TypeVisualClip), QList<qvtl::QvID>{ids.video}, 5000);
     EXPECT_EQ(model->Selection().value(common::TypeAudioClip), QList<qvtl::QvID>{ids.sound});
-    // The Controls panel shows the clicked clip's groups in their order.
+    // The Controls panel, brought forward by its tab, shows the clicked clip's groups in their
+    // order.
+    ASSERT_TRUE(ShowPanelByItsTab(controls)) << "the Controls panel's tab";
     common::TimelinePropertyTree* tree = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
         (tree = controls->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"))), 10000);
@@ -207,28 +220,57 @@ TEST(SequenceEndToEnd, ClickOpacityVisibilityAndLockOnTheViewersSequenceAreUndon
         shownGroups << tree->model()->index(row, 0, clipIndex).data().toString();
     EXPECT_EQ(shownGroups, (QStringList{"Clip Properties", "Masks", "Dazezov", "Transform", "Behaviors"}));
 
-    // "Opacity" 50 through its row: one step, the video half over the plane.
+    // "Opacity" 50 typed into its row: one step, the video half over the plane.
     QUndoStack* undo = editor.Undo();
     const int before = undo->index();
     const auto opacity = model->Rows().FindByKey(common::TreeItem::MakePropertyKey(ids.video, "opacity"));
     ASSERT_TRUE(opacity);
-    common::TimelinePropertyTree::CommitRowValue(model, opacity, 50.0f);
-    EXPECT_EQ(undo->index(), before + 1);
+    const QModelIndex opacitySource = model->PropertyTreeModel().IndexFromItem(opacity);
+    const QModelIndex opacityRow =
+        tree->FilterProxyModel()->mapFromSource(opacitySource.sibling(opacitySource.row(), 0));
+    ASSERT_TRUE(opacityRow.isValid()) << "the Controls tree shows the Opacity row";
+    // The panel shows the clicked clip's groups open, its own row as the panel's head.
+    ASSERT_TRUE(tree->viewport()->rect().contains(tree->visualRect(opacityRow).center()))
+        << "the Opacity row is in sight";
+    ASSERT_NO_FATAL_FAILURE(TypeIntoRow(tree, opacityRow, QStringLiteral("50")));
+    QTRY_COMPARE_WITH_TIMEOUT(undo->index(), before + 1, 5000);
     std::array<double, 3> half;
     for (int c = 0; c < 3; ++c)
         half[c] = 0.5 * video[c] + 0.5 * planeColour[c];
     QTRY_VERIFY2_WITH_TIMEOUT(Near(at(), half), Text(at()).c_str(), 30000);
 
-    // The upper track's "Visible" unticked: the plane alone.
+    // The upper track's header in the sequence panel, its row scrolled into sight by the
+    // timeline's scroll bar; a click on one of its switches.
+    auto* panel = dynamic_cast<SequenceTimelinePanel*>(screen->PanelManager().Panel(common::PanelTypeEditor));
+    ASSERT_TRUE(panel && panel->Content());
+    sequence::EditorSequenceWidget* content = panel->Content();
+    ASSERT_TRUE(ScrollTrackIntoView(content->VideoTimeline(), ids.upper)) << "the upper track in sight";
+    const auto upperTrack = editor.Project()->Sequence()->VideoTracks().at(1);
+    ASSERT_EQ(upperTrack->ID(), ids.upper);
+    auto* headers = static_cast<sequence::TrackListGpxView*>(content->VideoTrackList());
+    const auto clickSwitch = [&](const char* name) {
+        QWidget* header = headers->HeaderWidget(upperTrack);
+        ASSERT_TRUE(header);
+        auto* button = header->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        const QPoint on =
+            headers->mapFromScene(headers->RowItem(upperTrack)->mapToScene(QRectF(button->geometry()).center()));
+        ASSERT_TRUE(headers->viewport()->rect().contains(on)) << name << " is out of sight";
+        zdtest::SendClick(headers->viewport(), on);
+    };
+
+    // Its "Visible" switch unticked: the plane alone.
     const auto visible = model->Rows().FindByKey(common::TreeItem::MakeFieldKey(ids.upper, 1901));
     ASSERT_TRUE(visible);
-    common::TimelinePropertyTree::CommitRowValue(model, visible, false);
-    EXPECT_EQ(undo->index(), before + 2);
+    ASSERT_NO_FATAL_FAILURE(clickSwitch("toolButtonVisible"));
+    QTRY_COMPARE_WITH_TIMEOUT(undo->index(), before + 2, 5000);
+    EXPECT_FALSE(upperTrack->IsVisible());
     QTRY_VERIFY2_WITH_TIMEOUT(Near(at(), planeColour), Text(at()).c_str(), 30000);
 
-    // Locking the track disables every row of its clip.
-    const auto track = model->CachedTrack(ids.upper);
-    common::CommonModel::Push(model, new common::LockTracksCmd(model, {track}, true));
+    // Its lock: every row of its clip disabled.
+    ASSERT_NO_FATAL_FAILURE(clickSwitch("toolButtonLock"));
+    QTRY_COMPARE_WITH_TIMEOUT(undo->index(), before + 3, 5000);
+    EXPECT_TRUE(upperTrack->IsLocked());
     const auto clipRow = model->Rows().FindByID(ids.video);
     ASSERT_TRUE(clipRow);
     EXPECT_TRUE(AllRows(clipRow, false));

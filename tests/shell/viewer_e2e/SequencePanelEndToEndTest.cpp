@@ -221,16 +221,15 @@ protected:
         ASSERT_TRUE(WaitForLoadedMedia(*editor));
         view = ShowSequenceInViewer(*editor, screen, ids.sequence);
         ASSERT_TRUE(view);
-        // The editor panel active, its tab in front, as a click on the tab makes it.
-        editor->model->PostPanelChange(panel->ID(), WindowSystemModel::FieldActivePanel);
-        panel->SetCurrent(true);
-        panel->CurrentChanged(true);
+        // The editor panel made active, its tab in front, by a click on the tab.
         Tab* editorTab = nullptr;
         for (Tab* tab : editor->window->findChildren<Tab*>())
             if (tab->Panel() == panel)
                 editorTab = tab;
         ASSERT_TRUE(editorTab);
         QTest::mouseClick(editorTab, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->IsActive() && panel->IsCurrent(); }, 5000))
+            << "the tab's click makes the editor panel the active one";
         video = content->VideoTimeline();
         audio = content->AudioTimeline();
         ASSERT_TRUE(video && audio);
@@ -271,7 +270,10 @@ protected:
     /// mark sits on the centre), once it is `expected`; false with a message when it does not come.
     bool Shows(int frame, const std::array<int, 3>& expected, const char* what)
     {
-        model->SetPlayheadFrame(frame, false);
+        if (!MovePlayheadTo(*editor, view, *model, frame)) {
+            ADD_FAILURE() << what << ": the viewer's keys did not bring the playhead to " << frame;
+            return false;
+        }
         const auto probe = [&] {
             return view->grabFramebuffer().pixelColor(view->width() / 2 + 12, view->height() / 2 + 9);
         };
@@ -651,15 +653,15 @@ TEST_F(SequencePanelEndToEnd, TheTrackMenuInsertsATrackAndAHeaderDraggedOntoAnot
 TEST_F(SequencePanelEndToEnd, AnEffectRowDraggedOntoAnotherClipInTheControlsTreeTakesItsPictureAlong)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
-    // The edition's layout holds the Controls panel; a click on its tab brings it to the front.
+    // The edition's layout holds the Controls panel; a click on its tab brings it to the front and
+    // makes it the active panel: it follows the sequence.
     auto* controls = qobject_cast<TimelineFollowerPanel*>(screen->PanelManager().Panel(common::PanelTypeControls));
     ASSERT_TRUE(controls);
-    for (Tab* tab : editor->window->findChildren<Tab*>())
-        if (tab->Panel() == controls)
-            QTest::mouseClick(tab, Qt::LeftButton);
-    // The Controls panel made active, as a click into it makes it: it follows the sequence.
-    editor->model->PostPanelChange(controls->ID(), WindowSystemModel::FieldActivePanel);
-    QCoreApplication::processEvents();
+    const auto frontControls = [&] {
+        ASSERT_TRUE(ClickPanelsTab(controls)) << "the Controls panel's tab";
+        QTRY_VERIFY_WITH_TIMEOUT(controls->IsActive(), 5000);
+    };
+    ASSERT_NO_FATAL_FAILURE(frontControls());
     const qvtl::QvID lowerTrack = edited->VideoTracks().at(0)->ID();
     common::TimelinePropertyTree* tree = nullptr;
     // A click on a clip in the video timeline: the Controls panel shows its rows, all open.
@@ -687,13 +689,13 @@ TEST_F(SequencePanelEndToEnd, AnEffectRowDraggedOntoAnotherClipInTheControlsTree
     ASSERT_TRUE(ShowsSource(10, 0, false, "first clip as it is"));
     const int base = Stack().count();
 
-    // "Invert" from the effects browser onto the first clip's row.
-    ASSERT_NO_FATAL_FAILURE(showClip(0, 10.0));
-    auto* browser = new QMimeData;
-    browser->setData(common::MimeFormat::EffectsResource("visualeffect"),
-                     common::MimeFormat::WriteTextList(
-                         {QString::fromStdString(kesp::zelk::BuiltInEffects::InvertID.ToStdString())}));
-    EXPECT_EQ(zdtest::RealDrag(tree->viewport(), clipRowCentre(0), browser), Qt::CopyAction);
+    // "Invert" dragged from the effects browser onto the first clip in the video timeline: the
+    // browser shares its place in the layout with the Controls panel, so the clip's row is out of
+    // sight while the browser is in front.
+    const BrowserEntry invertEntry = FindInBrowser(screen, QStringLiteral("Invert"));
+    ASSERT_TRUE(invertEntry.entry.isValid());
+    QuickBrowserDrag(invertEntry.list, invertEntry.entry, video->viewport(), OnRow(video, lowerTrack, 10.0));
+    ASSERT_NO_FATAL_FAILURE(frontControls());
     const auto first = edited->FindObjectByID(ids.clips[0].video);
     const auto second = edited->FindObjectByID(ids.clips[1].video);
     ASSERT_TRUE(first && second);
@@ -731,9 +733,17 @@ TEST_F(SequencePanelEndToEnd, AnEffectRowDraggedOntoAnotherClipInTheControlsTree
     // The effects' group closed and opened again by its arrow, as a user does to bring up its rows'
     // controls (expanding all at once opens no row's controls).
     const QModelIndex group = rowIndex(invert->ID()).parent();
-    tree->collapse(group);
-    tree->expand(group);
-    tree->scrollTo(rowIndex(invert->ID()), QAbstractItemView::PositionAtTop);
+    const auto clickArrow = [&](bool open) {
+        const QRect cell = tree->visualRect(group);
+        ASSERT_TRUE(tree->viewport()->rect().contains(cell.center())) << "the effects' group is out of view";
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(cell.left() - tree->indentation() / 2, cell.center().y()));
+        QTRY_COMPARE_WITH_TIMEOUT(tree->isExpanded(group), open, 5000);
+    };
+    ASSERT_TRUE(ScrollRowIntoView(tree, group)) << "the effects' group in sight";
+    ASSERT_NO_FATAL_FAILURE(clickArrow(false));
+    ASSERT_NO_FATAL_FAILURE(clickArrow(true));
+    ASSERT_TRUE(ScrollRowIntoView(tree, rowIndex(invert->ID()))) << "the effect's row in sight";
     sequence::SequenceObjectPropertyTreeEffectWidget* moved = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
@@ -984,15 +994,19 @@ TEST_F(SequenceTimelinesEndToEnd, TheBarsStandAtTheirFramesAnEdgeDragIsOneResize
     const auto clip = edited->FindSequenceObjectByID(mixed.shown);
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->EndFrame(), 40);
-    // Unselected, the bar shows its own colour up to its new end only.
-    common::SelectionChangedMsg none({}, common::TypeNone, qvtl::QvID::Null(), 0, 0);
-    model->Notify(none);
+    // Unselected by a click on empty space of the timeline, the bar shows its own colour up to its
+    // new end only.
+    const auto unselect = [&] {
+        ClickEmptyTimeline();
+        QTRY_VERIFY_WITH_TIMEOUT(model->Selection().value(common::TypeVisualClip).isEmpty(), 5000);
+    };
+    ASSERT_NO_FATAL_FAILURE(unselect());
     QTRY_VERIFY(std::abs(Bar(video, mixed.shown).right() + 1 - video->ViewXOfFrame(40)) <= 1.5);
     QTRY_VERIFY(NearRgb(Shown(video).pixel(int(video->ViewXOfFrame(38)), videoBar.top() + 4), body)
                 && !NearRgb(Shown(video).pixel(int(video->ViewXOfFrame(45)), videoBar.top() + 4), body));
     ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(clip->EndFrame(), 50);
-    model->Notify(none);
+    ASSERT_NO_FATAL_FAILURE(unselect());
     QTRY_VERIFY(std::abs(Bar(video, mixed.shown).right() + 1 - video->ViewXOfFrame(50)) <= 1.5);
     QTRY_VERIFY(NearRgb(Shown(video).pixel(int(video->ViewXOfFrame(48)), videoBar.top() + 4), body));
 

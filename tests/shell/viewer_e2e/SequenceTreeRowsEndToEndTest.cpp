@@ -6,6 +6,7 @@
 
 #include "SequenceVideoFixture.h"
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "common/AssetUtilities.h"
 #include "common/DataType.h"
@@ -14,6 +15,7 @@
 #include "common/rows/PropertyIndex.h"
 #include "common/rows/TimelinePropertyTreeItemModel.h"
 #include "common/rows/TreeItem.h"
+#include "common/settings/EditionConstants.h"
 #include "dialogs/EffectTreeMenu.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -43,6 +45,8 @@ using namespace kesp::ledra;
 namespace {
 
 constexpr int kFrame = 10;
+/// The edition whose layout places the sequence panel in the window, with its shortcut set.
+constexpr int kEdition = kesp::ui::common::kCorvelEdition;
 
 bool Near(const QColor& colour, const std::array<int, 3>& expected, int tolerance = 3)
 {
@@ -70,8 +74,10 @@ TEST(SequenceTreeRowsEndToEnd, UntickingAClipEffectsRowRevertsTheViewerAndThePlu
     zdtest::TempFolder folder;
     qvtl::QvID sequenceId, clipId;
     QString path;
+    // Mesa's software renderer offers no core profile to the panel of this layout that asks.
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
     {
-        Editor editor;
+        Editor editor{false, kEdition};
         EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
         const auto project = editor.Project();
         const auto sequence = project->Sequence();
@@ -89,7 +95,7 @@ TEST(SequenceTreeRowsEndToEnd, UntickingAClipEffectsRowRevertsTheViewerAndThePlu
     }
 
     common::PluginHost::UICallbacks callbacks;
-    Editor editor;
+    Editor editor{false, kEdition};
     const auto runtime = StartEffectRuntime(editor, callbacks);
     QTRY_VERIFY_WITH_TIMEOUT(runtime->HasFinishedLoading(), 30000);
     ASSERT_TRUE(editor.window->LoadProject(path, true, false));
@@ -153,19 +159,14 @@ TEST(SequenceTreeRowsEndToEnd, UntickingAClipEffectsRowRevertsTheViewerAndThePlu
     const auto effectRow = model->Rows().FindByID(invert->ID());
     ASSERT_TRUE(effectRow);
     QTRY_COMPARE_WITH_TIMEOUT(tree->RootItem(), model->Rows().FindByID(clipId), 5000);
-    std::vector<std::shared_ptr<common::TreeItem>> chain;
-    for (auto up = effectRow->Parent(); up; up = up->Parent())
-        chain.insert(chain.begin(), up);
-    for (const auto& each : chain) {
-        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(each);
-        if (source.isValid())
-            tree->expand(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0)));
-    }
-    // The effect's row scrolled into view, where the tree opens its row widgets.
+    // Its rows opened down to the effect's, each by its arrow, and the effect's row scrolled into
+    // sight by the panel's scroll bar, where the tree opens its row widgets.
     const QModelIndex source = model->PropertyTreeModel().IndexFromItem(effectRow);
-    const QModelIndex shownEffect = tree->FilterProxyModel()->mapFromSource(source);
+    const QModelIndex shownEffect = tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
     ASSERT_TRUE(shownEffect.isValid());
-    tree->scrollTo(shownEffect, QAbstractItemView::PositionAtTop);
+    ASSERT_TRUE(ScrollRowIntoView(tree, shownEffect.parent())) << "the effects' group in sight";
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, shownEffect));
+    ASSERT_TRUE(ScrollRowIntoView(tree, shownEffect)) << "the effect's row in sight";
     sequence::SequenceObjectPropertyTreeEffectWidget* row = nullptr;
     const auto isInvert = [&](const sequence::SequenceObjectPropertyTreeEffectWidget& each) {
         return each.Effect() == invert;

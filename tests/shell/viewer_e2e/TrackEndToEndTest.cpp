@@ -334,7 +334,8 @@ TEST_F(TrackEndToEnd, ApplyTransformMovesThePlaneAndStabilizeHoldsTheSquare)
     ASSERT_TRUE(view);
     const auto show = [&](int frame) {
         const QImage last = SettledPicture(view);
-        window.shown.model->SetPlayheadFrame(frame, false);
+        EXPECT_TRUE(MovePlayheadTo(window.editor, view, *window.shown.model, frame))
+            << "the viewer's keys move the playhead to " << frame;
         return NextPicture(view, last);
     };
     const auto select = [&](const QHash<int, QList<qvtl::QvID>>& selection) {

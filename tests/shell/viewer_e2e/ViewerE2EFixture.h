@@ -12,6 +12,7 @@
 #include "common/rows/TreeItem.h"
 #include "composition/CompositionModel.h"
 #include "composition/rows/LayerPropertyTreeLayerWidget.h"
+#include "dazezov/DazezovPanelTreeWidget.h"
 #include "dazezov/UICallbacks.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -20,11 +21,15 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/PluginManager.h"
+#include "inspector/DazezovPropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "media/AbstractMediaWidget.h"
 #include "media/MediaPanelWidget.h"
 #include "media/MediaTreeWidget.h"
+#include "sequence/EditorSequenceWidget.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "shell/CurrentTimeline.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
@@ -45,10 +50,16 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 
 #include <cstdio>
@@ -302,7 +313,8 @@ inline std::shared_ptr<kesp::ledra::MediaAsset> WaitForLoadedMedia(Editor& edito
 /// viewer the active panel by a click on its tab, and gives the sequence viewer's first view once
 /// it is laid out larger than 100 x 100; null when a step fails or the view does not come within
 /// 10 seconds.
-inline viewer::OpenGLView* ShowSequenceInViewer(Editor& editor, DazezovScreen* screen, const qvtl::QvID& sequence)
+inline viewer::OpenGLView* ShowSequenceInViewer([[maybe_unused]] Editor& editor, DazezovScreen* screen,
+                                                const qvtl::QvID& sequence)
 {
     auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
     AbstractPanel* editingPanel = screen->PanelManager().Panel(common::PanelTypeEditor);
@@ -312,13 +324,8 @@ inline viewer::OpenGLView* ShowSequenceInViewer(Editor& editor, DazezovScreen* s
         return nullptr;
     }
     if (!ClickPanelsTab(editingPanel)) {
-        // The window's layout shows no editing panel to click: the sequence is made the current
-        // timeline as before, until the user's road there is found for such a layout.
-        if (editingPanel->isVisible()) {
-            ADD_FAILURE() << "the editing panel's tab is not there to click";
-            return nullptr;
-        }
-        CurrentTimeline::Write(*editor.model, CurrentTimeline::KindSequence, sequence);
+        ADD_FAILURE() << "the editing panel's tab is not there to click: a layout with the editing panel shows it";
+        return nullptr;
     }
     if (!ClickPanelsTab(viewerPanel) && !viewerPanel->isVisible()) {
         ADD_FAILURE() << "the viewer's tab is not there to click";
@@ -335,24 +342,144 @@ inline viewer::OpenGLView* ShowSequenceInViewer(Editor& editor, DazezovScreen* s
     return QTest::qWaitFor(shown, 10000) ? view : nullptr;
 }
 
+/// One click on the scroll bar's groove on the side of its handle that `page` names
+/// (QStyle::SC_ScrollBarSubPage before it, SC_ScrollBarAddPage after it), as a user pages the
+/// view; whether the groove was there to click.
+inline bool ClickScrollBarPage(QScrollBar* bar, QStyle::SubControl page)
+{
+    if (!bar->isVisible())
+        return false;
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    if (option.orientation == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, page, bar);
+    if (groove.isEmpty())
+        return false;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, groove.center());
+    return true;
+}
+
+/// Scrolls the view by clicks on its vertical scroll bar until the middle of the row `index` lies
+/// in its viewport; whether it does.
+inline bool ScrollRowIntoView(QTreeView* tree, const QModelIndex& index)
+{
+    QScrollBar* bar = tree->verticalScrollBar();
+    for (int click = 0; click < 100; ++click) {
+        const QRect row = tree->visualRect(index);
+        if (row.isEmpty())
+            return false;
+        if (tree->viewport()->rect().contains(row.center()))
+            return true;
+        const int was = bar->value();
+        if (!ClickScrollBarPage(bar, row.top() < 0 ? QStyle::SC_ScrollBarSubPage : QStyle::SC_ScrollBarAddPage)
+            || !QTest::qWaitFor([&] { return bar->value() != was; }, 5000))
+            return false;
+    }
+    return false;
+}
+
+/// Closes every open row of the tree that lies in view, each by a click on its arrow, the last
+/// first so that rows inside open rows close before the rows around them; whether none in view
+/// is left open.
+inline bool CloseOpenRows(QTreeView* tree)
+{
+    std::vector<QModelIndex> open;
+    for (QModelIndex row = tree->indexAt(QPoint(1, 1)); row.isValid(); row = tree->indexBelow(row)) {
+        if (!tree->viewport()->rect().intersects(tree->visualRect(row)))
+            break;
+        if (tree->isExpanded(row) && tree->model()->hasChildren(row))
+            open.push_back(row);
+    }
+    for (auto row = open.rbegin(); row != open.rend(); ++row) {
+        const QRect cell = tree->visualRect(*row);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(cell.left() - tree->indentation() / 2, cell.center().y()));
+        const QModelIndex closing = *row;
+        if (!QTest::qWaitFor([&] { return !tree->isExpanded(closing); }, 5000))
+            return false;
+    }
+    return true;
+}
+
+/// Scrolls the sequence panel's timelines back to the sequence's start as the user does, by clicks
+/// on the audio timeline's scroll bar (the one the timelines share) before its handle; whether the
+/// video timeline gets there.
+inline bool ScrollTimelinesToStart(sequence::EditorSequenceWidget* content)
+{
+    QScrollBar* shown = content->AudioTimeline()->horizontalScrollBar();
+    QScrollBar* video = content->VideoTimeline()->horizontalScrollBar();
+    for (int click = 0; click < 200 && video->value() > video->minimum(); ++click) {
+        const int was = video->value();
+        if (!ClickScrollBarPage(shown, QStyle::SC_ScrollBarSubPage)
+            || !QTest::qWaitFor([&] { return video->value() < was; }, 5000))
+            return false;
+    }
+    return video->value() == video->minimum();
+}
+
+/// Scrolls the timeline by clicks on its vertical scroll bar until the middle of the row of
+/// `track` lies in its viewport, clear of its edges; whether it does.
+inline bool ScrollTrackIntoView(sequence::SequenceTimelineGpxView* timeline, const qvtl::QvID& track)
+{
+    QScrollBar* bar = timeline->verticalScrollBar();
+    for (int click = 0; click < 50; ++click) {
+        sequence::SequenceTrackGpxItem* row = timeline->TrackRowItem(track);
+        if (!row)
+            return false;
+        const QRect shown = timeline->mapFromScene(row->sceneBoundingRect()).boundingRect();
+        const int middle = shown.center().y();
+        if (middle >= 8 && middle < timeline->viewport()->height() - 8)
+            return true;
+        const int was = bar->value();
+        const bool above = middle < 8;
+        if (!ClickScrollBarPage(bar, above ? QStyle::SC_ScrollBarSubPage : QStyle::SC_ScrollBarAddPage)
+            || !QTest::qWaitFor([&] { return bar->value() != was; }, 5000))
+            return false;
+    }
+    return false;
+}
+
 /// Moves the playhead of `model`, the timeline `view` shows, to `frame` as the user does: the
 /// viewer focused and its keys pressed, Ctrl+Shift+Right or Left for each ten frames and
-/// Ctrl+Right or Left for each one left; whether the model's playhead is there within 10 seconds.
-inline bool MovePlayheadTo(Editor& editor, viewer::OpenGLView* view, const common::TimelineModel& model, int frame)
+/// Ctrl+Right or Left for each one left, counted again from where the playhead stands when it
+/// does not come there (a playhead past the timeline's end goes to its end first); whether the
+/// model's playhead is there within 10 seconds.
+inline bool MovePlayheadTo(viewer::OpenGLView* view, const common::TimelineModel& model, int frame)
 {
     if (!view)
         return false;
-    QApplication::setActiveWindow(editor.window.get());
+    QApplication::setActiveWindow(view->window());
     view->setFocus();
     if (!QTest::qWaitFor([view] { return view->hasFocus(); }, 5000))
         return false;
-    const int distance = frame - model.PlayheadFrame();
-    const Qt::Key key = distance < 0 ? Qt::Key_Left : Qt::Key_Right;
-    for (int ten = 0; ten < std::abs(distance) / 10; ++ten)
-        QTest::keyClick(view, key, Qt::ControlModifier | Qt::ShiftModifier);
-    for (int one = 0; one < std::abs(distance) % 10; ++one)
-        QTest::keyClick(view, key, Qt::ControlModifier);
-    return QTest::qWaitFor([&] { return model.PlayheadFrame() == frame; }, 10000);
+    constexpr int kTries = 3;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        const int distance = frame - model.PlayheadFrame();
+        const Qt::Key key = distance < 0 ? Qt::Key_Left : Qt::Key_Right;
+        for (int ten = 0; ten < std::abs(distance) / 10; ++ten)
+            QTest::keyClick(view, key, Qt::ControlModifier | Qt::ShiftModifier);
+        for (int one = 0; one < std::abs(distance) % 10; ++one)
+            QTest::keyClick(view, key, Qt::ControlModifier);
+        if (QTest::qWaitFor([&] { return model.PlayheadFrame() == frame; }, attempt == kTries ? 10000 : 2000))
+            return true;
+    }
+    return false;
+}
+
+/// As above, in the editor's window.
+inline bool MovePlayheadTo(Editor& editor, viewer::OpenGLView* view, const common::TimelineModel& model, int frame)
+{
+    QApplication::setActiveWindow(editor.window.get());
+    return MovePlayheadTo(view, model, frame);
 }
 
 /// The effect runtime as start-up makes it: its plug-in list announced through the host callbacks
@@ -601,6 +728,82 @@ inline bool ShowPanelByItsTab(AbstractPanel* panel)
     if (panel && panel->isVisible())
         return true;
     return ClickPanelsTab(panel);
+}
+
+/// Clicks into the field (a line edit or a spin box), selects what it shows with Ctrl+A, types
+/// `text` over it and leaves the field with Tab, as a user retypes a value.
+inline void RetypeField(QWidget* field, const QString& text)
+{
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(field->width() / 3, field->height() / 2));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+}
+
+/// The effects browser's list and one of its entries.
+struct BrowserEntry {
+    QTreeView* list = nullptr;
+    QPersistentModelIndex entry;
+};
+
+/// Finds the entry `name` in the effects browser as the user does: the browser brought forward by
+/// a click on its tab, the name typed into its search field, and the folders above the entry
+/// opened by clicks on their arrows; the list and the entry in sight, or an invalid entry (with a
+/// failure added) when a step fails.
+inline BrowserEntry FindInBrowser(DazezovScreen* screen, const QString& name)
+{
+    AbstractPanel* panel = screen->PanelManager().Panel(common::PanelTypeDazezov);
+    auto* browser = panel ? panel->findChild<effects::DazezovPanelTreeWidget*>() : nullptr;
+    if (!browser || !ShowPanelByItsTab(panel)) {
+        ADD_FAILURE() << "no effects browser to bring forward";
+        return {};
+    }
+    BrowserEntry found;
+    found.list = browser->Tree();
+    auto* search = browser->findChild<QLineEdit*>(QStringLiteral("lineEdit"));
+    if (!search || !search->isVisible()) {
+        ADD_FAILURE() << "the browser's search field is not in sight";
+        return {};
+    }
+    RetypeField(search, name);
+    QAbstractItemModel* model = found.list->model();
+    const auto lookUp = [&] {
+        const QModelIndexList matches =
+            model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchRecursive | Qt::MatchExactly);
+        found.entry = matches.isEmpty() ? QModelIndex() : matches.front();
+        return found.entry.isValid();
+    };
+    // The search narrows the list after a pause; the entry is looked up once it has.
+    QTest::qWait(600);
+    if (!QTest::qWaitFor(lookUp, 10000)) {
+        ADD_FAILURE() << "the browser lists no " << name.toStdString();
+        return {};
+    }
+    std::vector<QModelIndex> above;
+    for (QModelIndex up = found.entry.parent(); up.isValid(); up = up.parent())
+        above.insert(above.begin(), up);
+    for (const QModelIndex& folder : above) {
+        if (found.list->isExpanded(folder))
+            continue;
+        const QRect row = found.list->visualRect(folder);
+        if (!found.list->viewport()->rect().contains(row.center())) {
+            ADD_FAILURE() << "a folder above " << name.toStdString() << " is out of view";
+            return {};
+        }
+        QTest::mouseClick(found.list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(row.left() - found.list->indentation() / 2, row.center().y()));
+        if (!QTest::qWaitFor([&] { return found.list->isExpanded(folder); }, 5000)) {
+            ADD_FAILURE() << "a click on its arrow opens the folder above " << name.toStdString();
+            return {};
+        }
+    }
+    if (!QTest::qWaitFor(
+            [&] { return found.list->viewport()->rect().contains(found.list->visualRect(found.entry).center()); },
+            5000)) {
+        ADD_FAILURE() << name.toStdString() << " is not in sight in the browser";
+        return {};
+    }
+    return found;
 }
 
 /// A quick drag of the effects browser's entry `entry` onto `target` at `at`, through the window

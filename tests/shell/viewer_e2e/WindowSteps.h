@@ -75,14 +75,19 @@ inline QModelIndex PropertyRowIndex(kesp::ui::common::TimelinePropertyTree* tree
 }
 
 /// Opens the rows above `index` in the tree from the top down, each by a click on its arrow, and
-/// scrolls none: the rows must lie in view. Fails the test when a row to click is out of view.
+/// scrolls none: the rows must lie in view. Fails the test when a row to click is out of view. A
+/// shot or clip tree that shows one object's rows draws no row of that object itself: its rows
+/// stand open.
 inline void OpenRowsAbove(QTreeView* rows, const QModelIndex& index)
 {
     std::vector<QModelIndex> ancestors;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         ancestors.insert(ancestors.begin(), up);
+    const auto* tree = qobject_cast<const kesp::ui::common::TimelinePropertyTree*>(rows);
+    const bool oneObject =
+        tree && (tree->Options() & kesp::ui::common::PropertyTree::OptionRootItem) && tree->RootItem();
     for (const QModelIndex& up : ancestors) {
-        if (rows->isExpanded(up))
+        if (rows->isExpanded(up) || (oneObject && !up.parent().isValid() && rows->visualRect(up).isEmpty()))
             continue;
         const QRect cell = rows->visualRect(up);
         ASSERT_TRUE(rows->viewport()->rect().contains(cell.center())) << "the row to open is out of view";
