@@ -7,6 +7,7 @@
 #include "shell/MainAppWindowFixture.h"
 
 #include "common/FieldChangeMsg.h"
+#include "common/settings/EditionConstants.h"
 #include "common/settings/KespUserPref.h"
 #include "engines/kivo/IntegerComboBox.h"
 #include "engines/ledra/assets/BinFolder.h"
@@ -34,6 +35,7 @@
 #include "support/ComboBoxPick.h"
 #include "support/GLTestContext.h"
 #include "support/ModalDialogAnswer.h"
+#include "support/QtTestEnvironment.h"
 
 #include <ImathBox.h>
 #include <ImfFrameBuffer.h>
@@ -361,7 +363,10 @@ TEST(ExportFrameEndToEnd, ExrFramesKeepTheirFloatDepth)
 // a new track "Frame" after the video tracks, one frame long with "single frame".
 TEST(ExportFrameEndToEnd, OnTheSequenceABusyLastTrackGetsAFrameTrackAfterIt)
 {
-    Editor editor;
+    // The edition whose layout has the editing panel, whose tab brings the sequence up.
+    constexpr int kEdition = kesp::ui::common::kCorvelEdition;
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    Editor editor{false, kEdition};
     const QString out = editor.folder.Path("frames");
     ASSERT_TRUE(QDir().mkpath(out));
     KespUserPref::SetValue("RecentFolders", "ExportFrameDirectory", out);

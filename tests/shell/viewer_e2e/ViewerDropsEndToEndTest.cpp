@@ -122,33 +122,17 @@ TEST(ViewerDropsEndToEnd, AnEffectDraggedFromTheBrowserGoesOntoThePlanesLayerAnd
     const auto layer = shown.model->Composition()->Layers().GetByID(ids.layer);
     ASSERT_TRUE(layer);
 
-    // The browser's "Gaussian Blur" entry, its folders opened.
-    AbstractPanel* panel = screen->PanelManager().Panel(common::PanelTypeDazezov);
-    ASSERT_TRUE(ShowPanelByItsTab(panel));
-    auto* browser = panel->findChild<effects::DazezovPanelTreeWidget*>();
-    ASSERT_TRUE(browser);
-    common::DazezovPropertyTree* entries = browser->Tree();
-    QPersistentModelIndex blur;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            QAbstractItemModel* model = entries->model();
-            const QModelIndexList found =
-                model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("Gaussian Blur"), 1,
-                             Qt::MatchRecursive | Qt::MatchExactly);
-            if (found.size() != 1)
-                return false;
-            blur = found.front();
-            for (QModelIndex up = blur.parent(); up.isValid(); up = up.parent())
-                entries->expand(up);
-            return entries->isVisible() && entries->visualRect(blur).isValid();
-        }(),
-        10000);
+    // The browser's "Gaussian Blur" entry, found by its search field, its folders opened by their
+    // arrows (looked up again before each drag: the browser's list is made anew as its recent
+    // effects change).
+    BrowserEntry blur = FindInBrowser(screen, QStringLiteral("Gaussian Blur"));
+    ASSERT_TRUE(blur.entry.isValid());
     ASSERT_TRUE(shown.view->isVisible());
 
     // Dropped on the plane: the effect goes into its layer in one step, which Edit > Undo takes back.
     QUndoStack* undo = editor.Undo();
     const int steps = undo->index();
-    QuickBrowserDrag(entries, blur, shown.view, shown.view->rect().center());
+    QuickBrowserDrag(blur.list, blur.entry, shown.view, shown.view->rect().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return layer->Dazezov().size() == 1u; }, 10000)) << "the effect went in";
     EXPECT_EQ(layer->Dazezov().At(0)->Name(), L"Gaussian Blur");
     ASSERT_EQ(undo->index(), steps + 1) << "one undo step";
@@ -157,10 +141,10 @@ TEST(ViewerDropsEndToEnd, AnEffectDraggedFromTheBrowserGoesOntoThePlanesLayerAnd
     EXPECT_EQ(layer->Dazezov().size(), 0u);
 
     // Dropped in the viewer's corner, beside the plane: no layer is there to take it.
-    ASSERT_TRUE(ShowPanelByItsTab(panel));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return entries->isVisible() && entries->visualRect(blur).isValid(); }, 10000));
+    blur = FindInBrowser(screen, QStringLiteral("Gaussian Blur"));
+    ASSERT_TRUE(blur.entry.isValid());
     const int undone = undo->index();
-    QuickBrowserDrag(entries, blur, shown.view, QPoint(8, 8));
+    QuickBrowserDrag(blur.list, blur.entry, shown.view, QPoint(8, 8));
     QTest::qWait(200);
     EXPECT_EQ(layer->Dazezov().size(), 0u);
     EXPECT_EQ(undo->index(), undone) << "no step";
