@@ -16,9 +16,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QMouseEvent>
 #include <QPair>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUndoStack>
@@ -186,17 +186,16 @@ QPixmap LoadFilePixmap(const QString& path, double devicePixelRatio)
 QPixmap KespApplication::LoadPixmap(const QString& path, double devicePixelRatio)
 {
     // The program's own pictures never change while it runs: each is decoded once for each
-    // kind of screen, without the file look-ups (and the time zone read they bring) that a
-    // load from a path makes on every call. Pictures on disk are loaded each time.
+    // kind of screen and kept in the application's pixmap cache, without the file look-ups
+    // (and the time zone read they bring) that a load from a path makes on every call.
+    // Pictures on disk are loaded each time.
     if (path.startsWith(QLatin1Char(':'))) {
-        // Kept to the end of the process (never destroyed after the application object).
-        static auto* const built = new QHash<QPair<QString, bool>, QPixmap>();
-        const QPair<QString, bool> key(path, devicePixelRatio > 1.0);
-        const auto found = built->constFind(key);
-        if (found != built->constEnd())
-            return *found;
-        const QPixmap pixmap = LoadFilePixmap(path, devicePixelRatio);
-        built->insert(key, pixmap);
+        const QString key = QStringLiteral("zd-resource:%1:%2").arg(devicePixelRatio > 1.0 ? 2 : 1).arg(path);
+        QPixmap pixmap;
+        if (QPixmapCache::find(key, &pixmap))
+            return pixmap;
+        pixmap = LoadFilePixmap(path, devicePixelRatio);
+        QPixmapCache::insert(key, pixmap);
         return pixmap;
     }
     return LoadFilePixmap(path, devicePixelRatio);
