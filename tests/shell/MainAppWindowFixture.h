@@ -146,8 +146,6 @@ struct Editor {
         return QTest::qWaitFor([&] { return Project() && Project() != before; }, 10000);
     }
 
-    /// A composite shot of `settings` holding one layer of a red 200 x 100 plane over its whole
-    /// length, added with the plane to the project.
     /// A new project holding a 640 x 360 shot of 50 frames at 25 per second with the red plane.
     std::pair<std::shared_ptr<kesp::ledra::CompositionAsset>, std::shared_ptr<kesp::ledra::AssetLayer>>
     NewRedPlaneShotProject() const
@@ -179,6 +177,8 @@ struct Editor {
         return layer;
     }
 
+    /// A composite shot of `settings` holding one layer of a red 200 x 100 plane over its whole
+    /// length, added with the plane to the project and filed in the bin.
     std::pair<std::shared_ptr<kesp::ledra::CompositionAsset>, std::shared_ptr<kesp::ledra::AssetLayer>> AddRedPlaneShot(
         const kesp::ledra::AudioVideoSettings& settings) const
     {
@@ -190,6 +190,8 @@ struct Editor {
         auto layer = AssetLayer::Create(plane->ID(), L"Plane", 0, static_cast<int>(settings.FrameCount()), true, true);
         layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
         shot->Layers().PushBack(layer);
+        // Filed in the bin, as a shot the user makes is, where the user finds it to open it.
+        Project()->Bin()->AppendAsset(shot);
         return {shot, layer};
     }
 };

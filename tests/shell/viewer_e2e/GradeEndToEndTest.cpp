@@ -84,6 +84,7 @@ QString WriteGreyProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::Q
     auto layer = AssetLayer::Create(picture->ID(), L"Ramp", 0, 50, true, true);
     layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
     shot->Layers().PushBack(layer);
+    FileInBin(editor, shot);
     shotId = shot->ID();
     layerId = layer->ID();
     const QString path = folder.Path("grade.zavpx");

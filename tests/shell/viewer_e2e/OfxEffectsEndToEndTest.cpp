@@ -89,6 +89,7 @@ QString WriteCheckerProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl
     auto layer = AssetLayer::Create(picture->ID(), L"Checker", 0, 50, true, true);
     layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
     shot->Layers().PushBack(layer);
+    FileInBin(editor, shot);
     shotId = shot->ID();
     layerId = layer->ID();
     const QString path = folder.Path("checker.zavpx");

@@ -62,6 +62,7 @@
 #include <QTreeView>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -144,10 +145,15 @@ inline std::shared_ptr<kesp::ledra::ImageAsset> FileGreenPicture(Editor& writer,
     return picture;
 }
 
-/// Files `asset` (a shot the writer made) in the writer's bin, where the user finds it to open it.
+/// Files `asset` (a shot the writer made) in the writer's bin, where the user finds it to open it;
+/// an asset the bin holds already (the shots `Editor::AddRedPlaneShot` makes) stays where it is.
 inline void FileInBin(Editor& writer, const std::shared_ptr<kesp::ledra::AbstractAsset>& asset)
 {
-    writer.Project()->Bin()->AppendAsset(asset);
+    const auto& bin = writer.Project()->Bin();
+    if (!asset->ParentFolderID().IsNull()
+        || std::find(bin->Assets().begin(), bin->Assets().end(), asset) != bin->Assets().end())
+        return;
+    bin->AppendAsset(asset);
 }
 
 /// Saves as `path` a new project holding a shot of `settings` with the red 200 x 100 plane over its
@@ -170,8 +176,12 @@ inline bool OpenSavedProject(Editor& editor, const QString& path)
     return editor.window->LoadProject(path, true, false);
 }
 
-/// Opens the project file `path` in `editor` and the panel of the composite shot `shotId`; the
-/// effects screen, or null when the project did not open.
+inline bool OpenShotFromTheBin(DazezovScreen* screen, const qvtl::QvID& shotId);
+
+/// Opens the project file `path` in `editor`, as the start of a case, then the panel of the
+/// composite shot `shotId` as the user opens it, its bin row double-clicked (the shot filed in the
+/// bin by the project's writer); the effects screen once the panel is there, or null when the
+/// project did not open, the bin shows no such row or the panel does not come within 10 seconds.
 inline DazezovScreen* OpenShotPanel(Editor& editor, const QString& path, const qvtl::QvID& shotId)
 {
     if (!editor.window->LoadProject(path, true, false))
@@ -180,7 +190,9 @@ inline DazezovScreen* OpenShotPanel(Editor& editor, const QString& path, const q
     if (!screen)
         return nullptr;
     QApplication::setActiveWindow(editor.window.get());
-    screen->OpenComposition(shotId, -100);
+    if (!OpenShotFromTheBin(screen, shotId)
+        || !QTest::qWaitFor([&] { return screen->PanelManager().PanelByID(shotId) != nullptr; }, 10000))
+        return nullptr;
     return screen;
 }
 
@@ -502,14 +514,6 @@ inline std::shared_ptr<kesp::zelk::PluginManager> StartEffectRuntime(Editor& edi
     return plugins;
 }
 
-/// Loads the project, opens the shot's panel and shows the shot in the viewer; empty when any
-/// step fails. `screen` receives the window's screen.
-inline ShownShot LoadAndShowShot(Editor& editor, const QString& path, const qvtl::QvID& shotId, DazezovScreen*& screen)
-{
-    screen = OpenShotPanel(editor, path, shotId);
-    return screen ? ShowShotInViewer(editor, screen, shotId) : ShownShot{};
-}
-
 /// Loads the project file `path` into `editor`, as the start of a case, then opens the shot as the
 /// user does, its bin row double-clicked, and brings the viewer forward by its tab; empty when a
 /// step fails. `screen` receives the window's screen. The editor's services are given first by the
@@ -524,11 +528,19 @@ inline ShownShot LoadAndOpenShotFromTheBin(Editor& editor, const QString& path, 
     return ShowShotInViewer(editor, screen, shotId);
 }
 
+/// Loads the project, opens the shot's panel from the bin and shows the shot in the viewer, as
+/// LoadAndOpenShotFromTheBin does; empty when any step fails. `screen` receives the window's
+/// screen.
+inline ShownShot LoadAndShowShot(Editor& editor, const QString& path, const qvtl::QvID& shotId, DazezovScreen*& screen)
+{
+    return LoadAndOpenShotFromTheBin(editor, path, shotId, screen);
+}
+
 /// As LoadAndShowShot, with the render services given first.
 inline ShownShot ShowFixtureShot(Editor& editor, const QString& path, const qvtl::QvID& shotId, DazezovScreen*& screen)
 {
-    screen = OpenFixtureShot(editor, path, shotId);
-    return screen ? ShowShotInViewer(editor, screen, shotId) : ShownShot{};
+    GiveRenderServices(editor);
+    return LoadAndOpenShotFromTheBin(editor, path, shotId, screen);
 }
 
 /// Accepts the next modal dialog with Return once it is shown, after `fill` has typed into it;
