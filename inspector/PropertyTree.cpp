@@ -503,6 +503,12 @@ void PropertyTree::SetRootItem(const std::shared_ptr<TreeItem>& item)
     OpenAllRowEditors();
 }
 
+QModelIndex PropertyTree::SourceIndexOfID(const qvtl::QvID& id) const
+{
+    const PropertyTreeItemModel* model = SourceModel();
+    return model ? model->IndexFromID(id) : QModelIndex();
+}
+
 void PropertyTree::SetSelectedItems(const QHash<int, QList<qvtl::QvID>>& ids)
 {
     QItemSelectionModel* selection = selectionModel();
@@ -516,7 +522,7 @@ void PropertyTree::SetSelectedItems(const QHash<int, QList<qvtl::QvID>>& ids)
         if (it.key() == TypeKeyFrame)
             continue;
         for (const qvtl::QvID& id : it.value()) {
-            const QModelIndex at = d->proxy->mapFromSource(model->IndexFromID(id));
+            const QModelIndex at = d->proxy->mapFromSource(SourceIndexOfID(id));
             if (!at.isValid())
                 continue;
             if (!current.isValid())

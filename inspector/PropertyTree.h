@@ -162,6 +162,10 @@ protected:
     /// The row the left button pressed for the drag that starts now; invalid when the press was
     /// on no row or the row went since.
     QModelIndex DragPressedIndex() const;
+    /// The source model's index of the row with identifier `id` (invalid when no row has it),
+    /// as the selection looks it up. The model alone finds a row it has not cached by walking its
+    /// rows; a tree whose model keeps its rows by identifier finds it there.
+    virtual QModelIndex SourceIndexOfID(const qvtl::QvID& id) const;
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -904,6 +904,20 @@ void TimelinePropertyTree::OnRevealInstance(const qvtl::QvID& timelineID, const 
 
 // Selection.
 
+QModelIndex TimelinePropertyTree::SourceIndexOfID(const qvtl::QvID& id) const
+{
+    const auto model = Model();
+    const PropertyTreeItemModel* source = SourceModel();
+    if (model && source && source == &model->PropertyTreeModel()) {
+        if (const auto row = model->Rows().FindByID(id)) {
+            const QModelIndex at = source->IndexFromItem(row);
+            if (at.isValid())
+                return at;
+        }
+    }
+    return PropertyTree::SourceIndexOfID(id);
+}
+
 void TimelinePropertyTree::SetSelectedItems(const QHash<int, QList<qvtl::QvID>>& selection)
 {
     const auto model = Model();

@@ -139,6 +139,9 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    /// The row the model keeps under the identifier, when the tree shows it; else the walk of
+    /// the source model.
+    QModelIndex SourceIndexOfID(const qvtl::QvID& id) const override;
 
 private:
     struct Private;

@@ -2,10 +2,10 @@
 // four-point mask and an opacity key frame: copying every layer against serialising the same
 // layers into one data stream; removing a tenth of the layers with the shot's panel shown and
 // its tree collapsed, and undoing it, against a bare tree view over a plain item model removing
-// and inserting the same rows one by one; duplicating a tenth of the layers against copying
-// them and inserting the same rows into the bare model; and pasting 10, 100 and 1,000 copied
-// layers with the panel shown against reading each layer's XML, building it and inserting as
-// many rows into the bare model.
+// and inserting the same rows one by one; duplicating a tenth of the layers with the panel shown
+// against copying them and inserting the same rows into the bare model; and pasting 10, 100 and
+// 1,000 copied layers with the panel shown against reading each layer's XML, building it and
+// inserting as many rows into the bare model.
 
 #include "common/ClipboardUtilities.h"
 #include "common/CommandProcessor.h"
@@ -91,7 +91,7 @@ struct BareTree {
         view.setModel(&plain);
         view.resize(1100, 600);
         view.show();
-        QApplication::processEvents();
+        zdbench::SettleEvents();
     }
     static QList<QStandardItem*> Row()
     {
@@ -142,17 +142,17 @@ void BM_RemoveLayersGrowth(benchmark::State& state)
             auto* panel = new kesp::ui::composition::CompositionPanelWidget(shot.model, nullptr);
             panel->resize(1100, 600);
             panel->show();
-            QApplication::processEvents();
+            zdbench::SettleEvents();
             std::vector<double> removals, undos;
             for (int run = 0; run < 3; ++run) {
                 const std::vector<LayerPtr> layers = shot.Select(10);
                 auto start = std::chrono::steady_clock::now();
                 Tools::RemoveLayers(shot.model, layers);
-                QApplication::processEvents();
+                zdbench::SettleEvents();
                 removals.push_back(ElapsedMs(start));
                 start = std::chrono::steady_clock::now();
                 shot.Stack().undo();
-                QApplication::processEvents();
+                zdbench::SettleEvents();
                 undos.push_back(ElapsedMs(start));
             }
             delete panel;
@@ -162,12 +162,12 @@ void BM_RemoveLayersGrowth(benchmark::State& state)
                 auto start = std::chrono::steady_clock::now();
                 for (int i = (row.size - 1) / 10 * 10; i >= 0; i -= 10)
                     bare.plain.removeRow(i);
-                QApplication::processEvents();
+                zdbench::SettleEvents();
                 bareRemovals.push_back(ElapsedMs(start));
                 start = std::chrono::steady_clock::now();
                 for (int i = 0; i < row.size; i += 10)
                     bare.plain.insertRow(i, BareTree::Row());
-                QApplication::processEvents();
+                zdbench::SettleEvents();
                 bareInserts.push_back(ElapsedMs(start));
             }
             row.measured = Median(removals);
@@ -180,21 +180,42 @@ void BM_RemoveLayersGrowth(benchmark::State& state)
 }
 BENCHMARK(BM_RemoveLayersGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Duplicating every tenth layer against copying the same layers and inserting as many rows
-// into a bare tree view's model. Goal: at most 3 times the bare work.
+/// The median time of three runs of `step` (with the layouts and paints it leads to), each
+/// undone after, while the shot's panel is shown; `before` runs untimed before each step.
+double MedianStepOnShownPanel(ToolsShot& shot, const std::function<void()>& step,
+                              const std::function<void()>& before = {})
+{
+    auto* panel = new kesp::ui::composition::CompositionPanelWidget(shot.model, nullptr);
+    panel->resize(1100, 600);
+    panel->show();
+    zdbench::SettleEvents();
+    std::vector<double> times;
+    for (int run = 0; run < 3; ++run) {
+        if (before) {
+            before();
+            zdbench::SettleEvents();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        zdbench::SettleEvents();
+        times.push_back(ElapsedMs(start));
+        shot.Stack().undo();
+        zdbench::SettleEvents();
+    }
+    delete panel;
+    return Median(times);
+}
+
+// Duplicating every tenth layer with the shot's panel shown and its tree collapsed, as the
+// removal runs, against copying the same layers and inserting as many rows into a bare tree
+// view's model. Goal: at most 3 times the bare work.
 void BM_DuplicateLayersGrowth(benchmark::State& state)
 {
     for (auto _ : state) {
         const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
             ToolsShot shot(row.size);
-            std::vector<double> duplicates;
-            for (int run = 0; run < 3; ++run) {
-                shot.Select(10);
-                const auto start = std::chrono::steady_clock::now();
-                Tools::Duplicate(shot.model);
-                duplicates.push_back(ElapsedMs(start));
-                shot.Stack().undo();
-            }
+            const double duplicated = MedianStepOnShownPanel(
+                shot, [&] { Tools::Duplicate(shot.model); }, [&] { shot.Select(10); });
             std::vector<double> bare;
             for (int run = 0; run < 3; ++run) {
                 BareTree tree(row.size);
@@ -206,10 +227,10 @@ void BM_DuplicateLayersGrowth(benchmark::State& state)
                     tree.plain.insertRow(at, BareTree::Row());
                     at += 11;
                 }
-                QApplication::processEvents();
+                zdbench::SettleEvents();
                 bare.push_back(ElapsedMs(start));
             }
-            row.measured = Median(duplicates);
+            row.measured = duplicated;
             row.bare = Median(bare);
         });
         zdbench::PrintGrowth("Duplicating a tenth of the layers against copying them and inserting bare rows", rows,
@@ -217,27 +238,6 @@ void BM_DuplicateLayersGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DuplicateLayersGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-/// The median time of three runs of `step` (with the events it posts), each undone after, while
-/// the shot's panel is shown.
-double MedianStepOnShownPanel(ToolsShot& shot, const std::function<void()>& step)
-{
-    auto* panel = new kesp::ui::composition::CompositionPanelWidget(shot.model, nullptr);
-    panel->resize(1100, 600);
-    panel->show();
-    QApplication::processEvents();
-    std::vector<double> times;
-    for (int run = 0; run < 3; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        step();
-        QApplication::processEvents();
-        times.push_back(ElapsedMs(start));
-        shot.Stack().undo();
-        QApplication::processEvents();
-    }
-    delete panel;
-    return Median(times);
-}
 
 // Pasting copied layers (each of a plane in the project) into a shot of ten layers with its panel
 // shown and its tree collapsed, against reading each layer's XML, building the layer and
@@ -271,7 +271,7 @@ void BM_PasteLayersGrowth(benchmark::State& state)
                     benchmark::DoNotOptimize(AbstractLayer::CreateFromXml(document.RootElementNode()));
                     tree.plain.insertRow(0, BareTree::Row());
                 }
-                QApplication::processEvents();
+                zdbench::SettleEvents();
                 bare.push_back(ElapsedMs(start));
             }
             row.measured = pasted;
@@ -306,7 +306,7 @@ void BM_SliceAllLayersGrowth(benchmark::State& state)
                     tree.plain.insertRow(at, BareTree::Row());
                     at += 2;
                 }
-                QApplication::processEvents();
+                zdbench::SettleEvents();
                 bare.push_back(ElapsedMs(start));
             }
             row.measured = sliced;

@@ -20,7 +20,9 @@
 
 #include "bench/composition/MaskedLayerShot.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QEventLoop>
 #include <QHash>
 #include <QList>
 #include <QUndoStack>
@@ -28,6 +30,17 @@
 #include <memory>
 
 namespace zdbench {
+
+/// Runs the event loop's turns until one finds nothing to do (at most `turns`). One turn is not
+/// enough to show a change: a view lays out a changed model on its loop's next turn and only then
+/// asks for the paint, which waits for the turn after. Both sides of a benchmark settle alike, so
+/// that each times its change up to the screen, and neither starts with a paint left from a run
+/// before.
+inline void SettleEvents(int turns = 20)
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    for (int turn = 0; turn < turns && dispatcher->processEvents(QEventLoop::AllEvents); ++turn) { }
+}
 
 /// A shot of `layers` masked layers (see MakeMaskedLayerShot) with its model, reset and known to
 /// the document's model manager, as the panels find it.

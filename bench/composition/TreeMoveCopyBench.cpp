@@ -52,6 +52,7 @@ struct LayerShot : zdbench::PlaneShotPanel {
     {
         tree->collapseAll();
         drop = std::make_unique<kesp::ui::composition::TreeDropDelegate>(tree);
+        zdbench::SettleEvents();
     }
 
     /// The identifiers of the bottom `count` layers, top first.
@@ -76,7 +77,7 @@ struct LayerShot : zdbench::PlaneShotPanel {
         QUndoStack* undo = document->CommandProcessor().UndoStack();
         while (undo->canUndo())
             undo->undo();
-        QApplication::processEvents();
+        zdbench::SettleEvents();
     }
     /// The median wall time of `runs` calls of `work`, each undone afterwards outside the timing.
     /// The undo selects what it puts back and scrolls to it; each run starts again from the
@@ -96,7 +97,7 @@ struct LayerShot : zdbench::PlaneShotPanel {
                 model->Notify(message);
             }
             tree->verticalScrollBar()->setValue(scroll);
-            QApplication::processEvents();
+            zdbench::SettleEvents();
         }
         return zdbench::Median(std::move(times));
     }
@@ -117,7 +118,7 @@ struct BareTree {
         view.setModel(&items);
         view.resize(1100, 600);
         view.show();
-        QApplication::processEvents();
+        zdbench::SettleEvents();
     }
     QStandardItemModel items;
     QTreeView view;
@@ -134,13 +135,13 @@ void BM_TreeDropMoveGrowth(benchmark::State& state)
             const auto ids = shot.Bottom(row.size);
             row.measured = shot.MedianOfUndone(3, [&] {
                 shot.drop->DropMove({{DataType(TypeAnyLayer), ids}}, data);
-                QApplication::processEvents();
+                zdbench::SettleEvents();
             });
             BareTree bare(kOthers + row.size, 15);
             row.bare = zdbench::MedianMs(3, [&] {
                 for (int i = 0; i < row.size; ++i)
                     bare.items.insertRow(i, bare.items.takeRow(bare.items.rowCount() - 1));
-                QApplication::processEvents();
+                zdbench::SettleEvents();
             });
         });
         zdbench::PrintGrowth("Layer rows moved to the top of the tree against a bare model moving as many rows", rows,
@@ -160,19 +161,26 @@ void BM_TreeDropCopyGrowth(benchmark::State& state)
             const auto ids = shot.Bottom(row.size);
             row.measured = shot.MedianOfUndone(3, [&] {
                 shot.drop->DropCopy({{DataType(TypeAnyLayer), ids}}, data);
-                QApplication::processEvents();
+                zdbench::SettleEvents();
             });
             BareTree bare(kOthers + row.size, 15);
-            row.bare = zdbench::MedianMs(3, [&] {
+            // The copies are taken out again after each run outside the timing, as the product's
+            // undo is.
+            std::vector<double> times;
+            for (int run = 0; run < 3; ++run) {
+                const auto start = std::chrono::steady_clock::now();
                 for (int i = 0; i < row.size; ++i) {
                     auto* added = new QStandardItem(QStringLiteral("Layer"));
                     for (int c = 0; c < 15; ++c)
                         added->appendRow(new QStandardItem(QStringLiteral("Property")));
                     bare.items.insertRow(i, added);
                 }
-                QApplication::processEvents();
+                zdbench::SettleEvents();
+                times.push_back(zdbench::ElapsedMs(start));
                 bare.items.removeRows(0, row.size);
-            });
+                zdbench::SettleEvents();
+            }
+            row.bare = zdbench::Median(std::move(times));
         });
         zdbench::PrintGrowth("Layer rows copied to the top of the tree against bare inserts of as many rows", rows,
                              3.0);
@@ -190,7 +198,7 @@ void BM_PasteLayersGrowth(benchmark::State& state)
             row.measured = shot.MedianOfUndone(3, [&] {
                 QHash<int, QList<qvtl::QvID>> pasted;
                 kesp::ui::composition::PasteUtilities::PasteLayers(shot.model, layers, pasted);
-                QApplication::processEvents();
+                zdbench::SettleEvents();
             });
             row.bare = shot.MedianOfUndone(3, [&] {
                 {
@@ -201,7 +209,7 @@ void BM_PasteLayersGrowth(benchmark::State& state)
                             shot.model,
                             new InsertLayerCmd(shot.model, AbstractLayer::Copy(*layer, 0), shot.composition, index++));
                 }
-                QApplication::processEvents();
+                zdbench::SettleEvents();
             });
         });
         zdbench::PrintGrowth("Layers pasted against their copies inserted directly", rows, 1.5);

@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <unordered_set>
 
 using namespace kesp::ui::common;
 using namespace kesp::ledra;
@@ -454,6 +455,44 @@ TEST_F(TimelinePropertyTreeTest, TheModelsSelectionReachesTheViewWithoutComingBa
     const auto rows = tree->selectionModel()->selectedRows(0);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(tree->ItemFromIndex(rows[0])->ID(), layer->ID());
+}
+
+TEST_F(TimelinePropertyTreeTest, TheModelsSelectionSelectsTheRowsOfItsIdentifiersWhereverTheyStand)
+{
+    // Rows far down the tree, nested rows and rows inserted after the tree was shown, with the
+    // tree's cached indexes emptied by each insert; an identifier without a row is skipped.
+    std::vector<std::shared_ptr<AbstractLayer>> added;
+    for (int i = 0; i < 30; ++i)
+        added.push_back(AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Added", 0, 100, true, true)));
+    QApplication::processEvents();
+    TimelinePropertyTree* second = MakeTree(0);
+    QApplication::processEvents();
+    struct Case {
+        const char* what;
+        QHash<int, QList<qvtl::QvID>> selection;
+        std::unordered_set<qvtl::QvID> rows;
+    };
+    const qvtl::QvID gone = qvtl::QvID::Generate();
+    const std::vector<Case> cases{
+        {"the bottom layer", {{TypeAssetLayer, {layer->ID()}}}, {layer->ID()}},
+        {"the top layer and one in the middle",
+         {{TypeAssetLayer, {added.back()->ID(), added[10]->ID()}}},
+         {added.back()->ID(), added[10]->ID()}},
+        {"a mask and a tracker of the bottom layer",
+         {{TypeMask, {mask->ID()}}, {TypeTracker, {tracker->ID()}}},
+         {mask->ID(), tracker->ID()}},
+        {"a layer and an identifier no row has", {{TypeAssetLayer, {added[3]->ID(), gone}}}, {added[3]->ID()}},
+    };
+    for (const Case& each : cases) {
+        SelectionChangedMsg message(each.selection, TypeNone, qvtl::QvID::Null(), 0, 0);
+        model->Notify(message);
+        for (TimelinePropertyTree* view : {tree, second}) {
+            std::unordered_set<qvtl::QvID> selected;
+            for (const QModelIndex& row : view->selectionModel()->selectedRows(0))
+                selected.insert(view->ItemFromIndex(row)->ID());
+            EXPECT_EQ(selected, each.rows) << each.what;
+        }
+    }
 }
 
 TEST_F(TimelinePropertyTreeTest, TheFilterKeyCyclesThroughAnimatedModifiedAndNone)
