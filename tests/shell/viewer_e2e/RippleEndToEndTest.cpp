@@ -116,6 +116,7 @@ TEST(RippleEndToEnd, StartEdgeRippleAndSpeedShowTheirSourceFramesAndUndoStepBySt
         [&] { EXPECT_TRUE(window.Pick(0, 40, {QStringLiteral("Speed/Duration...")})); }, false);
     ASSERT_TRUE(answered) << "Speed/Duration... opens its dialog";
     ASSERT_EQ(stack.count(), base + 2);
+    EXPECT_EQ(stack.text(base + 1), QStringLiteral("Edit Speed/Duration"));
     EXPECT_DOUBLE_EQ(second->Speed(), 2.0);
     EXPECT_EQ(second->AssetInstance()->InstanceStart(), 18);
     shows(35, Expected(35, 30, 18, 2.0), "at 2x");
@@ -183,6 +184,7 @@ TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
         ASSERT_TRUE(window.MovePlayhead(45)) << "the viewer's keys move the playhead to 45";
         window.Key(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
         ASSERT_EQ(stack.count(), base + 1);
+        EXPECT_EQ(stack.text(base + 0), QStringLiteral("Slice Clip(s)"));
         EXPECT_EQ(second->EndFrame(), 45);
         const auto piece = ClipOn(window, 45);
         ASSERT_TRUE(piece && piece != second);
@@ -195,6 +197,7 @@ TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
         ASSERT_EQ(selected(), QList<qvtl::QvID>{window.ids.second});
         window.Key(Qt::Key_Delete, Qt::AltModifier);
         ASSERT_EQ(stack.count(), base + 2);
+        EXPECT_EQ(stack.text(base + 1), QStringLiteral("Ripple Delete Clip(s)"));
         EXPECT_EQ(std::make_pair(int(piece->StartFrame()), int(piece->EndFrame())), std::make_pair(30, 45));
         expected.push_back({{19, 19}, {30, 55}, {35, 60}});
         ASSERT_TRUE(shows(expected.back(), "ripple-deleted"));
@@ -202,6 +205,7 @@ TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
         // The gap between the clips closed from its own menu.
         ASSERT_TRUE(window.Pick(0, 25, {QStringLiteral("Ripple Delete Gap")})) << "the gap's menu";
         ASSERT_EQ(stack.count(), base + 3);
+        EXPECT_EQ(stack.text(base + 2), QStringLiteral("Ripple Delete Gap"));
         EXPECT_EQ(std::make_pair(int(piece->StartFrame()), int(piece->EndFrame())), std::make_pair(20, 35));
         expected.push_back({{19, 19}, {20, 55}, {22, 57}});
         ASSERT_TRUE(shows(expected.back(), "gap closed"));
@@ -213,6 +217,7 @@ TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
         ASSERT_EQ(window.model->TimelineTool(), sequence::SequenceCommon::RollEditTool);
         window.DragInRow(0, 20, -3, 4);
         ASSERT_EQ(stack.count(), base + 4);
+        EXPECT_EQ(stack.text(base + 3), QStringLiteral("Rolling Edit Clips"));
         EXPECT_EQ(first->EndFrame(), 24);
         EXPECT_EQ(piece->StartFrame(), 24);
         EXPECT_EQ(piece->AssetInstance()->InstanceStart(), 59);
@@ -225,6 +230,7 @@ TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
         ASSERT_EQ(window.model->TimelineTool(), sequence::SequenceCommon::SlipTool);
         window.DragInRow(0, 29.5, 0, 3);
         ASSERT_EQ(stack.count(), base + 5);
+        EXPECT_EQ(stack.text(base + 4), QStringLiteral("Slip Clips"));
         EXPECT_EQ(std::make_pair(int(piece->StartFrame()), int(piece->EndFrame())), std::make_pair(24, 35));
         EXPECT_EQ(piece->AssetInstance()->InstanceStart(), 56);
         expected.push_back({{23, 23}, {24, 56}, {30, 62}});
@@ -237,6 +243,7 @@ TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
         ASSERT_EQ(window.model->TimelineTool(), sequence::SequenceCommon::SliceTool);
         window.ClickInRow(0, 30.2);
         ASSERT_EQ(stack.count(), base + 6);
+        EXPECT_EQ(stack.text(base + 5), QStringLiteral("Slice Clip"));
         EXPECT_EQ(piece->EndFrame(), 30);
         const auto tail = ClipOn(window, 30);
         ASSERT_TRUE(tail && tail != piece);
@@ -247,6 +254,7 @@ TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
         ASSERT_EQ(window.model->TimelineTool(), sequence::SequenceCommon::SlideTool);
         window.DragInRow(0, 27, 0, -2);
         ASSERT_EQ(stack.count(), base + 7);
+        EXPECT_EQ(stack.text(base + 6), QStringLiteral("Slide Clips"));
         EXPECT_EQ(first->EndFrame(), 22);
         EXPECT_EQ(std::make_pair(int(piece->StartFrame()), int(piece->EndFrame())), std::make_pair(22, 28));
         EXPECT_EQ(std::make_pair(int(tail->StartFrame()), int(tail->EndFrame())), std::make_pair(28, 35));
