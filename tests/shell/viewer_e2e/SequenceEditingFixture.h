@@ -1,7 +1,8 @@
 // The saved editing sequence of the main-window editing tests and what drives it there: two clips
 // of the FFmpeg-made video on one video track, the window's sequence panel made the one that takes
 // the keys, the playhead moved by a click on the panel's time ruler, and the sequence viewer's
-// picture read beside its centre.
+// picture read beside its centre; the window that opens it and drives its timeline by clicks,
+// keys and drags.
 
 #pragma once
 
@@ -13,6 +14,7 @@
 #include "common/AssetUtilities.h"
 #include "common/MimeFormat.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
+#include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
@@ -25,6 +27,7 @@
 #include "engines/zelk/BuiltInEffects.h"
 #include "projectio/MediaHandler.h"
 #include "sequence/EditorSequenceWidget.h"
+#include "sequence/SequenceActions.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
@@ -33,12 +36,17 @@
 #include "timeline/TimebarGraphicsView.h"
 #include "timeline/TimebarItems.h"
 
+#include "support/SentMouse.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QUndoStack>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -328,5 +336,135 @@ inline bool DropInvertAt(DazezovScreen* screen, QWidget* viewport, const QPoint&
     QuickBrowserDrag(invert.list, invert.entry, viewport, at);
     return true;
 }
+
+/// The project of WriteProject open in the window's sequence panel, which takes the keys, with
+/// the sequence in the viewer; clicks and right clicks go to the window at a frame of a track's
+/// row, as the window system delivers them, and drags to the video timeline's viewport.
+struct ClipEditWindow {
+    zdtest::TempFolder folder;
+    Ids ids;
+    // Made once the project is written: the writing editor has gone by then.
+    std::unique_ptr<PanelSession> made;
+    PanelSession* session = nullptr;
+    std::shared_ptr<sequence::SequenceModel> model;
+    viewer::OpenGLView* view = nullptr;
+    sequence::VideoTimelineGpxView* timeline = nullptr;
+
+    /// False, with a failure added, when a step of the opening fails. With `effects` the effect
+    /// runtime is made first, as the editor's start-up makes it; with `sound` the first clip's
+    /// sound lies linked to it (WriteProject).
+    bool Open(bool effects = false, bool sound = false)
+    {
+        const QString path = WriteProject(folder, ids, false, sound);
+        made = std::make_unique<PanelSession>();
+        session = made.get();
+        Editor& editor = session->editor;
+        if (effects)
+            session->LoadWithEffects(path);
+        else
+            LoadIntoEditor(editor, path, session->opened);
+        if (!session->opened.panel || !session->opened.model)
+            return false;
+        model = session->opened.model;
+        EXPECT_TRUE(WaitForLoadedMedia(editor)) << "the project's media loads once it is open";
+        view = ShowSequenceInViewer(editor, session->opened.screen, ids.sequence);
+        EXPECT_TRUE(view) << "the viewer shows the sequence";
+        timeline = view ? ActivatePanel(editor, session->opened.panel) : nullptr;
+        EXPECT_TRUE(timeline) << "the sequence panel is in front";
+        if (!timeline)
+            return false;
+        const bool scrolled = ScrollTimelinesToStart(session->opened.panel->Content());
+        EXPECT_TRUE(scrolled) << "the timelines scrolled to the start";
+        return scrolled;
+    }
+
+    QUndoStack& Stack() { return *session->editor.Undo(); }
+    std::shared_ptr<EditorSequence> Sequence() const { return model->Sequence(); }
+
+    /// The timeline's viewport position of the frame boundary `frame` (a fraction in a frame) in
+    /// the row of the video track `track`.
+    QPoint InViewportAt(int track, double frame) const
+    {
+        sequence::SequenceTrackGpxItem* row = timeline->TrackRowItem(Sequence()->VideoTracks().at(track)->ID());
+        EXPECT_TRUE(row) << "video track " << track << " has a row";
+        if (!row)
+            return {};
+        const int y = timeline->mapFromScene(row->sceneBoundingRect().center()).y();
+        return QPoint(int(std::lround(timeline->ViewXOfFrame(frame))), y);
+    }
+
+    /// The timeline's viewport position of `frame` in the row of the video track `track`.
+    QPoint InViewport(int track, int frame) const { return InViewportAt(track, frame + 0.5); }
+
+    /// The window position of `frame` in the row of the video track `track`.
+    QPoint At(int track, int frame) const
+    {
+        return timeline->viewport()->mapTo(session->editor.window.get(), InViewport(track, frame));
+    }
+
+    /// Clicks the row of the video track `track` at the frame boundary `frame` (a fraction in a
+    /// frame), with `modifiers` held.
+    void ClickInRow(int track, double frame, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QPoint at = timeline->viewport()->mapTo(session->editor.window.get(), InViewportAt(track, frame));
+        QTest::mouseClick(session->editor.window->windowHandle(), Qt::LeftButton, modifiers, at);
+        QCoreApplication::processEvents();
+    }
+
+    /// Clicks `frame` in the row of the video track `track`, with `modifiers` held.
+    void Click(int track, int frame, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        ClickInRow(track, frame + 0.5, modifiers);
+    }
+
+    /// Right-clicks the clip and picks `path` from its menu with the keyboard.
+    bool Pick(int track, int frame, const QStringList& path)
+    {
+        QWindow* window = session->editor.window->windowHandle();
+        const QPoint at = At(track, frame);
+        return PickFromMenus([window, at] { QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, at); }, path);
+    }
+
+    /// Drags with the mouse in the row of the video track `track`, with the tool the panel holds:
+    /// pressed `inside` pixels right of the frame boundary `frame` (left when negative), moved in
+    /// steps by `frames` frames and let go.
+    void DragInRow(int track, double frame, int inside, int frames)
+    {
+        QWidget* viewport = timeline->viewport();
+        const QPoint from = InViewportAt(track, frame) + QPoint(inside, 0);
+        const QPoint to = from + InViewportAt(track, frame + frames) - InViewportAt(track, frame);
+        zdtest::SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i)
+            zdtest::SendMouse(viewport, QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton, Qt::LeftButton);
+        zdtest::SendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        QCoreApplication::processEvents();
+    }
+
+    void Key(int keyCode, Qt::KeyboardModifiers modifiers)
+    {
+        PressPanelKey(session->editor, timeline, session->opened.panel->Content(), keyCode, modifiers);
+    }
+
+    /// Turns snapping off by its key, Shift+S, so that a drag lands on the frame the mouse
+    /// reaches; whether it is off.
+    bool SnappingOff()
+    {
+        QAction* snapping = model->Actions() ? model->Actions()->SnappingAction() : nullptr;
+        if (snapping && snapping->isChecked())
+            Key(Qt::Key_S, Qt::ShiftModifier);
+        return snapping && !snapping->isChecked();
+    }
+
+    /// Moves the playhead to `frame` by the viewer's keys; whether it came there.
+    bool MovePlayhead(int frame) { return MovePlayheadTo(view, *model, frame); }
+
+    /// Waits until the viewer at `frame` shows what `expected` takes, beside its centre.
+    bool ShowsAt(int frame, const std::function<bool(const QColor&)>& expected, const std::string& what)
+    {
+        return ViewerShowsAt(*model, view, frame, expected, what);
+    }
+
+    std::size_t Planes() const { return model->Project()->Assets().GetByType(AssetType_Solid).size(); }
+};
 
 } // namespace

@@ -1,17 +1,15 @@
-// The rows of a sequence clip's effects in the real main window's Controls panel: a blue plane
-// clip carries "Invert", so the viewer shows yellow; unticking the effect's row in the panel is
-// one undo step and the viewer shows the plane's blue, undo brings the yellow back and ticks the
-// row again. The clip's "Dazezov" row's "+" opens the effect menu for the sequence and makes the
-// clip the selection.
+// The rows of a sequence clip's effects in the real main window's Controls panel: "Invert"
+// dragged from the effects browser onto a blue plane clip in the sequence panel's timeline is one
+// undo step, and the viewer shows yellow; unticking the effect's row in the panel is one undo
+// step and the viewer shows the plane's blue, undo brings the yellow back and ticks the row
+// again. The clip's "Dazezov" row's "+" opens the effect menu for the sequence and makes the clip
+// the selection; Escape closes the menu.
 
-#include "SequenceVideoFixture.h"
-#include "ViewerE2EFixture.h"
+#include "SequenceEditingFixture.h"
 #include "WindowSteps.h"
 
 #include "common/AssetUtilities.h"
 #include "common/DataType.h"
-#include "common/SelectionChangedMsg.h"
-#include "common/SignalSlotController.h"
 #include "common/rows/PropertyIndex.h"
 #include "common/rows/TimelinePropertyTreeItemModel.h"
 #include "common/rows/TreeItem.h"
@@ -45,8 +43,6 @@ using namespace kesp::ledra;
 namespace {
 
 constexpr int kFrame = 10;
-/// The edition whose layout places the sequence panel in the window, with its shortcut set.
-constexpr int kEdition = kesp::ui::common::kCorvelEdition;
 
 bool Near(const QColor& colour, const std::array<int, 3>& expected, int tolerance = 3)
 {
@@ -99,20 +95,12 @@ TEST(SequenceTreeRowsEndToEnd, UntickingAClipEffectsRowRevertsTheViewerAndThePlu
     const auto runtime = StartEffectRuntime(editor, callbacks);
     QTRY_VERIFY_WITH_TIMEOUT(runtime->HasFinishedLoading(), 30000);
     ASSERT_TRUE(editor.window->LoadProject(path, true, false));
-    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    ASSERT_TRUE(screen);
-    QApplication::setActiveWindow(editor.window.get());
-    const auto model =
-        std::dynamic_pointer_cast<sequence::SequenceModel>(screen->PanelManager().Model(common::PanelTypeEditor));
-    ASSERT_TRUE(model);
+    EditorPanel opened;
+    ASSERT_NO_FATAL_FAILURE(FindOpenedPanel(editor, opened));
+    DazezovScreen* screen = opened.screen;
+    const auto model = opened.model;
     const auto clip = model->SequenceObject(clipId);
     ASSERT_TRUE(clip);
-    // "Invert" on the clip, made by the effect runtime as its menu makes it.
-    const auto invert = EffectInstance::Create(*runtime, kesp::zelk::BuiltInEffects::InvertID);
-    ASSERT_TRUE(invert) << "the effect runtime has Invert";
-    invert->SetParentID(clipId);
-    clip->Dazezov().PushBack(invert);
-    model->Reset();
 
     // The entry shows the panel, or closes it when it is open already.
     if (!screen->PanelManager().Contains(common::PanelTypeControls)) {
@@ -133,6 +121,24 @@ TEST(SequenceTreeRowsEndToEnd, UntickingAClipEffectsRowRevertsTheViewerAndThePlu
     // Inverted blue is yellow.
     const std::array<int, 3> inverted{255, 255, 0};
     const std::array<int, 3> blue{0, 0, 255};
+    QTRY_VERIFY2_WITH_TIMEOUT(Near(at(), blue), Text(at()).c_str(), 20000);
+
+    // "Invert" dragged from the effects browser onto the clip in the sequence panel's timeline:
+    // one step, the clip's one effect.
+    sequence::VideoTimelineGpxView* timeline = ActivatePanel(editor, opened.panel);
+    ASSERT_TRUE(timeline) << "the sequence panel in front";
+    ASSERT_TRUE(ScrollTimelinesToStart(opened.panel->Content())) << "the timelines scrolled to the start";
+    sequence::SequenceTrackGpxItem* trackRow = timeline->TrackRowItem(clip->ParentTrackID());
+    ASSERT_TRUE(trackRow);
+    const QPoint onClip(int(std::lround(timeline->ViewXOfFrame(kFrame + 0.5))),
+                        timeline->mapFromScene(trackRow->sceneBoundingRect().center()).y());
+    QUndoStack* undo = editor.Undo();
+    const int added = undo->index();
+    ASSERT_TRUE(DropInvertAt(screen, timeline->viewport(), onClip)) << "the clip takes the effect";
+    ASSERT_EQ(undo->index(), added + 1);
+    ASSERT_EQ(clip->Dazezov().Count(), 1u);
+    const auto invert = clip->Dazezov()[0];
+    ASSERT_EQ(invert->PluginID(), kesp::zelk::BuiltInEffects::InvertID);
     QTRY_VERIFY2_WITH_TIMEOUT(Near(at(), inverted), Text(at()).c_str(), 20000);
 
     // A click on the clip in the viewer brings its rows to the panel.
@@ -176,7 +182,6 @@ TEST(SequenceTreeRowsEndToEnd, UntickingAClipEffectsRowRevertsTheViewerAndThePlu
     EXPECT_TRUE(row->EnableBox()->isChecked());
 
     // Unticked in the panel: one step, the plane's own blue.
-    QUndoStack* undo = editor.Undo();
     const int before = undo->index();
     QTest::mouseClick(row->EnableBox(), Qt::LeftButton, {}, QPoint(4, row->EnableBox()->height() / 2));
     EXPECT_FALSE(invert->Enabled());
@@ -204,7 +209,9 @@ TEST(SequenceTreeRowsEndToEnd, UntickingAClipEffectsRowRevertsTheViewerAndThePlu
     QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 5000);
     EXPECT_EQ(menu->TargetID(), model->ID());
     EXPECT_EQ(model->Selection().value(common::TypeVisualClip), QList<qvtl::QvID>{clipId});
-    menu->hide();
+    // Escape in its search field, which takes the keys, closes the menu.
+    QTest::keyClick(menu->SearchField(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), 5000);
 }
 
 } // namespace

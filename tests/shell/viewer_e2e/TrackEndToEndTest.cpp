@@ -1,13 +1,18 @@
 // Point tracking in the real main window, end to end: a saved shot whose asset layer shows a
-// video of a textured square moving (4, 2) pixels a frame opens in its panel; with the layer's
-// tracker selected, a click on the Track panel's "Track forward" button follows the square to the
-// layer's last frame, by either method; a key press during a run stops it and keeps what was
-// written; the track applied to a plane moves the plane with the square, and the stabilized layer
-// holds the square in place in the viewer's read-back; undo takes each apply back.
+// video of a textured square moving (4, 2) pixels a frame opens in its panel; with the Track
+// panel brought forward by its tab and the layer's tracker selected by a click on its row, a click
+// on the Track panel's "Track forward" button follows the square to the layer's last frame, by
+// either method; a key press during a run stops it and keeps what was written; the track applied
+// to a plane moves the plane with the square (the video hidden by its row's switch), and the
+// stabilized layer holds the square in place in the viewer's read-back; undo takes each apply
+// back.
 
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
-#include "common/SelectionChangedMsg.h"
+#include "common/rows/TimelinePropertyTreeItemModel.h"
+#include "common/rows/TreeItem.h"
+#include "composition/rows/LayerPropertyTreeLayerWidget.h"
 #include "editors/TrackingPanelWidget.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -15,6 +20,8 @@
 #include "engines/ledra/tracking/Tracker.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
 #include "engines/qvmedia/QvMediaBackend.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/TimelinePropertyTree.h"
 #include "inspector/editors/LayerComboBox.h"
 #include "shell/TimelineFollowerPanel.h"
 #include "widgets/ThemeIcons.h"
@@ -138,19 +145,65 @@ struct TrackingWindow {
         if (!layer || !plane || layer->Trackers().Count() != 1)
             return;
         tracker = *layer->Trackers().begin();
+        tree = TreeOf(screen, ids.shot);
         auto* trackPanel = dynamic_cast<TimelineFollowerPanel*>(screen->PanelManager().Panel(common::PanelTypeTrack));
-        if (!trackPanel)
+        if (!tree || !trackPanel)
             return;
-        editor.model->PostPanelChange(trackPanel->ID(), WindowSystemModel::FieldCurrentPanel);
+        // The Track panel brought forward by a click on its tab.
+        if (!ShowPanelByItsTab(trackPanel))
+            return;
         panel = qobject_cast<composition::TrackingPanelWidget*>(trackPanel->Content());
         if (!panel)
             return;
-        common::SelectionChangedMsg message({{kTrackerType, {tracker->ID()}}}, 1000, qvtl::QvID::Null(), 0, 2);
-        shown.model->Notify(message);
+        ClickTrackerRow();
     }
     bool Ready() const
     {
-        return panel && WaitUntil([this] { return panel->isVisible(); }, 10000);
+        return panel && tracker && Selected() == QList<qvtl::QvID>{tracker->ID()}
+        && WaitUntil([this] { return panel->isVisible(); }, 10000);
+    }
+    /// The trackers selected in the shot.
+    QList<qvtl::QvID> Selected() const { return shown.model->Selection().value(kTrackerType); }
+    /// Clicks the tracker's row in the shot panel's tree, the rows above it opened by their
+    /// arrows, as the user selects it; whether it is the selection then.
+    bool ClickTrackerRow()
+    {
+        QApplication::setActiveWindow(editor.window.get());
+        const auto item = shown.model->Rows().FindByID(tracker->ID());
+        if (!item)
+            return false;
+        const QModelIndex source = shown.model->PropertyTreeModel().IndexFromItem(item);
+        const QModelIndex row = tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
+        if (!row.isValid())
+            return false;
+        OpenRowsAbove(tree, row);
+        ClickRow(tree, shown.model, tracker->ID());
+        return WaitUntil([this] { return Selected() == QList<qvtl::QvID>{tracker->ID()}; }, 5000);
+    }
+    /// Clicks the tree's empty space below its rows, which clears the selection; whether nothing
+    /// is selected then.
+    bool ClickBelowTheRows()
+    {
+        ClickBelowRows(editor, tree);
+        return WaitUntil([this] { return SelectedNone(); }, 5000);
+    }
+    bool SelectedNone() const
+    {
+        for (const auto& ids : shown.model->Selection())
+            if (!ids.isEmpty())
+                return false;
+        return true;
+    }
+    /// Clicks the visibility switch of the layer's row; whether the layer is `visible` then.
+    bool ClickLayerVisibility(bool visible)
+    {
+        QWidget* shotPanel = screen->PanelManager().PanelByID(shown.model->Composition()->ID());
+        composition::LayerPropertyTreeLayerWidget* row = shotPanel ? LayerRowOf(shotPanel, layer->ID()) : nullptr;
+        auto* button = row ? row->findChild<QToolButton*>(QStringLiteral("HiddenButton")) : nullptr;
+        if (!button || !button->isVisible())
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        return WaitUntil([&] { return layer->IsVisible() == visible; }, 5000);
     }
     template <class W>
     W* Child(const char* name) const
@@ -195,6 +248,7 @@ struct TrackingWindow {
     LayerPtr plane;
     TrackerPtr tracker;
     composition::TrackingPanelWidget* panel = nullptr;
+    common::TimelinePropertyTree* tree = nullptr;
 };
 
 /// The saved project each case opens in a window of its own.
@@ -338,14 +392,9 @@ TEST_F(TrackEndToEnd, ApplyTransformMovesThePlaneAndStabilizeHoldsTheSquare)
             << "the viewer's keys move the playhead to " << frame;
         return NextPicture(view, last);
     };
-    const auto select = [&](const QHash<int, QList<qvtl::QvID>>& selection) {
-        common::SelectionChangedMsg message(selection, 1000, qvtl::QvID::Null(), 0, 2);
-        window.shown.model->Notify(message);
-    };
-
-    // The viewer shows the square moving with the video; with nothing selected it draws no
-    // controls over the picture.
-    select({});
+    // The viewer shows the square moving with the video; with nothing selected (a click below
+    // the rows) it draws no controls over the picture.
+    ASSERT_TRUE(window.ClickBelowTheRows()) << "a click below the rows selects nothing";
     QImage picture = show(1);
     const QRect frame = ShotFrame(picture);
     ASSERT_GT(frame.width(), 100);
@@ -363,13 +412,15 @@ TEST_F(TrackEndToEnd, ApplyTransformMovesThePlaneAndStabilizeHoldsTheSquare)
     // Transform: the plane's position follows the square's centre in the shot, whose frame the
     // unmoved video fills; with the video hidden the viewer shows the plane centred on where the
     // square is.
-    select({{kTrackerType, {window.tracker->ID()}}});
+    ASSERT_TRUE(window.ClickTrackerRow()) << "the tracker's row clicked";
     ASSERT_TRUE(WaitUntil([&] { return window.panel->isVisible(); }, 10000));
     window.Choose("comboBoxPurpose", "Transform");
     window.Choose("comboBoxLayer", "2. Plane");
     ASSERT_EQ(ids.plane, window.tracker->DestinationLayerID());
     ASSERT_TRUE(apply->isEnabled());
-    window.layer->SetVisible(false);
+    // The video hidden by its row's visibility switch.
+    ASSERT_TRUE(window.ClickLayerVisibility(false)) << "the video layer's visibility switch";
+    ASSERT_TRUE(apply->isEnabled());
     int before = undo->index();
     QTest::mouseClick(apply, Qt::LeftButton);
     EXPECT_EQ(before + 1, undo->index());
@@ -381,7 +432,7 @@ TEST_F(TrackEndToEnd, ApplyTransformMovesThePlaneAndStabilizeHoldsTheSquare)
         EXPECT_NEAR(SquareAt(n).x(), p.x, 1.0) << n;
         EXPECT_NEAR(SquareAt(n).y(), p.y, 1.0) << n;
     }
-    select({});
+    ASSERT_TRUE(window.ClickBelowTheRows()) << "a click below the rows selects nothing";
     // Frames at which the 200 x 100 plane lies inside the shot.
     for (int n : {12, 20, 30}) {
         picture = show(n);
@@ -392,12 +443,15 @@ TEST_F(TrackEndToEnd, ApplyTransformMovesThePlaneAndStabilizeHoldsTheSquare)
         EXPECT_NEAR(expected.x(), QRectF(red).center().x(), scale + 1.0) << n;
         EXPECT_NEAR(expected.y(), QRectF(red).center().y(), scale + 1.0) << n;
     }
-    window.layer->SetVisible(true);
+    // Undo takes the apply back, a second undo shows the video again.
     ASSERT_TRUE(window.editor.UndoFromMenu()) << "Edit > Undo";
     EXPECT_TRUE(positions.IsEmpty());
+    EXPECT_FALSE(window.layer->IsVisible());
+    ASSERT_TRUE(window.editor.UndoFromMenu()) << "Edit > Undo";
+    EXPECT_TRUE(window.layer->IsVisible());
 
     // Stabilize: the layer's anchor point follows the square, which then stays in place.
-    select({{kTrackerType, {window.tracker->ID()}}});
+    ASSERT_TRUE(window.ClickTrackerRow()) << "the tracker's row clicked";
     ASSERT_TRUE(WaitUntil([&] { return window.panel->isVisible(); }, 10000));
     window.Choose("comboBoxPurpose", "Stabilize");
     ASSERT_TRUE(apply->isEnabled());
@@ -406,7 +460,7 @@ TEST_F(TrackEndToEnd, ApplyTransformMovesThePlaneAndStabilizeHoldsTheSquare)
     EXPECT_EQ(before + 1, undo->index());
     const auto& anchors = window.layer->Properties()->KeyFrames("anchorPoint");
     EXPECT_EQ(kFrames - 1, anchors.Count());
-    select({});
+    ASSERT_TRUE(window.ClickBelowTheRows()) << "a click below the rows selects nothing";
     picture = show(10);
     const QPoint held = SquareCorner(picture, frame);
     for (int n : {1, 20, 30, kFrames - 1}) {
