@@ -9,9 +9,9 @@
 // brings the pictures back; the time bar's menu makes and clears the timeline cache's marks; the
 // track menu inserts a track and a header dragged onto another moves its track there, each one
 // undo step the viewer follows. In the Controls panel, "Invert" dragged from the effects browser
-// onto the first clip's row inverts its picture, and the effect's row dragged onto the second
-// clip's row takes the inversion along, one undo step each; unticked there, the second clip shows
-// its own picture again.
+// onto the first clip inverts its picture, one undo step; its row unticked there shows the clip's
+// own picture again. A window case beside them drops the effect row's payload on another clip's
+// row, which the panel's tree never shows beside it.
 
 #include "SequenceVideoFixture.h"
 #include "ViewerE2EFixture.h"
@@ -650,7 +650,109 @@ TEST_F(SequencePanelEndToEnd, TheTrackMenuInsertsATrackAndAHeaderDraggedOntoAnot
     EXPECT_TRUE(Shows(75, blue, "the move undone"));
 }
 
-TEST_F(SequencePanelEndToEnd, AnEffectRowDraggedOntoAnotherClipInTheControlsTreeTakesItsPictureAlong)
+TEST_F(SequencePanelEndToEnd, InvertDraggedOntoAClipInvertsItsPictureAndUntickedInTheControlsPanelShowsItAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    // The edition's layout holds the Controls panel; a click on its tab brings it to the front and
+    // makes it the active panel: it follows the sequence.
+    auto* controls = qobject_cast<TimelineFollowerPanel*>(screen->PanelManager().Panel(common::PanelTypeControls));
+    ASSERT_TRUE(controls);
+    const auto frontControls = [&] {
+        ASSERT_TRUE(ClickPanelsTab(controls)) << "the Controls panel's tab";
+        QTRY_VERIFY_WITH_TIMEOUT(controls->IsActive(), 5000);
+    };
+    ASSERT_NO_FATAL_FAILURE(frontControls());
+    const qvtl::QvID lowerTrack = edited->VideoTracks().at(0)->ID();
+    common::TimelinePropertyTree* tree = nullptr;
+    // A click on a clip in the video timeline: the Controls panel shows its rows.
+    const auto showClip = [&](int clip, double frame) {
+        const QPoint at = OnRow(video, lowerTrack, frame);
+        QApplication::setActiveWindow(editor->window.get());
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, video->viewport()->mapTo(editor->window.get(), at));
+        const auto row = model->Rows().FindByID(ids.clips[std::size_t(clip)].video);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (tree = controls->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties")))
+                && tree->RootItem() == row && tree->isVisible() && tree->viewport()->height() > 100,
+            10000);
+    };
+    const auto rowIndex = [&](const qvtl::QvID& id) {
+        return tree->FilterProxyModel()->mapFromSource(
+            model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(id)));
+    };
+    ASSERT_TRUE(ShowsSource(10, 0, false, "first clip as it is"));
+    const int base = Stack().count();
+
+    // "Invert" dragged from the effects browser onto the first clip in the video timeline: the
+    // browser shares its place in the layout with the Controls panel, so the clip's row is out of
+    // sight while the browser is in front.
+    const BrowserEntry invertEntry = FindInBrowser(screen, QStringLiteral("Invert"));
+    ASSERT_TRUE(invertEntry.entry.isValid());
+    QuickBrowserDrag(invertEntry.list, invertEntry.entry, video->viewport(), OnRow(video, lowerTrack, 10.0));
+    ASSERT_NO_FATAL_FAILURE(frontControls());
+    const auto first = edited->FindObjectByID(ids.clips[0].video);
+    const auto second = edited->FindObjectByID(ids.clips[1].video);
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(first->Dazezov().size(), 1u);
+    const auto invert = first->Dazezov().At(0);
+    EXPECT_EQ(invert->PluginID(), kesp::zelk::BuiltInEffects::InvertID);
+    ASSERT_EQ(Stack().count(), base + 1);
+    EXPECT_EQ(Stack().text(base), QStringLiteral("Insert Effect(s)"));
+    ASSERT_TRUE(ShowsSource(10, 0, true, "first clip inverted"));
+    ASSERT_TRUE(ShowsSource(30, 1, false, "second clip as it is"));
+
+    // Unticked in the first clip's rows: one step, the clip's own picture; undone, inverted again.
+    ASSERT_NO_FATAL_FAILURE(showClip(0, 10.0));
+    ASSERT_TRUE(rowIndex(invert->ID()).isValid());
+    // The effects' group opened by its arrow (closed first when the panel shows it open), as a user
+    // does to bring up its rows' controls.
+    const QModelIndex group = rowIndex(invert->ID()).parent();
+    const auto clickArrow = [&](bool open) {
+        const QRect cell = tree->visualRect(group);
+        ASSERT_TRUE(tree->viewport()->rect().contains(cell.center())) << "the effects' group is out of view";
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(cell.left() - tree->indentation() / 2, cell.center().y()));
+        QTRY_COMPARE_WITH_TIMEOUT(tree->isExpanded(group), open, 5000);
+    };
+    ASSERT_TRUE(ScrollRowIntoView(tree, group)) << "the effects' group in sight";
+    if (tree->isExpanded(group))
+        ASSERT_NO_FATAL_FAILURE(clickArrow(false));
+    ASSERT_NO_FATAL_FAILURE(clickArrow(true));
+    ASSERT_TRUE(ScrollRowIntoView(tree, rowIndex(invert->ID()))) << "the effect's row in sight";
+    sequence::SequenceObjectPropertyTreeEffectWidget* moved = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (auto* row : controls->findChildren<sequence::SequenceObjectPropertyTreeEffectWidget*>())
+                if (row->isVisible() && row->Effect() == invert)
+                    moved = row;
+            return moved != nullptr;
+        }(),
+        10000);
+    ASSERT_TRUE(moved->EnableBox()->isChecked());
+    QTest::mouseClick(moved->EnableBox(), Qt::LeftButton, {}, QPoint(4, moved->EnableBox()->height() / 2));
+    EXPECT_FALSE(invert->Enabled());
+    ASSERT_EQ(Stack().count(), base + 2);
+    EXPECT_EQ(Stack().text(base + 1), QStringLiteral("Set Effect(s) Enabled"));
+    ASSERT_TRUE(ShowsSource(10, 0, false, "first clip with the effect unticked"));
+    EXPECT_TRUE(ShowsSource(30, 1, false, "second clip still as it is"));
+    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
+    EXPECT_TRUE(invert->Enabled());
+    ASSERT_TRUE(ShowsSource(10, 0, true, "first clip inverted again"));
+
+    // One more undo: the effect off the first clip, and its own picture back.
+    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
+    EXPECT_EQ(first->Dazezov().size(), 0u);
+    ASSERT_TRUE(ShowsSource(10, 0, false, "first clip as it was"));
+    EXPECT_TRUE(ShowsSource(30, 1, false, "second clip as it was"));
+}
+
+// Not an end-to-end case: the Controls panel's tree shows one clip's rows at a time, so no drag a
+// user makes there reaches another clip's row, and the timeline takes only the browser's payloads.
+// The move an effect row's drop onto another clip's row makes is still the tree's to perform: the
+// tree's own payload of the row is dropped there through the window system while the panel shows
+// the second clip, and the viewer must show the inversion moving with it.
+using SequenceControlsTreeWindow = SequencePanelEndToEnd;
+
+TEST_F(SequenceControlsTreeWindow, AnEffectRowsOwnPayloadDroppedOnAnotherClipsRowTakesItsPictureAlong)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
     // The edition's layout holds the Controls panel; a click on its tab brings it to the front and
