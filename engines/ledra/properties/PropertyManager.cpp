@@ -815,17 +815,20 @@ void PropertyManager::Deserialize(const XmlNode& element)
 
 void PropertyManager::AdoptDefinitions(const PropertyManager& defined)
 {
-    for (const std::string& key : defined.PropertyNames()) {
-        if (HasProperty(key)) {
-            const int own = Flags(key);
-            const int flags = (own & ~RenderOptionsMask) | defined.RenderOptionsFlags(key);
-            if (flags != own)
+    if (&defined == this)
+        return;
+    // The definitions are walked in place, each key looked up once here.
+    for (const auto& definition : defined.m_order) {
+        const std::string& key = definition->key;
+        if (const Property* own = Find(key)) {
+            const int flags = (own->flags & ~RenderOptionsMask) | (definition->flags & RenderOptionsMask);
+            if (flags != own->flags)
                 SetFlags(key, flags);
             continue;
         }
-        CreateProperty(key, defined.DefaultValue(key), defined.Flags(key));
-        if (defined.HasRange(key))
-            SetRange(key, defined.Range(key));
+        CreateProperty(key, definition->defaultValue, definition->flags);
+        if (definition->hasRange)
+            SetRange(key, definition->range);
     }
 }
 
