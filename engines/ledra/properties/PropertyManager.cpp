@@ -540,8 +540,19 @@ void PropertyManager::TakeCopyOf(const PropertyManager& source, int option)
     ChangePropertySetRevision();
     if (&source == this)
         return;
+    // An empty manager (a copy being made) takes every property as new: its order and index get
+    // their room at once, and no key is looked up, the source holding each once.
+    const bool empty = m_order.empty();
+    if (empty && !source.m_order.empty()) {
+        m_order.reserve(source.m_order.size());
+        std::size_t slots = 16;
+        while (slots < 2 * source.m_order.size())
+            slots *= 2;
+        if (m_slots.size() < slots)
+            m_slots.assign(slots, nullptr);
+    }
     for (const auto& from : source.m_order) {
-        Property* target = Find(from->key);
+        Property* target = empty ? nullptr : Find(from->key);
         if (!target)
             target = &Append(from->key, from->defaultValue.which());
         CopyProperty(*target, *from, option);
