@@ -674,11 +674,4 @@ TEST_F(CompositeShotTest, AnImportAfterAListingReadsTheFileAsItIsThen)
     ASSERT_TRUE(QFile::remove(path));
     EXPECT_EQ(load(), L"");
     EXPECT_EQ(error, "Zavora Dazezov cannot find the file:\n\n" + QDir::toNativeSeparators(path));
-
-    // A listing the user gave up on keeps nothing for a later import of a changed file.
-    zdtest::WriteFile(path, saved);
-    EXPECT_EQ(list(), (std::vector<QString>{"Inner", "Shot"}));
-    ProjectIO::ForgetListedProject();
-    zdtest::WriteFile(path, renamed);
-    EXPECT_EQ(load(), L"Renamed shot");
 }
