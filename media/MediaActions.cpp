@@ -76,6 +76,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTextStream>
 
 #include <algorithm>
@@ -1325,6 +1326,8 @@ void MediaActions::ImportCompositeShot()
     QString errorText;
     bool malformed = false;
     bool read = ReadProjectAssets(path, shots, errorText, malformed);
+    // The listing keeps the file's tree for the import; once the user chose (or gave up), it goes.
+    const auto forget = qScopeGuard([] { ForgetListedProject(); });
     if (!read && malformed)
         read = ListCompositeShots(path, shots, errorText);
     if (read)

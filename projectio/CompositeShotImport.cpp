@@ -24,10 +24,12 @@
 #include "projectio/ProjectPaths.h"
 #include "projectio/ProjectUtilities.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
 #include <map>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
@@ -46,6 +48,80 @@ struct ImportServices {
     std::shared_ptr<ledra::Project> project;
     std::shared_ptr<ledra::AbstractMediaBackend> media;
     std::shared_ptr<ledra::AbstractPluginManager> plugins;
+};
+
+/// What tells one state of a file from another without reading it: its size and its times.
+struct FileStamp {
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    QDateTime changed;
+
+    static FileStamp Of(const QString& path)
+    {
+        const QFileInfo info(path);
+        FileStamp stamp;
+        if (!info.isFile())
+            return stamp;
+        stamp.path = info.absoluteFilePath();
+        stamp.size = info.size();
+        stamp.modified = info.lastModified();
+        stamp.changed = info.metadataChangeTime();
+        return stamp;
+    }
+    bool IsFile() const { return size >= 0; }
+    bool operator==(const FileStamp& other) const
+    {
+        return IsFile() && path == other.path && size == other.size && modified == other.modified
+            && changed == other.changed;
+    }
+};
+
+/// The project file the last listing read, kept for the import that follows it, so that listing
+/// a project's shots and importing some of them reads the file once. The first load of the same
+/// file takes it while the file's stamp is the one it had before the listing read it; a load
+/// changes the tree it reads, so a kept tree serves one load only.
+class ListedProject {
+public:
+    static ListedProject& Instance()
+    {
+        static ListedProject listed;
+        return listed;
+    }
+    void Keep(const FileStamp& stamp, const ledra::XmlDocument& document)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stamp = stamp;
+        m_document = document;
+    }
+    /// True, with the kept tree in `document`, when it was read from the file `path` is now.
+    bool Take(const QString& path, ledra::XmlDocument& document)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_stamp.IsFile())
+            return false;
+        const bool same = FileStamp::Of(path) == m_stamp;
+        if (same)
+            document = m_document;
+        ForgetLocked();
+        return same;
+    }
+    void Forget()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        ForgetLocked();
+    }
+
+private:
+    void ForgetLocked()
+    {
+        m_stamp = FileStamp();
+        m_document = ledra::XmlDocument();
+    }
+
+    std::mutex m_mutex;
+    FileStamp m_stamp;
+    ledra::XmlDocument m_document;
 };
 
 ImportServices ServicesOf(const std::shared_ptr<KespDocument>& document)
@@ -490,8 +566,9 @@ bool LoadProject(const QString& path, const std::shared_ptr<KespDocument>& docum
     AssetVector imported;
     try {
         ledra::XmlDocument file;
-        if (ReadFileOrFail(file, path, context, errorText, "Failed to load project file.")
-            != ledra::XmlDocument::ReadOk)
+        if (!ListedProject::Instance().Take(path, file)
+            && ReadFileOrFail(file, path, context, errorText, "Failed to load project file.")
+                != ledra::XmlDocument::ReadOk)
             return false;
         const ledra::XmlNode root = file.RootElementNode();
         if (root.IsNull() || !IsProjectRootTag(root.Name()))
@@ -549,7 +626,11 @@ bool ReadProjectAssets(const QString& path, std::vector<CompositeShotData>& list
     malformed = false;
     // The file is read by the document reader the import itself reads it with, which checks the
     // whole of it (damage after the listed part still makes it malformed); the listing then
-    // walks the few elements it names.
+    // walks the few elements it names. A listing that succeeds keeps the tree for the import
+    // of the shots it lists (its stamp is taken before the read, so that a change while it
+    // reads is seen).
+    ListedProject::Instance().Forget();
+    const FileStamp stamp = FileStamp::Of(path);
     ledra::XmlDocument file;
     switch (file.ReadFile(path)) {
     case ledra::XmlDocument::ReadOk: break;
@@ -636,8 +717,12 @@ bool ReadProjectAssets(const QString& path, std::vector<CompositeShotData>& list
             return unreadable();
         }
     }
+    if (!list.empty())
+        ListedProject::Instance().Keep(stamp, file);
     return true;
 }
+
+void ForgetListedProject() { ListedProject::Instance().Forget(); }
 
 bool ListCompositeShots(const QString& path, std::vector<CompositeShotData>& list, QString& errorText)
 {

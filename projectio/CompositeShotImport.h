@@ -77,7 +77,12 @@ bool LoadProject(const QString& path, const std::shared_ptr<KespDocument>& docum
 /// The importable (not hidden) composite shots of a project file, read fast with a stream
 /// reader. `malformed` is set, with no text, when the file is no well-formed XML; the caller then
 /// lists with `ListCompositeShots`.
+///
+/// A listing that lists shots keeps the tree it read, and the next `LoadProject` of the same file
+/// takes it instead of reading the file again, while the file's size and times are unchanged.
 bool ReadProjectAssets(const QString& path, std::vector<CompositeShotData>& list, QString& errorText, bool& malformed);
+/// Frees the tree the last listing kept (when the shots it listed will not be imported).
+void ForgetListedProject();
 /// The same listing through the document reader.
 bool ListCompositeShots(const QString& path, std::vector<CompositeShotData>& list, QString& errorText);
 

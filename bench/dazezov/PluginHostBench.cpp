@@ -23,6 +23,8 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "projectio/PresetUtilities.h"
 
+#include "bench/support/SteadyHeap.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QUndoStack>
@@ -134,6 +136,10 @@ struct PresetInstances {
     explicit PresetInstances(int64_t count)
     {
         Application();
+        // The preset and its bare baseline each free their whole tree at the end of a round; with
+        // the library's trimming, which of them pays for the heap's pages again each round
+        // depended on what the effect search before them had left on the heap.
+        zdbench::KeepHeapPages();
         plugins->AddPlugin(plugin);
         for (int64_t i = 0; i < count; ++i)
             instances.push_back(EffectInstance::Create(plugins, plugin));

@@ -12,6 +12,7 @@
 #include "support/CanonicalShotXml.h"
 #include "support/XmlMutator.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QDomDocument>
 
@@ -609,4 +610,68 @@ TEST_F(CompositeShotTest, DamagedProjectFilesListAndImportWithTheirOwnTextsOnly)
         }
     }
     EXPECT_GT(failedImports, 10);
+}
+
+TEST_F(CompositeShotTest, AnImportAfterAListingReadsTheFileAsItIsThen)
+{
+    const QString path = File("listed.zavpx");
+    ASSERT_TRUE(ProjectIO::SaveProject(kEdition, path, project, 2, QString(), QString(), false));
+    const QByteArray saved = Read(path);
+    QByteArray renamed = saved;
+    renamed.replace("<Name>Shot</Name>", "<Name>Renamed shot</Name>");
+    ASSERT_NE(renamed, saved);
+
+    const auto list = [&path] {
+        std::vector<ProjectIO::CompositeShotData> shots;
+        QString error;
+        bool malformed = true;
+        EXPECT_TRUE(ProjectIO::ReadProjectAssets(path, shots, error, malformed)) << error.toStdString();
+        std::vector<QString> names;
+        for (const auto& entry : shots)
+            names.push_back(entry.name);
+        return names;
+    };
+    // The imported shot's name, and whether every asset its layers name came with it under a
+    // fresh identifier; an empty name when the load failed (its text in `error`).
+    QString error;
+    const auto load = [&] {
+        std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+        QString warning;
+        if (!ProjectIO::LoadProject(path, document, {shot->ID()}, assets, error, warning))
+            return std::wstring();
+        auto imported = std::static_pointer_cast<ledra::CompositionAsset>(ByName(assets, L"Shot"));
+        if (!imported)
+            imported = std::static_pointer_cast<ledra::CompositionAsset>(ByName(assets, L"Renamed shot"));
+        EXPECT_NE(imported, nullptr);
+        if (!imported)
+            return std::wstring();
+        std::vector<qvtl::QvID> refs;
+        std::vector<qvtl::QvID> groups;
+        References(*imported, refs, groups);
+        EXPECT_FALSE(refs.empty());
+        for (const qvtl::QvID& id : refs) {
+            EXPECT_EQ(project->Assets().GetByID(id), nullptr) << "a layer names an asset of the open project";
+            bool own = false;
+            for (const auto& asset : assets)
+                own = own || asset->ID() == id;
+            EXPECT_TRUE(own) << "a layer names an asset outside the import";
+        }
+        return imported->Name();
+    };
+
+    // Listed, then loaded twice: the same shot both times, each with its own references.
+    EXPECT_EQ(list(), (std::vector<QString>{"Inner", "Shot"}));
+    EXPECT_EQ(load(), L"Shot");
+    EXPECT_EQ(load(), L"Shot");
+
+    // The file changed after the listing: the import reads what it holds now.
+    EXPECT_EQ(list(), (std::vector<QString>{"Inner", "Shot"}));
+    zdtest::WriteFile(path, renamed);
+    EXPECT_EQ(load(), L"Renamed shot");
+
+    // The file went after the listing: the import says so.
+    EXPECT_EQ(list(), (std::vector<QString>{"Inner", "Renamed shot"}));
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(load(), L"");
+    EXPECT_EQ(error, "Zavora Dazezov cannot find the file:\n\n" + QDir::toNativeSeparators(path));
 }

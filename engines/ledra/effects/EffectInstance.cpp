@@ -13,6 +13,7 @@
 #include "engines/ledra/xml/XmlSink.h"
 #include "engines/ledra/xml/XmlText.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace kesp::ledra {
@@ -101,9 +102,9 @@ void EffectInstance::AttachPlugin(const AbstractPlugin& plugin)
     if (!m_ui)
         return;
     for (const PluginUITreeNodePtr& node : m_ui->Descendants()) {
-        const std::string key = node->PropertyManagerName();
-        if (!key.empty() && !m_visibility.count(key))
-            m_visibility[key] = (node->Options() & AbstractPluginUITreeNode::FlagHidden) == 0;
+        std::string key = node->PropertyManagerName();
+        if (!key.empty())
+            m_visibility.try_emplace(std::move(key), (node->Options() & AbstractPluginUITreeNode::FlagHidden) == 0);
     }
 }
 
@@ -256,13 +257,16 @@ EffectInstancePtr EffectInstance::CreateFromXml(const XmlNode& element,
     effect->m_maskPickers = ReadKeys(element, QStringLiteral("MaskPickerProperties"));
     effect->m_properties = ObjectXml::ReadProperties(element);
     const XmlNode visibility = element.ChildNode(QStringLiteral("PropertyVisibility"));
-    for (XmlNode property = visibility.IsNull() ? XmlNode() : visibility.ChildNode(QStringLiteral("Property"));
-         !property.IsNull(); property = property.NextSiblingNode(QStringLiteral("Property"))) {
-        const QString key = property.Attribute(QStringLiteral("Key"));
-        const QString visible = property.Attribute(QStringLiteral("Visible"));
-        if (key.isEmpty() || (visible != QLatin1String("0") && visible != QLatin1String("1")))
+    // One entry a property: the key and the flag are read as the tree's UTF-8 as it stands.
+    for (XmlNode property = visibility.IsNull() ? XmlNode() : visibility.ChildNode("Property"); !property.IsNull();
+         property = property.NextSiblingNode("Property")) {
+        const pugi::xml_node node = property.PugiNode();
+        const char* key = node.attribute("Key").value();
+        const char* visible = node.attribute("Visible").value();
+        const bool shown = std::strcmp(visible, "1") == 0;
+        if (!*key || (!shown && std::strcmp(visible, "0") != 0))
             throw XmlException(XmlException::ParseError, L"Invalid property visibility");
-        effect->m_visibility[key.toStdString()] = visible == QLatin1String("1");
+        effect->m_visibility[key] = shown;
     }
     if (effect->m_pluginId == BuiltIn2DPluginQvID::Curves2DPluginID)
         effect->SetEffectInstanceData(Curves2DInstanceData::CreateFromXml(element, effect->m_id));

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace kesp::ledra {
@@ -168,7 +169,15 @@ int AbstractPluginUITreeNode::TypeOfKind(int kind)
 
 std::string AbstractPluginUITreeNode::PropertyManagerName() const
 {
-    return QString::fromStdWString(m_name).toStdString();
+    // Keys are plain ASCII nearly always: those are copied as they are, anything else goes
+    // through the conversion to UTF-8.
+    std::string key(m_name.size(), '\0');
+    for (std::size_t i = 0; i < m_name.size(); ++i) {
+        if (static_cast<std::uint32_t>(m_name[i]) >= 0x80)
+            return QString::fromStdWString(m_name).toStdString();
+        key[i] = static_cast<char>(m_name[i]);
+    }
+    return key;
 }
 
 const PluginUITreeNodePtr& AbstractPluginUITreeNode::AppendChildNode(PluginUITreeNodePtr child)

@@ -320,7 +320,10 @@ PropertyManager::Property& PropertyManager::Append(std::string_view key, int val
     auto created = std::make_unique<Property>();
     created->key = std::string(key);
     created->hash = KeyHash(key);
-    created->keyFrames.SetValueType(valueType);
+    // A new list already holds the common type; every caller moves the revisions itself, once
+    // for all the properties it makes, so a list that keeps its type moves nothing here.
+    if (created->keyFrames.ValueType() != valueType)
+        created->keyFrames.SetValueType(valueType);
     Property* property = created.get();
     m_order.push_back(std::move(created));
     if (m_order.size() * 2 > m_slots.size()) {
@@ -374,9 +377,10 @@ void PropertyManager::CreateProperty(std::string_view key, const PropertyValue& 
 {
     ChangePropertySetRevision();
     Property* property = Find(key);
-    if (!property)
+    if (!property) {
+        // A new property's list is empty and of the value's type already.
         property = &Append(key, defaultValue.which());
-    if (property->defaultValue.which() != defaultValue.which()) {
+    } else if (property->defaultValue.which() != defaultValue.which()) {
         property->keyFrames.Clear();
         property->keyFrames.SetValueType(defaultValue.which());
     }
@@ -536,8 +540,19 @@ void PropertyManager::TakeCopyOf(const PropertyManager& source, int option)
     ChangePropertySetRevision();
     if (&source == this)
         return;
+    // An empty manager (a copy being made) takes every property as new: its order and index get
+    // their room at once, and no key is looked up, the source holding each once.
+    const bool empty = m_order.empty();
+    if (empty && !source.m_order.empty()) {
+        m_order.reserve(source.m_order.size());
+        std::size_t slots = 16;
+        while (slots < 2 * source.m_order.size())
+            slots *= 2;
+        if (m_slots.size() < slots)
+            m_slots.assign(slots, nullptr);
+    }
     for (const auto& from : source.m_order) {
-        Property* target = Find(from->key);
+        Property* target = empty ? nullptr : Find(from->key);
         if (!target)
             target = &Append(from->key, from->defaultValue.which());
         CopyProperty(*target, *from, option);
@@ -704,8 +719,13 @@ void PropertyManager::Deserialize(const XmlNode& element)
                 IntAttribute(keyFrames, defaultTypeAttribute, "DefaultTemporalType", KeyFrame::TemporalLinear);
             if (defaultType < KeyFrame::TemporalLinear || defaultType > KeyFrame::TemporalManualBezier)
                 BadXml("unknown temporal type " + std::to_string(defaultType));
-            list.SetDefaultTemporalType(static_cast<KeyFrame::KeyFrameTemporalType>(defaultType));
-            list.SetTimesRelative(IntAttribute(keyFrames, relativeAttribute, "TimesRelative", 1) != 0);
+            // Every property writes its list, most with the new list's settings: those leave the
+            // list (and the revisions, moved once when the whole manager was read) alone.
+            if (defaultType != list.DefaultTemporalType())
+                list.SetDefaultTemporalType(static_cast<KeyFrame::KeyFrameTemporalType>(defaultType));
+            if (const bool relative = IntAttribute(keyFrames, relativeAttribute, "TimesRelative", 1) != 0;
+                relative != list.AreTimesRelative())
+                list.SetTimesRelative(relative);
             for (pugi::xml_node k = ElementFrom(keyFrames.first_child(), "KeyFrame"); k;
                  k = ElementFrom(k.next_sibling(), "KeyFrame")) {
                 if (!k.attribute("Time"))
@@ -806,17 +826,20 @@ void PropertyManager::Deserialize(const XmlNode& element)
 
 void PropertyManager::AdoptDefinitions(const PropertyManager& defined)
 {
-    for (const std::string& key : defined.PropertyNames()) {
-        if (HasProperty(key)) {
-            const int own = Flags(key);
-            const int flags = (own & ~RenderOptionsMask) | defined.RenderOptionsFlags(key);
-            if (flags != own)
+    if (&defined == this)
+        return;
+    // The definitions are walked in place, each key looked up once here.
+    for (const auto& definition : defined.m_order) {
+        const std::string& key = definition->key;
+        if (const Property* own = Find(key)) {
+            const int flags = (own->flags & ~RenderOptionsMask) | (definition->flags & RenderOptionsMask);
+            if (flags != own->flags)
                 SetFlags(key, flags);
             continue;
         }
-        CreateProperty(key, defined.DefaultValue(key), defined.Flags(key));
-        if (defined.HasRange(key))
-            SetRange(key, defined.Range(key));
+        CreateProperty(key, definition->defaultValue, definition->flags);
+        if (definition->hasRange)
+            SetRange(key, definition->range);
     }
 }
 

@@ -306,8 +306,26 @@ TEST(EffectInstanceControls, OlderFilesWithoutARecordAndBadRecords)
     EXPECT_TRUE(read->HasPropertyVisibility("count"));
     EXPECT_TRUE(read->IsPropertyVisible("count"));
 
-    // A record that is neither 0 nor 1 is refused.
-    record.ChildNode(QStringLiteral("Property")).SetAttribute(QStringLiteral("Visible"), QStringLiteral("yes"));
+    // A record keeps its key as written (any text) and its flag; one that is neither 0 nor 1,
+    // or has no key, is refused.
+    XmlNode entry = record.ChildNode(QStringLiteral("Property"));
+    entry.SetAttribute(QStringLiteral("Key"), QStringLiteral("gr\u00f6\u00dfe"));
+    for (const char* flag : {"0", "1"}) {
+        entry.SetAttribute(QStringLiteral("Visible"), QLatin1String(flag));
+        const auto kept = EffectInstance::CreateFromXml(element, plugins);
+        EXPECT_TRUE(kept->HasPropertyVisibility("gr\xc3\xb6\xc3\x9f"
+                                                "e"))
+            << flag;
+        EXPECT_EQ(kept->IsPropertyVisible("gr\xc3\xb6\xc3\x9f"
+                                          "e"),
+                  *flag == '1');
+    }
+    for (const char* flag : {"yes", "", "01", "10", " 1", "1 "}) {
+        entry.SetAttribute(QStringLiteral("Visible"), QLatin1String(flag));
+        EXPECT_THROW(EffectInstance::CreateFromXml(element, plugins), XmlException) << '"' << flag << '"';
+    }
+    entry.SetAttribute(QStringLiteral("Visible"), QStringLiteral("1"));
+    entry.SetAttribute(QStringLiteral("Key"), QString());
     EXPECT_THROW(EffectInstance::CreateFromXml(element, plugins), XmlException);
 }
 

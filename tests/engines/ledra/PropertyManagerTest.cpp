@@ -514,6 +514,10 @@ TEST_F(PropertyManagerFixture, TheEditRevisionMovesWithEveryValueOrKeyFrameEdit)
 {
     using Point3 = QvPoint<3, float>;
     const PropertyManagerPtr source = PropertyManager::Copy(manager, 0);
+    QDomDocument written;
+    written.appendChild(source->Serialize(written));
+    PropertyManager defined;
+    defined.CreateProperty("name", std::wstring(), PropertyManager::Flag_AffectsOutput);
     const auto first = [](PropertyManager& m) { return m.KeyFrames("opacity").AtIndex(0); };
     const std::vector<RevisionCase> cases = {
         {"reading values, flags and keyframes",
@@ -568,8 +572,53 @@ TEST_F(PropertyManagerFixture, TheEditRevisionMovesWithEveryValueOrKeyFrameEdit)
          true},
         {"a keyframe's lock", [&](PropertyManager& m) { first(m)->SetSpatialControlPointsLocked(true); }, true},
         {"a new property", [](PropertyManager& m) { m.CreateProperty("scale", 1.0); }, true},
+        {"read from XML", [&](PropertyManager& m) { m.Deserialize(written.documentElement()); }, true},
+        {"a new manager read from XML",
+         [&](PropertyManager&) { (void)PropertyManager::CreateFromXml(written.documentElement()); }, true},
+        {"definitions that change the render options", [&](PropertyManager& m) { m.AdoptDefinitions(defined); }, true},
     };
     ExpectRevisionMoves(cases, &PropertyEditRevision);
+}
+
+// A definition brings the properties a manager lacks, with their defaults, flags and ranges, and
+// the render options of those it has, which keep their values, other flags and keyframes.
+TEST_F(PropertyManagerFixture, AdoptedDefinitionsAddWhatIsMissingAndSetTheRenderOptions)
+{
+    manager->SetStaticValue("opacity", 40.0f);
+    PropertyManager defined;
+    const PropertyValueRange scaleRange(0.5, 4.0);
+    defined.CreateProperty("scale", 1.0, PropertyManager::Flag_CanAnimate, &scaleRange);
+    defined.CreateProperty("opacity", 100.0f, PropertyManager::Flag_AffectsOutput, nullptr);
+    defined.CreateProperty("position", QvPoint<3, float>{}, PropertyManager::Flag_RequestRender, nullptr);
+    defined.CreateProperty("blend", 0, 0, nullptr);
+    const std::uint64_t before = PropertySetRevision();
+    manager->AdoptDefinitions(defined);
+    EXPECT_NE(PropertySetRevision(), before);
+
+    EXPECT_EQ(manager->PropertyNames(),
+              (std::vector<std::string>{"opacity", "position", "name", "speed", "scale", "blend"}));
+    // Kept: value, keyframes, the flags other than the render options.
+    EXPECT_EQ(boost::get<float>(manager->StaticValue("opacity")), 40.0f);
+    EXPECT_EQ(manager->KeyFrames("opacity").Count(), 2);
+    EXPECT_EQ(manager->Flags("opacity"), PropertyManager::Flag_CanAnimate | PropertyManager::Flag_AffectsOutput);
+    EXPECT_EQ(boost::get<float>(manager->Range("opacity").maximum), 100.0f);
+    EXPECT_EQ(manager->Flags("position"),
+              PropertyManager::Flag_CanAnimate | PropertyManager::Flag_Spatial | PropertyManager::Flag_RequestRender);
+    EXPECT_EQ(manager->Flags("name"), 0);
+    // Added as defined.
+    EXPECT_EQ(boost::get<double>(manager->StaticValue("scale")), 1.0);
+    EXPECT_EQ(manager->Flags("scale"), PropertyManager::Flag_CanAnimate);
+    ASSERT_TRUE(manager->HasRange("scale"));
+    EXPECT_EQ(boost::get<double>(manager->Range("scale").maximum), 4.0);
+    EXPECT_FALSE(manager->HasRange("blend"));
+    EXPECT_EQ(boost::get<int>(manager->DefaultValue("blend")), 0);
+
+    // Adopting the same again, or a manager's own definitions, changes nothing.
+    const std::uint64_t edits = PropertyEditRevision();
+    manager->AdoptDefinitions(defined);
+    manager->AdoptDefinitions(*manager);
+    EXPECT_EQ(PropertyEditRevision(), edits);
+    EXPECT_EQ(manager->Count(), 6);
 }
 
 // Keys are found however many a manager holds, after removals in the middle and when added again,
