@@ -13,6 +13,7 @@
 #include "shell/AbstractPanel.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
+#include "shell/MediaPanel.h"
 #include "shell/WindowHeaderWidget.h"
 #include "support/FileDialogAnswer.h"
 #include "support/ModalDialogAnswer.h"
@@ -20,6 +21,7 @@
 #include "widgets/ColorLabelToolButton.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -174,9 +176,41 @@ TEST_F(OptionsEndToEnd, AutoSavesGoToTheFolderChosenOnThePage)
     EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     const QString next = editor.folder.Path("Elsewhere");
     ASSERT_TRUE(QDir().mkpath(next));
-    editor.Edit();
-    editor.window->AutoSaveNow();
-    ASSERT_FALSE(QDir(previous).entryList(QDir::Files).isEmpty()) << "the first autosave, in the old folder";
+    // The autosave runs on its own timer, every minute at the page's shortest interval, typed
+    // into its frequency field.
+    WithOptions([&](OptionsDialog* dialog) {
+        ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, OptionsDialog::AutoSave));
+        QWidget* page = dialog->PageWidget(OptionsDialog::AutoSave);
+        EXPECT_TRUE(zdtest::TypeIntoField(page->findChild<QAbstractSpinBox*>("spinBoxSaveFrequency"), "1"))
+            << "the frequency typed";
+        Ok(dialog);
+    });
+    EXPECT_EQ(QSettings().value("Options/AutoSaveFrequency").toInt(), 1);
+    QTimer& timer = editor.window->AutoSaveTimer();
+    ASSERT_TRUE(timer.isActive());
+    EXPECT_EQ(timer.interval(), 60000) << "the running timer takes the new interval at OK";
+
+    // An edit as the user makes one: the bin's new-folder button clicked, the folder's name kept
+    // with Return.
+    const auto newFolder = [&] {
+        DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+        ASSERT_TRUE(screen);
+        auto* bin = qobject_cast<MediaPanel*>(screen->PanelManager().Panel(kesp::ui::common::PanelTypeMedia));
+        ASSERT_TRUE(bin && ShowPanelByItsTab(bin)) << "the bin brought forward by its tab";
+        auto* button = bin->Content()->findChild<QToolButton*>(QStringLiteral("MediaPanelNewFolderButton"));
+        ASSERT_TRUE(button && button->isVisible());
+        QApplication::setActiveWindow(editor.window.get());
+        const int steps = editor.Undo()->index();
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        ASSERT_EQ(editor.Undo()->index(), steps + 1) << "the new folder is a step";
+        ASSERT_TRUE(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    // The timer's next tick, a minute from the last at most.
+    constexpr int kTick = 60000 + 15000;
+    ASSERT_NO_FATAL_FAILURE(newFolder());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(previous).entryList(QDir::Files).isEmpty(); }, kTick))
+        << "the first autosave, in the old folder";
 
     WithOptions([&](OptionsDialog* dialog) {
         ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, OptionsDialog::AutoSave));
@@ -193,12 +227,10 @@ TEST_F(OptionsEndToEnd, AutoSavesGoToTheFolderChosenOnThePage)
     });
     EXPECT_TRUE(QDir(previous).entryList(QDir::Files).isEmpty()) << "the old folder's autosaves went at OK";
 
-    // The next tick of the autosave timer writes into the new folder.
-    editor.Edit();
-    QTimer& timer = editor.window->AutoSaveTimer();
+    // After the next edit, the timer's next tick writes into the new folder.
     ASSERT_TRUE(timer.isActive());
-    timer.start(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(next).entryList(QDir::Files).isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(newFolder());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(next).entryList(QDir::Files).isEmpty(); }, kTick));
     const QStringList written = QDir(next).entryList(QDir::Files);
     EXPECT_TRUE(written.first().contains(".zavpx.autosave")) << written.first().toStdString();
     EXPECT_TRUE(QDir(previous).entryList(QDir::Files).isEmpty());

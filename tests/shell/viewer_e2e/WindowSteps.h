@@ -101,7 +101,8 @@ inline bool ScrollAnyRowIntoView(QTreeView* rows, const QModelIndex& row)
     if (!bar)
         return false;
     // A scroll bar the opening of a row has just made needed is shown once the tree is laid out.
-    QTest::qWaitFor([bar] { return bar->maximum() == bar->minimum() || bar->isVisible(); }, 5000);
+    if (!QTest::qWaitFor([bar] { return bar->maximum() == bar->minimum() || bar->isVisible(); }, 5000))
+        return false;
     if (bar == rows->verticalScrollBar())
         return ScrollRowIntoView(rows, cell);
     for (int click = 0; click < 100; ++click) {
