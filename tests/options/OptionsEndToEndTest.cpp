@@ -150,9 +150,7 @@ TEST_F(OptionsEndToEnd, ChangedUndoLevelsOfferARestartThatCanWait)
     WithOptions([&](OptionsDialog* dialog) {
         ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, OptionsDialog::General));
         auto* undo = dialog->PageWidget(OptionsDialog::General)->findChild<QSpinBox*>("spinBoxMaxUndo");
-        ASSERT_TRUE(undo);
-        undo->selectAll();
-        QTest::keyClicks(undo, "50");
+        EXPECT_TRUE(zdtest::TypeIntoField(undo, "50")) << "the undo levels typed";
         zdtest::AnswerNextMessageBox(
             [application](QMessageBox* box) {
                 for (QAbstractButton* button : box->buttons())
@@ -272,11 +270,7 @@ TEST_F(OptionsEndToEnd, ARenamedLabelShowsInTheShotPanelsLabelMenu)
         ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, OptionsDialog::Labels));
         auto* labels = dialog->PageWidget(OptionsDialog::Labels)->findChild<QTreeView*>("treeViewLabels");
         auto* name = qobject_cast<QLineEdit*>(labels->indexWidget(labels->model()->index(0, 1)));
-        ASSERT_TRUE(name);
-        name->setFocus();
-        name->selectAll();
-        QTest::keyClicks(name, "Brick");
-        QTest::keyClick(name, Qt::Key_Return);
+        EXPECT_TRUE(zdtest::TypeIntoField(name, "Brick", Qt::Key_Return)) << "the label's name typed";
         QCoreApplication::processEvents();
         EXPECT_TRUE(texts().contains("Brick")) << "before OK";
         Ok(dialog);
