@@ -80,8 +80,8 @@ protected:
         ASSERT_TRUE(button && button->isVisible()) << name;
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     }
-    /// Clicks the entry of `page` in the dialog's list of pages, scrolled into sight first, and
-    /// waits until that page shows.
+    /// Clicks the entry of `page` in the dialog's list of pages, which shows every page's entry,
+    /// and waits until that page shows.
     static void ClickPage(OptionsDialog* dialog, OptionsDialog::OptionsPage page)
     {
         auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
@@ -93,7 +93,6 @@ protected:
                 entry = at;
         }
         ASSERT_TRUE(entry.isValid()) << "the list has no entry of page " << int(page);
-        list->scrollTo(entry);
         const QRect rect = list->visualRect(entry);
         ASSERT_TRUE(list->viewport()->rect().contains(rect.center())) << "page " << int(page) << " is in sight";
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
@@ -101,6 +100,23 @@ protected:
             return dialog->CurrentPage() == page && dialog->PageWidget(page) && dialog->PageWidget(page)->isVisible();
         })) << "page "
             << int(page) << " shows";
+    }
+    /// An edit as the user makes one: the bin's new-folder button clicked, the folder's name kept
+    /// with Return.
+    void NewFolder()
+    {
+        DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+        ASSERT_TRUE(screen);
+        auto* bin = qobject_cast<MediaPanel*>(screen->PanelManager().Panel(kesp::ui::common::PanelTypeMedia));
+        ASSERT_TRUE(bin && ShowPanelByItsTab(bin)) << "the bin brought forward by its tab";
+        auto* button = bin->Content()->findChild<QToolButton*>(QStringLiteral("MediaPanelNewFolderButton"));
+        ASSERT_TRUE(button && button->isVisible());
+        QApplication::setActiveWindow(editor.window.get());
+        const int steps = editor.Undo()->index();
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        ASSERT_EQ(editor.Undo()->index(), steps + 1) << "the new folder is a step";
+        ASSERT_TRUE(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
     static void Ok(OptionsDialog* dialog) { ClickButton(dialog, "toolButtonOK"); }
     static void Cancel(OptionsDialog* dialog) { ClickButton(dialog, "toolButtonCancel"); }
@@ -129,17 +145,20 @@ TEST_F(OptionsEndToEnd, ANewUndoKeyIsSavedAndUndoes)
     ASSERT_TRUE(ShortcutsController::ReadShortcutFile(CustomFile(), saved));
     EXPECT_EQ(saved->FindCommand(1)->CurrentShortcuts().first().sequence, QKeySequence("Ctrl+Alt+Z"));
 
-    editor.Edit();
-    editor.Edit();
+    // Two edits in a new project.
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
+    const int steps = editor.Undo()->index();
+    ASSERT_NO_FATAL_FAILURE(NewFolder());
+    ASSERT_NO_FATAL_FAILURE(NewFolder());
     // Shortcuts follow Qt's active window. The tests share one X server, so another test's
     // window may take the server's focus at any time: the window is made Qt's active window
     // right before each key, with no event processed in between.
     QApplication::setActiveWindow(editor.window.get());
     QTest::keyClick(editor.window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(editor.Undo()->index(), 1) << "the new key undoes the last step";
+    EXPECT_EQ(editor.Undo()->index(), steps + 1) << "the new key undoes the last step";
     QApplication::setActiveWindow(editor.window.get());
     QTest::keyClick(editor.window.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(editor.Undo()->index(), 1) << "the old key no longer does";
+    EXPECT_EQ(editor.Undo()->index(), steps + 1) << "the old key no longer does";
 }
 
 TEST_F(OptionsEndToEnd, ChangedUndoLevelsOfferARestartThatCanWait)
@@ -188,25 +207,9 @@ TEST_F(OptionsEndToEnd, AutoSavesGoToTheFolderChosenOnThePage)
     ASSERT_TRUE(timer.isActive());
     EXPECT_EQ(timer.interval(), 60000) << "the running timer takes the new interval at OK";
 
-    // An edit as the user makes one: the bin's new-folder button clicked, the folder's name kept
-    // with Return.
-    const auto newFolder = [&] {
-        DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-        ASSERT_TRUE(screen);
-        auto* bin = qobject_cast<MediaPanel*>(screen->PanelManager().Panel(kesp::ui::common::PanelTypeMedia));
-        ASSERT_TRUE(bin && ShowPanelByItsTab(bin)) << "the bin brought forward by its tab";
-        auto* button = bin->Content()->findChild<QToolButton*>(QStringLiteral("MediaPanelNewFolderButton"));
-        ASSERT_TRUE(button && button->isVisible());
-        QApplication::setActiveWindow(editor.window.get());
-        const int steps = editor.Undo()->index();
-        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-        ASSERT_EQ(editor.Undo()->index(), steps + 1) << "the new folder is a step";
-        ASSERT_TRUE(QApplication::focusWidget());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    };
     // The timer's next tick, a minute from the last at most.
     constexpr int kTick = 60000 + 15000;
-    ASSERT_NO_FATAL_FAILURE(newFolder());
+    ASSERT_NO_FATAL_FAILURE(NewFolder());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(previous).entryList(QDir::Files).isEmpty(); }, kTick))
         << "the first autosave, in the old folder";
 
@@ -227,7 +230,7 @@ TEST_F(OptionsEndToEnd, AutoSavesGoToTheFolderChosenOnThePage)
 
     // After the next edit, the timer's next tick writes into the new folder.
     ASSERT_TRUE(timer.isActive());
-    ASSERT_NO_FATAL_FAILURE(newFolder());
+    ASSERT_NO_FATAL_FAILURE(NewFolder());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(next).entryList(QDir::Files).isEmpty(); }, kTick));
     const QStringList written = QDir(next).entryList(QDir::Files);
     EXPECT_TRUE(written.first().contains(".zavpx.autosave")) << written.first().toStdString();
