@@ -5,6 +5,7 @@
 
 #include "MediaEndToEnd.h"
 #include "shell/viewer_e2e/ViewerE2EFixture.h"
+#include "shell/viewer_e2e/WindowSteps.h"
 #include "support/BoxAnswerer.h"
 #include "support/FileDialogAnswer.h"
 #include "support/GLTestContext.h"
@@ -16,6 +17,8 @@
 
 #include "common/SignalSlotController.h"
 #include "common/settings/KespUserPref.h"
+#include "engines/kivo/DoubleScrubberSpinBox.h"
+#include "engines/kivo/Point3DEditorWidget.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -26,11 +29,15 @@
 #include "media/MediaImportMenu.h"
 #include "media/MediaModel.h"
 #include "media/MediaTreeWidget.h"
+#include "media/PlaneSettingsDialog.h"
 #include "prerender/CameraTrackingDialog.h"
 #include "shell/WindowHeaderWidget.h"
+#include "widgets/MenuOnDemandToolButton.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QOpenGLContext>
@@ -361,7 +368,8 @@ QRect Ink(const QImage& image, bool red)
 // The tracked camera in the real main viewer: a red 3D plane put at a tracked point moves between
 // the shot's first and last frames as a pinhole camera on the solved path puts it (looking along
 // -z, y up, its zoom the picture width times the focal length over the film back), measured
-// against a green 2D plate that the camera does not move.
+// against a green 2D plate that the camera does not move. Both planes are added through the shot
+// panel's New Layer menu and placed by typing into their position rows.
 TEST(CameraTrackingImportEndToEnd, APlaneAtATrackedPointMovesInTheViewerAsTheTrackedCameraSays)
 {
     constexpr double kPoint[3] = {30, 20, 0};
@@ -394,7 +402,6 @@ TEST(CameraTrackingImportEndToEnd, APlaneAtATrackedPointMovesInTheViewerAsTheTra
     ASSERT_TRUE(shot);
     ASSERT_EQ(shot->Settings().FrameCount(), kFrames);
 
-    // The point layer draws nothing: a red plane at the tracked point, and the green plate.
     LayerPtr trackedPoint;
     for (const auto& layer : shot->Layers())
         if (layer->Name() == L"cornerShape")
@@ -402,35 +409,127 @@ TEST(CameraTrackingImportEndToEnd, APlaneAtATrackedPointMovesInTheViewerAsTheTra
     ASSERT_TRUE(trackedPoint);
     const Point3 at = boost::get<Point3>(trackedPoint->Properties()->StaticValue("position"));
     EXPECT_EQ(at, (Point3{float(kPoint[0]), float(kPoint[1]), float(kPoint[2])}));
-    const struct {
-        const wchar_t* name;
-        KespColor colour;
-        int width, height;
-        Point3 position;
-        LayerDimensions dimension;
-    } added[] = {
-        {L"Red", KespColor(1, 0, 0, 1, false), int(kSide), int(kSide), at, LayerDimensions_3DPlane},
-        {L"Plate", KespColor(0, 1, 0, 1, false), int(kPlateWidth), 20, Point3{float(kPlateX), 0, 0},
-         LayerDimensions_2D},
-    };
-    for (const auto& a : added) {
-        auto solid = SolidAsset::Create(a.name, a.colour, a.width, a.height, 1.0);
-        bin.project->Assets().All().PushBack(solid);
-        auto layer = AssetLayer::Create(solid->ID(), a.name, 0, kFrames, true, true);
-        layer->SetDimension(a.dimension);
-        layer->Properties()->SetStaticValue("position", PropertyValue(a.position));
-        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-        shot->Layers().PushBack(layer);
-    }
-    // The shot's model, which its open panel and the viewer share, reads the shot again.
-    editor.document->ModelManager()->At(shot->ID())->Reset();
 
+    // The shot opened from the bin and shown in the viewer.
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
     const ShownShot shown = ShowShotInViewer(editor, screen, shot->ID());
     ASSERT_TRUE(shown.view && shown.model);
+    QWidget* shotPanel = screen->PanelManager().PanelByID(shot->ID());
+    ASSERT_TRUE(shotPanel);
+    common::TimelinePropertyTree* tree = TreeOf(screen, shot->ID());
+    ASSERT_TRUE(tree);
+
+    // The point layer draws nothing: a red plane at the tracked point, and the green plate, each
+    // added by the shot panel's New Layer > Plane, named, sized and coloured in its dialog (the
+    // colour's HTML text typed into the colour dialog), the red one made a 3D plane by its row's
+    // dimension menu, and each placed by typing into its position row.
+    const struct {
+        const char* name;
+        const char* colour;
+        int width, height;
+        Point3 position;
+        bool plane3D;
+    } added[] = {
+        {"Red", "#ff0000", int(kSide), int(kSide), at, true},
+        {"Plate", "#00ff00", int(kPlateWidth), 20, Point3{float(kPlateX), 0, 0}, false},
+    };
+    for (const auto& a : added) {
+        SCOPED_TRACE(a.name);
+        const std::size_t layersBefore = shot->Layers().Count();
+        const bool answered = zdtest::AnswerModalDialog<media::PlaneSettingsDialog>(
+            [&](media::PlaneSettingsDialog* dialog) {
+                EXPECT_TRUE(zdtest::TypeIntoField(dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName")),
+                                                  QString::fromLatin1(a.name)))
+                    << "the name typed";
+                EXPECT_TRUE(zdtest::TypeIntoField(dialog->findChild<QAbstractSpinBox*>(QStringLiteral("spinBoxWidth")),
+                                                  QString::number(a.width)))
+                    << "the width typed";
+                EXPECT_TRUE(zdtest::TypeIntoField(dialog->findChild<QAbstractSpinBox*>(QStringLiteral("spinBoxHeight")),
+                                                  QString::number(a.height)))
+                    << "the height typed";
+                auto* swatch = dialog->findChild<QWidget*>(QStringLiteral("widgetColor"));
+                EXPECT_TRUE(swatch && swatch->isVisible());
+                const bool coloured = zdtest::AnswerModalDialog<QColorDialog>(
+                    [&](QColorDialog* colours) {
+                        QLineEdit* html = nullptr;
+                        for (auto* field : colours->findChildren<QLineEdit*>())
+                            if (field->isVisible() && !qobject_cast<QAbstractSpinBox*>(field->parentWidget()))
+                                html = field;
+                        EXPECT_TRUE(zdtest::TypeIntoField(html, QString::fromLatin1(a.colour))) << "the HTML text";
+                        auto* buttons = colours->findChild<QDialogButtonBox*>();
+                        EXPECT_TRUE(buttons && zdtest::ClickButton(buttons->button(QDialogButtonBox::Ok)))
+                            << "the colour dialog's OK";
+                    },
+                    [&] {
+                        if (swatch)
+                            QTest::mouseClick(swatch, Qt::LeftButton, Qt::NoModifier, swatch->rect().center());
+                    });
+                EXPECT_TRUE(coloured) << "the swatch opens the colour dialog";
+                EXPECT_TRUE(zdtest::ClickButton(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))))
+                    << "OK";
+            },
+            [&] {
+                // The user works in the shot's panel: a click on its layer list first.
+                QApplication::setActiveWindow(editor.window.get());
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  QPoint(20, tree->viewport()->height() - 5));
+                QToolButton* newLayer = shotPanel->findChild<QToolButton*>(QStringLiteral("toolButtonNewLayer"));
+                ASSERT_TRUE(newLayer && newLayer->isVisible());
+                ASSERT_TRUE(zdtest::PickFromMenus([newLayer] { QTest::mouseClick(newLayer, Qt::LeftButton); },
+                                                  {QStringLiteral("Plane")}))
+                    << "New Layer > Plane";
+            });
+        ASSERT_TRUE(answered) << "the plane's dialog";
+        ASSERT_EQ(shot->Layers().Count(), layersBefore + 1);
+        const LayerPtr layer = shot->Layers().At(0);
+        ASSERT_EQ(layer->Name(), QString::fromLatin1(a.name).toStdWString());
+        if (a.plane3D) {
+            composition::LayerPropertyTreeLayerWidget* row = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((row = LayerRowOf(shotPanel, layer->ID())) && row->isVisible(), 10000);
+            QToolButton* dimension = row->Controls().dimensionButton;
+            ASSERT_TRUE(dimension);
+            ASSERT_TRUE(zdtest::PickFromMenus([dimension] { QTest::mouseClick(dimension, Qt::LeftButton); },
+                                              {QStringLiteral("3D Plane")}))
+                << "the row's dimension menu";
+            ASSERT_EQ(layer->Dimension(), LayerDimensions_3DPlane);
+        }
+        // The position row, opened by the arrows above it, its X and Y typed.
+        QModelIndex position;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (position = PropertyRowIndex(tree, shown.model, common::TreeItem::MakePropertyKey(layer->ID(), "position")))
+                .isValid(),
+            10000);
+        ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, position, RowsOutOfView::Scroll));
+        kivo::Point3DEditorWidget* field = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (field = qobject_cast<kivo::Point3DEditorWidget*>(tree->indexWidget(position.sibling(position.row(), 1))))
+                && field->isVisible(),
+            10000);
+        // The window has the keyboard again once the plane's dialog has gone (no window manager
+        // hands it back here).
+        QApplication::setActiveWindow(editor.window.get());
+        EXPECT_TRUE(zdtest::TypeIntoField(field->SpinBoxX(), QString::number(a.position.x), Qt::Key_Return))
+            << "X typed";
+        EXPECT_TRUE(zdtest::TypeIntoField(field->SpinBoxY(), QString::number(a.position.y), Qt::Key_Return))
+            << "Y typed";
+        QTRY_COMPARE_WITH_TIMEOUT(boost::get<Point3>(layer->Properties()->StaticValue("position")), a.position, 10000);
+        const auto solid = std::dynamic_pointer_cast<SolidAsset>(
+            bin.project->Assets().GetByID(std::static_pointer_cast<AssetLayer>(layer)->AssetID()));
+        ASSERT_TRUE(solid);
+        EXPECT_EQ(solid->Width(), a.width);
+        EXPECT_EQ(solid->Height(), a.height);
+        EXPECT_EQ(QColor::fromRgbF(solid->Color().R(false), solid->Color().G(false), solid->Color().B(false)).name(),
+                  QString::fromLatin1(a.colour));
+    }
+
     viewer::OpenGLView* view = shown.view;
     QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
+    // A click in the viewer on the shot's empty part, below the planes, clears the selection: the
+    // viewer draws no controls over them.
+    QApplication::setActiveWindow(editor.window.get());
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(view->width() / 2, view->height() * 3 / 4));
+    QTRY_VERIFY_WITH_TIMEOUT(shown.model->SelectionLayers().empty(), 10000);
 
     // The red plane in shot pixels, the view's scale and the shot's centre read from the plate.
     const auto look = [&]() -> std::optional<Seen> {

@@ -13,6 +13,7 @@
 #include "shell/AbstractPanel.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
+#include "shell/MediaPanel.h"
 #include "shell/WindowHeaderWidget.h"
 #include "support/FileDialogAnswer.h"
 #include "support/ModalDialogAnswer.h"
@@ -20,6 +21,7 @@
 #include "widgets/ColorLabelToolButton.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -78,8 +80,8 @@ protected:
         ASSERT_TRUE(button && button->isVisible()) << name;
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     }
-    /// Clicks the entry of `page` in the dialog's list of pages, scrolled into sight first, and
-    /// waits until that page shows.
+    /// Clicks the entry of `page` in the dialog's list of pages, which shows every page's entry,
+    /// and waits until that page shows.
     static void ClickPage(OptionsDialog* dialog, OptionsDialog::OptionsPage page)
     {
         auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
@@ -91,7 +93,6 @@ protected:
                 entry = at;
         }
         ASSERT_TRUE(entry.isValid()) << "the list has no entry of page " << int(page);
-        list->scrollTo(entry);
         const QRect rect = list->visualRect(entry);
         ASSERT_TRUE(list->viewport()->rect().contains(rect.center())) << "page " << int(page) << " is in sight";
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
@@ -99,6 +100,23 @@ protected:
             return dialog->CurrentPage() == page && dialog->PageWidget(page) && dialog->PageWidget(page)->isVisible();
         })) << "page "
             << int(page) << " shows";
+    }
+    /// An edit as the user makes one: the bin's new-folder button clicked, the folder's name kept
+    /// with Return.
+    void NewFolder()
+    {
+        DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+        ASSERT_TRUE(screen);
+        auto* bin = qobject_cast<MediaPanel*>(screen->PanelManager().Panel(kesp::ui::common::PanelTypeMedia));
+        ASSERT_TRUE(bin && ShowPanelByItsTab(bin)) << "the bin brought forward by its tab";
+        auto* button = bin->Content()->findChild<QToolButton*>(QStringLiteral("MediaPanelNewFolderButton"));
+        ASSERT_TRUE(button && button->isVisible());
+        QApplication::setActiveWindow(editor.window.get());
+        const int steps = editor.Undo()->index();
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        ASSERT_EQ(editor.Undo()->index(), steps + 1) << "the new folder is a step";
+        ASSERT_TRUE(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
     static void Ok(OptionsDialog* dialog) { ClickButton(dialog, "toolButtonOK"); }
     static void Cancel(OptionsDialog* dialog) { ClickButton(dialog, "toolButtonCancel"); }
@@ -127,17 +145,20 @@ TEST_F(OptionsEndToEnd, ANewUndoKeyIsSavedAndUndoes)
     ASSERT_TRUE(ShortcutsController::ReadShortcutFile(CustomFile(), saved));
     EXPECT_EQ(saved->FindCommand(1)->CurrentShortcuts().first().sequence, QKeySequence("Ctrl+Alt+Z"));
 
-    editor.Edit();
-    editor.Edit();
+    // Two edits in a new project.
+    EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
+    const int steps = editor.Undo()->index();
+    ASSERT_NO_FATAL_FAILURE(NewFolder());
+    ASSERT_NO_FATAL_FAILURE(NewFolder());
     // Shortcuts follow Qt's active window. The tests share one X server, so another test's
     // window may take the server's focus at any time: the window is made Qt's active window
     // right before each key, with no event processed in between.
     QApplication::setActiveWindow(editor.window.get());
     QTest::keyClick(editor.window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(editor.Undo()->index(), 1) << "the new key undoes the last step";
+    EXPECT_EQ(editor.Undo()->index(), steps + 1) << "the new key undoes the last step";
     QApplication::setActiveWindow(editor.window.get());
     QTest::keyClick(editor.window.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(editor.Undo()->index(), 1) << "the old key no longer does";
+    EXPECT_EQ(editor.Undo()->index(), steps + 1) << "the old key no longer does";
 }
 
 TEST_F(OptionsEndToEnd, ChangedUndoLevelsOfferARestartThatCanWait)
@@ -148,9 +169,7 @@ TEST_F(OptionsEndToEnd, ChangedUndoLevelsOfferARestartThatCanWait)
     WithOptions([&](OptionsDialog* dialog) {
         ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, OptionsDialog::General));
         auto* undo = dialog->PageWidget(OptionsDialog::General)->findChild<QSpinBox*>("spinBoxMaxUndo");
-        ASSERT_TRUE(undo);
-        undo->selectAll();
-        QTest::keyClicks(undo, "50");
+        EXPECT_TRUE(zdtest::TypeIntoField(undo, "50")) << "the undo levels typed";
         zdtest::AnswerNextMessageBox(
             [application](QMessageBox* box) {
                 for (QAbstractButton* button : box->buttons())
@@ -174,9 +193,25 @@ TEST_F(OptionsEndToEnd, AutoSavesGoToTheFolderChosenOnThePage)
     EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     const QString next = editor.folder.Path("Elsewhere");
     ASSERT_TRUE(QDir().mkpath(next));
-    editor.Edit();
-    editor.window->AutoSaveNow();
-    ASSERT_FALSE(QDir(previous).entryList(QDir::Files).isEmpty()) << "the first autosave, in the old folder";
+    // The autosave runs on its own timer, every minute at the page's shortest interval, typed
+    // into its frequency field.
+    WithOptions([&](OptionsDialog* dialog) {
+        ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, OptionsDialog::AutoSave));
+        QWidget* page = dialog->PageWidget(OptionsDialog::AutoSave);
+        EXPECT_TRUE(zdtest::TypeIntoField(page->findChild<QAbstractSpinBox*>("spinBoxSaveFrequency"), "1"))
+            << "the frequency typed";
+        Ok(dialog);
+    });
+    EXPECT_EQ(QSettings().value("Options/AutoSaveFrequency").toInt(), 1);
+    QTimer& timer = editor.window->AutoSaveTimer();
+    ASSERT_TRUE(timer.isActive());
+    EXPECT_EQ(timer.interval(), 60000) << "the running timer takes the new interval at OK";
+
+    // The timer's next tick, a minute from the last at most.
+    constexpr int kTick = 60000 + 15000;
+    ASSERT_NO_FATAL_FAILURE(NewFolder());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(previous).entryList(QDir::Files).isEmpty(); }, kTick))
+        << "the first autosave, in the old folder";
 
     WithOptions([&](OptionsDialog* dialog) {
         ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, OptionsDialog::AutoSave));
@@ -193,12 +228,10 @@ TEST_F(OptionsEndToEnd, AutoSavesGoToTheFolderChosenOnThePage)
     });
     EXPECT_TRUE(QDir(previous).entryList(QDir::Files).isEmpty()) << "the old folder's autosaves went at OK";
 
-    // The next tick of the autosave timer writes into the new folder.
-    editor.Edit();
-    QTimer& timer = editor.window->AutoSaveTimer();
+    // After the next edit, the timer's next tick writes into the new folder.
     ASSERT_TRUE(timer.isActive());
-    timer.start(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(next).entryList(QDir::Files).isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(NewFolder());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(next).entryList(QDir::Files).isEmpty(); }, kTick));
     const QStringList written = QDir(next).entryList(QDir::Files);
     EXPECT_TRUE(written.first().contains(".zavpx.autosave")) << written.first().toStdString();
     EXPECT_TRUE(QDir(previous).entryList(QDir::Files).isEmpty());
@@ -240,11 +273,7 @@ TEST_F(OptionsEndToEnd, ARenamedLabelShowsInTheShotPanelsLabelMenu)
         ASSERT_NO_FATAL_FAILURE(ClickPage(dialog, OptionsDialog::Labels));
         auto* labels = dialog->PageWidget(OptionsDialog::Labels)->findChild<QTreeView*>("treeViewLabels");
         auto* name = qobject_cast<QLineEdit*>(labels->indexWidget(labels->model()->index(0, 1)));
-        ASSERT_TRUE(name);
-        name->setFocus();
-        name->selectAll();
-        QTest::keyClicks(name, "Brick");
-        QTest::keyClick(name, Qt::Key_Return);
+        EXPECT_TRUE(zdtest::TypeIntoField(name, "Brick", Qt::Key_Return)) << "the label's name typed";
         QCoreApplication::processEvents();
         EXPECT_TRUE(texts().contains("Brick")) << "before OK";
         Ok(dialog);

@@ -127,16 +127,33 @@ bool PickFromLayerRowMenu(QTreeView* tree, const QString& name, const QStringLis
     return zdtest::RightClickAndPick(tree, QPoint(row.left() + 3, row.center().y()), path);
 }
 
+/// What the editor is given before the fixture opens: the render services alone, or the effect
+/// runtime as start-up makes it, with the renderer's own effects listed in the effects browser.
+enum class Runtime {
+    RenderServices,
+    Effects,
+};
+
 struct OpenedFixture {
-    explicit OpenedFixture(Extra extra = Extra::None)
+    explicit OpenedFixture(Extra extra = Extra::None, Runtime runtime = Runtime::RenderServices)
         : path(WriteFixture(folder, ids, extra))
+        , screen(Open(runtime))
     {
+    }
+    DazezovScreen* Open(Runtime runtime)
+    {
+        if (runtime == Runtime::RenderServices)
+            return OpenFixtureShot(editor, path, ids.shot);
+        StartEffectRuntime(editor, callbacks);
+        return OpenShotPanel(editor, path, ids.shot);
     }
     zdtest::TempFolder folder;
     Ids ids;
     QString path;
+    // Before the editor, whose effect runtime reports through it until it goes.
+    common::PluginHost::UICallbacks callbacks;
     Editor editor;
-    DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
+    DazezovScreen* screen = nullptr;
     ShownShot shown = screen ? ShowShotInViewer(editor, screen, ids.shot) : ShownShot{};
 };
 
@@ -297,7 +314,9 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
 
 TEST(AttributeActionsEndToEnd, ProfileShowsTheMeasuredTimesOfTheSelectedEffectsGLPass)
 {
-    OpenedFixture opened;
+    // The effect's menu offers its profile to a user who has the debug options on.
+    KespUserPref::SetValue("Options", "EnableDebugOptions", true);
+    OpenedFixture opened(Extra::None, Runtime::Effects);
     ASSERT_TRUE(opened.screen);
     Editor& editor = opened.editor;
     const Ids& ids = opened.ids;
@@ -306,23 +325,27 @@ TEST(AttributeActionsEndToEnd, ProfileShowsTheMeasuredTimesOfTheSelectedEffectsG
     const auto& model = shown.model;
     const auto target = model->Composition()->Layers().GetByID(ids.target);
     ASSERT_TRUE(target);
-
-    // An "Invert" on the blue plane: one GL pass of the renderer's effect passes. Put there by
-    // code: a saved project holding it stops at the warning of a missing effect, as the effect
-    // runtime of these cases does not list the renderer's own effects.
-    auto invert =
-        EffectInstance::Create(BuiltIn2DPluginQvID::InvertPluginID, EffectInstance::VisualEffect, 1, L"Invert");
-    invert->Properties()->CreateProperty("channel", PropertyValue(0), PropertyManager::Flag_CanAnimate);
-    invert->SetParent(target->ID(), ids.shot, 0);
-    target->Dazezov().PushBack(invert);
-    model->Reset();
-
-    // The rows above the effect's opened by clicks on their arrows; "Profile..." is picked from
-    // the effect's row menu.
     auto* panel = dynamic_cast<CompositionTimelinePanel*>(opened.screen->PanelManager().PanelByID(ids.shot));
     ASSERT_TRUE(panel);
     auto* tree = panel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
     ASSERT_TRUE(tree);
+
+    // "Invert" dragged from the effects browser (found by its search field) onto the blue plane's
+    // row: one GL pass of the renderer's effect passes, put in as one step.
+    QTRY_VERIFY_WITH_TIMEOUT(tree->isVisible() && !RowRect(tree, model, ids.target).isEmpty(), 10000);
+    const BrowserEntry entry = FindInBrowser(opened.screen, QStringLiteral("Invert"));
+    ASSERT_TRUE(entry.entry.isValid());
+    QUndoStack* undo = editor.Undo();
+    const int steps = undo->index();
+    QuickBrowserDrag(entry.list, entry.entry, tree->viewport(), RowRect(tree, model, ids.target).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return target->Dazezov().size() == 1u; }, 10000)) << "the effect went in";
+    const auto invert = target->Dazezov().At(0);
+    EXPECT_EQ(invert->PluginID(), BuiltIn2DPluginQvID::InvertPluginID);
+    ASSERT_EQ(undo->index(), steps + 1) << "one undo step";
+    EXPECT_EQ(undo->text(steps), QStringLiteral("Insert Effect(s)"));
+
+    // The rows above the effect's opened by clicks on their arrows; "Profile..." is picked from
+    // the effect's row menu.
     QAbstractItemModel* rows = tree->model();
     QModelIndex effectRow;
     QTRY_VERIFY((effectRow =
@@ -334,8 +357,6 @@ TEST(AttributeActionsEndToEnd, ProfileShowsTheMeasuredTimesOfTheSelectedEffectsG
                      }())
                     .isValid());
     OpenRowsAbove(tree, effectRow);
-    // The effect's menu offers its profile to a user who has the debug options on.
-    KespUserPref::SetValue("Options", "EnableDebugOptions", true);
     QAction* profile = model->Actions()->EffectPluginActions().profile;
     ASSERT_TRUE(profile);
     ASSERT_TRUE(PickFromLayerRowMenu(tree, QStringLiteral("Invert"), {profile->text()})) << "Profile...";

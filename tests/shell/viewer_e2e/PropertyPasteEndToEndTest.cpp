@@ -150,13 +150,12 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     ASSERT_TRUE(sourceRow && targetRow);
     auto* timeline = shotPanel->findChild<composition::LayerTimelineGpxView*>(QStringLiteral("graphicsViewTimeline"));
     ASSERT_TRUE(timeline);
-    // The two layers' rows are opened and scrolled to by the tree itself: both layers' opened
-    // rows do not fit the panel's tree, so the arrows to click are not all in view at once.
+    // The two layers' rows opened by clicks on their arrows: both layers' opened rows do not fit
+    // the panel's tree, so each arrow is brought into view by the tree's scroll bar first.
     for (const auto& row : {sourceRow, targetRow}) {
         const QModelIndex index = indexOf(row);
         ASSERT_TRUE(index.isValid());
-        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
-            tree->expand(up);
+        ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, index, RowsOutOfView::Scroll));
     }
     const std::vector<KeyFramePtr> keys(title->Properties()->KeyFrames("position").begin(),
                                         title->Properties()->KeyFrames("position").end());
@@ -174,7 +173,8 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     };
     // The rows and their marks are laid out once the expanded tree has settled.
     QTest::qWait(300);
-    tree->scrollTo(tree->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(sourceRow)));
+    ASSERT_TRUE(ScrollAnyRowIntoView(tree, indexOf(sourceRow)))
+        << "the tree's scroll bar brings the keyed row into view";
     QTRY_VERIFY_WITH_TIMEOUT(markAt(keys[0]).x() >= 0 && markAt(keys[1]).x() >= 0, 10000);
     QRect sourceRect;
     QTRY_VERIFY_WITH_TIMEOUT((sourceRect = rectOf(sourceRow)).height() > 0, 10000);
@@ -210,6 +210,7 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     ASSERT_TRUE(MovePlayheadTo(editor, view, *model, 10)) << "the viewer's keys";
     const auto clickTargetRow = [&] {
         QApplication::setActiveWindow(editor.window.get());
+        ASSERT_TRUE(ScrollAnyRowIntoView(tree, indexOf(targetRow))) << "the tree's scroll bar brings the row into view";
         ClickRow(tree, model, targetRow->ID());
         QTRY_VERIFY(tree->hasFocus());
     };
@@ -232,8 +233,8 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     EXPECT_FALSE(IsRed(At(view, left)));
 
     // Ctrl+D on "Title": "Title[2]" right at its place, one step, undone by one Ctrl+Z.
-    tree->scrollTo(tree->FilterProxyModel()->mapFromSource(
-        model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(ids.title))));
+    ASSERT_TRUE(ScrollRowIntoView(tree, indexOf(model->Rows().FindByID(ids.title))))
+        << "the tree's scroll bar brings the layer's row into view";
     QRect titleRow;
     QTRY_VERIFY_WITH_TIMEOUT((titleRow = RowRect(tree, model, ids.title)).isValid(), 10000);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,

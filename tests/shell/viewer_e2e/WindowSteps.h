@@ -20,11 +20,13 @@
 #include "widgets/KespMenuBar.h"
 #include "widgets/MenuEventFilter.h"
 
+#include <QAbstractScrollArea>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTreeView>
 
@@ -74,11 +76,62 @@ inline QModelIndex PropertyRowIndex(kesp::ui::common::TimelinePropertyTree* tree
     return tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
 }
 
-/// Opens the rows above `index` in the tree from the top down, each by a click on its arrow, and
-/// scrolls none: the rows must lie in view. Fails the test when a row to click is out of view. A
-/// shot or clip tree that shows one object's rows draws no row of that object itself: its rows
-/// stand open.
-inline void OpenRowsAbove(QTreeView* rows, const QModelIndex& index)
+/// The scroll bar a user pages a tree with: its own vertical bar, or, for the layer tree of a shot
+/// panel, which shows none, the bar of the key-frame timeline beside it, which scrolls both.
+inline QScrollBar* PagingBarOf(QTreeView* rows)
+{
+    if (rows->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        return rows->verticalScrollBar();
+    for (QWidget* up = rows->parentWidget(); up; up = up->parentWidget())
+        if (auto* timeline = up->findChild<QAbstractScrollArea*>(QStringLiteral("graphicsViewTimeline")))
+            return timeline->verticalScrollBar();
+    return nullptr;
+}
+
+/// Scrolls the tree by clicks on its paging bar (PagingBarOf) until the middle of the row `row`
+/// lies in its viewport; a row whose first cell has no width (its label column narrower than its
+/// indent) by its first cell that has one. Whether it does.
+inline bool ScrollAnyRowIntoView(QTreeView* rows, const QModelIndex& row)
+{
+    QModelIndex cell = row;
+    for (int column = 1; rows->visualRect(cell).isEmpty() && column < rows->model()->columnCount(row.parent());
+         ++column)
+        cell = row.sibling(row.row(), column);
+    QScrollBar* bar = PagingBarOf(rows);
+    if (!bar)
+        return false;
+    // A scroll bar the opening of a row has just made needed is shown once the tree is laid out.
+    if (!QTest::qWaitFor([bar] { return bar->maximum() == bar->minimum() || bar->isVisible(); }, 5000))
+        return false;
+    if (bar == rows->verticalScrollBar())
+        return ScrollRowIntoView(rows, cell);
+    for (int click = 0; click < 100; ++click) {
+        const QRect shown = rows->visualRect(cell);
+        if (shown.isEmpty())
+            return false;
+        if (rows->viewport()->rect().contains(shown.center()))
+            return true;
+        const int was = rows->verticalScrollBar()->value();
+        if (!ClickScrollBarPage(bar, shown.top() < 0 ? QStyle::SC_ScrollBarSubPage : QStyle::SC_ScrollBarAddPage)
+            || !QTest::qWaitFor([&] { return rows->verticalScrollBar()->value() != was; }, 5000))
+            return false;
+    }
+    return false;
+}
+
+/// What OpenRowsAbove does with a row that lies out of the tree's view.
+enum class RowsOutOfView {
+    Fail, // the rows must lie in view
+    Scroll, // brought into view by clicks on the tree's paging bar first (ScrollAnyRowIntoView)
+};
+
+/// Opens the rows above `index` in the tree from the top down, each by a click on its arrow. With
+/// RowsOutOfView::Fail it scrolls none: the rows must lie in view, and the test fails when a row
+/// to click is out of view. With RowsOutOfView::Scroll each row to click, and `index` at the end,
+/// is first brought into view by clicks on the bar that pages the tree, as a user pages a tree
+/// whose open rows overflow it. A shot or clip tree that shows one object's rows draws no row of
+/// that object itself: its rows stand open.
+inline void OpenRowsAbove(QTreeView* rows, const QModelIndex& index, RowsOutOfView outOfView = RowsOutOfView::Fail)
 {
     std::vector<QModelIndex> ancestors;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
@@ -89,11 +142,17 @@ inline void OpenRowsAbove(QTreeView* rows, const QModelIndex& index)
     for (const QModelIndex& up : ancestors) {
         if (rows->isExpanded(up) || (oneObject && !up.parent().isValid() && rows->visualRect(up).isEmpty()))
             continue;
+        if (outOfView == RowsOutOfView::Scroll) {
+            ASSERT_TRUE(ScrollAnyRowIntoView(rows, up)) << "the scroll bar brings the row to open into view";
+        }
         const QRect cell = rows->visualRect(up);
         ASSERT_TRUE(rows->viewport()->rect().contains(cell.center())) << "the row to open is out of view";
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
                           QPoint(cell.left() - rows->indentation() / 2, cell.center().y()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return rows->isExpanded(up); }, 5000)) << "the row did not open";
+    }
+    if (outOfView == RowsOutOfView::Scroll) {
+        ASSERT_TRUE(ScrollAnyRowIntoView(rows, index)) << "the scroll bar brings the row into view";
     }
     ASSERT_TRUE(rows->viewport()->rect().contains(rows->visualRect(index).center())) << "the row is out of view";
 }
