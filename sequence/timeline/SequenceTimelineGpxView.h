@@ -650,7 +650,7 @@ private:
     /// Flat tables: a zoom step looks up the curve of every clip near the view.
     common::IdentifierTable<common::ValueGraphCurveGraphicsItem*> m_curveItems;
     /// The curves of objects filed while their curve could not be seen and held no key frames.
-    std::unordered_map<qvtl::QvID, UnmadeCurve, qvtl::QvID::Hash> m_unmadeCurves;
+    common::IdentifierTable<UnmadeCurve> m_unmadeCurves;
     /// The objects whose curves a caller asked for: they stand on their rows wherever the view is.
     mutable std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> m_pinnedCurves;
     /// Runs from a zoom step until the zoom has settled; the objects whose curves it kept on
