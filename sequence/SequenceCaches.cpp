@@ -51,14 +51,14 @@ constexpr int SequenceBuildMode = 2;
 constexpr int TransitionBuildMode = 0;
 
 template <typename T>
-void Put(ObjectCache<T>& cache, const std::shared_ptr<T>& object, const qvtl::QvID& id, const char* kindName)
+void Put(SequenceCache<T>& cache, const std::shared_ptr<T>& object, const qvtl::QvID& id, const char* kindName)
 {
     if (!cache.emplace(id, object).second)
         throw std::runtime_error(std::string(kindName) + " is already cached");
 }
 
 template <typename T>
-void Erase(ObjectCache<T>& cache, const qvtl::QvID& id, const char* kindName)
+void Erase(SequenceCache<T>& cache, const qvtl::QvID& id, const char* kindName)
 {
     if (cache.erase(id) == 0)
         throw std::runtime_error(std::string(kindName) + " is not cached");

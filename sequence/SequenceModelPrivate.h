@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/IdentifierCache.h"
+#include "common/IdentifierTable.h"
 #include "common/StepEndCall.h"
 #include "sequence/SequenceDropPreview.h"
 #include "sequence/SequenceModel.h"
@@ -34,7 +35,9 @@ namespace kesp::ui::sequence {
 
 using common::CachedAt;
 using common::Held;
-using common::ObjectCache;
+/// The sequence model's caches: flat tables, as an edit of every clip looks each one up.
+template <typename T>
+using SequenceCache = common::IdentifierTable<std::shared_ptr<T>>;
 using common::UncachedKeyText;
 
 /// The caches of the sequence's objects and the operations that fill and empty them, each with
@@ -51,14 +54,14 @@ public:
     ~SequenceModelPrivate();
 
     QPointer<SequenceModel> model;
-    ObjectCache<ledra::AbstractSequenceTrack> tracks;
-    ObjectCache<ledra::AbstractSequenceObject> sequenceObjects;
-    ObjectCache<ledra::EffectInstance> effectInstances;
-    ObjectCache<ledra::Transition> transitions;
-    ObjectCache<common::TimelineItem> timelineItems;
-    ObjectCache<ledra::Mask> masks;
-    ObjectCache<ledra::MotionPath> motionPaths;
-    ObjectCache<ledra::PathPoint> pathPoints;
+    SequenceCache<ledra::AbstractSequenceTrack> tracks;
+    SequenceCache<ledra::AbstractSequenceObject> sequenceObjects;
+    SequenceCache<ledra::EffectInstance> effectInstances;
+    SequenceCache<ledra::Transition> transitions;
+    SequenceCache<common::TimelineItem> timelineItems;
+    SequenceCache<ledra::Mask> masks;
+    SequenceCache<ledra::MotionPath> motionPaths;
+    SequenceCache<ledra::PathPoint> pathPoints;
     std::shared_ptr<common::PluginHost::PluginServices> pluginServices;
     std::unique_ptr<SequenceObjectManager> objectManager;
     std::unique_ptr<TransitionManager> transitionManager;

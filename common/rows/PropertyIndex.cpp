@@ -403,7 +403,10 @@ void PropertyIndex::Remove(const std::shared_ptr<TreeItem>& item)
 
 void PropertyIndex::Clear()
 {
+    // The table keeps its room: a model clears its rows to build about as many again.
+    const std::size_t rows = byID.Size();
     byID.Clear();
+    byID.Reserve(rows);
     byKey.clear();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/IdentifierTable.h"
 #include "common/ModelObserverAdaptor.h"
 #include "composition/dragdrop/DropManager.h"
 #include "engines/ledra/properties/PropertyValue.h"
@@ -646,15 +647,16 @@ private:
     common::DropManager* m_dropManager = nullptr;
     using KeyFrameItemMap =
         std::map<std::weak_ptr<ledra::KeyFrame>, KeyFrameItems, std::owner_less<std::weak_ptr<ledra::KeyFrame>>>;
-    std::unordered_map<qvtl::QvID, common::ValueGraphCurveGraphicsItem*, qvtl::QvID::Hash> m_curveItems;
+    /// Flat tables: a zoom step looks up the curve of every clip near the view.
+    common::IdentifierTable<common::ValueGraphCurveGraphicsItem*> m_curveItems;
     /// The curves of objects filed while their curve could not be seen and held no key frames.
-    std::unordered_map<qvtl::QvID, UnmadeCurve, qvtl::QvID::Hash> m_unmadeCurves;
+    common::IdentifierTable<UnmadeCurve> m_unmadeCurves;
     /// The objects whose curves a caller asked for: they stand on their rows wherever the view is.
     mutable std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> m_pinnedCurves;
     /// Runs from a zoom step until the zoom has settled; the objects whose curves it kept on
     /// their rows meanwhile.
     QTimer m_zoomSettle;
-    mutable std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> m_leavingCurves;
+    mutable common::IdentifierTable<bool> m_leavingCurves;
     std::unordered_map<qvtl::QvID, std::shared_ptr<ClipGraphMapping>, qvtl::QvID::Hash> m_graphMappings;
     KeyFrameItemMap m_keyFrameItems;
     KeyFrameItemMap m_draggedKeyFrameItems;

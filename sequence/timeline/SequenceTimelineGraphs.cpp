@@ -533,7 +533,7 @@ void SequenceTimelineGpxView::UpdateCurveOpacity(ValueGraphCurveGraphicsItem* cu
     const bool mayLeave = !m_zoomSettle.isActive() || id.IsNull() || !nearView || curve->opacity() > 0.0;
     if (!PlaceCurve(curve, nearView, mayLeave))
         return;
-    m_leavingCurves.insert(id);
+    m_leavingCurves.emplace(id, true);
 }
 
 void SequenceTimelineGpxView::PlaceLeavingCurves()
@@ -541,7 +541,7 @@ void SequenceTimelineGpxView::PlaceLeavingCurves()
     const double scale = HorizontalScale();
     const auto leaving = std::move(m_leavingCurves);
     m_leavingCurves.clear();
-    for (const qvtl::QvID& id : leaving) {
+    for (const auto& [id, held] : leaving) {
         if (ValueGraphCurveGraphicsItem* curve = FindCurve(id))
             UpdateCurveOpacity(curve, scale);
     }
