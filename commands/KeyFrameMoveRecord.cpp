@@ -255,12 +255,13 @@ void KeyFrameMoveRecord::MergeFrom(const KeyFrameMoveRecord& next, CommonModel& 
     // The next step's redo has just computed and applied the points for the list as it stands;
     // only a key frame put back here changes the neighbours they were computed from.
     const bool restored = m_displaced.size() != displaced;
+    const ledra::KeyFrameList& list = KeyFrames();
     for (const auto& [key, record] : next.m_controlPoints) {
         const auto [it, added] = m_controlPoints.emplace(key, record);
-        if (added || !InList(it->second.keyFrame))
+        if (added || !list.Exists(it->second.keyFrame->ID()))
             continue;
         if (restored || record.recompute) {
-            Recompute(it->second, KeyFrames(), model);
+            Recompute(it->second, list, model);
         } else {
             it->second.newIncoming = record.newIncoming;
             it->second.newOutgoing = record.newOutgoing;

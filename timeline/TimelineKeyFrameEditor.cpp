@@ -5,6 +5,7 @@
 #include "timeline/AbstractTimelineGpxView.h"
 
 #include <QGraphicsView>
+#include <QMetaMethod>
 
 #include <algorithm>
 #include <cmath>
@@ -121,7 +122,8 @@ TimelineKeyFrameEditor::DragState TimelineKeyFrameEditor::MakeDragState(const Ti
     const double rate = FrameRate();
     const int ms = keyFrame ? keyFrame->Time() : 0;
     state.onWholeFrame = ms == NearestWholeFrameTime(ms, rate);
-    state.startSubFrame = SubFrameOf(ms, rate, mark.OwnerStartFrame());
+    state.ownerStart = mark.OwnerStartFrame();
+    state.startSubFrame = SubFrameOf(ms, rate, state.ownerStart);
     if (!state.onWholeFrame)
         state.fraction = state.startSubFrame - std::floor(state.startSubFrame);
     return state;
@@ -139,20 +141,21 @@ void TimelineKeyFrameEditor::BeginDrag(TimelineKeyFrameGraphicsItem* primary,
     const DragState primaryState = MakeDragState(*primary);
     m_dragStates[primary->KeyFrame()] = primaryState;
     std::multimap<double, TimelineKeyFrameGraphicsItem*> starts{{primaryState.startSubFrame, primary}};
-    m_movingMarks.emplace_back(primary);
+    m_movingMarks.push_back({primary, nullptr});
     for (TimelineKeyFrameGraphicsItem* mark : marks) {
         if (!mark || mark == primary || !mark->KeyFrame())
             continue;
-        m_movingMarks.emplace_back(mark);
+        m_movingMarks.push_back({mark, nullptr});
         DragState state = MakeDragState(*mark);
         state.offsetFromPrimary = state.startSubFrame - primaryState.startSubFrame;
         m_dragStates[mark->KeyFrame()] = state;
         starts.emplace(state.startSubFrame, mark);
     }
     std::sort(m_movingMarks.begin(), m_movingMarks.end(),
-              [](const QPointer<TimelineKeyFrameGraphicsItem>& a, const QPointer<TimelineKeyFrameGraphicsItem>& b) {
-                  return a->x() < b->x();
-              });
+              [](const MovingMark& a, const MovingMark& b) { return a.mark->x() < b.mark->x(); });
+    // The map's entries stay where they are while the drag lasts.
+    for (MovingMark& moving : m_movingMarks)
+        moving.state = &m_dragStates.at(moving.mark->KeyFrame());
 
     primary->SetOldPosition(primary->pos());
     primary->setFlag(QGraphicsItem::ItemIsMovable, true);
@@ -207,13 +210,10 @@ void TimelineKeyFrameEditor::OnValidateNewKeyFrameItemPosition(const ledra::KeyF
     newPosition.setX((state.onWholeFrame ? std::round(f) : f) * kUnits);
 }
 
-void TimelineKeyFrameEditor::MoveFollower(TimelineKeyFrameGraphicsItem& mark, const DragState& state, double subFrame)
+void TimelineKeyFrameEditor::MoveFollower(TimelineKeyFrameGraphicsItem& mark, const ledra::KeyFramePtr& keyFrame,
+                                          const DragState& state, double subFrame, double rate, bool reportEach)
 {
-    const ledra::KeyFramePtr keyFrame = mark.KeyFrame();
-    if (!keyFrame)
-        return;
-    const double rate = FrameRate();
-    const int start = mark.OwnerStartFrame();
+    const int start = state.ownerStart;
     int ms = MillisecondsOf(subFrame, rate, start);
     bool onWholeFrame = ms == NearestWholeFrameTime(ms, rate);
     if (state.onWholeFrame && !onWholeFrame) {
@@ -222,9 +222,12 @@ void TimelineKeyFrameEditor::MoveFollower(TimelineKeyFrameGraphicsItem& mark, co
     }
     if (ms == keyFrame->Time())
         return;
-    emit KeyFrameTimeWasChanged(keyFrame, ms);
+    if (reportEach)
+        emit KeyFrameTimeWasChanged(keyFrame, ms);
     m_stepChanges.emplace_back(keyFrame, ms);
-    mark.setOpacity(onWholeFrame ? 1.0 : 0.5);
+    const double opacity = onWholeFrame ? 1.0 : 0.5;
+    if (mark.opacity() != opacity)
+        mark.setOpacity(opacity);
     const double placed = onWholeFrame ? std::round(SubFrameOf(ms, rate, start)) : subFrame;
     mark.setPos(placed * kUnits, mark.y());
 }
@@ -240,31 +243,36 @@ void TimelineKeyFrameEditor::OnCommitNewKeyFrameItemPosition(const ledra::KeyFra
     const bool forward = t > keyFrame->Time();
     // Marks are visited towards the direction of the move, so a follower never lands on a key
     // that has not moved yet.
-    m_stepChanges.clear();
+    const bool reportEach = isSignalConnected(QMetaMethod::fromSignal(&TimelineKeyFrameEditor::KeyFrameTimeWasChanged));
     const std::size_t count = m_movingMarks.size();
+    m_stepChanges.clear();
+    m_stepChanges.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const QPointer<TimelineKeyFrameGraphicsItem>& mark = m_movingMarks[forward ? count - 1 - i : i];
-        if (!mark || !mark->KeyFrame())
+        const MovingMark& moving = m_movingMarks[forward ? count - 1 - i : i];
+        TimelineKeyFrameGraphicsItem* mark = moving.mark.data();
+        if (!mark)
+            continue;
+        const ledra::KeyFramePtr markKey = mark->KeyFrame();
+        if (!markKey)
             continue;
         if (mark == m_primary) {
-            emit KeyFrameTimeWasChanged(keyFrame, t);
+            if (reportEach)
+                emit KeyFrameTimeWasChanged(keyFrame, t);
             m_stepChanges.emplace_back(keyFrame, t);
             mark->setOpacity(t == NearestWholeFrameTime(t, rate) ? 1.0 : 0.5);
             continue;
         }
-        const auto found = m_dragStates.find(mark->KeyFrame());
-        if (found == m_dragStates.end())
-            continue;
-        const DragState& state = found->second;
+        const DragState& state = *moving.state;
         if (!m_stretch) {
-            MoveFollower(*mark, state, newSubFrame + state.offsetFromPrimary);
+            MoveFollower(*mark, markKey, state, newSubFrame + state.offsetFromPrimary, rate, reportEach);
         } else if (state.anchorGroup) {
             continue;
         } else if (state.primaryGroup) {
-            MoveFollower(*mark, state, newSubFrame);
+            MoveFollower(*mark, markKey, state, newSubFrame, rate, reportEach);
         } else {
             const double distance = state.ratio * std::abs(m_anchor - newSubFrame);
-            MoveFollower(*mark, state, newSubFrame > m_anchor ? m_anchor + distance : m_anchor - distance);
+            MoveFollower(*mark, markKey, state, newSubFrame > m_anchor ? m_anchor + distance : m_anchor - distance,
+                         rate, reportEach);
         }
     }
     if (!m_stepChanges.empty()) {

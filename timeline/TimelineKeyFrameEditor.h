@@ -35,6 +35,8 @@ public:
         double ratio = 1.0;
         bool anchorGroup = false;
         bool primaryGroup = false;
+        /// The owner's start frame when the drag began (a drag moves key frames, not owners).
+        ledra::FrameNumber ownerStart = 0;
     };
 
     /// The view's frame rate and frame count are read from it (a timeline view).
@@ -81,11 +83,19 @@ private:
                                            ledra::SubFrameNumber& newSubFrame);
     void OnCommitNewKeyFrameItemPosition(const ledra::KeyFramePtr& keyFrame, ledra::FrameNumber startFrame,
                                          ledra::SubFrameNumber newSubFrame);
-    /// Reports a follower's new subframe and places it there.
-    void MoveFollower(TimelineKeyFrameGraphicsItem& mark, const DragState& state, double subFrame);
+    /// Reports a follower's new subframe and places it there; `reportEach` says whether
+    /// KeyFrameTimeWasChanged has a listener.
+    void MoveFollower(TimelineKeyFrameGraphicsItem& mark, const ledra::KeyFramePtr& keyFrame, const DragState& state,
+                      double subFrame, double rate, bool reportEach);
 
     QPointer<QGraphicsView> m_view;
-    std::vector<QPointer<TimelineKeyFrameGraphicsItem>> m_movingMarks;
+    /// A moving mark and its drag state (an entry of m_dragStates).
+    struct MovingMark {
+        QPointer<TimelineKeyFrameGraphicsItem> mark;
+        const DragState* state = nullptr;
+    };
+    /// In the order of their marks' positions when the drag began.
+    std::vector<MovingMark> m_movingMarks;
     QPointer<TimelineKeyFrameGraphicsItem> m_primary;
     std::map<ledra::KeyFramePtr, DragState> m_dragStates;
     /// The changes of the step under way.

@@ -19,7 +19,6 @@
 #include "engines/ledra/project/Project.h"
 #include "qvtl/gl/GLDrawing.h"
 #include "qvtl/gl/GLInfo.h"
-#include "qvtl/gl/QvFrameBuffer.h"
 #include "qvtl/gl/QvShaderProgramTable.h"
 #include "qvtl/gl/QvTexture.h"
 #include "qvtl/gl/QvVertexArrayObject.h"
@@ -115,8 +114,6 @@ struct Model3DViewer::Private {
     QPointer<QLabel> statusLabel;
     int wheelSteps = 0;
 
-    std::shared_ptr<qvtl::gl::QvFrameBuffer> frameBuffer;
-    std::shared_ptr<qvtl::gl::QvTexture> texture;
     std::shared_ptr<glarn::GlarnView> view;
     std::shared_ptr<qvtl::gl::QvVertexArrayObject> vertexArray;
     std::shared_ptr<qvtl::gl::QvVertexBufferObject> vertexBuffer;
@@ -189,10 +186,8 @@ Model3DViewer::Model3DViewer(QWidget* parent)
 
 Model3DViewer::~Model3DViewer()
 {
-    if (d->frameBuffer || d->texture || d->vertexBuffer || d->vertexArray || d->view) {
+    if (d->vertexBuffer || d->vertexArray || d->view) {
         makeCurrent();
-        d->frameBuffer.reset();
-        d->texture.reset();
         d->vertexBuffer.reset();
         d->vertexArray.reset();
         d->view.reset();
@@ -476,11 +471,8 @@ void Model3DViewer::CreateResources()
     const qreal ratio = devicePixelRatioF();
     const int W = std::max(1, int(std::lround(width() * ratio)));
     const int H = std::max(1, int(std::lround(height() * ratio)));
-    d->frameBuffer = qvtl::gl::QvFrameBuffer::Create();
     d->vertexArray = qvtl::gl::QvVertexArrayObject::Create();
     d->vertexBuffer = std::make_shared<qvtl::gl::QvVertexBufferObject>(GL_ARRAY_BUFFER, 64, nullptr, GL_DYNAMIC_DRAW);
-    d->texture.reset();
-    d->texture = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA, W, H, GL_RGBA, GL_UNSIGNED_BYTE);
     // "Antialiased" of the viewers' resolutions (the view's downsample option, 3), 8-bit canvas.
     // The engine's model-dialog render draws at full size whatever the downsample. Whatever the
     // viewers' quality profile, the preview lights the model and shows its environment map.
@@ -572,14 +564,12 @@ void Model3DViewer::RenderPreview()
     manager->RenderModelViewer(d->scene.previewProject, d->scene.composition, d->scene.modelLayer, d->view);
 }
 
-void Model3DViewer::Compose()
+void Model3DViewer::DrawFrame(unsigned int targetFrameBuffer)
 {
     const qreal ratio = devicePixelRatioF();
     const int W = std::max(1, int(std::lround(width() * ratio)));
     const int H = std::max(1, int(std::lround(height() * ratio)));
-    glBindFramebuffer(GL_FRAMEBUFFER, d->frameBuffer->Name());
-    d->frameBuffer->SetBoundTarget(GL_FRAMEBUFFER);
-    d->frameBuffer->AttachColorTexture(d->texture);
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFrameBuffer);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glViewport(0, 0, W, H);
@@ -590,93 +580,56 @@ void Model3DViewer::Compose()
     if (document)
         document->CreateShaderProgramTable();
     const auto shaders = document ? document->ShaderProgramTable() : nullptr;
-    if (canvas && canvas->Texture() && shaders) {
-        canvas->Bind();
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-        qvtl::matl::QvMatrix<4, 4, float> ortho;
-        ortho.Ortho(0, float(W), 0, float(H), 0, 1);
-        const Point3 c0 = ortho.TransformPoint(Point3{0, 0, 0});
-        const Point3 c1 = ortho.TransformPoint(Point3{float(W), 0, 0});
-        const Point3 c2 = ortho.TransformPoint(Point3{0, float(H), 0});
-        const Point3 c3 = ortho.TransformPoint(Point3{float(W), float(H), 0});
-        // The canvas's texture may be larger than the frame it holds.
-        const float u = float(canvas->ContentWidth()) / float(canvas->Texture()->Width());
-        const float v = float(canvas->ContentHeight()) / float(canvas->Texture()->Height());
-        const float quad[16] = {c0.x, c0.y, 0, 0, c1.x, c1.y, u, 0, c2.x, c2.y, 0, v, c3.x, c3.y, u, v};
-        const int program = qvtl::gl::QvShaderProgramTable::TextureRGBA;
-        const qvtl::matl::QvMatrix<4, 4, float> identity;
-        glUseProgram(shaders->ProgramName(program));
-        glUniformMatrix4fv(shaders->Locations(program).clipEyeMatrix, 1, GL_FALSE, identity.Data());
-        if (shaders->Locations(program).textureMap >= 0)
-            glUniform1i(shaders->Locations(program).textureMap, 0);
-        glBindVertexArray(d->vertexArray->Name());
-        glBindBuffer(GL_ARRAY_BUFFER, d->vertexBuffer->Name());
-        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
-        qvtl::gl::CheckGLError();
-        qvtl::gl::DrawTexturedQuad();
-        qvtl::gl::CheckGLError();
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindVertexArray(0);
-        glUseProgram(0);
-        glDisable(GL_BLEND);
-        canvas->UnBind();
-    }
-    d->frameBuffer->Detach(GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    d->frameBuffer->SetBoundTarget(0);
-    qvtl::gl::CheckGLError();
-}
-
-void Model3DViewer::DrawFrame(unsigned int targetFrameBuffer)
-{
-    glBindFramebuffer(GL_FRAMEBUFFER, targetFrameBuffer);
-    const auto document = d->document.lock();
-    const auto shaders = document ? document->ShaderProgramTable() : nullptr;
-    if (!shaders || !d->texture) {
-        // Without the document there is nothing to show: black.
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+    // Without the document or a frame there is nothing to show: black.
+    if (!canvas || !canvas->Texture() || !shaders)
         return;
-    }
-    const float w = float(width());
-    const float h = float(height());
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, d->texture->Name());
+    canvas->Bind();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // The frame over black; the window's alpha stays opaque.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     qvtl::matl::QvMatrix<4, 4, float> ortho;
-    ortho.Ortho(0, w, 0, h, 0, 1);
-    const float quad[16] = {0, 0, 0, 0, w, 0, 1, 0, 0, h, 0, 1, w, h, 1, 1};
+    ortho.Ortho(0, float(W), 0, float(H), 0, 1);
+    const Point3 c0 = ortho.TransformPoint(Point3{0, 0, 0});
+    const Point3 c1 = ortho.TransformPoint(Point3{float(W), 0, 0});
+    const Point3 c2 = ortho.TransformPoint(Point3{0, float(H), 0});
+    const Point3 c3 = ortho.TransformPoint(Point3{float(W), float(H), 0});
+    // The canvas's texture may be larger than the frame it holds.
+    const float u = float(canvas->ContentWidth()) / float(canvas->Texture()->Width());
+    const float v = float(canvas->ContentHeight()) / float(canvas->Texture()->Height());
+    const float quad[16] = {c0.x, c0.y, 0, 0, c1.x, c1.y, u, 0, c2.x, c2.y, 0, v, c3.x, c3.y, u, v};
     const int program = qvtl::gl::QvShaderProgramTable::TextureRGBA;
-    glDisable(GL_BLEND);
+    const qvtl::matl::QvMatrix<4, 4, float> identity;
     glUseProgram(shaders->ProgramName(program));
-    glUniformMatrix4fv(shaders->Locations(program).clipEyeMatrix, 1, GL_FALSE, ortho.Data());
+    glUniformMatrix4fv(shaders->Locations(program).clipEyeMatrix, 1, GL_FALSE, identity.Data());
     if (shaders->Locations(program).textureMap >= 0)
         glUniform1i(shaders->Locations(program).textureMap, 0);
     glBindVertexArray(d->vertexArray->Name());
     glBindBuffer(GL_ARRAY_BUFFER, d->vertexBuffer->Name());
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
+    qvtl::gl::CheckGLError();
     qvtl::gl::DrawTexturedQuad();
+    qvtl::gl::CheckGLError();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindVertexArray(0);
     glUseProgram(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_BLEND);
+    canvas->UnBind();
     qvtl::gl::CheckGLError();
 }
 
 void Model3DViewer::paintGL()
 {
-    if (d->resizeTimer->isActive() || !d->frameBuffer)
+    if (d->resizeTimer->isActive() || !d->vertexArray)
         return;
     GLint own = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &own);
     RenderPreview();
     // The render ran on the render thread's context: this one is made current again.
     makeCurrent();
-    Compose();
     DrawFrame(static_cast<unsigned int>(own));
 }
 

@@ -82,7 +82,7 @@ private:
     qvtl::matl::QvPoint3_32f ArcballPoint(const QPoint& position) const;
     void RenderPreview();
     void SetEnvironmentMap();
-    void Compose();
+    /// The engine's canvas over black, straight into the widget's frame buffer.
     void DrawFrame(unsigned int targetFrameBuffer);
 
     std::unique_ptr<Private> d;

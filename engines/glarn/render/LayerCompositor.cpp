@@ -440,10 +440,12 @@ void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask, 
                                     bool edgeShares)
 {
     const bool lit = lighting != nullptr;
+    // A layer without a specular colour (the usual one) works out no highlight.
+    const bool matte = lit && lighting->specular == std::array<float, 3>{0, 0, 0};
     const std::pair<int, std::string> key{(edgeShares ? 0 : 1 << 13) + (quadRun ? 1 << 12 : 0) + blendMode * 16
                                               + (lit ? 8 : 0) + (m_linear ? 4 : 0) + (useImage ? 2 : 0)
                                               + (useMask ? 1 : 0),
-                                          LightingDefines(lighting)};
+                                          LightingDefines(lighting) + (matte ? "#define SPECULAR_ON 0\n" : "")};
     const auto found = m_programs.find(key);
     if (found != m_programs.end()) {
         m_program = found->second.first;

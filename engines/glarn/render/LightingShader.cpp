@@ -41,6 +41,11 @@ const int kMaxLights = 16;
 #define RECEIVE_SHADOWS 0
 #define FOR_EACH_LIGHT(F)
 #endif
+// Whether the surface has a specular colour (see LightingDefines); without one no highlight is
+// worked out.
+#ifndef SPECULAR_ON
+#define SPECULAR_ON 1
+#endif
 uniform int uLightsOn;
 uniform int uOneSided;
 uniform int uFogOn;
@@ -176,9 +181,13 @@ vec3 LightTerm(int i, vec3 c, vec3 p, vec3 n, vec3 v)
     if (!LightRay(i, p, n, l, radiance))
         return vec3(0.0);
     float nl = dot(n, l);
+#if SPECULAR_ON
     vec3 h = normalize(l + v);
     float highlight = pow(max(0.0, dot(n, h)), uAmbientDiffuseShininess.z);
     return radiance * (uAmbientDiffuseShininess.y * nl * c + uSpecular * highlight);
+#else
+    return radiance * (uAmbientDiffuseShininess.y * nl * c);
+#endif
 }
 
 vec3 LitColour(vec3 c, vec3 p, vec3 n)
