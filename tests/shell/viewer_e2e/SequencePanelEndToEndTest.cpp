@@ -650,23 +650,22 @@ TEST_F(SequencePanelEndToEnd, TheTrackMenuInsertsATrackAndAHeaderDraggedOntoAnot
     EXPECT_TRUE(Shows(75, blue, "the move undone"));
 }
 
-TEST_F(SequencePanelEndToEnd, InvertDraggedOntoAClipInvertsItsPictureAndUntickedInTheControlsPanelShowsItAgain)
-{
-    ASSERT_NO_FATAL_FAILURE(Open());
-    // The edition's layout holds the Controls panel; a click on its tab brings it to the front and
-    // makes it the active panel: it follows the sequence.
-    auto* controls = qobject_cast<TimelineFollowerPanel*>(screen->PanelManager().Panel(common::PanelTypeControls));
-    ASSERT_TRUE(controls);
-    const auto frontControls = [&] {
+/// The Controls panel's steps: the panel brought forward by its tab, a clip's rows shown by a
+/// click on the clip, Invert dragged from the effects browser onto the first clip, and the
+/// effect's row unticked.
+class SequenceControlsEndToEnd : public SequencePanelEndToEnd {
+protected:
+    /// A click on the Controls panel's tab brings it to the front and makes it the active panel:
+    /// it follows the sequence.
+    void FrontControls()
+    {
         ASSERT_TRUE(ClickPanelsTab(controls)) << "the Controls panel's tab";
         QTRY_VERIFY_WITH_TIMEOUT(controls->IsActive(), 5000);
-    };
-    ASSERT_NO_FATAL_FAILURE(frontControls());
-    const qvtl::QvID lowerTrack = edited->VideoTracks().at(0)->ID();
-    common::TimelinePropertyTree* tree = nullptr;
-    // A click on a clip in the video timeline: the Controls panel shows its rows.
-    const auto showClip = [&](int clip, double frame) {
-        const QPoint at = OnRow(video, lowerTrack, frame);
+    }
+    /// A click on the clip at `frame` in the video timeline: the Controls panel shows its rows.
+    void ShowClip(int clip, double frame)
+    {
+        const QPoint at = OnRow(video, edited->VideoTracks().at(0)->ID(), frame);
         QApplication::setActiveWindow(editor->window.get());
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, video->viewport()->mapTo(editor->window.get(), at));
         const auto row = model->Rows().FindByID(ids.clips[std::size_t(clip)].video);
@@ -674,62 +673,88 @@ TEST_F(SequencePanelEndToEnd, InvertDraggedOntoAClipInvertsItsPictureAndUnticked
             (tree = controls->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties")))
                 && tree->RootItem() == row && tree->isVisible() && tree->viewport()->height() > 100,
             10000);
-    };
-    const auto rowIndex = [&](const qvtl::QvID& id) {
+    }
+    /// The Controls tree's index of the row of `id`.
+    QModelIndex RowIndex(const qvtl::QvID& id) const
+    {
         return tree->FilterProxyModel()->mapFromSource(
             model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(id)));
-    };
-    ASSERT_TRUE(ShowsSource(10, 0, false, "first clip as it is"));
-    const int base = Stack().count();
+    }
+    /// Opens the project and drags "Invert" from the effects browser onto the first clip in the
+    /// video timeline (the browser shares its place in the layout with the Controls panel, so the
+    /// clip's row is out of sight while the browser is in front): one step, the first clip's
+    /// picture inverted, the second's as it is.
+    void InvertTheFirstClip()
+    {
+        ASSERT_NO_FATAL_FAILURE(Open());
+        controls = qobject_cast<TimelineFollowerPanel*>(screen->PanelManager().Panel(common::PanelTypeControls));
+        ASSERT_TRUE(controls) << "the edition's layout holds the Controls panel";
+        ASSERT_NO_FATAL_FAILURE(FrontControls());
+        ASSERT_TRUE(ShowsSource(10, 0, false, "first clip as it is"));
+        base = Stack().count();
+        const BrowserEntry invertEntry = FindInBrowser(screen, QStringLiteral("Invert"));
+        ASSERT_TRUE(invertEntry.entry.isValid());
+        QuickBrowserDrag(invertEntry.list, invertEntry.entry, video->viewport(),
+                         OnRow(video, edited->VideoTracks().at(0)->ID(), 10.0));
+        ASSERT_NO_FATAL_FAILURE(FrontControls());
+        first = edited->FindObjectByID(ids.clips[0].video);
+        second = edited->FindObjectByID(ids.clips[1].video);
+        ASSERT_TRUE(first && second);
+        ASSERT_EQ(first->Dazezov().size(), 1u);
+        invert = first->Dazezov().At(0);
+        EXPECT_EQ(invert->PluginID(), kesp::zelk::BuiltInEffects::InvertID);
+        ASSERT_EQ(Stack().count(), base + 1);
+        EXPECT_EQ(Stack().text(base), QStringLiteral("Insert Effect(s)"));
+        ASSERT_TRUE(ShowsSource(10, 0, true, "first clip inverted"));
+        ASSERT_TRUE(ShowsSource(30, 1, false, "second clip as it is"));
+    }
+    /// Unticks the effect in the rows of the clip at `frame`: the effects' group opened by its
+    /// arrow (closed first when the panel shows it open), as a user does to bring up its rows'
+    /// controls, and the row's tick box clicked.
+    void UntickTheEffect(int clip, double frame)
+    {
+        ASSERT_NO_FATAL_FAILURE(ShowClip(clip, frame));
+        ASSERT_TRUE(RowIndex(invert->ID()).isValid());
+        const QModelIndex group = RowIndex(invert->ID()).parent();
+        const auto clickArrow = [&](bool open) {
+            const QRect cell = tree->visualRect(group);
+            ASSERT_TRUE(tree->viewport()->rect().contains(cell.center())) << "the effects' group is out of view";
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(cell.left() - tree->indentation() / 2, cell.center().y()));
+            QTRY_COMPARE_WITH_TIMEOUT(tree->isExpanded(group), open, 5000);
+        };
+        ASSERT_TRUE(ScrollRowIntoView(tree, group)) << "the effects' group in sight";
+        if (tree->isExpanded(group)) {
+            ASSERT_NO_FATAL_FAILURE(clickArrow(false));
+        }
+        ASSERT_NO_FATAL_FAILURE(clickArrow(true));
+        ASSERT_TRUE(ScrollRowIntoView(tree, RowIndex(invert->ID()))) << "the effect's row in sight";
+        sequence::SequenceObjectPropertyTreeEffectWidget* effectRow = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (auto* row : controls->findChildren<sequence::SequenceObjectPropertyTreeEffectWidget*>())
+                    if (row->isVisible() && row->Effect() == invert)
+                        effectRow = row;
+                return effectRow != nullptr;
+            }(),
+            10000);
+        ASSERT_TRUE(effectRow->EnableBox()->isChecked());
+        QTest::mouseClick(effectRow->EnableBox(), Qt::LeftButton, {}, QPoint(4, effectRow->EnableBox()->height() / 2));
+        EXPECT_FALSE(invert->Enabled());
+    }
 
-    // "Invert" dragged from the effects browser onto the first clip in the video timeline: the
-    // browser shares its place in the layout with the Controls panel, so the clip's row is out of
-    // sight while the browser is in front.
-    const BrowserEntry invertEntry = FindInBrowser(screen, QStringLiteral("Invert"));
-    ASSERT_TRUE(invertEntry.entry.isValid());
-    QuickBrowserDrag(invertEntry.list, invertEntry.entry, video->viewport(), OnRow(video, lowerTrack, 10.0));
-    ASSERT_NO_FATAL_FAILURE(frontControls());
-    const auto first = edited->FindObjectByID(ids.clips[0].video);
-    const auto second = edited->FindObjectByID(ids.clips[1].video);
-    ASSERT_TRUE(first && second);
-    ASSERT_EQ(first->Dazezov().size(), 1u);
-    const auto invert = first->Dazezov().At(0);
-    EXPECT_EQ(invert->PluginID(), kesp::zelk::BuiltInEffects::InvertID);
-    ASSERT_EQ(Stack().count(), base + 1);
-    EXPECT_EQ(Stack().text(base), QStringLiteral("Insert Effect(s)"));
-    ASSERT_TRUE(ShowsSource(10, 0, true, "first clip inverted"));
-    ASSERT_TRUE(ShowsSource(30, 1, false, "second clip as it is"));
+    TimelineFollowerPanel* controls = nullptr;
+    common::TimelinePropertyTree* tree = nullptr;
+    int base = 0;
+    SequenceObjectPtr first, second;
+    std::shared_ptr<kesp::ledra::EffectInstance> invert;
+};
 
+TEST_F(SequenceControlsEndToEnd, InvertDraggedOntoAClipInvertsItsPictureAndUntickedInItsRowShowsItAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(InvertTheFirstClip());
     // Unticked in the first clip's rows: one step, the clip's own picture; undone, inverted again.
-    ASSERT_NO_FATAL_FAILURE(showClip(0, 10.0));
-    ASSERT_TRUE(rowIndex(invert->ID()).isValid());
-    // The effects' group opened by its arrow (closed first when the panel shows it open), as a user
-    // does to bring up its rows' controls.
-    const QModelIndex group = rowIndex(invert->ID()).parent();
-    const auto clickArrow = [&](bool open) {
-        const QRect cell = tree->visualRect(group);
-        ASSERT_TRUE(tree->viewport()->rect().contains(cell.center())) << "the effects' group is out of view";
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(cell.left() - tree->indentation() / 2, cell.center().y()));
-        QTRY_COMPARE_WITH_TIMEOUT(tree->isExpanded(group), open, 5000);
-    };
-    ASSERT_TRUE(ScrollRowIntoView(tree, group)) << "the effects' group in sight";
-    if (tree->isExpanded(group))
-        ASSERT_NO_FATAL_FAILURE(clickArrow(false));
-    ASSERT_NO_FATAL_FAILURE(clickArrow(true));
-    ASSERT_TRUE(ScrollRowIntoView(tree, rowIndex(invert->ID()))) << "the effect's row in sight";
-    sequence::SequenceObjectPropertyTreeEffectWidget* moved = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            for (auto* row : controls->findChildren<sequence::SequenceObjectPropertyTreeEffectWidget*>())
-                if (row->isVisible() && row->Effect() == invert)
-                    moved = row;
-            return moved != nullptr;
-        }(),
-        10000);
-    ASSERT_TRUE(moved->EnableBox()->isChecked());
-    QTest::mouseClick(moved->EnableBox(), Qt::LeftButton, {}, QPoint(4, moved->EnableBox()->height() / 2));
-    EXPECT_FALSE(invert->Enabled());
+    ASSERT_NO_FATAL_FAILURE(UntickTheEffect(0, 10.0));
     ASSERT_EQ(Stack().count(), base + 2);
     EXPECT_EQ(Stack().text(base + 1), QStringLiteral("Set Effect(s) Enabled"));
     ASSERT_TRUE(ShowsSource(10, 0, false, "first clip with the effect unticked"));
@@ -750,77 +775,27 @@ TEST_F(SequencePanelEndToEnd, InvertDraggedOntoAClipInvertsItsPictureAndUnticked
 // The move an effect row's drop onto another clip's row makes is still the tree's to perform: the
 // tree's own payload of the row is dropped there through the window system while the panel shows
 // the second clip, and the viewer must show the inversion moving with it.
-using SequenceControlsTreeWindow = SequencePanelEndToEnd;
+using SequenceControlsTreeWindow = SequenceControlsEndToEnd;
 
 TEST_F(SequenceControlsTreeWindow, AnEffectRowsOwnPayloadDroppedOnAnotherClipsRowTakesItsPictureAlong)
 {
-    ASSERT_NO_FATAL_FAILURE(Open());
-    // The edition's layout holds the Controls panel; a click on its tab brings it to the front and
-    // makes it the active panel: it follows the sequence.
-    auto* controls = qobject_cast<TimelineFollowerPanel*>(screen->PanelManager().Panel(common::PanelTypeControls));
-    ASSERT_TRUE(controls);
-    const auto frontControls = [&] {
-        ASSERT_TRUE(ClickPanelsTab(controls)) << "the Controls panel's tab";
-        QTRY_VERIFY_WITH_TIMEOUT(controls->IsActive(), 5000);
-    };
-    ASSERT_NO_FATAL_FAILURE(frontControls());
-    const qvtl::QvID lowerTrack = edited->VideoTracks().at(0)->ID();
-    common::TimelinePropertyTree* tree = nullptr;
-    // A click on a clip in the video timeline: the Controls panel shows its rows, all open.
-    const auto showClip = [&](int clip, double frame) {
-        const QPoint at = OnRow(video, lowerTrack, frame);
-        QApplication::setActiveWindow(editor->window.get());
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, video->viewport()->mapTo(editor->window.get(), at));
-        const auto row = model->Rows().FindByID(ids.clips[std::size_t(clip)].video);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (tree = controls->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties")))
-                && tree->RootItem() == row && tree->isVisible() && tree->viewport()->height() > 100,
-            10000);
-        tree->expandAll();
-        QCoreApplication::processEvents();
-    };
-    const auto rowIndex = [&](const qvtl::QvID& id) {
-        return tree->FilterProxyModel()->mapFromSource(
-            model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(id)));
-    };
-    const auto clipRowCentre = [&](int clip) {
-        const QModelIndex index = rowIndex(ids.clips[std::size_t(clip)].video);
-        EXPECT_TRUE(index.isValid());
-        return tree->visualRect(index).center();
-    };
-    ASSERT_TRUE(ShowsSource(10, 0, false, "first clip as it is"));
-    const int base = Stack().count();
-
-    // "Invert" dragged from the effects browser onto the first clip in the video timeline: the
-    // browser shares its place in the layout with the Controls panel, so the clip's row is out of
-    // sight while the browser is in front.
-    const BrowserEntry invertEntry = FindInBrowser(screen, QStringLiteral("Invert"));
-    ASSERT_TRUE(invertEntry.entry.isValid());
-    QuickBrowserDrag(invertEntry.list, invertEntry.entry, video->viewport(), OnRow(video, lowerTrack, 10.0));
-    ASSERT_NO_FATAL_FAILURE(frontControls());
-    const auto first = edited->FindObjectByID(ids.clips[0].video);
-    const auto second = edited->FindObjectByID(ids.clips[1].video);
-    ASSERT_TRUE(first && second);
-    ASSERT_EQ(first->Dazezov().size(), 1u);
-    const auto invert = first->Dazezov().At(0);
-    EXPECT_EQ(invert->PluginID(), kesp::zelk::BuiltInEffects::InvertID);
-    ASSERT_EQ(Stack().count(), base + 1);
-    EXPECT_EQ(Stack().text(base), QStringLiteral("Insert Effect(s)"));
-    ASSERT_TRUE(ShowsSource(10, 0, true, "first clip inverted"));
-    ASSERT_TRUE(ShowsSource(30, 1, false, "second clip as it is"));
-
-    // The effect's row, as the tree itself lays it out for a drag, dropped on the second clip's
-    // row while the panel shows that clip.
-    ASSERT_NO_FATAL_FAILURE(showClip(0, 10.0));
-    const QModelIndex effectRow = rowIndex(invert->ID());
+    ASSERT_NO_FATAL_FAILURE(InvertTheFirstClip());
+    ASSERT_NO_FATAL_FAILURE(ShowClip(0, 10.0));
+    tree->expandAll();
+    QCoreApplication::processEvents();
+    const QModelIndex effectRow = RowIndex(invert->ID());
     ASSERT_TRUE(effectRow.isValid());
     QMimeData* rows = tree->FilterProxyModel()->mimeData({effectRow});
     ASSERT_TRUE(rows);
     rows->setText(QString::fromStdString(model->ID().ToStdString()));
-    ASSERT_NO_FATAL_FAILURE(showClip(1, 30.0));
-    EXPECT_EQ(
-        zdtest::RealDrag(tree->viewport(), clipRowCentre(1), rows, Qt::CopyAction | Qt::MoveAction, Qt::MoveAction),
-        Qt::MoveAction);
+    ASSERT_NO_FATAL_FAILURE(ShowClip(1, 30.0));
+    tree->expandAll();
+    QCoreApplication::processEvents();
+    const QModelIndex secondRow = RowIndex(ids.clips[1].video);
+    ASSERT_TRUE(secondRow.isValid());
+    EXPECT_EQ(zdtest::RealDrag(tree->viewport(), tree->visualRect(secondRow).center(), rows,
+                               Qt::CopyAction | Qt::MoveAction, Qt::MoveAction),
+              Qt::MoveAction);
     EXPECT_EQ(first->Dazezov().size(), 0u);
     ASSERT_EQ(second->Dazezov().size(), 1u);
     EXPECT_EQ(second->Dazezov().At(0), invert);
@@ -830,34 +805,7 @@ TEST_F(SequenceControlsTreeWindow, AnEffectRowsOwnPayloadDroppedOnAnotherClipsRo
     ASSERT_TRUE(ShowsSource(30, 1, true, "second clip inverted"));
 
     // Unticked in its new row: one step, the second clip's own picture; undone, inverted again.
-    ASSERT_NO_FATAL_FAILURE(showClip(1, 30.0));
-    ASSERT_TRUE(rowIndex(invert->ID()).isValid());
-    // The effects' group closed and opened again by its arrow, as a user does to bring up its rows'
-    // controls (expanding all at once opens no row's controls).
-    const QModelIndex group = rowIndex(invert->ID()).parent();
-    const auto clickArrow = [&](bool open) {
-        const QRect cell = tree->visualRect(group);
-        ASSERT_TRUE(tree->viewport()->rect().contains(cell.center())) << "the effects' group is out of view";
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(cell.left() - tree->indentation() / 2, cell.center().y()));
-        QTRY_COMPARE_WITH_TIMEOUT(tree->isExpanded(group), open, 5000);
-    };
-    ASSERT_TRUE(ScrollRowIntoView(tree, group)) << "the effects' group in sight";
-    ASSERT_NO_FATAL_FAILURE(clickArrow(false));
-    ASSERT_NO_FATAL_FAILURE(clickArrow(true));
-    ASSERT_TRUE(ScrollRowIntoView(tree, rowIndex(invert->ID()))) << "the effect's row in sight";
-    sequence::SequenceObjectPropertyTreeEffectWidget* moved = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            for (auto* row : controls->findChildren<sequence::SequenceObjectPropertyTreeEffectWidget*>())
-                if (row->isVisible() && row->Effect() == invert)
-                    moved = row;
-            return moved != nullptr;
-        }(),
-        10000);
-    ASSERT_TRUE(moved->EnableBox()->isChecked());
-    QTest::mouseClick(moved->EnableBox(), Qt::LeftButton, {}, QPoint(4, moved->EnableBox()->height() / 2));
-    EXPECT_FALSE(invert->Enabled());
+    ASSERT_NO_FATAL_FAILURE(UntickTheEffect(1, 30.0));
     ASSERT_EQ(Stack().count(), base + 3);
     EXPECT_EQ(Stack().text(base + 2), QStringLiteral("Set Effect(s) Enabled"));
     ASSERT_TRUE(ShowsSource(30, 1, false, "second clip with the effect unticked"));
