@@ -70,16 +70,13 @@ void DragBinItemOntoTheTree(OpenedProject& opened, const qvtl::QvID& asset, cons
 TEST(TreeDropsEndToEnd, ABinItemsRowDraggedOntoTheTreeBecomesTheSecondLayerSelectedAsOneStep)
 {
     OpenedProject opened;
-    ASSERT_TRUE(opened.screen && opened.tree);
+    TreeDropStart start;
+    ASSERT_NO_FATAL_FAILURE(StartTreeDrop(opened, start));
     Editor& editor = opened.editor;
     common::TimelinePropertyTree* tree = opened.tree;
-    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(tree->Model());
-    ASSERT_TRUE(model);
-    const auto shot = model->Composition();
+    const auto& model = start.model;
+    const auto& shot = start.shot;
     ASSERT_EQ(shot->Layers().size(), 1u);
-    QTRY_VERIFY_WITH_TIMEOUT(tree->isVisible() && tree->viewport()->height() > 60, 10000);
-    const QPoint lower = LowerHalfOfFirstRow(opened, model);
-    ASSERT_GE(lower.y(), 0) << "the first layer's row is shown closed";
     QUndoStack* undo = editor.Undo();
     const int steps = undo->count();
 
@@ -162,14 +159,12 @@ TEST(TreeDropsEndToEnd, GaussianBlurDraggedFromTheBrowserOntoTheLayerGoesIntoItA
 TEST(TreeDropsEndToEnd, ALayerRowDraggedOntoItsOwnLowerHalfWithCtrlHeldIsCopiedBelowItAsOneStep)
 {
     OpenedProject opened;
-    ASSERT_TRUE(opened.screen && opened.tree);
+    TreeDropStart start;
+    ASSERT_NO_FATAL_FAILURE(StartTreeDrop(opened, start));
     common::TimelinePropertyTree* tree = opened.tree;
-    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(tree->Model());
-    ASSERT_TRUE(model);
-    const auto shot = model->Composition();
-    QTRY_VERIFY_WITH_TIMEOUT(tree->isVisible() && tree->viewport()->height() > 60, 10000);
-    const QPoint lower = LowerHalfOfFirstRow(opened, model);
-    ASSERT_GE(lower.y(), 0) << "the first layer's row is shown closed";
+    const auto& model = start.model;
+    const auto& shot = start.shot;
+    const QPoint lower = start.lower;
     QUndoStack* undo = opened.editor.Undo();
     const int steps = undo->count();
 
@@ -241,14 +236,11 @@ void DragRowOfTreeQuickly(common::TimelinePropertyTree* tree, const QPoint& from
 TEST(TreeDropsEndToEnd, ALayerRowDraggedInTheTreeMovesAndWithCtrlHeldIsCopiedEachAsOneStep)
 {
     OpenedProject opened;
-    ASSERT_TRUE(opened.screen && opened.tree);
+    TreeDropStart start;
+    ASSERT_NO_FATAL_FAILURE(StartTreeDrop(opened, start));
     common::TimelinePropertyTree* tree = opened.tree;
-    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(tree->Model());
-    ASSERT_TRUE(model);
-    const auto shot = model->Composition();
-    QTRY_VERIFY_WITH_TIMEOUT(tree->isVisible() && tree->viewport()->height() > 60, 10000);
-    const QPoint lower = LowerHalfOfFirstRow(opened, model);
-    ASSERT_GE(lower.y(), 0);
+    const auto& model = start.model;
+    const auto& shot = start.shot;
     QUndoStack* undo = opened.editor.Undo();
 
     // A second layer, below the first: the blue plane's row dragged from the bin.

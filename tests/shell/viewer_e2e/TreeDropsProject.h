@@ -66,4 +66,24 @@ inline QPoint LowerHalfOfFirstRow(OpenedProject& opened,
     return QPoint(block.left() + 60, block.top() + block.height() * 3 / 4);
 }
 
+/// The opened shot's tree at a drop case's start: its model and shot, once the tree is shown
+/// taller than a few rows, and where the first layer's row block has its lower half.
+struct TreeDropStart {
+    std::shared_ptr<kesp::ui::composition::CompositionModel> model;
+    std::shared_ptr<kesp::ledra::CompositionAsset> shot;
+    QPoint lower{-1, -1};
+};
+
+inline void StartTreeDrop(OpenedProject& opened, TreeDropStart& start)
+{
+    ASSERT_TRUE(opened.screen && opened.tree);
+    kesp::ui::common::TimelinePropertyTree* tree = opened.tree;
+    start.model = std::dynamic_pointer_cast<kesp::ui::composition::CompositionModel>(tree->Model());
+    ASSERT_TRUE(start.model);
+    start.shot = start.model->Composition();
+    QTRY_VERIFY_WITH_TIMEOUT(tree->isVisible() && tree->viewport()->height() > 60, 10000);
+    start.lower = LowerHalfOfFirstRow(opened, start.model);
+    ASSERT_GE(start.lower.y(), 0) << "the first layer's row is shown closed";
+}
+
 } // namespace

@@ -40,16 +40,13 @@ QByteArray MediaDocument(const QList<qvtl::QvID>& ids)
 TEST(TreeForeignDrops, PayloadsOfAnotherEditionOrProjectAndDamagedOnesDropNothing)
 {
     OpenedProject opened;
-    ASSERT_TRUE(opened.screen && opened.tree);
+    TreeDropStart start;
+    ASSERT_NO_FATAL_FAILURE(StartTreeDrop(opened, start));
     Editor& editor = opened.editor;
     common::TimelinePropertyTree* tree = opened.tree;
-    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(tree->Model());
-    ASSERT_TRUE(model);
-    const auto shot = model->Composition();
+    const auto& shot = start.shot;
     ASSERT_EQ(shot->Layers().size(), 1u);
-    QTRY_VERIFY_WITH_TIMEOUT(tree->isVisible() && tree->viewport()->height() > 60, 10000);
-    const QPoint lower = LowerHalfOfFirstRow(opened, model);
-    ASSERT_GE(lower.y(), 0);
+    const QPoint lower = start.lower;
     QUndoStack* undo = editor.Undo();
     const int steps = undo->count();
 
@@ -106,14 +103,11 @@ TEST(TreeForeignDrops, ChildDragSource)
 TEST(TreeForeignDrops, AnotherProcessesDragOfThisEditionInsertsAndTheSiblingEditionsDropsNothing)
 {
     OpenedProject opened;
-    ASSERT_TRUE(opened.screen && opened.tree);
+    TreeDropStart start;
+    ASSERT_NO_FATAL_FAILURE(StartTreeDrop(opened, start));
     common::TimelinePropertyTree* tree = opened.tree;
-    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(tree->Model());
-    ASSERT_TRUE(model);
-    const auto shot = model->Composition();
-    QTRY_VERIFY_WITH_TIMEOUT(tree->isVisible() && tree->viewport()->height() > 60, 10000);
-    const QPoint lower = LowerHalfOfFirstRow(opened, model);
-    ASSERT_GE(lower.y(), 0);
+    const auto& shot = start.shot;
+    const QPoint lower = start.lower;
     const QPoint global = tree->viewport()->mapToGlobal(lower);
     QUndoStack* undo = opened.editor.Undo();
     const int steps = undo->count();
