@@ -441,11 +441,14 @@ TEST_F(RenderClientTest, ACancelDuringALongSetUpIsAnsweredAtOnce)
 TEST_F(RenderClientTest, AStartThatFailsDuringAnExportEndsItAndTheClientGoesOn)
 {
     ASSERT_NO_FATAL_FAILURE(StartClient());
+    // The long shot first: each snapshot is written to the same file, and the short one the
+    // failing and the following tasks read must be the last written.
+    const QString longSnapshot = folder.Path("long.cvxs");
+    ASSERT_TRUE(QFile::copy(WriteSnapshot(100000), longSnapshot));
+    const QUuid longShot(QString::fromStdString(shot->ID().ToStdString()));
     const QString snapshot = WriteSnapshot(200);
     WAVExportPreset wav;
     const QString preset = WritePreset(wav, folder.Path("sound.cvxp"));
-    const QString longSnapshot = folder.Path("long.cvxs");
-    ASSERT_TRUE(QFile::copy(WriteSnapshot(100000), longSnapshot));
     const QString movie = WriteMp4Preset();
     struct Case {
         const char* what;
@@ -462,6 +465,7 @@ TEST_F(RenderClientTest, AStartThatFailsDuringAnExportEndsItAndTheClientGoesOn)
         SCOPED_TRACE(c.what);
         received.messages.clear();
         StartMsg running = Start(longSnapshot, movie, folder.Path(QStringLiteral("long-%1.mp4").arg(c.startFrame)));
+        running.timelineId = longShot;
         ASSERT_TRUE(manager->Send(running));
         ASSERT_TRUE(WaitForState(2));
         StartMsg failing = Start(snapshot, preset, folder.Path("failing.wav"));
