@@ -63,9 +63,9 @@ constexpr Clip kClip{40, 320, 240};
 constexpr int kFrames = kClip.frames;
 QPointF SquareAt(int n) { return kClip.SquareAt(n); }
 
-/// A clip whose run lasts a few seconds with the media library as the editor has it, so that a
-/// key pressed once a few frames are tracked lands in the middle of it; the square stays in the
-/// picture to its last frame.
+/// A clip whose run lasts many seconds with the media library as the editor has it (each frame
+/// read, turned grey and searched at full size), so that a key pressed once a few frames are
+/// tracked lands in the middle of it; the square stays in the picture to its last frame.
 constexpr Clip kLongClip{440, 1920, 1080};
 
 struct TrackIds {
