@@ -73,10 +73,13 @@ public:
     }
 };
 
-/// Writes the moving square's video (see above) to `path` with the encoder; the encoder's errors,
-/// empty when it succeeded.
-inline QString WriteMovingSquareVideo(const QString& path)
+/// Writes the moving square's video (see above) to `path` with the encoder, lossless; with
+/// `frames`, `width` and `height` a longer or larger one of the same square on the same path, for
+/// as long as it stays in the picture. The encoder's errors, empty when it succeeded.
+inline QString WriteMovingSquareVideo(const QString& path, int frames = 40, int width = 320, int height = 240)
 {
+    const QString ground =
+        QStringLiteral("color=c=0x303030:s=%1x%2:r=25:d=%3").arg(width).arg(height).arg(frames / 25 + 1);
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg",
                  {"-v",
@@ -85,7 +88,7 @@ inline QString WriteMovingSquareVideo(const QString& path)
                   "-f",
                   "lavfi",
                   "-i",
-                  "color=c=0x303030:s=320x240:r=25:d=2",
+                  ground,
                   "-f",
                   "lavfi",
                   "-i",
@@ -93,7 +96,7 @@ inline QString WriteMovingSquareVideo(const QString& path)
                   "-filter_complex",
                   "[0][1]overlay=x='40+4*n':y='60+2*n':shortest=1",
                   "-frames:v",
-                  "40",
+                  QString::number(frames),
                   "-c:v",
                   "libx264",
                   "-qp",

@@ -9,6 +9,9 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace zdtest {
 
 /// A test with a runtime folder of its own; child processes inherit it.
@@ -26,16 +29,25 @@ protected:
 };
 
 /// Starts this test program again as `child`, running only the disabled test `test`
-/// ("Suite.DISABLED_Name") with `variable` set to `value`; true once the child has started.
-inline bool StartThisProgram(QProcess& child, const QString& test, const QString& variable, const QString& value)
+/// ("Suite.DISABLED_Name") with each variable of `variables` (name, value) set; true once the
+/// child has started.
+inline bool StartThisProgram(QProcess& child, const QString& test,
+                             const std::vector<std::pair<QString, QString>>& variables)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(variable, value);
+    for (const auto& [name, value] : variables)
+        env.insert(name, value);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + test});
     return child.waitForStarted(10000);
+}
+
+/// As above, with `variable` set to `value`.
+inline bool StartThisProgram(QProcess& child, const QString& test, const QString& variable, const QString& value)
+{
+    return StartThisProgram(child, test, {{variable, value}});
 }
 
 /// The next line of `child` that starts with `marker`, without the marker (the test framework

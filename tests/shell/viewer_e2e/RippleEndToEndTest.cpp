@@ -16,6 +16,7 @@
 #include "shell/TrimmerPanel.h"
 #include "shell/WindowHeaderWidget.h"
 #include "support/ModalDialogAnswer.h"
+#include "support/ThisProgram.h"
 #include "trimmer/TrimmerGraphicsView.h"
 #include "trimmer/TrimmerWidget.h"
 
@@ -23,6 +24,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
@@ -30,6 +32,17 @@
 #include <cmath>
 
 namespace {
+
+/// The edited project the program started again opens, and its sequence's identifier.
+const char kEditedVariable[] = "ZD_RIPPLE_REOPEN_PROJECT";
+const char kSequenceVariable[] = "ZD_RIPPLE_REOPEN_SEQUENCE";
+
+/// (sequence frame, source frame expected) pairs.
+using Frames = std::vector<std::pair<int, int>>;
+
+/// What the sequence shows after the last edit of the case that reopens it: the trimmer's overlay
+/// over 5 .. 105 of the sliced, ripple-deleted, rolled, slipped, slid and inserted clips.
+const Frames kOverlaid = {{4, 4}, {5, 0}, {104, 99}, {105, 95}, {109, 99}, {110, 10}, {122, 56}};
 
 /// The source frame the sequence frame shows on a clip: the instance start counts in sequence
 /// frames at the clip's speed; source and sequence share their rate.
@@ -136,14 +149,13 @@ TEST(RippleEndToEnd, StartEdgeRippleAndSpeedShowTheirSourceFramesAndUndoStepBySt
 // overwrite of the saved sequence in the real window, each one undo step made as a user makes
 // it: after each the viewer shows the source frames the edit asks for at frames on both sides of
 // the cuts, undo and redo bring back each picture, and the edited project saved through File >
-// Save As... and opened again through File > Open... shows the same frames and saves the same
-// bytes again.
+// Save As... and opened again through File > Open... by the program started anew shows the same
+// frames and saves the same bytes again.
 TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
 {
     zdtest::TempFolder saved;
     const QString edited = saved.Path("edited.zavpx");
     // (sequence frame, source frame expected) after each step.
-    using Frames = std::vector<std::pair<int, int>>;
     std::vector<Frames> expected;
     qvtl::QvID sequenceId = qvtl::QvID::Null();
     // Its folder holds the video the reopened project reads.
@@ -310,7 +322,7 @@ TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
         EXPECT_EQ(stack.text(base + 8), QStringLiteral("Overlay Sequence Clip(s)"));
         EXPECT_EQ(first->EndFrame(), 5);
         ASSERT_NO_FATAL_FAILURE(backToSequence());
-        expected.push_back({{4, 4}, {5, 0}, {104, 99}, {105, 95}, {109, 99}, {110, 10}, {122, 56}});
+        expected.push_back(kOverlaid);
         ASSERT_TRUE(shows(expected.back(), "overlaid"));
 
         for (int step = static_cast<int>(expected.size()) - 2; step >= 0; --step) {
@@ -330,7 +342,32 @@ TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
     window.session = nullptr;
     window.made.reset();
 
-    // Opened again through File > Open... in a new window.
+    // Opened again through File > Open... by this program started anew (the video stays in the
+    // first window's folder); the restarted program's verdict and its test output.
+    QProcess child;
+    ASSERT_TRUE(zdtest::StartThisProgram(
+        child, QStringLiteral("RippleEndToEnd.DISABLED_TheEditedSequenceReopens"),
+        {{kEditedVariable, edited}, {kSequenceVariable, QString::fromStdString(sequenceId.ToStdString())}}))
+        << "the program starts again";
+    const bool ended = child.waitForFinished(180000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(10000);
+    }
+    const std::string output = (child.readAllStandardOutput() + "\n" + child.readAllStandardError()).toStdString();
+    ASSERT_TRUE(ended) << "the restarted program did not end within 3 minutes; its output:\n" << output;
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << "the restarted program failed:\n" << output;
+}
+
+// The restarted program of the case above: the edited project opened through File > Open... in
+// its main window shows the frames of the last edit, and File > Save writes the bytes it read.
+TEST(RippleEndToEnd, DISABLED_TheEditedSequenceReopens)
+{
+    const QString edited = qEnvironmentVariable(kEditedVariable);
+    const QByteArray sequenceText = qgetenv(kSequenceVariable);
+    ASSERT_FALSE(edited.isEmpty() || sequenceText.isEmpty()) << "the project and its sequence are named";
+    const qvtl::QvID sequenceId(sequenceText.constData());
     PanelSession reopened;
     reopened.editor.document->SetMediaHandler(common::MediaHandler::Create());
     GiveRenderServices(reopened.editor);
@@ -346,7 +383,7 @@ TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
     ASSERT_TRUE(WaitForLoadedMedia(reopened.editor));
     viewer::OpenGLView* view = ShowSequenceInViewer(reopened.editor, reopened.opened.screen, sequenceId);
     ASSERT_TRUE(view);
-    for (const auto& [frame, source] : expected.back())
+    for (const auto& [frame, source] : kOverlaid)
         EXPECT_TRUE(ShowsSourceAt(*reopened.opened.model, view, frame, source, "reopened"));
     // Saved again in its place by File > Save (the file names itself).
     const QList<QByteArray> savedLines = Bytes(edited).split('\n');

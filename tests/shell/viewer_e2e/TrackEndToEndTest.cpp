@@ -2,10 +2,10 @@
 // video of a textured square moving (4, 2) pixels a frame opens in its panel; with the Track
 // panel brought forward by its tab and the layer's tracker selected by a click on its row, a click
 // on the Track panel's "Track forward" button follows the square to the layer's last frame, by
-// either method; a key press during a run stops it and keeps what was written; the track applied
-// to a plane moves the plane with the square (the video hidden by its row's switch), and the
-// stabilized layer holds the square in place in the viewer's read-back; undo takes each apply
-// back.
+// either method; a key press during a run over a long, large video stops it and keeps what was
+// written; the track applied to a plane moves the plane with the square (the video hidden by its
+// row's switch), and the stabilized layer holds the square in place in the viewer's read-back;
+// undo takes each apply back.
 
 #include "ViewerE2EFixture.h"
 #include "WindowSteps.h"
@@ -14,7 +14,6 @@
 #include "common/rows/TreeItem.h"
 #include "composition/rows/LayerPropertyTreeLayerWidget.h"
 #include "editors/TrackingPanelWidget.h"
-#include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/tracking/Tracker.h"
@@ -37,9 +36,7 @@
 #include <QToolButton>
 #include <QUndoStack>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
@@ -48,28 +45,28 @@ using Point3 = qvtl::matl::QvPoint<3, float>;
 
 namespace {
 
-constexpr int kFrames = 40;
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
 constexpr int kTrackerType = 2400;
 
-/// The square's centre at video frame n in the layer's space (origin at the frame's centre, y up),
-/// from its place in the picture, (64 + 4n, 84 + 2n) from the top left corner.
-QPointF SquareAt(int n) { return QPointF(64.0 + 4.0 * n - kWidth / 2.0, kHeight / 2.0 - (84.0 + 2.0 * n)); }
-
-/// Opens video files through the media library; every frame read waits `delayMs` first, so that a
-/// run lasts long enough for a key press to land in the middle of it.
-class PacedMedia : public zdtest::HookedFramesMedia {
-public:
-    PacedMedia()
-        : HookedFramesMedia([this](int) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
-            return true;
-        })
-    {
-    }
-    std::atomic<int> delayMs{0};
+/// The video of the square moving (4, 2) pixels a frame, its centre at (64 + 4n, 84 + 2n) from
+/// the top left corner at frame n, and the 25 fps shot of its size and length that holds it.
+struct Clip {
+    int frames;
+    int width;
+    int height;
+    /// The square's centre at video frame n in the layer's space (origin at the frame's centre, y
+    /// up).
+    QPointF SquareAt(int n) const { return QPointF(64.0 + 4.0 * n - width / 2.0, height / 2.0 - (84.0 + 2.0 * n)); }
 };
+
+/// The clip most cases track: short and small, so that a run ends soon.
+constexpr Clip kClip{40, 320, 240};
+constexpr int kFrames = kClip.frames;
+QPointF SquareAt(int n) { return kClip.SquareAt(n); }
+
+/// A clip whose run lasts many seconds with the media library as the editor has it (each frame
+/// read, turned grey and searched at full size), so that a key pressed once a few frames are
+/// tracked lands in the middle of it; the square stays in the picture to its last frame.
+constexpr Clip kLongClip{440, 1920, 1080};
 
 struct TrackIds {
     qvtl::QvID shot = qvtl::QvID::Null();
@@ -78,31 +75,31 @@ struct TrackIds {
     qvtl::QvID tracker = qvtl::QvID::Null();
 };
 
-/// Makes the video with the encoder and saves a 320 x 240, 25 fps shot of 40 frames holding it on
+/// Makes the clip's video with the encoder and saves a shot of its size and length holding it on
 /// an asset layer (with a tracker whose 64 x 64 feature sits on the square at frame 0) and, below
 /// it, the red plane.
-QString WriteTrackProject(zdtest::TempFolder& folder, TrackIds& ids)
+QString WriteTrackProject(zdtest::TempFolder& folder, const Clip& clip, TrackIds& ids)
 {
     const QString video = folder.Path("square.mp4");
-    const QString failure = zdtest::WriteMovingSquareVideo(video);
+    const QString failure = zdtest::WriteMovingSquareVideo(video, clip.frames, clip.width, clip.height);
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
 
     Editor editor;
     EXPECT_TRUE(editor.NewProjectFromMenu()) << "File > New...";
     AudioVideoSettings settings;
     settings.SetFrameRate(25.0);
-    settings.SetFrameCount(kFrames);
-    settings.SetWidth(kWidth);
-    settings.SetHeight(kHeight);
+    settings.SetFrameCount(clip.frames);
+    settings.SetWidth(clip.width);
+    settings.SetHeight(clip.height);
     const auto [shot, plane] = editor.AddRedPlaneShot(settings);
     auto asset = MediaAsset::Create(video.toStdWString());
     asset->Open(std::make_shared<tso::media::QvMediaBackend>());
     editor.Project()->Assets().All().PushBack(asset);
-    auto layer = AssetLayer::Create(asset->ID(), L"Square", 0, kFrames, true, false);
+    auto layer = AssetLayer::Create(asset->ID(), L"Square", 0, clip.frames, true, false);
     layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
     shot->Layers().Insert(0, layer);
     auto tracker = Tracker::Create(layer->ID(), L"Tracker 1", 64.0f, 16.0f);
-    const QPointF start = SquareAt(0);
+    const QPointF start = clip.SquareAt(0);
     tracker->PrimaryTrackingPoint()->Properties()->SetStaticValue(
         "featurePosition", PropertyValue(Point2{static_cast<float>(start.x()), static_cast<float>(start.y())}));
     layer->Trackers().PushBack(tracker);
@@ -129,8 +126,6 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 60000)
 struct TrackingWindow {
     TrackingWindow(const QString& path, const TrackIds& ids)
     {
-        // The media services as the editor's start gives them, the paced library reading.
-        AbstractMediaBackend::SetDefault(media);
         screen = OpenFixtureShot(editor, path, ids.shot);
         if (!screen)
             return;
@@ -234,10 +229,8 @@ struct TrackingWindow {
     }
     int LayerTime(int frame) const { return layer->GlobalFrameToRelativeTime(frame, shown.model->Project()->Assets()); }
 
-    // The paced library outlives the editor: the render thread may still be reading a frame
-    // through it until the editor has ended.
-    std::shared_ptr<PacedMedia> media = std::make_shared<PacedMedia>();
     Editor editor;
+    // The media services as the editor's start gives them.
     zdtest::MediaServices services{editor};
     // The machine has no sound server.
     zdtest::ExpectQtMessage noServer{QStringLiteral("PulseAudioService")};
@@ -254,9 +247,11 @@ struct TrackingWindow {
 /// The saved project each case opens in a window of its own.
 class TrackEndToEnd : public ::testing::Test {
 protected:
+    /// Saves the project of `clip` in the case's folder; its path.
+    QString Write(const Clip& clip) { return WriteTrackProject(folder, clip, ids); }
+
     zdtest::TempFolder folder;
     TrackIds ids;
-    const QString path = WriteTrackProject(folder, ids);
 };
 
 } // namespace
@@ -268,6 +263,7 @@ TEST_F(TrackEndToEnd, TrackForwardFollowsTheSquareByEitherMethod)
         Tracker::TrackerMethod expected;
     };
     const Case cases[] = {{"Optical Flow", Tracker::OpticalFlow}, {"Template Match", Tracker::TemplateMatch}};
+    const QString path = Write(kClip);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
         TrackingWindow window(path, ids);
@@ -291,10 +287,10 @@ TEST_F(TrackEndToEnd, TrackForwardFollowsTheSquareByEitherMethod)
 
 TEST_F(TrackEndToEnd, AKeyPressStopsARunAndKeepsWhatWasWritten)
 {
-    TrackingWindow window(path, ids);
+    // The run over the long clip is still going when the key lands.
+    const Clip& clip = kLongClip;
+    TrackingWindow window(Write(clip), ids);
     ASSERT_TRUE(window.Ready());
-    // A frame read takes a while, so that the run is still going when the key lands.
-    window.media->delayMs = 40;
     // The track controls show their pictures through the window's style sheet, "pause" on the
     // running button.
     for (const char* name : {"frame-previous", "play-backwards", "play", "frame-next", "pause"})
@@ -306,17 +302,18 @@ TEST_F(TrackEndToEnd, AKeyPressStopsARunAndKeepsWhatWasWritten)
     EXPECT_EQ(QString("pause"), play->property("icon-image").toString());
     const QImage running = play->grab().toImage();
     EXPECT_NE(idle, running);
-    QTest::keyClick(window.editor.window.get(), Qt::Key_Escape);
+    // Escape typed into the window, as the keyboard delivers it to whatever has the keys there.
+    QTest::keyClick(window.editor.window->windowHandle(), Qt::Key_Escape);
     ASSERT_TRUE(WaitUntil([play] { return play->property("icon-image").toString() == "play"; }));
     const int kept = window.Positions().Count();
     EXPECT_GE(kept, 4);
-    EXPECT_LT(kept, kFrames - 1);
+    EXPECT_LT(kept, clip.frames - 1);
     QTest::qWait(300);
     EXPECT_EQ(kept, window.Positions().Count());
     for (int n = 1; n <= kept; ++n) {
         const Point2 p = window.TrackedAt(n);
-        EXPECT_NEAR(SquareAt(n).x(), p.x, 1.0) << n;
-        EXPECT_NEAR(SquareAt(n).y(), p.y, 1.0) << n;
+        EXPECT_NEAR(clip.SquareAt(n).x(), p.x, 1.0) << n;
+        EXPECT_NEAR(clip.SquareAt(n).y(), p.y, 1.0) << n;
     }
 }
 
@@ -377,7 +374,7 @@ QImage NextPicture(viewer::OpenGLView* view, const QImage& before)
 
 TEST_F(TrackEndToEnd, ApplyTransformMovesThePlaneAndStabilizeHoldsTheSquare)
 {
-    TrackingWindow window(path, ids);
+    TrackingWindow window(Write(kClip), ids);
     ASSERT_TRUE(window.Ready());
     window.Choose("comboBoxMethod", "Template Match");
     ASSERT_TRUE(window.TrackForward());
