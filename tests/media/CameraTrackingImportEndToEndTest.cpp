@@ -571,8 +571,9 @@ TEST(CameraTrackingImportEndToEnd, APlaneAtATrackedPointMovesInTheViewerAsTheTra
 
     // End in the viewer: the last frame, the plane moved as the camera says.
     QApplication::setActiveWindow(editor.window.get());
-    view->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(view, Qt::Key_End);
+    QWidget* keys = ClickViewerForKeys(view);
+    ASSERT_TRUE(keys) << "a click on the viewer's playback bar gives the viewer the keys";
+    QTest::keyClick(keys, Qt::Key_End);
     const int last = shown.model->PlayheadFrame();
     EXPECT_EQ(last, kFrames - 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return near(last); }, 60000)) << report(last);

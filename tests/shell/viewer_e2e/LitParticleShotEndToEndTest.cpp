@@ -274,8 +274,9 @@ TEST(LitParticleShotEndToEnd, ParticlesShowOverTheLitPlaneAndTheLightsIntensityR
     QApplication::setActiveWindow(editor.window.get());
     QTest::keyClick(editor.window.get(), Qt::Key_Z, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(redAt(view->grabFramebuffer(), points[0]) == redAt(first, points[0]), 30000);
-    view->setFocus();
-    QTest::keyClick(view, Qt::Key_Escape);
+    QWidget* keys = ClickViewerForKeys(view);
+    ASSERT_TRUE(keys) << "a click on the viewer's playback bar gives the viewer the keys";
+    QTest::keyClick(keys, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(view->grabFramebuffer() == first, 30000);
 }
 

@@ -360,8 +360,9 @@ TEST_F(MasksEndToEnd, DelInTheViewerDeletesThePickedPointsAsOneStep)
     for (std::size_t i : {1u, 3u, 5u})
         EXPECT_TRUE(picked.contains(mask->Path()->Points()[i]->ID())) << "corner " << i;
 
-    view->setFocus();
-    QTest::keyClick(view, Qt::Key_Delete);
+    QWidget* keys = ClickViewerForKeys(view);
+    ASSERT_TRUE(keys) << "a click on the viewer's playback bar gives the viewer the keys";
+    QTest::keyClick(keys, Qt::Key_Delete);
     ASSERT_EQ(undo->index(), before + 1) << "one undo step";
     EXPECT_EQ(undo->text(before), QStringLiteral("Delete Mask Point(s)"));
     ASSERT_EQ(layer->Masks().size(), 1u);
@@ -376,7 +377,7 @@ TEST_F(MasksEndToEnd, DelInTheViewerDeletesThePickedPointsAsOneStep)
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), triangle, plane, hexagon) == 0, 60000);
     EXPECT_GT(Mismatches(image, hexagon, plane, hexagon), 20);
 
-    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(undo->index(), before);
     EXPECT_EQ(mask->Path()->Points().Count(), 6u);
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), hexagon, plane, hexagon) == 0, 60000);

@@ -348,18 +348,21 @@ TEST(SequenceEditingEndToEnd, DraggingADissolvesEdgeWithShiftIsOneStepTheViewerS
     const QRectF box = item->rect();
     const QPoint at = timeline->mapFromScene(item->mapToScene(box.right(), box.center().y())) + QPoint(-3, 0);
     const int pixels = static_cast<int>(std::lround(timeline->ViewXOfFrame(3) - timeline->ViewXOfFrame(0)));
+    // Shift goes down once as the window system reports a press, the state before it without
+    // Shift, and is held through a drag whose input comes to the window with Shift held.
     QWindow* window = editor.window->windowHandle();
-    QTest::keyPress(window, Qt::Key_Shift, Qt::ShiftModifier);
     QWidget* viewport = timeline->viewport();
+    ASSERT_TRUE(UnderThePoint(viewport, at)) << "the dissolve's edge lies open to the mouse";
+    QTest::keyPress(window, Qt::Key_Shift);
     const QPoint to = at - QPoint(pixels, 0);
-    zdtest::SendMouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    UserMouse(viewport, QTest::MousePress, at, Qt::ShiftModifier);
     for (int i = 1; i <= 4; ++i)
-        zdtest::SendMouse(viewport, QEvent::MouseMove, at + (to - at) * i / 4, Qt::NoButton, Qt::LeftButton,
-                          Qt::ShiftModifier);
+        UserMouse(viewport, QTest::MouseMove, at + (to - at) * i / 4, Qt::ShiftModifier);
     // Mid-drag, the editing view shows A at the dissolve's start and B at its new end.
     EXPECT_TRUE(ShowsPanes(view, {{kLeft, kMiddle, 15}, {kRight, kMiddle, 42}})) << "the editing view's frames";
-    zdtest::SendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
-    QTest::keyRelease(window, Qt::Key_Shift, Qt::NoModifier);
+    UserMouse(viewport, QTest::MouseRelease, to, Qt::ShiftModifier);
+    // Shift let go as the window system reports it: once, the state before it with Shift down.
+    QTest::simulateEvent(window, false, Qt::Key_Shift, Qt::ShiftModifier, QString(), false);
     EXPECT_EQ(view->Proxy()->EditingViewerMode(), 1000) << "the release gives the sequence back";
     ASSERT_EQ(stack.count(), base + 1);
     EXPECT_EQ(stack.text(base), QStringLiteral("Resize Transition"));
@@ -690,16 +693,17 @@ TEST(SequenceEditingEndToEnd, EachClipToolByItsKeyDragsOneUndoStepTheViewerShows
         const int inside = row.zone == StartEdge ? 3 : row.zone == EndEdge ? -3 : 0;
         const QPoint from = pointAt(row.grabbed, at) + QPoint(inside, 0);
         const QPoint to = from + pointAt(row.grabbed, at + row.frames) - pointAt(row.grabbed, at);
-        zdtest::SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        ASSERT_TRUE(UnderThePoint(viewport, from)) << "the grabbed clip lies open to the mouse";
+        UserMouse(viewport, QTest::MousePress, from);
         for (int i = 1; i <= 4; ++i)
-            zdtest::SendMouse(viewport, QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton, Qt::LeftButton);
+            UserMouse(viewport, QTest::MouseMove, from + (to - from) * i / 4);
         // Mid-drag, the viewer's editing view shows the source frames at the edit point.
         if (row.panes.empty()) {
             EXPECT_EQ(view->Proxy()->EditingViewerMode(), 1000) << "no editing view";
         } else {
             EXPECT_TRUE(ShowsPanes(view, row.panes)) << "the editing view's frames";
         }
-        zdtest::SendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        UserMouse(viewport, QTest::MouseRelease, to);
         ASSERT_EQ(stack.count(), base + 1) << "one undo step";
         ASSERT_EQ(stack.index(), base + 1);
         EXPECT_EQ(stack.text(base), row.text);

@@ -217,17 +217,17 @@ inline sequence::VideoTimelineGpxView* FrontTimeline(Editor& editor, SequenceTim
     return timeline;
 }
 
-/// A key typed into the sequence panel with its timeline focused, as a user does after a click
-/// on it.
+/// A key typed into the sequence panel as a user does: a click on a bare spot of the panel's
+/// track column heading, which changes nothing in the sequence, gives the panel the keys, and the
+/// key goes to the widget that took them. `timeline` is the panel's timeline the key is meant for.
 inline void PressPanelKey(Editor& editor, QWidget* timeline, QWidget* content, int keyCode,
                           Qt::KeyboardModifiers modifiers)
 {
+    ASSERT_TRUE(content->isAncestorOf(timeline));
     QApplication::setActiveWindow(editor.window.get());
-    timeline->setFocus(Qt::OtherFocusReason);
-    if (!timeline->hasFocus())
-        content->setFocus(Qt::OtherFocusReason);
-    QTRY_VERIFY_WITH_TIMEOUT(content->isAncestorOf(QApplication::focusWidget()), 15000);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(keyCode), modifiers);
+    QWidget* keys = ClickBareSpotForKeys(content->findChild<QWidget*>(QStringLiteral("widgetTrackHeader")), content);
+    ASSERT_TRUE(keys) << "a click on the track column's heading gives the sequence panel the keys";
+    QTest::keyClick(keys, Qt::Key(keyCode), modifiers);
     QCoreApplication::processEvents();
 }
 
@@ -433,10 +433,11 @@ struct ClipEditWindow {
         QWidget* viewport = timeline->viewport();
         const QPoint from = InViewportAt(track, frame) + QPoint(inside, 0);
         const QPoint to = from + InViewportAt(track, frame + frames) - InViewportAt(track, frame);
-        zdtest::SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        ASSERT_TRUE(UnderThePoint(viewport, from)) << "the dragged row lies open to the mouse";
+        UserMouse(viewport, QTest::MousePress, from);
         for (int i = 1; i <= 4; ++i)
-            zdtest::SendMouse(viewport, QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton, Qt::LeftButton);
-        zdtest::SendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+            UserMouse(viewport, QTest::MouseMove, from + (to - from) * i / 4);
+        UserMouse(viewport, QTest::MouseRelease, to);
         QCoreApplication::processEvents();
     }
 

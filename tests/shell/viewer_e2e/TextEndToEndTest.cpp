@@ -331,7 +331,6 @@ TEST(TextSequenceEndToEnd, TheTextToolMakesTextClipsInTheSequenceViewer)
     ASSERT_TRUE(textButton) << "the sequence viewer's text tool button";
     QTest::mouseClick(textButton, Qt::LeftButton);
     ASSERT_EQ(view->CurrentToolMode()->Mode(), 1003);
-    view->setFocus(Qt::MouseFocusReason);
 
     const auto sequence = editor.Project()->Sequence();
     const auto clips = [&] {
@@ -391,7 +390,6 @@ TEST_F(TextEndToEnd, TypingIntoATextLayerAfterADoubleClick)
     const QRectF bounds = BoundsInView(*data, *box, kPointAt, m);
     const QPoint at = bounds.center().toPoint();
     QApplication::setActiveWindow(editor->window.get());
-    view->setFocus(Qt::MouseFocusReason);
 
     QTest::mouseMove(view, at);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
@@ -401,7 +399,7 @@ TEST_F(TextEndToEnd, TypingIntoATextLayerAfterADoubleClick)
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
     ASSERT_EQ(view->CurrentToolMode()->Mode(), 1003) << "the text tool after the double click";
     ASSERT_TRUE(box->IsEditingMode());
-    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ViewerHasTheKeys(view), 5000);
 
     QUndoStack* undo = editor->Undo();
     const int entries = undo->count();
@@ -411,8 +409,8 @@ TEST_F(TextEndToEnd, TypingIntoATextLayerAfterADoubleClick)
     ASSERT_TRUE(data->GetTextBoundingBox(box.get(), laidMin, laidMax));
     const double width = std::abs(laidMax.x() - laidMin.x());
     const QRect before = Ink(image, bounds.adjusted(-10, -10, 400, 10).toAlignedRect());
-    QTest::keyClick(view, Qt::Key_End);
-    QTest::keyClicks(view, QStringLiteral("Hello"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Hello"));
     EXPECT_EQ(box->Text(), L"HIHHello");
     ASSERT_EQ(undo->count(), entries + 1) << "one merged step";
     EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Insert Text"));
@@ -422,28 +420,28 @@ TEST_F(TextEndToEnd, TypingIntoATextLayerAfterADoubleClick)
             > before.width() + 20,
         30000);
 
-    QTest::keyClick(view, Qt::Key_Backspace);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
     EXPECT_EQ(box->Text(), L"HIHHell");
-    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(box->Text(), L"HIHHello");
 
-    QTest::keyClick(view, Qt::Key_Left);
-    QTest::keyClick(view, Qt::Key_Delete);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
     EXPECT_EQ(box->Text(), L"HIHHell") << "Delete edits the text";
     EXPECT_TRUE(model->Composition()->Layers().GetByID(pointId)) << "the layer stays";
-    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(box->Text(), L"HIHHello");
 
-    QTest::keyClick(view, Qt::Key_End);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
     for (int i = 0; i < 5; ++i)
-        QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
-    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Hello"));
     EXPECT_EQ(box->Text(), L"HIHHello");
 
-    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(box->Text(), L"HIH") << "the typing undone";
-    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(box->Text(), L"HIHHello") << "pasted back";
     EXPECT_EQ(undo->text(undo->index() - 1), QStringLiteral("Paste Text"));
     EXPECT_EQ(view->DroppedInputErrors(), 0);
@@ -470,7 +468,6 @@ TEST_F(TextEndToEnd, TheTextToolMakesTextThatIsTypedComposedAndUndone)
     ASSERT_EQ(view->CurrentToolMode()->Mode(), 1003);
 
     QApplication::setActiveWindow(editor->window.get());
-    view->setFocus(Qt::MouseFocusReason);
     QUndoStack* undo = editor->Undo();
     const int entries = undo->count();
     const std::size_t layers = model->Composition()->Layers().size();
@@ -494,7 +491,7 @@ TEST_F(TextEndToEnd, TheTextToolMakesTextThatIsTypedComposedAndUndone)
     const auto box = made->Text();
     QTRY_VERIFY_WITH_TIMEOUT(box->IsEditingMode(), 5000);
 
-    QTest::keyClicks(view, QStringLiteral("Hello"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Hello"));
     EXPECT_EQ(box->Text(), L"Hello");
     QTRY_VERIFY_WITH_TIMEOUT(Ink(image = view->grabFramebuffer(), area).width() > 20, 30000);
     const QRect hello = Ink(image, area);

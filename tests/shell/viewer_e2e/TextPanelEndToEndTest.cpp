@@ -113,7 +113,6 @@ TEST(TextPanelEndToEnd, ScrubUnderlineAndOutlineTheSelectedWord)
 
     // A double click on the text starts editing it; End, then Shift+Ctrl+Left picks "World".
     QApplication::setActiveWindow(editor.window.get());
-    view->setFocus(Qt::MouseFocusReason);
     const QPoint at = hello.center();
     QTest::mouseMove(view, at);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
@@ -122,9 +121,9 @@ TEST(TextPanelEndToEnd, ScrubUnderlineAndOutlineTheSelectedWord)
     QCoreApplication::sendEvent(view, &twice);
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
     ASSERT_TRUE(box->IsEditingMode());
-    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
-    QTest::keyClick(view, Qt::Key_End);
-    QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(ViewerHasTheKeys(view), 5000);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier);
     ASSERT_TRUE(box->HasSelection());
     std::wstring selected;
     for (auto t = box->SelectionStart(true); t; t = t->Next()) {
@@ -177,9 +176,8 @@ TEST(TextPanelEndToEnd, ScrubUnderlineAndOutlineTheSelectedWord)
     // The read-backs are of the text alone, as the first one: Escape clears the selection,
     // which ends the editing, and the selection tool takes the text tool's frame, selection,
     // caret and outline off the picture.
-    view->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
-    QTest::keyClick(view, Qt::Key_Escape);
+    ASSERT_TRUE(ClickViewerForKeys(view)) << "a click on the viewer's playback bar gives the viewer the keys";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!box->IsEditingMode() && shown.model->Selection().value(1506).isEmpty(), 5000);
     view->SetToolMode(viewer::ToolModeSelection, true);
     ASSERT_EQ(view->CurrentToolMode()->Mode(), viewer::ToolModeSelection);
@@ -205,10 +203,9 @@ TEST(TextPanelEndToEnd, ScrubUnderlineAndOutlineTheSelectedWord)
 
     // Three undo steps give back the first picture and, once the layer is picked again, what
     // the panel showed for the word.
-    view->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+    ASSERT_TRUE(ClickViewerForKeys(view)) << "a click on the viewer's playback bar gives the viewer the keys";
     for (int i = 0; i < 3; ++i)
-        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(undo->index(), entries);
     EXPECT_EQ(chars[6]->Format()->Size(), 48);
     QImage back;

@@ -68,9 +68,10 @@ TEST(ViewerDropsEndToEnd, APicturesRowDraggedFromTheBinBecomesALayerAtThePlayhea
 
     // The viewer's keys move the playhead on by 30 frames.
     QApplication::setActiveWindow(editor.window.get());
-    shown.view->setFocus();
+    QWidget* keys = ClickViewerForKeys(shown.view);
+    ASSERT_TRUE(keys) << "a click on the viewer's playback bar gives the viewer the keys";
     for (int jump = 0; jump < 3; ++jump)
-        QTest::keyClick(shown.view, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(keys, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
     QTRY_COMPARE_WITH_TIMEOUT(shown.model->PlayheadFrame(), 30, 10000);
 
     // The bin's tab clicked to the front, the picture's row in sight.

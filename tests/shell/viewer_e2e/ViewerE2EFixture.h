@@ -40,6 +40,7 @@
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/OpenGLView.h"
 #include "viewer/SequenceViewerPanelWidget.h"
+#include "viewer/ViewerPanelWidget.h"
 
 #include "support/DragDriver.h"
 #include "support/GLTestContext.h"
@@ -50,6 +51,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPersistentModelIndex>
@@ -460,27 +462,121 @@ inline bool ScrollTrackIntoView(sequence::SequenceTimelineGpxView* timeline, con
     return false;
 }
 
-/// Moves the playhead of `model`, the timeline `view` shows, to `frame` as the user does: the
-/// viewer focused and its keys pressed, Ctrl+Shift+Right or Left for each ten frames and
-/// Ctrl+Right or Left for each one left, counted again from where the playhead stands when it
-/// does not come there (a playhead past the timeline's end goes to its end first); whether the
-/// model's playhead is there within 10 seconds.
+/// The viewer panel `view` lies in: the nearest of its ancestors that is a viewer panel; null
+/// when none is.
+inline viewer::ViewerPanelWidget* ViewerPanelOf(QWidget* view)
+{
+    for (QWidget* up = view ? view->parentWidget() : nullptr; up; up = up->parentWidget())
+        if (auto* panel = qobject_cast<viewer::ViewerPanelWidget*>(up))
+            return panel;
+    return nullptr;
+}
+
+/// Whether the keys go to the viewer panel `view` lies in: the focus widget is in it.
+inline bool ViewerHasTheKeys(viewer::OpenGLView* view)
+{
+    viewer::ViewerPanelWidget* panel = ViewerPanelOf(view);
+    return panel && panel->isAncestorOf(QApplication::focusWidget());
+}
+
+/// The middle of the widest run of `row`'s middle line that none of its children covers but a
+/// label, which a click passes by; a null point when no run is 4 pixels wide.
+inline QPoint BareSpotOf(QWidget* row)
+{
+    const int y = row->height() / 2;
+    int bestStart = -1;
+    int bestLength = 0;
+    for (int x = 0, start = -1; x <= row->width(); ++x) {
+        QWidget* under = x < row->width() ? row->childAt(x, y) : row;
+        const bool bare = !under || qobject_cast<QLabel*>(under);
+        if (bare && start < 0)
+            start = x;
+        if (!bare && start >= 0) {
+            if (x - start > bestLength) {
+                bestStart = start;
+                bestLength = x - start;
+            }
+            start = -1;
+        }
+    }
+    return bestLength < 4 ? QPoint() : QPoint(bestStart + bestLength / 2, y);
+}
+
+/// Clicks a bare spot of `row` (see BareSpotOf) in the active window, as a user gives the keys
+/// to the panel `panel` without touching what it shows; the widget in `panel` that took them, or
+/// null when no bare spot shows or the keys did not come within 5 seconds.
+inline QWidget* ClickBareSpotForKeys(QWidget* row, QWidget* panel)
+{
+    if (!row || !panel || !row->isVisible())
+        return nullptr;
+    const QPoint at = BareSpotOf(row);
+    if (at.isNull())
+        return nullptr;
+    QApplication::setActiveWindow(row->window());
+    QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, at);
+    const auto inPanel = [panel] { return panel->isAncestorOf(QApplication::focusWidget()); };
+    return QTest::qWaitFor(inPanel, 5000) ? QApplication::focusWidget() : nullptr;
+}
+
+/// Gives the viewer panel `view` lies in the keys as a user does without touching the picture:
+/// a click on a bare spot of the panel's playback bar, which changes neither the selection nor
+/// the playhead; the widget that took the keys, or null (see ClickBareSpotForKeys). Keys go on to
+/// QApplication::focusWidget().
+inline QWidget* ClickViewerForKeys(viewer::OpenGLView* view)
+{
+    viewer::ViewerPanelWidget* panel = ViewerPanelOf(view);
+    if (!panel)
+        return nullptr;
+    // The bar of the view's own form: the playback bar nearest above the view in the panel.
+    QWidget* bar = nullptr;
+    for (QWidget* up = view->parentWidget(); up && !bar; up = up == panel ? nullptr : up->parentWidget())
+        for (QWidget* found : up->findChildren<QWidget*>(QStringLiteral("widgetPlayback")))
+            if (found->isVisible() && !bar)
+                bar = found;
+    return ClickBareSpotForKeys(bar ? bar->findChild<QWidget*>(QStringLiteral("toolBarBottom")) : nullptr, panel);
+}
+
+/// Left-button input as the window system gives a user's: `action` (a press, a move or a
+/// release) at `at` in `widget`, delivered to its window, which hands it to the widget under the
+/// point (to the pressed one while the button is held), with `modifiers` held. QApplication's
+/// button and key state follow it as they follow a user's hand, which input sent straight to a
+/// widget does not do; the real pointer stays where it is.
+inline void UserMouse(QWidget* widget, QTest::MouseAction action, const QPoint& at,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWindow* window = widget->window()->windowHandle();
+    const Qt::MouseButton button = action == QTest::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QTest::mouseEvent(action, window, button, modifiers, window->mapFromGlobal(widget->mapToGlobal(at)));
+}
+
+/// Whether a user's press at `at` in `widget` lands on `widget` itself, nothing in front of it.
+inline bool UnderThePoint(QWidget* widget, const QPoint& at)
+{
+    QWidget* top = widget->window();
+    return top->childAt(top->mapFromGlobal(widget->mapToGlobal(at))) == widget;
+}
+
+/// Moves the playhead of `model`, the timeline `view` shows, to `frame` as the user does: a
+/// click on a bare spot of the viewer's playback bar gives the viewer the keys, then
+/// Ctrl+Shift+Right or Left for each ten frames and Ctrl+Right or Left for each one left go to
+/// the widget that took them, counted again from where the playhead stands when it does not come
+/// there (a playhead past the timeline's end goes to its end first); whether the model's playhead
+/// is there within 10 seconds.
 inline bool MovePlayheadTo(viewer::OpenGLView* view, const common::TimelineModel& model, int frame)
 {
-    if (!view)
-        return false;
-    QApplication::setActiveWindow(view->window());
-    view->setFocus();
-    if (!QTest::qWaitFor([view] { return view->hasFocus(); }, 5000))
+    if (!view || !ClickViewerForKeys(view))
         return false;
     constexpr int kTries = 3;
     for (int attempt = 1; attempt <= kTries; ++attempt) {
+        QWidget* keys = QApplication::focusWidget();
+        if (!keys)
+            return false;
         const int distance = frame - model.PlayheadFrame();
         const Qt::Key key = distance < 0 ? Qt::Key_Left : Qt::Key_Right;
         for (int ten = 0; ten < std::abs(distance) / 10; ++ten)
-            QTest::keyClick(view, key, Qt::ControlModifier | Qt::ShiftModifier);
+            QTest::keyClick(keys, key, Qt::ControlModifier | Qt::ShiftModifier);
         for (int one = 0; one < std::abs(distance) % 10; ++one)
-            QTest::keyClick(view, key, Qt::ControlModifier);
+            QTest::keyClick(keys, key, Qt::ControlModifier);
         if (QTest::qWaitFor([&] { return model.PlayheadFrame() == frame; }, attempt == kTries ? 10000 : 2000))
             return true;
     }
