@@ -242,6 +242,8 @@ int Read2DPreset(ledra::XmlDocument& document, const std::shared_ptr<ledra::Abst
         ProjectIO::ExpectNode(root, RootName);
         const ledra::XmlNode preset = root.ChildNode(PresetName);
         ProjectIO::ExpectNode(preset, PresetName);
+        // The instances of one plug-in take its definition made once for the read.
+        ledra::PluginDefinitions definitions;
         for (ledra::XmlNode element = preset.ChildNode(InstanceName); !element.IsNull();
              element = element.NextSiblingNode(InstanceName)) {
             const ledra::XmlNode pluginNode = element.ChildNode(PluginIDName);
@@ -258,9 +260,11 @@ int Read2DPreset(ledra::XmlDocument& document, const std::shared_ptr<ledra::Abst
                 continue;
             const ledra::XmlNode content = element.ChildNode(QStringLiteral("EffectInstance"));
             ProjectIO::ExpectNode(content, QStringLiteral("EffectInstance"));
-            const auto read = ledra::EffectInstance::CreateFromXml(content, plugins);
+            const auto read = ledra::EffectInstance::CreateFromXml(content, plugins, &definitions);
             ClearLayerPickers(*read);
-            instances.append(ledra::EffectInstance::Copy(*read, 0));
+            // The instance was read for this call alone: it takes its fresh identifiers in place.
+            read->RenewIdentifiers();
+            instances.append(read);
         }
         return Success;
     } catch (const std::exception&) {

@@ -88,7 +88,7 @@ int Read3DPreset(const QString& name, ledra::XmlDocument& document,
 /// 1003 (cannot be parsed) or 1005 as `Read3DPreset`.
 int ApplyPresetFile(const QString& path, const std::shared_ptr<ledra::AbstractPluginManager>& plugins, int width,
                     int height, std::shared_ptr<ledra::AbstractLayer>& layer);
-/// The instances the target accepts (`acceptFlags`), as copies with their own identifiers;
+/// The instances the target accepts (`acceptFlags`), each with fresh identifiers of its own;
 /// 1000, or 1005 with an empty list when a plug-in is not installed or the structure is broken.
 int Read2DPreset(ledra::XmlDocument& document, const std::shared_ptr<ledra::AbstractPluginManager>& plugins,
                  unsigned acceptFlags, QList<std::shared_ptr<ledra::EffectInstance>>& instances);

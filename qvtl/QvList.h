@@ -256,6 +256,23 @@ public:
     bool operator==(const QvList& other) const { return m_items == other.m_items; }
     bool operator!=(const QvList& other) const { return !(*this == other); }
 
+    /// Reads every item's identifier anew, for items that changed their identifiers in place;
+    /// the order stays and no hook is called.
+    void Reindex()
+    {
+        m_index.Clear();
+        for (size_type i = 0; i < m_items.size(); ++i) {
+            QvID id = QvID::Null();
+            if (detail::ItemID(m_items[i], id)) {
+                // As when the items come in one by one, in order.
+                Indexed& entry = m_index[id];
+                entry.item = m_items[i];
+                ++entry.count;
+            }
+            m_ids[i] = id;
+        }
+    }
+
 private:
     // Drops the identifier from the index unless another item still carries it; then the first
     // of those answers for it. Only a shared identifier costs a walk.

@@ -163,7 +163,8 @@ std::shared_ptr<common::TreeItem> RowOf(const CompositionModel& model, const qvt
 } // namespace
 
 void PasteLayers(const std::shared_ptr<CompositionModel>& model,
-                 const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, QHash<int, QList<qvtl::QvID>>& selection)
+                 const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, QHash<int, QList<qvtl::QvID>>& selection,
+                 LayersGiven given)
 {
     const common::CommandTransaction step(model, PasteTr("Paste Layer(s)"));
     const std::shared_ptr<ledra::CompositionAsset> shot = model->Composition();
@@ -192,8 +193,14 @@ void PasteLayers(const std::shared_ptr<CompositionModel>& model,
             refused = true;
             continue;
         }
-        copies.append(ledra::AbstractLayer::Copy(*layer, 0));
-        copied[layer->ID()] = copies.back()->ID();
+        const qvtl::QvID source = layer->ID();
+        if (given == LayersGiven::Taken) {
+            layer->RenewIdentifiers();
+            copies.append(layer);
+        } else {
+            copies.append(ledra::AbstractLayer::Copy(*layer, 0));
+        }
+        copied[source] = copies.back()->ID();
     }
 
     const bool addCamera = any3D && !anyCamera && !shot->Is3D();

@@ -61,9 +61,13 @@ inline CompositionTools::WarningFunction& MessageFunction = WarningBox;
 /// 3D, ask first whether to add a camera: yes inserts one at the top first, anything else pastes
 /// nothing and shows nothing more. A composite-shot layer whose shot is or contains the target
 /// is left out, with one warning after the question. Each copy is added to `selection` under its
-/// layer kind.
+/// layer kind. With `LayersGiven::Taken` the layers are the paste's own (just read, each given
+/// once, referred to by nothing else): they get their fresh identifiers in place and are inserted
+/// themselves, with the same result as copies.
+enum class LayersGiven { Copied, Taken };
 void PasteLayers(const std::shared_ptr<CompositionModel>& model,
-                 const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, QHash<int, QList<qvtl::QvID>>& selection);
+                 const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, QHash<int, QList<qvtl::QvID>>& selection,
+                 LayersGiven given = LayersGiven::Copied);
 
 /// The layers whose rows hold the rows of the identifiers (each layer once, in the order of
 /// its first identifier); boost::bad_any_cast for a row under no layer.

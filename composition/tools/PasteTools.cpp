@@ -236,7 +236,8 @@ bool PasteLayerFormat(const std::shared_ptr<CompositionModel>& model, const QStr
     }
     if (!layers.isEmpty()) {
         HandOverMessageFunctions();
-        PasteUtilities::PasteLayers(model, layers, selection);
+        // The layers were just read for this paste: they are renewed in place, not copied.
+        PasteUtilities::PasteLayers(model, layers, selection, PasteUtilities::LayersGiven::Taken);
     }
     WarnUnpasted(model, pasteError);
     return true;

@@ -6,7 +6,9 @@
 #include "engines/ledra/effects/Abstract3DEffect.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/testing/TestControlsPlugin.h"
 #include "engines/ledra/testing/TestPlugin.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "engines/ledra/xml/InvalidProjectVersionException.h"
@@ -17,6 +19,7 @@
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
 #include "support/BoxAnswerer.h"
+#include "support/RenewedIdentifiers.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
@@ -25,6 +28,8 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <boost/variant/get.hpp>
 
@@ -180,6 +185,65 @@ TEST_F(PresetUtilitiesTest, ADropTargetGetsTheInstancesItAccepts)
     Preset::Read2DPreset(document, plugins, 0x1, read);
     ASSERT_EQ(read.size(), 1);
     EXPECT_TRUE(read[0]->Properties()->StaticValue("radius") == PropertyValue(4.5f));
+}
+
+// Instances read back from a preset end as copies of the saved ones would: the same content,
+// every identifier fresh (their key frames and a Curves effect's own curves too), a new set on
+// every read. Each instance of a plug-in gets the parameters its plug-in defines and the file
+// lacks, and an instance of another plug-in between them gets its own plug-in's.
+TEST_F(PresetUtilitiesTest, ReadInstancesEndAsCopiesOfTheSavedOnesWithFreshIdentifiersOnEveryRead)
+{
+    const auto controls = testkit::TestControlsPlugin::EveryKind();
+    const auto curves = testkit::TestControlsPlugin::Curves();
+    plugins->AddPlugin(controls);
+    plugins->AddPlugin(curves);
+    const auto textOf = [](const std::vector<EffectInstancePtr>& instances) {
+        XmlDocument document;
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("Instances"));
+        for (const auto& each : instances)
+            each->Serialize(root);
+        return document.ToXmlString();
+    };
+    const auto sortedNames = [](const EffectInstance& instance) {
+        std::vector<std::string> names = instance.Properties()->PropertyNames();
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    const std::vector<EffectInstancePtr> saved = {Instance(controls), Instance(curves), Instance(controls),
+                                                  Instance(visual)};
+    saved[3]->Properties()->CreateProperty("radius", 4.5f);
+    saved[3]->Properties()->KeyFrames("radius").Add(KeyFrame::Create(0, PropertyValue(1.0f), KeyFrame::TemporalLinear));
+    saved[3]->Properties()->KeyFrames("radius").Add(
+        KeyFrame::Create(40, PropertyValue(2.0f), KeyFrame::TemporalLinear));
+    XmlDocument document;
+    Preset::Write2DPreset(document, saved);
+    std::vector<EffectInstancePtr> copies;
+    for (const auto& each : saved)
+        copies.push_back(EffectInstance::Copy(*each, 0));
+    QList<EffectInstancePtr> first, second;
+    ASSERT_EQ(Preset::Read2DPreset(document, plugins, 0x1, first), Preset::Success);
+    ASSERT_EQ(Preset::Read2DPreset(document, plugins, 0x1, second), Preset::Success);
+    ASSERT_EQ(first.size(), 4);
+    ASSERT_EQ(second.size(), 4);
+    const QString savedText = textOf(saved);
+    zdtest::ExpectRenewedAsCopied(savedText, textOf(copies), textOf({first.begin(), first.end()}));
+    zdtest::ExpectRenewedAsCopied(textOf({first.begin(), first.end()}), textOf(copies),
+                                  textOf({second.begin(), second.end()}));
+
+    // The file lacks one parameter of the first plug-in in both of its instances.
+    const std::string dropped = saved[0]->Properties()->PropertyNames().front();
+    saved[0]->Properties()->RemoveProperty(dropped);
+    saved[2]->Properties()->RemoveProperty(dropped);
+    XmlDocument lacking;
+    Preset::Write2DPreset(lacking, saved);
+    QList<EffectInstancePtr> read;
+    ASSERT_EQ(Preset::Read2DPreset(lacking, plugins, 0x1, read), Preset::Success);
+    ASSERT_EQ(read.size(), 4);
+    EXPECT_EQ(sortedNames(*read[0]), sortedNames(*Instance(controls)));
+    EXPECT_EQ(sortedNames(*read[2]), sortedNames(*Instance(controls)));
+    EXPECT_EQ(sortedNames(*read[1]), sortedNames(*Instance(curves)));
+    EXPECT_TRUE(read[2]->Properties()->StaticValue(dropped) == Instance(controls)->Properties()->StaticValue(dropped));
 }
 
 TEST_F(PresetUtilitiesTest, AMissingPluginEmptiesTheListAndANullOneIsSkipped)

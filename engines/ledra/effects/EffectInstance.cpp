@@ -93,19 +93,36 @@ EffectInstancePtr EffectInstance::Create(const std::shared_ptr<AbstractPluginMan
     return effect;
 }
 
-void EffectInstance::AttachPlugin(const AbstractPlugin& plugin)
+PluginDefinition::PluginDefinition(const AbstractPlugin& plugin)
+{
+    plugin.DefineProperties(properties);
+    if (const std::shared_ptr<const AbstractPluginUITreeNode> ui = plugin.UI()) {
+        for (const PluginUITreeNodePtr& node : ui->Descendants()) {
+            std::string key = node->PropertyManagerName();
+            if (!key.empty())
+                shown.emplace_back(std::move(key), (node->Options() & AbstractPluginUITreeNode::FlagHidden) == 0);
+        }
+    }
+}
+
+const PluginDefinition& PluginDefinitions::Of(const AbstractPlugin& plugin)
+{
+    // A read meets few plug-ins: a walk finds each.
+    for (const auto& [known, definition] : m_made)
+        if (known == &plugin)
+            return *definition;
+    m_made.emplace_back(&plugin, std::make_unique<PluginDefinition>(plugin));
+    return *m_made.back().second;
+}
+
+void EffectInstance::AttachPlugin(const AbstractPlugin& plugin) { AttachPlugin(plugin, PluginDefinition(plugin)); }
+
+void EffectInstance::AttachPlugin(const AbstractPlugin& plugin, const PluginDefinition& definition)
 {
     m_ui = plugin.UI();
-    PropertyManager defined;
-    plugin.DefineProperties(defined);
-    m_properties->AdoptDefinitions(defined);
-    if (!m_ui)
-        return;
-    for (const PluginUITreeNodePtr& node : m_ui->Descendants()) {
-        std::string key = node->PropertyManagerName();
-        if (!key.empty())
-            m_visibility.try_emplace(std::move(key), (node->Options() & AbstractPluginUITreeNode::FlagHidden) == 0);
-    }
+    m_properties->AdoptDefinitions(definition.properties);
+    for (const auto& [key, shown] : definition.shown)
+        m_visibility.try_emplace(key, shown);
 }
 
 bool EffectInstance::IsPropertyVisible(const std::string& key) const
@@ -198,6 +215,18 @@ EffectInstancePtr EffectInstance::Copy(const EffectInstance& source, unsigned op
     return effect;
 }
 
+void EffectInstance::RenewIdentifiers()
+{
+    m_id = qvtl::QvID::Generate();
+    m_properties->RenewKeyFrameIdentifiers();
+    // The curves are the effect's own parts: copies of them with fresh identifiers, owned by the
+    // renewed effect, as a copy of the effect gets.
+    if (const auto curves = std::dynamic_pointer_cast<Curves2DInstanceData>(m_instanceData))
+        m_instanceData = Curves2DInstanceData::Copy(*curves, m_id, 0);
+    else if (!m_instanceData)
+        AttachCurves(*this);
+}
+
 XmlNode EffectInstance::Serialize(XmlNode& parent) const { return WriteTree(*this, parent); }
 
 void EffectInstance::Write(XmlSink& sink) const
@@ -234,7 +263,8 @@ void EffectInstance::Write(XmlSink& sink) const
 }
 
 EffectInstancePtr EffectInstance::CreateFromXml(const XmlNode& element,
-                                                const std::shared_ptr<AbstractPluginManager>& plugins)
+                                                const std::shared_ptr<AbstractPluginManager>& plugins,
+                                                PluginDefinitions* definitions)
 {
     ObjectXml::ExpectElement(element, QStringLiteral("EffectInstance"));
     EffectInstancePtr effect(new EffectInstance());
@@ -277,7 +307,10 @@ EffectInstancePtr EffectInstance::CreateFromXml(const XmlNode& element,
         else if (plugin->Version() < effect->m_pluginVersion)
             throw XmlException(XmlException::NewerPluginVersion, plugin->Name());
         else {
-            effect->AttachPlugin(*plugin);
+            if (definitions)
+                effect->AttachPlugin(*plugin, definitions->Of(*plugin));
+            else
+                effect->AttachPlugin(*plugin);
             effect->SetPlugin(plugin);
             plugins->AttachInstance(*effect);
         }

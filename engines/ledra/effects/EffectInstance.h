@@ -25,6 +25,26 @@ class AbstractPluginUITreeNode;
 class EffectInstance;
 using EffectInstancePtr = std::shared_ptr<EffectInstance>;
 
+/// What an instance takes from its plug-in when it is attached: the plug-in's parameter
+/// definitions and the initial shown flag of every control that names a parameter.
+struct PluginDefinition {
+    /// Made from the plug-in's `DefineProperties` and its user interface.
+    explicit PluginDefinition(const AbstractPlugin& plugin);
+    PropertyManager properties;
+    std::vector<std::pair<std::string, bool>> shown;
+};
+
+/// Plug-in definitions made once each: a reader of many instances hands one to
+/// `EffectInstance::CreateFromXml` so that the instances of one plug-in share its definition.
+/// It holds the plug-ins it was asked about by address: it lives no longer than the read.
+class PluginDefinitions {
+public:
+    const PluginDefinition& Of(const AbstractPlugin& plugin);
+
+private:
+    std::vector<std::pair<const AbstractPlugin*, std::unique_ptr<PluginDefinition>>> m_made;
+};
+
 /// One use of a plug-in effect on a layer or clip: which plug-in, its name, whether it is on,
 /// and the plug-in's animatable parameters.
 ///
@@ -56,11 +76,17 @@ public:
     {
         return Copy(*source, options);
     }
+    /// Gives the instance, its key frames and its own curves fresh identifiers in place, as
+    /// `Copy` with option 0 gives its copy; for an instance nothing refers to yet (one just
+    /// read). What the plug-in attached to it stays.
+    void RenewIdentifiers();
     /// With a plug-in manager, an effect whose plug-in is not installed is kept (so that saving
     /// the project again loses nothing) and its name is recorded as missing; an effect saved by a
     /// newer version of its plug-in throws `XmlException` kind 2 naming the plug-in.
+    /// With `definitions`, the plug-in's definition is taken from there (made there once).
     static EffectInstancePtr CreateFromXml(const XmlNode& element,
-                                           const std::shared_ptr<AbstractPluginManager>& plugins = nullptr);
+                                           const std::shared_ptr<AbstractPluginManager>& plugins = nullptr,
+                                           PluginDefinitions* definitions = nullptr);
     XmlNode Serialize(XmlNode& parent) const;
     /// The same element written to `sink`.
     void Write(XmlSink& sink) const;
@@ -100,6 +126,8 @@ public:
     /// the instance lacks, and a visibility record for every control that has none yet (shown
     /// unless the control is hidden by its flags). Nothing happens for a null plug-in.
     void AttachPlugin(const AbstractPlugin& plugin);
+    /// The same with the plug-in's definition at hand.
+    void AttachPlugin(const AbstractPlugin& plugin, const PluginDefinition& definition);
 
     /// Whether the control of property `key` is shown: the instance's own record, kept per
     /// property and saved with the effect; true for a key without a record.

@@ -339,6 +339,33 @@ void AbstractLayer::CopyListsFrom(const AbstractLayer& source, unsigned options)
     copyEffects(source.m_behaviorEffects, m_behaviorEffects);
 }
 
+void AbstractLayer::RenewIdentifiers()
+{
+    m_id = qvtl::QvID::Generate();
+    m_properties->RenewKeyFrameIdentifiers();
+    // The lists find their items by identifier: each reads them anew once they are renewed.
+    for (const MaskPtr& mask : m_masks) {
+        mask->RenewIdentifiers();
+        mask->SetParentID(m_id);
+    }
+    m_masks.Reindex();
+    for (const TrackerPtr& tracker : m_trackers) {
+        tracker->RenewIdentifiers();
+        tracker->SetParentLayerID(m_id);
+    }
+    m_trackers.Reindex();
+    for (EffectList* list : {&m_effects, &m_geometryEffects, &m_behaviorEffects}) {
+        for (const EffectInstancePtr& effect : *list) {
+            effect->RenewIdentifiers();
+            effect->SetParentID(m_id);
+        }
+        list->Reindex();
+    }
+    RenewOwnIdentifiers();
+}
+
+void AbstractLayer::RenewOwnIdentifiers() { }
+
 void AbstractLayer::RemapID(qvtl::QvID& id, const LayerIdMap& map)
 {
     const auto it = map.find(id);

@@ -76,6 +76,11 @@ public:
     {
         return Copy(*source, options);
     }
+    /// Gives the layer and every object it holds fresh identifiers in place, as `Copy` with
+    /// option 0 gives its copy (its parts name the renewed layer as their owner; references to
+    /// other layers stay, see `RemapLayerReferences`). For a layer nothing refers to yet, such
+    /// as one just read: it spares copying it only to renew it.
+    void RenewIdentifiers();
 
     const qvtl::QvID& ID() const { return m_id; }
     const std::wstring& Name() const { return m_name; }
@@ -254,6 +259,8 @@ protected:
     virtual LayerPtr Clone(unsigned options) const = 0;
     /// The type's own part of `RemapLayerReferences`.
     virtual void RemapOwnLayerReferences(const LayerIdMap& map);
+    /// The type's own part of `RenewIdentifiers`, run after the layer's own identifier is new.
+    virtual void RenewOwnIdentifiers();
 
     static void RemapID(qvtl::QvID& id, const LayerIdMap& map);
     /// Remaps the static values of the manager's identifier properties.

@@ -34,6 +34,14 @@ QString Effect3DLayer::ElementName() const { return QStringLiteral("Effect3DLaye
 
 LayerPtr Effect3DLayer::Clone(unsigned options) const { return LayerPtr(new Effect3DLayer(*this, options)); }
 
+// The effect's content (particle systems and their parts) is renewed as a copy of the layer
+// renews it: through a copy of the effect.
+void Effect3DLayer::RenewOwnIdentifiers()
+{
+    m_effect = Abstract3DEffect::Copy(*m_effect, CopyOption_None);
+    m_effect->SetParentLayerID(ID());
+}
+
 void Effect3DLayer::WriteContent(XmlNode& element) const
 {
     ClipWindowLayer::WriteContent(element);

@@ -35,6 +35,7 @@ protected:
     void WriteContent(XmlNode& element) const override;
     void ReadContent(const XmlNode& element) override;
     LayerPtr Clone(unsigned options) const override;
+    void RenewOwnIdentifiers() override;
     void RemapOwnLayerReferences(const LayerIdMap& map) override;
 
 private:

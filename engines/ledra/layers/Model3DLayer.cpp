@@ -1,5 +1,6 @@
 #include "engines/ledra/layers/Model3DLayer.h"
 
+#include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include <vector>
@@ -33,6 +34,20 @@ Model3DLayer::Model3DLayer(const Model3DLayer& source, unsigned options)
 QString Model3DLayer::ElementName() const { return QStringLiteral("Model3DLayer"); }
 
 LayerPtr Model3DLayer::Clone(unsigned options) const { return LayerPtr(new Model3DLayer(*this, options)); }
+
+// The instances (their node trees, animations and material overrides) are renewed as a copy of
+// the layer renews them: through copies of the instances, in their order.
+void Model3DLayer::RenewOwnIdentifiers()
+{
+    InstanceList renewed;
+    renewed.Reserve(m_instances.Count());
+    for (const Model3DAssetInstancePtr& instance : m_instances) {
+        Model3DAssetInstancePtr copy = Model3DAssetInstance::Copy(*instance, CopyOption_None);
+        copy->SetParentLayerID(ID());
+        renewed.PushBack(copy);
+    }
+    m_instances = std::move(renewed);
+}
 
 void Model3DLayer::WriteContent(XmlNode& element) const
 {

@@ -50,6 +50,10 @@ QString TextLayer::ElementName() const { return QStringLiteral("TextLayer"); }
 
 LayerPtr TextLayer::Clone(unsigned options) const { return LayerPtr(new TextLayer(*this, options)); }
 
+// The box's formats and tokens are renewed as a copy of the layer renews them: through a copy
+// of the box.
+void TextLayer::RenewOwnIdentifiers() { m_text = CopyText(*m_text, CopyOption_None); }
+
 void TextLayer::WriteContent(XmlNode& element) const
 {
     XmlHelper::Append(element, QStringLiteral("Width"), static_cast<double>(m_width));

@@ -34,6 +34,7 @@ protected:
     void WriteContent(XmlNode& element) const override;
     void ReadContent(const XmlNode& element) override;
     LayerPtr Clone(unsigned options) const override;
+    void RenewOwnIdentifiers() override;
 
 private:
     friend class AbstractLayer;

@@ -67,6 +67,14 @@ MaskPtr Mask::Copy(const Mask& source, unsigned options)
     return mask;
 }
 
+void Mask::RenewIdentifiers()
+{
+    m_id = qvtl::QvID::Generate();
+    m_properties->RenewKeyFrameIdentifiers();
+    m_path->RenewIdentifiers();
+    m_path->SetParentID(m_id);
+}
+
 XmlNode Mask::Serialize(XmlNode& parent) const { return WriteTree(*this, parent); }
 
 void Mask::Write(XmlSink& sink) const

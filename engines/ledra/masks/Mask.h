@@ -32,6 +32,9 @@ public:
     /// An independent copy with a copy of the path; option 0 gives everything fresh identifiers.
     static MaskPtr Copy(const Mask& source, unsigned options);
     static MaskPtr Copy(const std::shared_ptr<const Mask>& source, unsigned options) { return Copy(*source, options); }
+    /// Gives the mask, its key frames and its path fresh identifiers in place, as `Copy` with
+    /// option 0 gives its copy; for a mask nothing refers to yet (one just read).
+    void RenewIdentifiers();
     static MaskPtr CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
     /// The same element written to `sink`.

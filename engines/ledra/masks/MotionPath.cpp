@@ -32,6 +32,16 @@ MotionPathPtr MotionPath::Copy(const MotionPath& source, unsigned options)
     return path;
 }
 
+void MotionPath::RenewIdentifiers()
+{
+    m_id = qvtl::QvID::Generate();
+    for (const PathPointPtr& point : m_points) {
+        point->RenewIdentifiers();
+        point->SetParentPathID(m_id);
+    }
+    m_points.Reindex();
+}
+
 XmlNode MotionPath::Serialize(XmlNode& parent) const { return WriteTree(*this, parent); }
 
 void MotionPath::Write(XmlSink& sink) const

@@ -27,6 +27,9 @@ public:
     {
         return Copy(*source, options);
     }
+    /// Gives the path and its points fresh identifiers in place, as `Copy` with option 0 gives
+    /// its copy (the points name the path as theirs); for a path nothing refers to yet.
+    void RenewIdentifiers();
     static MotionPathPtr CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
     /// The same element written to `sink`.

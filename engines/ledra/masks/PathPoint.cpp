@@ -37,6 +37,12 @@ PathPointPtr PathPoint::Copy(const PathPoint& source, unsigned options)
     return point;
 }
 
+void PathPoint::RenewIdentifiers()
+{
+    m_id = qvtl::QvID::Generate();
+    m_properties->RenewKeyFrameIdentifiers();
+}
+
 XmlNode PathPoint::Serialize(XmlNode& parent) const { return WriteTree(*this, parent); }
 
 void PathPoint::Write(XmlSink& sink) const

@@ -32,6 +32,9 @@ public:
     {
         return Copy(*source, options);
     }
+    /// Gives the point and its key frames fresh identifiers in place, as `Copy` with option 0
+    /// gives its copy; for a point nothing refers to yet (one just read).
+    void RenewIdentifiers();
     static PathPointPtr CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
     /// The same element written to `sink`.

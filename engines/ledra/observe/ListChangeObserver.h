@@ -229,6 +229,9 @@ public:
     bool Contains(const T& item) const { return m_items.Contains(item); }
     /// The item with the identifier, or an empty item.
     T GetByID(const qvtl::QvID& id) const { return m_items.GetByID(id); }
+    /// Reads every item's identifier anew, for items that changed their identifiers in place;
+    /// nothing is notified, the items being the same.
+    void Reindex() { m_items.Reindex(); }
 
 private:
     void TakeItemsOf(ListChangeObserver& other)

@@ -233,4 +233,16 @@ void KeyFrameList::CopyFrom(const KeyFrameList& other, int option)
     ChangePropertyEditRevision();
 }
 
+void KeyFrameList::RenewIdentifiers()
+{
+    if (m_keyFrames.empty())
+        return;
+    m_byId.clear();
+    for (const KeyFramePtr& keyFrame : m_keyFrames) {
+        keyFrame->m_id = qvtl::QvID::Generate();
+        m_byId[keyFrame->m_id] = keyFrame;
+    }
+    ChangePropertyEditRevision();
+}
+
 } // namespace kesp::ledra

@@ -114,6 +114,8 @@ public:
 
     /// Replaces the content by copies of another list's keyframes (option as KeyFrame::Copy).
     void CopyFrom(const KeyFrameList& other, int option);
+    /// Gives every keyframe a fresh identifier in place, as a copy with option 0 would.
+    void RenewIdentifiers();
 
 private:
     std::size_t UpperBound(TimeMs time) const;

@@ -578,6 +578,12 @@ void PropertyManager::TakeCopyOf(const PropertyManagerPtr& source, int option)
     TakeCopyOf(*source, option);
 }
 
+void PropertyManager::RenewKeyFrameIdentifiers()
+{
+    for (const auto& property : m_order)
+        property->keyFrames.RenewIdentifiers();
+}
+
 XmlNode PropertyManager::Serialize(XmlNode& parent) const { return WriteTree(*this, parent); }
 
 void PropertyManager::Write(XmlSink& sink) const

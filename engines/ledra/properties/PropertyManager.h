@@ -138,6 +138,9 @@ public:
     /// others; keyframe lists stay the same objects). Option as KeyFrame::Copy.
     void TakeCopyOf(const PropertyManager& source, int option);
     void TakeCopyOf(const PropertyManagerPtr& source, int option);
+    /// Gives every keyframe of every property a fresh identifier in place, as `Copy` with
+    /// option 0 gives the copy's keyframes.
+    void RenewKeyFrameIdentifiers();
     /// Gives the property `key` the value of the source's property `sourceKey`: its static value
     /// and copies of its key frames (fresh identifiers); its own default, range and flags stay.
     /// std::out_of_range when either lacks the property, std::invalid_argument when the value

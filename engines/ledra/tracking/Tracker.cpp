@@ -70,6 +70,15 @@ TrackerPtr Tracker::Copy(const Tracker& source, unsigned options)
     return tracker;
 }
 
+void Tracker::RenewIdentifiers()
+{
+    m_id = qvtl::QvID::Generate();
+    for (const TrackingPointPtr& point : {m_primary, m_secondary}) {
+        point->RenewIdentifiers();
+        point->SetParentTrackerID(m_id);
+    }
+}
+
 XmlNode Tracker::Serialize(XmlNode& parent) const
 {
     XmlNode element = parent.AppendElementNode(QStringLiteral("Tracker"));

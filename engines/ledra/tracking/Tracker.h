@@ -37,6 +37,9 @@ public:
     {
         return Copy(*source, options);
     }
+    /// Gives the tracker and its points fresh identifiers in place, as `Copy` with option 0
+    /// gives its copy; for a tracker nothing refers to yet (one just read).
+    void RenewIdentifiers();
     static TrackerPtr CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
 

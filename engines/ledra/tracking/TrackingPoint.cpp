@@ -47,6 +47,12 @@ TrackingPointPtr TrackingPoint::Copy(const TrackingPoint& source, unsigned optio
     return point;
 }
 
+void TrackingPoint::RenewIdentifiers()
+{
+    m_id = qvtl::QvID::Generate();
+    m_properties->RenewKeyFrameIdentifiers();
+}
+
 XmlNode TrackingPoint::Serialize(XmlNode& parent) const
 {
     XmlNode element = parent.AppendElementNode(QStringLiteral("TrackingPoint"));

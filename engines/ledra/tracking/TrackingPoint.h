@@ -26,6 +26,9 @@ public:
     {
         return Copy(*source, options);
     }
+    /// Gives the point and its key frames fresh identifiers in place, as `Copy` with option 0
+    /// gives its copy; for a point nothing refers to yet (one just read).
+    void RenewIdentifiers();
     static TrackingPointPtr CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
 

@@ -6,12 +6,24 @@
 #include "common/CommandProcessor.h"
 #include "composition/dragdrop/PasteUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/tracking/Tracker.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlNode.h"
+#include "support/RenewedIdentifiers.h"
 
 #include <QUndoStack>
+
+#include <boost/variant/get.hpp>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +107,83 @@ TEST_F(PasteLayersTest, CopiesGoOnTopAtThePlayheadWithReferencesFollowingTheCopi
     EXPECT_EQ(pasted.value(TypeTextLayer), (QList<qvtl::QvID>{layers[0]->ID(), layers[1]->ID(), layers[2]->ID()}));
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(told.isEmpty());
+    Stack().undo();
+    EXPECT_EQ(Names(), QStringLiteral("Layer"));
+}
+
+// Layers read for the paste and handed over to it are renewed in place and go in themselves,
+// ending as pasted copies of the same layers do: every identifier renewed alike, the references
+// among them (parent, orientation target, tracker destination, effect layer pick) following the
+// pasted layers alike, the reference to the shot's own layer kept.
+TEST_F(PasteLayersTest, LayersHandedOverEndAsTheirCopiesWithTheirReferencesRemappedAlike)
+{
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+    const auto parent = Detached(L"P", 10);
+    const auto child = AssetLayer::Create(qvtl::QvID::Generate(), L"C", 25, 60, true, true);
+    const auto orphan = Detached(L"O", 30);
+    child->SetParentLayerID(parent->ID());
+    child->SetAutoOrientationLayerID(parent->ID());
+    orphan->SetParentLayerID(layer->ID());
+    const MaskPtr mask = Mask::Create(child->ID(), L"Mask");
+    for (int i = 0; i < 3; ++i)
+        mask->Path()->Points().PushBack(PathPoint::Create(mask->Path()->ID(), Point2{float(i), float(2 * i)}));
+    child->Masks().PushBack(mask);
+    const TrackerPtr tracker = Tracker::Create(child->ID(), L"Track", 20.0f, 10.0f);
+    tracker->SetDestinationLayerID(parent->ID());
+    child->Trackers().PushBack(tracker);
+    child->Properties()
+        ->KeyFrames("position")
+        .Add(KeyFrame::Create(0, PropertyValue(qvtl::matl::QvPoint<3, float>{1.0f, 2.0f, 3.0f}),
+                              KeyFrame::TemporalLinear));
+    // The parent's effect picks the child, a layer after it in the paste.
+    const EffectInstancePtr effect =
+        EffectInstance::Create(qvtl::QvID::Generate(), EffectInstance::VisualEffect, 1, L"Pick");
+    effect->Properties()->CreateProperty("sourceLayer", PropertyValue(child->ID()), 0);
+    effect->SetPickerPropertyNames({"sourceLayer"}, {});
+    effect->SetParentID(parent->ID());
+    parent->Dazezov().PushBack(effect);
+
+    const auto textOf = [](const std::vector<std::shared_ptr<AbstractLayer>>& layers) {
+        QString text;
+        for (const auto& each : layers) {
+            XmlDocument document;
+            XmlNode root = document.AppendRootElementNode(QStringLiteral("Clipboard"));
+            each->Serialize(root);
+            text += document.ToXmlString();
+        }
+        return text;
+    };
+    const QString sourceText = textOf({parent, child, orphan});
+    const auto readAll = [&] {
+        QList<std::shared_ptr<AbstractLayer>> read;
+        for (const auto& each : {parent, std::static_pointer_cast<AbstractLayer>(child), orphan}) {
+            XmlDocument document;
+            EXPECT_TRUE(document.Read(textOf({each})));
+            read << AbstractLayer::CreateFromXml(document.RootElementNode().FirstChildNode());
+        }
+        return read;
+    };
+    model->SetPlayheadFrame(50, false);
+    const int before = Stack().count();
+
+    Paste(readAll());
+    const QList<std::shared_ptr<AbstractLayer>> handed = readAll();
+    PasteUtilities::PasteLayers(model, handed, pasted, PasteUtilities::LayersGiven::Taken);
+
+    ASSERT_EQ(Stack().count(), before + 2);
+    EXPECT_EQ(Names(), QStringLiteral("P C O P C O Layer"));
+    const auto& layers = shot->Layers();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(layers[std::size_t(i)], handed[i]) << "a handed-over layer was copied";
+    zdtest::ExpectRenewedAsCopied(sourceText, textOf({layers[3], layers[4], layers[5]}),
+                                  textOf({layers[0], layers[1], layers[2]}));
+    EXPECT_EQ(layers[1]->ParentLayerID(), layers[0]->ID());
+    EXPECT_EQ(layers[1]->Trackers().At(0)->DestinationLayerID(), layers[0]->ID());
+    EXPECT_EQ(boost::get<qvtl::QvID>(layers[0]->Dazezov().At(0)->Properties()->StaticValue("sourceLayer")),
+              layers[1]->ID());
+    EXPECT_EQ(layers[2]->ParentLayerID(), layer->ID());
+    EXPECT_EQ(layers[0]->StartFrame(), 50);
+    Stack().undo();
     Stack().undo();
     EXPECT_EQ(Names(), QStringLiteral("Layer"));
 }

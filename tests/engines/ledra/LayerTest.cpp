@@ -4,6 +4,7 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/DazezovHelper.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
@@ -19,6 +20,8 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
+
+#include "support/RenewedIdentifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -286,6 +289,50 @@ TEST(LayerTest, CopyKeepingIdentifiersWritesTheSameText)
         EXPECT_EQ(Text([&](XmlNode& p) { source->Serialize(p); }).toStdString(),
                   Text([&](XmlNode& p) { copy->Serialize(p); }).toStdString());
         EXPECT_NE(copy->Properties(), source->Properties());
+    }
+}
+
+// A layer just read and renewed in place ends as a copy of it would: the same content, every
+// identifier the copy renews renewed (the parts naming the renewed layer, mask path, tracker and
+// effect as theirs), the references to other objects kept, and its lists and key frames finding
+// their items by the new identifiers only.
+TEST(LayerTest, RenewingAReadLayerInPlaceGivesWhatACopyGives)
+{
+    for (LayerType type : kLayerTypes) {
+        SCOPED_TRACE(static_cast<int>(type));
+        const LayerPtr source = MakeLayer(type);
+        // A Curves effect owns curves of its own; the other effects pick a layer outside.
+        const EffectInstancePtr curves =
+            EffectInstance::Create(BuiltIn2DPluginQvID::Curves2DPluginID, EffectInstance::VisualEffect, 1, L"Curves");
+        curves->SetParentID(source->ID());
+        source->Dazezov().PushBack(curves);
+        source->Dazezov().At(0)->Properties()->SetStaticValue("sourceLayer", PropertyValue(qvtl::QvID::Generate()));
+        const std::unique_ptr<Written> written = Write([&](XmlNode& p) { source->Serialize(p); });
+        const QString sourceText = written->document.ToXmlString();
+
+        const LayerPtr copy = AbstractLayer::Copy(*AbstractLayer::CreateFromXml(written->element), 0);
+        const LayerPtr renewed = AbstractLayer::CreateFromXml(written->element);
+        renewed->RenewIdentifiers();
+        zdtest::ExpectRenewedAsCopied(sourceText, Text([&](XmlNode& p) { copy->Serialize(p); }),
+                                      Text([&](XmlNode& p) { renewed->Serialize(p); }));
+
+        const MaskPtr& mask = renewed->Masks().At(1);
+        EXPECT_EQ(renewed->Masks().GetByID(mask->ID()), mask);
+        EXPECT_FALSE(renewed->Masks().Exists(source->Masks().At(1)->ID()));
+        const PathPointPtr& point = mask->Path()->Points().At(2);
+        EXPECT_EQ(mask->Path()->Points().GetByID(point->ID()), point);
+        EXPECT_FALSE(mask->Path()->Points().Exists(source->Masks().At(1)->Path()->Points().At(2)->ID()));
+        const EffectInstancePtr& renewedCurves = renewed->Dazezov().At(1);
+        EXPECT_EQ(renewed->Dazezov().GetByID(renewedCurves->ID()), renewedCurves);
+        EXPECT_FALSE(renewed->Dazezov().Exists(curves->ID()));
+        EXPECT_EQ(renewed->BehaviorDazezov().GetByID(renewed->BehaviorDazezov().At(0)->ID()),
+                  renewed->BehaviorDazezov().At(0));
+        for (const TrackerPtr& tracker : renewed->Trackers())
+            EXPECT_EQ(renewed->Trackers().GetByID(tracker->ID()), tracker);
+        const KeyFrameList& keys = renewed->Properties()->KeyFrames("position");
+        ASSERT_EQ(keys.Count(), 2);
+        EXPECT_EQ(keys.GetByID(keys.AtIndex(1)->ID()), keys.AtIndex(1));
+        EXPECT_EQ(keys.GetByID(source->Properties()->KeyFrames("position").AtIndex(1)->ID()), nullptr);
     }
 }
 
