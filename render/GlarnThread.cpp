@@ -1030,22 +1030,30 @@ void GlarnThread::CopyRenderResult(const qvtl::QvID& viewId, int width, int heig
                                    const std::shared_ptr<qvtl::gl::QvTexture>& targetTexture, std::int64_t& setupMs,
                                    std::int64_t& renderMs) const
 {
-    const auto result = GetRenderResult(viewId, width, height, editingView);
     setupMs = 0;
     renderMs = 0;
+    // The frame's texture is taken under the lock: the render thread swaps a result's texture
+    // there, and the texture held here is one its next render does not draw into.
+    std::shared_ptr<qvtl::gl::QvTexture> frame;
+    {
+        std::lock_guard<std::mutex> lock(m_resultMutex);
+        if (const auto result = FindResult(viewId, width, height, editingView)) {
+            frame = result->texture;
+            setupMs = result->setupMs;
+            renderMs = result->renderMs;
+        }
+    }
     const int copyWidth = std::min(width, targetTexture->Width());
     const int copyHeight = std::min(height, targetTexture->Height());
     // Without a frame the target is black; a frame that leaves part of it uncovered shows over black.
-    if (!result || copyWidth < targetTexture->Width() || copyHeight < targetTexture->Height())
+    if (!frame || copyWidth < targetTexture->Width() || copyHeight < targetTexture->Height())
         ClearToBlack(frameBuffer, targetTexture);
-    if (!result)
+    if (!frame)
         return;
-    setupMs = result->setupMs;
-    renderMs = result->renderMs;
     // The frame has the view's size: one copy of its texels into the target, no draw.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer.Name());
     frameBuffer.SetBoundTarget(GL_READ_FRAMEBUFFER);
-    frameBuffer.AttachColorTexture(result->texture);
+    frameBuffer.AttachColorTexture(frame);
     glBindTexture(targetTexture->Target(), targetTexture->Name());
     glCopyTexSubImage2D(targetTexture->Target(), 0, 0, 0, 0, 0, copyWidth, copyHeight);
     glBindTexture(targetTexture->Target(), 0);
