@@ -180,7 +180,7 @@ void SequenceModelPrivate::PlaceRow(const std::shared_ptr<TreeItem>& row, int ki
         });
     if (!parent)
         return;
-    const int count = static_cast<int>(parent->Children().size());
+    const int count = parent->ChildCount();
     owner.PropertyTreeModel().InsertItem(parent, position < 0 || position > count ? count : position, row);
 }
 

@@ -31,19 +31,16 @@ bool EntersKeyMap(const TreeItem& row)
     }
 }
 
-// Walks the subtree with a stack of its own, the row before its children, in child order. The
-// stack points at the rows' own handles (the walk changes no child list), so visiting a row
-// costs no reference counting.
+// Walks the subtree with a stack of its own (`pending`, emptied first), the row before its
+// children, in child order. The stack points at the rows' own handles (the walk changes no child
+// list), so visiting a row costs no reference counting. The caller keeps `item` alive.
 template <typename Visit>
-void ForEachRow(const std::shared_ptr<TreeItem>& item, const Visit& visit)
+void ForEachRow(const std::shared_ptr<TreeItem>& item, std::vector<const std::shared_ptr<TreeItem>*>& pending,
+                const Visit& visit)
 {
-    // The root is held here: the caller's handle may be an entry the visit replaces or erases.
-    const std::shared_ptr<TreeItem> root = item;
-    std::vector<const std::shared_ptr<TreeItem>*> pending;
-    // Room for an object's row with its groups and their rows, so that it is made once.
-    pending.reserve(16);
-    if (root)
-        pending.push_back(&root);
+    pending.clear();
+    if (item)
+        pending.push_back(&item);
     while (!pending.empty()) {
         const std::shared_ptr<TreeItem>& row = *pending.back();
         pending.pop_back();
@@ -347,6 +344,53 @@ struct ScatteredRow {
     bool keyed;
 };
 
+/// The two lists of a walk, kept per thread from one walk to the next. A walk started while
+/// another holds them (a row ended by a visit whose end starts a walk) takes lists of its own.
+/// Lists grown for a large subtree are let go after it, so that one big walk keeps no memory.
+class ScratchLists {
+public:
+    ScratchLists()
+        : m_shared(!Kept().busy)
+    {
+        if (m_shared)
+            Kept().busy = true;
+    }
+    ~ScratchLists()
+    {
+        if (!m_shared)
+            return;
+        Lists& kept = Kept();
+        kept.busy = false;
+        constexpr std::size_t kKeptRows = 4096;
+        if (kept.rows.capacity() > kKeptRows)
+            kept.rows = {};
+        else
+            kept.rows.clear();
+        if (kept.pending.capacity() > kKeptRows)
+            kept.pending = {};
+    }
+    ScratchLists(const ScratchLists&) = delete;
+    ScratchLists& operator=(const ScratchLists&) = delete;
+
+    std::vector<ScatteredRow>& Rows() { return m_shared ? Kept().rows : m_own.rows; }
+    std::vector<const std::shared_ptr<TreeItem>*>& Pending() { return m_shared ? Kept().pending : m_own.pending; }
+
+private:
+    struct Lists {
+        std::vector<ScatteredRow> rows;
+        std::vector<const std::shared_ptr<TreeItem>*> pending;
+        bool busy = false;
+    };
+    static Lists& Kept()
+    {
+        thread_local Lists lists;
+        return lists;
+    }
+
+    bool m_shared;
+    Lists m_own;
+};
+
 /// Each row of a subtree lands at a scattered slot of two tables (`byID`, `byKey`) that a large
 /// shot's rows make larger than the processor's caches: the rows of the subtree (and their keys'
 /// hashes) are gathered first, and the slots of a row a few ahead are asked for while `visit`
@@ -361,12 +405,15 @@ void WalkScattered(const std::shared_ptr<TreeItem>& item, ById& byID, ByKey& byK
         if (ahead.keyed)
             byKey.Prefetch(ahead.keyHash);
     };
-    std::vector<ScatteredRow> rows;
-    rows.reserve(64);
+    // Every row built or dropped passes here: the lists are kept from one walk to the next, so
+    // that a walk allocates nothing (in a heap grown large and fragmented, each allocation and
+    // free of them costs more than the walk of a small subtree).
+    ScratchLists lists;
+    std::vector<ScatteredRow>& rows = lists.Rows();
     const std::shared_ptr<TreeItem> top = item;
-    ForEachRow(top, [&rows, &top](const std::shared_ptr<TreeItem>& row) {
+    ForEachRow(top, lists.Pending(), [&rows](const std::shared_ptr<TreeItem>& row) {
         const bool keyed = EntersKeyMap(*row);
-        rows.push_back({row == top ? &top : &row, keyed ? RowKeyMap::HashOf(row->Key()) : 0, keyed});
+        rows.push_back({&row, keyed ? RowKeyMap::HashOf(row->Key()) : 0, keyed});
     });
     constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < rows.size() && i < kAhead; ++i)

@@ -242,7 +242,7 @@ QModelIndex PropertyTreeItemModel::InsertItem(const std::shared_ptr<TreeItem>& p
 {
     if (!parent || !item)
         return QModelIndex();
-    const int count = static_cast<int>(parent->Children().size());
+    const int count = parent->ChildCount();
     const int at = position < 0 ? 0 : (position > count ? count : position);
     const QModelIndex parentIndex = IndexFromItem(parent);
     if (!parentIndex.isValid() && parent != d->root) {
@@ -308,7 +308,7 @@ QModelIndex PropertyTreeItemModel::MoveItem(const std::shared_ptr<TreeItem>& ite
     if (sourceRow < 0)
         return IndexFromItem(item);
     const bool sameParent = oldParent == newParent;
-    const int count = static_cast<int>(newParent->Children().size()) - (sameParent ? 1 : 0);
+    const int count = newParent->ChildCount() - (sameParent ? 1 : 0);
     const int row = position < 0 ? 0 : (position > count ? count : position);
     // Qt counts the destination before the moved row is taken out.
     const int destination = row + (sameParent && row > sourceRow ? 1 : 0);
@@ -336,9 +336,9 @@ QModelIndex PropertyTreeItemModel::index(int row, int column, const QModelIndex&
     if (column >= columnCount(parent))
         return QModelIndex();
     TreeItem* parentItem = ItemOf(parent);
-    if (row >= static_cast<int>(parentItem->Children().size()))
+    if (row >= parentItem->ChildCount())
         return QModelIndex();
-    return createIndex(row, column, parentItem->Children()[static_cast<std::size_t>(row)].get());
+    return createIndex(row, column, parentItem->ChildAt(row).get());
 }
 
 QModelIndex PropertyTreeItemModel::parent(const QModelIndex& child) const
@@ -361,7 +361,7 @@ int PropertyTreeItemModel::rowCount(const QModelIndex& parent) const
 {
     if (!d->root || parent.column() > 0 || (parent.isValid() && parent.model() != this))
         return 0;
-    return static_cast<int>(ItemOf(parent)->Children().size());
+    return ItemOf(parent)->ChildCount();
 }
 
 int PropertyTreeItemModel::columnCount(const QModelIndex& parent) const

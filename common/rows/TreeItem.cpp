@@ -117,6 +117,7 @@ TreeItem::TreeItem(const qvtl::QvID& id, int kind, const QString& label)
 
 TreeItem::~TreeItem()
 {
+    CloseHoles();
     // The children still held elsewhere are left without a parent.
     NoteDetached([this](std::deque<std::weak_ptr<TreeItem>>& rows) {
         rows.push_back(weak_from_this());
@@ -135,12 +136,15 @@ TreeItem::~TreeItem()
             continue;
         std::vector<std::shared_ptr<TreeItem>> kept;
         for (std::shared_ptr<TreeItem>& child : row->m_children) {
+            if (!child)
+                continue;
             if (child.use_count() == 1)
                 pending.push_back(std::move(child));
             else
                 kept.push_back(std::move(child));
         }
         row->m_children = std::move(kept);
+        row->m_holes.clear();
     }
 }
 
@@ -278,7 +282,8 @@ void TreeItem::Renumber(uint64_t& counter)
         TreeItem* row = pending.back();
         pending.pop_back();
         row->m_order = counter++;
-        for (auto it = row->m_children.rbegin(); it != row->m_children.rend(); ++it)
+        const auto& children = row->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
             pending.push_back(it->get());
     }
 }
@@ -287,7 +292,7 @@ void TreeItem::UpdateGroupState(bool apply, const std::shared_ptr<TreeItem>& sto
                                 const std::shared_ptr<CommonModel>& model)
 {
     // Children are settled before their group.
-    for (const std::shared_ptr<TreeItem>& child : std::vector<std::shared_ptr<TreeItem>>(m_children)) {
+    for (const std::shared_ptr<TreeItem>& child : std::vector<std::shared_ptr<TreeItem>>(Children())) {
         if (child->Kind() == TypePropertyGroup || child->Kind() == TypePropertyRow || (child->ItemFlags() & ItemPart))
             child->UpdateGroupState(apply, stop, model);
     }
@@ -371,7 +376,7 @@ int TreeItem::Row() const
     if (!parent)
         return 0;
     const int index = parent->IndexOf(this);
-    return index < 0 ? static_cast<int>(parent->m_children.size()) : index;
+    return index < 0 ? parent->ChildCount() : index;
 }
 
 std::shared_ptr<TreeItem> TreeItem::Root()
@@ -463,6 +468,12 @@ std::shared_ptr<TreeItem> TreeItem::AppendChildAndReturn(const std::shared_ptr<T
 
 void TreeItem::InsertChild(int index, const std::shared_ptr<TreeItem>& child)
 {
+    // Appending leaves the empty entries where they are.
+    if (index == ChildCount()) {
+        AppendChild(child);
+        return;
+    }
+    CloseHoles();
     m_children.insert(m_children.begin() + index, child);
     child->m_parent = WeakSelf(*this);
     child->m_rowHint = index;
@@ -470,19 +481,69 @@ void TreeItem::InsertChild(int index, const std::shared_ptr<TreeItem>& child)
 
 void TreeItem::RemoveChild(const std::shared_ptr<TreeItem>& child)
 {
+    if (!child)
+        return;
     // Found from the place the row was last seen at (where the model has just looked it up),
     // not by a walk from the first child.
-    const int index = IndexOf(child.get());
-    if (index < 0)
+    const int found = SlotOf(child.get());
+    if (found < 0)
         return;
-    const auto it = m_children.begin() + index;
-    (*it)->m_parent.reset();
-    NoteDetached([&it](std::deque<std::weak_ptr<TreeItem>>& rows) { rows.push_back(*it); });
-    m_children.erase(it);
+    const auto slot = static_cast<std::size_t>(found);
+    const std::shared_ptr<TreeItem> removed = std::move(m_children[slot]);
+    removed->m_parent.reset();
+    NoteDetached([&removed](std::deque<std::weak_ptr<TreeItem>>& rows) { rows.push_back(removed); });
+    // A short tail is moved up at once; otherwise the entry stays empty until the list is read
+    // whole or a sixteenth of it is empty.
+    constexpr std::size_t kShortTail = 32;
+    if (m_holes.empty() && m_children.size() - slot <= kShortTail) {
+        m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(slot));
+        return;
+    }
+    m_holes.insert(std::upper_bound(m_holes.begin(), m_holes.end(), slot), slot);
+    if (m_holes.size() > 16 + m_children.size() / 16)
+        CloseHoles();
+}
+
+void TreeItem::CloseHoles() const
+{
+    if (m_holes.empty())
+        return;
+    m_children.erase(std::remove(m_children.begin(), m_children.end(), nullptr), m_children.end());
+    m_holes.clear();
+}
+
+std::size_t TreeItem::SlotOfRow(int row) const
+{
+    // The k-th empty entry has m_holes[k] - k children before it: the child at `row` comes
+    // after as many empty entries as have at most `row` children before them.
+    std::size_t low = 0;
+    std::size_t high = m_holes.size();
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (m_holes[middle] - middle <= static_cast<std::size_t>(row))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return static_cast<std::size_t>(row) + low;
+}
+
+int TreeItem::RowOfSlot(std::size_t slot) const
+{
+    const auto before = std::lower_bound(m_holes.begin(), m_holes.end(), slot) - m_holes.begin();
+    return static_cast<int>(slot) - static_cast<int>(before);
+}
+
+const std::shared_ptr<TreeItem>& TreeItem::ChildAt(int row) const
+{
+    if (m_holes.empty())
+        return m_children[static_cast<std::size_t>(row)];
+    return m_children[SlotOfRow(row)];
 }
 
 void TreeItem::RemoveAllChildren()
 {
+    CloseHoles();
     for (const std::shared_ptr<TreeItem>& child : m_children)
         child->m_parent.reset();
     NoteDetached([this](std::deque<std::weak_ptr<TreeItem>>& rows) {
@@ -493,6 +554,7 @@ void TreeItem::RemoveAllChildren()
 
 void TreeItem::ClearChildren()
 {
+    CloseHoles();
     NoteDetached([this](std::deque<std::weak_ptr<TreeItem>>& rows) {
         rows.insert(rows.end(), m_children.begin(), m_children.end());
     });
@@ -528,11 +590,20 @@ std::vector<std::shared_ptr<TreeItem>> TreeItem::LinkedItems() const
 
 void TreeItem::RememberChildPlaces() const
 {
+    CloseHoles();
     for (std::size_t at = 0; at < m_children.size(); ++at)
         m_children[at]->m_rowHint = static_cast<int>(at);
 }
 
 int TreeItem::IndexOf(const TreeItem* child) const
+{
+    const int slot = SlotOf(child);
+    if (slot < 0 || m_holes.empty())
+        return slot;
+    return RowOfSlot(static_cast<std::size_t>(slot));
+}
+
+int TreeItem::SlotOf(const TreeItem* child) const
 {
     if (!child)
         return -1;

@@ -226,7 +226,16 @@ public:
     void SetIcon(const QIcon& icon) { m_icon = icon; }
 
     std::shared_ptr<TreeItem> Parent() const { return m_parent.lock(); }
-    const std::vector<std::shared_ptr<TreeItem>>& Children() const { return m_children; }
+    const std::vector<std::shared_ptr<TreeItem>>& Children() const
+    {
+        if (!m_holes.empty())
+            CloseHoles();
+        return m_children;
+    }
+    /// The number of children (Children().size(), without settling removals still pending).
+    int ChildCount() const { return static_cast<int>(m_children.size() - m_holes.size()); }
+    /// The child at position `row` (0 .. ChildCount() - 1), as Children()[row].
+    const std::shared_ptr<TreeItem>& ChildAt(int row) const;
     /// Makes room for `count` children at once (a builder that knows how many it appends).
     void ReserveChildren(std::size_t count) { m_children.reserve(count); }
     /// The position among the parent's children (the parent's child count when it is missing
@@ -242,6 +251,8 @@ public:
     /// Inserts the child before position `index` (0 .. child count) and makes this row its parent.
     void InsertChild(int index, const std::shared_ptr<TreeItem>& child);
     /// Removes the first entry that is `child` and clears its parent; other rows change nothing.
+    /// Costs no move of the later children: a long child list (the model root's) losing rows
+    /// one at a time is closed up once for many removals.
     void RemoveChild(const std::shared_ptr<TreeItem>& child);
     /// Clears every child's parent, then empties the children.
     void RemoveAllChildren();
@@ -270,6 +281,14 @@ public:
 
 private:
     void Post(int field, const std::shared_ptr<CommonModel>& model);
+    /// Drops the empty entries left by removals from the child list.
+    void CloseHoles() const;
+    /// The position in m_children of the child at `row`, and the position among the children of
+    /// the entry at `slot`, with empty entries left by removals skipped.
+    std::size_t SlotOfRow(int row) const;
+    /// The place of `child` in m_children (empty entries counted), or -1.
+    int SlotOf(const TreeItem* child) const;
+    int RowOfSlot(std::size_t slot) const;
 
     qvtl::QvID m_id;
     int m_kind = 1000;
@@ -291,7 +310,13 @@ private:
     QString m_toolTip;
     QIcon m_icon;
     std::weak_ptr<TreeItem> m_parent;
-    std::vector<std::shared_ptr<TreeItem>> m_children;
+    // The children in order; between a removal and the next read of the whole list it may hold
+    // empty entries, whose places are listed in m_holes in increasing order. A removal from
+    // the front of a long list thus moves no later entry; the list is closed up when read, or
+    // once the empty entries grow to a fixed share of it. Child row hints are places in this
+    // vector.
+    mutable std::vector<std::shared_ptr<TreeItem>> m_children;
+    mutable std::vector<std::size_t> m_holes;
     // Where the row last stood among its parent's children: checked first by IndexOf, so that
     // looking a row up in a long child list is not a walk of the list each time.
     mutable int m_rowHint = -1;

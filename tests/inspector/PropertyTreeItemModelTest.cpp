@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -448,4 +449,111 @@ TEST_F(PropertyTreeItemModelTest, ABatchFindsIndexesBelowARemovedRowAgain)
     EXPECT_EQ(QModelIndex(leafIndex), model.IndexFromItem(leaf));
     EXPECT_EQ(leafIndex.parent(), model.IndexFromItem(rows[1]));
     EXPECT_EQ(model.rowCount(), 2);
+}
+
+// Rows taken one at a time from a long child list, in scattered orders and among appends and
+// inserts in the middle, as a paste over many clips does at the model root: every removal is
+// announced at the row's current position, the remaining rows keep their order, indexes,
+// persistent indexes and identifier look-ups, and the tester stays content throughout.
+TEST_F(PropertyTreeItemModelTest, ScatteredRemovalsFromALongListKeepRowsAndSignalsRight)
+{
+    struct Case {
+        const char* name;
+        // The position (among the rows still there) of each row to remove, by removal step.
+        int (*pick)(int step, int left);
+        // Every how many removals a new row is appended (0: never), and every how many a new row
+        // is inserted in the middle.
+        int appendEvery;
+        int insertEvery;
+    };
+    const Case cases[] = {
+        {"front first", [](int, int) { return 3; }, 1, 0},
+        {"back first", [](int, int left) { return left - 1; }, 0, 0},
+        {"every third", [](int step, int left) { return (step * 3) % left; }, 2, 0},
+        {"scattered", [](int step, int left) { return (step * 7919 + 13) % left; }, 3, 17},
+        {"near the end", [](int step, int left) { return std::max(0, left - 40 + step % 7); }, 1, 29},
+    };
+    const auto itemAt = [](const QModelIndex& index) { return static_cast<TreeItem*>(index.internalPointer()); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto longRoot = TreeItem::CreateRoot();
+        std::vector<std::shared_ptr<TreeItem>> expected;
+        for (int i = 0; i < 600; ++i) {
+            auto row = TreeItem::CreateObjectItem(qvtl::QvID::Generate(), QString::number(i), 1500, 0x3);
+            longRoot->AppendChild(row);
+            expected.push_back(row);
+        }
+        model.SetRootItem(longRoot);
+        QTreeView view;
+        view.setModel(&model);
+        // Persistent indexes on rows that stay: each must still name its row at the end.
+        std::vector<std::pair<QPersistentModelIndex, std::shared_ptr<TreeItem>>> held;
+        QSignalSpy aboutToRemove(&model, &QAbstractItemModel::rowsAboutToBeRemoved);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        int added = 0;
+        for (int step = 0; step < 450; ++step) {
+            const int at = c.pick(step, static_cast<int>(expected.size()));
+            const std::shared_ptr<TreeItem> gone = expected[static_cast<std::size_t>(at)];
+            ASSERT_EQ(gone->Row(), at);
+            aboutToRemove.clear();
+            model.RemoveItem(gone);
+            ASSERT_EQ(aboutToRemove.size(), 1);
+            EXPECT_EQ(aboutToRemove[0][1].toInt(), at);
+            EXPECT_EQ(aboutToRemove[0][2].toInt(), at);
+            expected.erase(expected.begin() + at);
+            EXPECT_FALSE(gone->Parent());
+            EXPECT_FALSE(model.IndexFromID(gone->ID()).isValid());
+            if (c.appendEvery > 0 && step % c.appendEvery == 0) {
+                auto row = TreeItem::CreateObjectItem(qvtl::QvID::Generate(), QStringLiteral("new"), 1500, 0x3);
+                inserted.clear();
+                const QModelIndex index = model.InsertItem(longRoot, static_cast<int>(expected.size()) + 5, row);
+                expected.push_back(row);
+                ASSERT_EQ(inserted.size(), 1);
+                EXPECT_EQ(inserted[0][1].toInt(), static_cast<int>(expected.size()) - 1);
+                EXPECT_EQ(index.row(), static_cast<int>(expected.size()) - 1);
+                EXPECT_EQ(itemAt(index), row.get());
+                if (++added % 5 == 0)
+                    held.emplace_back(index, row);
+            }
+            if (c.insertEvery > 0 && step % c.insertEvery == 0) {
+                auto row = TreeItem::CreateObjectItem(qvtl::QvID::Generate(), QStringLiteral("mid"), 1500, 0x3);
+                const int middle = static_cast<int>(expected.size()) / 2;
+                const QModelIndex index = model.InsertItem(longRoot, middle, row);
+                expected.insert(expected.begin() + middle, row);
+                EXPECT_EQ(index.row(), middle);
+                held.emplace_back(index, row);
+            }
+            if (step % 50 == 0) {
+                // Indexes and look-ups read while removals are still pending in the list.
+                ASSERT_EQ(model.rowCount(), static_cast<int>(expected.size()));
+                for (std::size_t i = 0; i < expected.size(); i += 37) {
+                    const QModelIndex index = model.index(static_cast<int>(i), 0);
+                    EXPECT_EQ(itemAt(index), expected[i].get());
+                    EXPECT_EQ(model.IndexFromID(expected[i]->ID()), index);
+                    EXPECT_EQ(expected[i]->Row(), static_cast<int>(i));
+                }
+            }
+            if (HasFailure())
+                return;
+        }
+        ASSERT_EQ(model.rowCount(), static_cast<int>(expected.size()));
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(itemAt(model.index(static_cast<int>(i), 0)), expected[i].get()) << i;
+            EXPECT_EQ(model.IndexFromItem(expected[i]).row(), static_cast<int>(i));
+        }
+        for (const auto& [index, row] : held) {
+            const auto place = std::find(expected.begin(), expected.end(), row);
+            if (place == expected.end()) {
+                EXPECT_FALSE(index.isValid());
+            } else {
+                ASSERT_TRUE(index.isValid());
+                EXPECT_EQ(index.row(), place - expected.begin());
+                EXPECT_EQ(itemAt(index), row.get());
+            }
+        }
+        // The list read whole is the same rows in the same order, with no empty entries.
+        EXPECT_EQ(longRoot->Children(), expected);
+        EXPECT_EQ(longRoot->ChildCount(), static_cast<int>(expected.size()));
+        model.SetRootItem(root);
+    }
 }
