@@ -577,6 +577,10 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
         glUniform1i(m_at.useMask, mask ? 1 : 0);
     };
     const bool fixedBlend = blendMode == 0 && !m_linear;
+    // An opaque picture at full strength, unmasked and unlit, has alpha one wherever its edge
+    // shares are one: there the blend keeps none of the backdrop, so the interior is written
+    // without blending (the same bytes, and no backdrop read).
+    const bool opaquePicture = fixedBlend && source.texture && source.opaque && !mask && !lighting && opacity == 1.0f;
     // An opaque colour at full strength hides the backdrop wherever it covers whole pixels: there
     // the blend writes the colour itself, which a clear writes without shading a fragment.
     const bool opaqueColour = fixedBlend && !source.texture && !mask && !lighting && opacity == 1.0f
@@ -632,6 +636,8 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
             glClear(GL_COLOR_BUFFER_BIT);
         } else {
             use(false);
+            if (opaquePicture)
+                glDisable(GL_BLEND);
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
         glDisable(GL_SCISSOR_TEST);

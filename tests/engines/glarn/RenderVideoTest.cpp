@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace zdtest::glarn;
@@ -300,6 +302,90 @@ TEST(GlarnVideo, OpaqueFootageOnWholePixelsShowsItsTexelsOverWhatIsBelow)
                                             row.scaleX < 0, row.scaleY < 0, n,         a};
                 ASSERT_NO_FATAL_FAILURE(ExpectPlacedFootage(picture, kShotW, kShotH, plane, {footage},
                                                             a < 1 ? 1.5f / 255.0f : 0.5f / 255.0f, n));
+            }
+            if (exporting)
+                f.engine->EndExport();
+        }
+    }
+}
+
+// Footage scaled by a factor that puts no texel on a pixel is filtered between its four nearest
+// texels: opaque, its inside hides what is below it whole, even where it covers the whole shot;
+// half-opaque, it is mixed over what is below. Every frame of an export shows so.
+TEST(GlarnVideo, ScaledFootageIsFilteredOverWhatIsBelowByItsOpacity)
+{
+    constexpr int kShotW = 64;
+    constexpr int kShotH = 48;
+    constexpr int kW = 32;
+    constexpr int kH = 24;
+    constexpr int kCount = 3;
+    zdtest::TempFolder folder;
+    const QString path = folder.Path("small.mkv");
+    WritePatternFootage(path, kW, kH, kCount);
+    const std::array<float, 4> plane{0.2f, 0.4f, 0.6f, 1.0f};
+    // Texel (x, y) of frame n, clamped to the footage's edges.
+    const auto texel = [](int x, int y, int n) {
+        return PatternTexel(std::clamp(x, 0, kW - 1), std::clamp(y, 0, kH - 1), n);
+    };
+    struct Row {
+        const char* name;
+        float scale, opacity; ///< percent
+    };
+    const Row rows[] = {
+        {"opaque, inside the shot", 150, 100},
+        {"half-opaque, inside the shot", 150, 50},
+        {"opaque, covering the whole shot", 250, 100},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RenderFixture f(kShotW, kShotH);
+        f.AddPlane(plane, kShotW, kShotH);
+        auto media = kesp::ledra::MediaAsset::Create(path.toStdWString());
+        media->Open(std::make_shared<tso::media::QvMediaBackend>());
+        ASSERT_FALSE(media->IsOffline());
+        auto layer = f.AddLayer(media, {0, 0, 0}, row.opacity);
+        layer->Properties()->SetStaticValue(
+            "scale", kesp::ledra::PropertyValue(kesp::ledra::Scale3D(row.scale, row.scale, 100.0)));
+        const double width = kW * row.scale / 100.0;
+        const double height = kH * row.scale / 100.0;
+        const double left = (kShotW - width) / 2.0;
+        const double top = (kShotH - height) / 2.0;
+        const float a = row.opacity / 100.0f;
+        for (const bool exporting : {false, true}) {
+            SCOPED_TRACE(exporting ? "exporting" : "rendering");
+            if (exporting)
+                f.engine->BeginExport();
+            for (int n = 0; n < kCount; ++n) {
+                const Picture picture = f.Render(n, {0, 0, 0, 1});
+                ASSERT_TRUE(picture.delivered);
+                for (int y = 0; y < kShotH; ++y) {
+                    for (int x = 0; x < kShotW; ++x) {
+                        // Pixels within two of the footage's edges take a share of it; they are
+                        // left to the edge tests.
+                        const double px = x + 0.5 - left;
+                        const double py = y + 0.5 - top;
+                        const bool inside = px >= 2 && py >= 2 && px <= width - 2 && py <= height - 2;
+                        const bool outside = px < -1 || py < -1 || px > width + 1 || py > height + 1;
+                        if (!inside && !outside)
+                            continue;
+                        std::array<float, 4> expected = plane;
+                        if (inside) {
+                            const double u = px * kW / width - 0.5;
+                            const double v = py * kH / height - 0.5;
+                            const int u0 = int(std::floor(u));
+                            const int v0 = int(std::floor(v));
+                            const double fu = u - u0;
+                            const double fv = v - v0;
+                            for (std::size_t c = 0; c < 3; ++c) {
+                                const double filtered =
+                                    (1 - fv) * ((1 - fu) * texel(u0, v0, n)[c] + fu * texel(u0 + 1, v0, n)[c])
+                                    + fv * ((1 - fu) * texel(u0, v0 + 1, n)[c] + fu * texel(u0 + 1, v0 + 1, n)[c]);
+                                expected[c] = float(a * filtered / 255.0 + (1 - a) * plane[c]);
+                            }
+                        }
+                        ASSERT_TRUE(PixelNear(picture, x, y, expected, 2.5f / 255.0f)) << "frame " << n;
+                    }
+                }
             }
             if (exporting)
                 f.engine->EndExport();
