@@ -37,8 +37,9 @@ inline kesp::ui::media::MediaPanelWidget* NewProjectFromMenu(Editor& editor)
 }
 
 /// File > Import > Media from the menu bar: in the file dialog, which opens in the folder the
-/// user last imported from (here `folder`), one file's name typed into the name field, or several
-/// files clicked in the list (the second on with Ctrl held); then the dialog's Open button.
+/// user last imported from (here `folder`), one file's name typed into the name field
+/// (TypeIntoFileDialog), or several files clicked in the list (the second on with Ctrl held);
+/// then the dialog's Open button.
 inline void ImportFromMenu(Editor& editor, const QString& folder, const QStringList& names)
 {
     kesp::ui::common::KespUserPref::SetValue("RecentFolders", "AddMedia", folder);
@@ -50,43 +51,35 @@ inline void ImportFromMenu(Editor& editor, const QString& folder, const QStringL
             QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
             ASSERT_TRUE(open);
             if (names.size() == 1) {
-                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                ASSERT_TRUE(name);
-                QTest::mouseClick(name, Qt::LeftButton);
-                name->setFocus();
-                QTest::keyClicks(name, names[0]);
-                // The name field's completer may have opened its list over the dialog: Escape
-                // closes that list alone.
-                if (QWidget* list = QApplication::activePopupWidget())
-                    QTest::keyClick(list, Qt::Key_Escape);
-            } else {
-                auto* files = dialog->findChild<QListView*>(QStringLiteral("listView"));
-                ASSERT_TRUE(files);
-                const auto rowOf = [files](const QString& name) {
-                    QAbstractItemModel* model = files->model();
-                    for (int row = 0; row < model->rowCount(files->rootIndex()); ++row) {
-                        const QModelIndex index = model->index(row, 0, files->rootIndex());
-                        if (index.data().toString() == name)
-                            return index;
-                    }
-                    return QModelIndex();
-                };
-                ASSERT_TRUE(QTest::qWaitFor(
-                    [&] {
-                        for (const QString& name : names)
-                            if (!rowOf(name).isValid())
-                                return false;
-                        return true;
-                    },
-                    10000))
-                    << "the dialog lists the files of " << dialog->directory().path().toStdString();
-                Qt::KeyboardModifiers held = Qt::NoModifier;
-                for (const QString& name : names) {
-                    const QModelIndex index = rowOf(name);
-                    files->scrollTo(index);
-                    QTest::mouseClick(files->viewport(), Qt::LeftButton, held, files->visualRect(index).center());
-                    held = Qt::ControlModifier;
+                answered = TypeIntoFileDialog(dialog, names[0], QDialogButtonBox::Open);
+                return;
+            }
+            auto* files = dialog->findChild<QListView*>(QStringLiteral("listView"));
+            ASSERT_TRUE(files);
+            const auto rowOf = [files](const QString& name) {
+                QAbstractItemModel* model = files->model();
+                for (int row = 0; row < model->rowCount(files->rootIndex()); ++row) {
+                    const QModelIndex index = model->index(row, 0, files->rootIndex());
+                    if (index.data().toString() == name)
+                        return index;
                 }
+                return QModelIndex();
+            };
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    for (const QString& name : names)
+                        if (!rowOf(name).isValid())
+                            return false;
+                    return true;
+                },
+                10000))
+                << "the dialog lists the files of " << dialog->directory().path().toStdString();
+            Qt::KeyboardModifiers held = Qt::NoModifier;
+            for (const QString& name : names) {
+                const QModelIndex index = rowOf(name);
+                files->scrollTo(index);
+                QTest::mouseClick(files->viewport(), Qt::LeftButton, held, files->visualRect(index).center());
+                held = Qt::ControlModifier;
             }
             ASSERT_TRUE(open->isEnabled());
             answered = true;

@@ -47,11 +47,8 @@ TEST(ImageSequenceImportEndToEnd, TheFirstFramePickedAloneBringsTheWholeNumbered
     bool picked = false;
     zdtest::AnswerFileDialog(
         [](QFileDialog* dialog) {
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_TRUE(name);
-            name->setFocus();
-            QTest::keyClicks(name, QStringLiteral("seq_0001.png"));
-            QTest::keyClick(name, Qt::Key_Return);
+            EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, QStringLiteral("seq_0001.png"), QDialogButtonBox::Open))
+                << "the first frame's name typed and Open clicked";
         },
         [&] {
             picked =

@@ -5,6 +5,7 @@
 // Typing a lower rain "Amount" into the shot panel's row takes drops away, and Ctrl+Z brings them back.
 
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "engines/kivo/DoubleEditorWidget.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
@@ -247,24 +248,18 @@ TEST(BuiltinEffectsEndToEnd, TypingALowerRainAmountTakesDropsAwayAndUndoBringsTh
     ASSERT_TRUE(shotPanel);
     auto* tree = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
     ASSERT_TRUE(tree);
-    tree->expandAll();
-    QCoreApplication::processEvents();
-    const auto row = open.shown.model->Rows().FindByKey(common::TreeItem::MakePropertyKey(open.ids.effect, "amount"));
+    const std::string key = common::TreeItem::MakePropertyKey(open.ids.effect, "amount");
+    const auto row = open.shown.model->Rows().FindByKey(key);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->Label(), QStringLiteral("Amount"));
-    tree->OpenAllRowEditors();
-    const QModelIndex source = open.shown.model->PropertyTreeModel().IndexFromItem(row);
-    const QModelIndex cell = tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 1));
-    auto* editorWidget = qobject_cast<kivo::DoubleEditorWidget*>(tree->indexWidget(cell));
-    ASSERT_TRUE(editorWidget);
-    QLineEdit* field = editorWidget->SpinBox()->findChild<QLineEdit*>();
-    ASSERT_TRUE(field);
+    QModelIndex amount;
+    QTRY_VERIFY_WITH_TIMEOUT((amount = PropertyRowIndex(tree, open.shown.model, key)).isValid(), 10000);
+    // Without a window manager nothing hands the activation back to the window; one would.
+    QApplication::setActiveWindow(open.editor.window.get());
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, amount, RowsOutOfView::Scroll));
     QUndoStack* undo = open.editor.Undo();
     const int steps = undo->count();
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, QStringLiteral("5"));
-    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(TypeIntoRow(tree, amount, QStringLiteral("5")));
     QCoreApplication::processEvents();
     EXPECT_EQ(undo->count(), steps + 1);
     // A tenth of the drops: far fewer lit pixels.

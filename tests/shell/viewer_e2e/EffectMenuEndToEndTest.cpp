@@ -20,6 +20,7 @@
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
 
+#include "support/ModalDialogAnswer.h"
 #include "support/TempFolder.h"
 
 #include <QItemSelectionModel>
@@ -124,10 +125,11 @@ TEST(EffectMenuEndToEnd, TheLayerRowsPlusOpensTheMenuAndReturnPutsTheTypedEffect
 
     // Typed as a user types; the first matching effect gets selected once the search ran.
     QApplication::setActiveWindow(menu.get());
-    menu->SearchField()->setFocus();
-    QTest::keyClicks(menu->SearchField(), "gaussian");
+    ASSERT_TRUE(zdtest::TypeIntoField(menu->SearchField(), QStringLiteral("gaussian"), Qt::Key_unknown))
+        << "the search field clicked and typed into";
     QTRY_COMPARE_WITH_TIMEOUT(SelectedRow(*menu), QStringLiteral("Gaussian Blur"), 5000);
-    QTest::keyClick(menu->SearchField(), Qt::Key_Return);
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
     ASSERT_EQ(first->Dazezov().size(), 1u);
     EXPECT_EQ(first->Dazezov().At(0)->PluginID(), kesp::zelk::BuiltInEffects::GaussianBlurID);

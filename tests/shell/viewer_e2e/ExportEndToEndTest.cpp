@@ -259,10 +259,8 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
                              dialog->PropertiesTree()->indexWidget(size))));
             // Typed, with the size linked: 1920 x 1080 becomes 640 x 360.
             kesp::ui::kivo::IntegerScrubberSpinBox* width = editor->WidthSpinBox();
-            width->setFocus();
-            width->selectAll();
-            QTest::keyClicks(width, "640");
-            QTest::keyClick(width, Qt::Key_Return);
+            QApplication::setActiveWindow(dialog);
+            EXPECT_TRUE(zdtest::TypeIntoField(width, QStringLiteral("640"), Qt::Key_Return)) << "the width typed";
             QToolButton* ok = dialog->OkButton();
             ASSERT_TRUE(ok && ok->isVisible());
             QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());

@@ -7,6 +7,7 @@
 // row spreads the plane's edge over the lens's disc, Ctrl+Z giving back the sharp picture exactly.
 
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "engines/kivo/DoubleEditorWidget.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
@@ -153,23 +154,18 @@ void TypeIntoRow(QWidget* shotPanel, const ShownShot& shown, const qvtl::QvID& o
 {
     auto* tree = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
     ASSERT_TRUE(tree);
-    tree->expandAll();
-    QCoreApplication::processEvents();
-    const auto row = shown.model->Rows().FindByKey(common::TreeItem::MakePropertyKey(owner, key));
+    const std::string rowKey = common::TreeItem::MakePropertyKey(owner, key);
+    const auto row = shown.model->Rows().FindByKey(rowKey);
     ASSERT_TRUE(row) << key;
     EXPECT_EQ(row->Label(), label);
-    tree->OpenAllRowEditors();
-    const QModelIndex source = shown.model->PropertyTreeModel().IndexFromItem(row);
-    const QModelIndex cell = tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 1));
-    auto* editorWidget = qobject_cast<kivo::DoubleEditorWidget*>(tree->indexWidget(cell));
-    ASSERT_TRUE(editorWidget) << key;
-    QLineEdit* field = editorWidget->SpinBox()->findChild<QLineEdit*>();
-    ASSERT_TRUE(field);
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Return);
+    QModelIndex index;
+    QTRY_VERIFY_WITH_TIMEOUT((index = PropertyRowIndex(tree, shown.model, rowKey)).isValid(), 10000);
+    QApplication::setActiveWindow(shotPanel->window());
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, index, RowsOutOfView::Scroll));
+    ASSERT_NO_FATAL_FAILURE(TypeIntoRow(tree, index, text));
     QCoreApplication::processEvents();
+    auto* editorWidget = qobject_cast<kivo::DoubleEditorWidget*>(tree->indexWidget(index.sibling(index.row(), 1)));
+    ASSERT_TRUE(editorWidget) << key;
     EXPECT_DOUBLE_EQ(editorWidget->Value(), text.toDouble());
 }
 

@@ -13,6 +13,7 @@
 #include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "support/MenuPick.h"
+#include "support/ModalDialogAnswer.h"
 #include "support/TempFolder.h"
 #include "viewer/TimelineObject.h"
 #include "viewer/controls/MouseState.h"
@@ -206,10 +207,8 @@ TEST_F(MasksEndToEnd, TheStarToolMasksThePlaneToAStar)
     // Seven points typed on the panel.
     auto* points = tool->ShapeWidget()->Editor(QStringLiteral("widgetPoints"));
     ASSERT_TRUE(points);
-    points->SpinBox()->setFocus();
-    points->SpinBox()->selectAll();
-    QTest::keyClicks(points->SpinBox(), QStringLiteral("7"));
-    QTest::keyClick(points->SpinBox(), Qt::Key_Return);
+    QApplication::setActiveWindow(points->window());
+    ASSERT_TRUE(zdtest::TypeIntoField(points->SpinBox(), QStringLiteral("7"), Qt::Key_Return)) << "the points typed";
     EXPECT_EQ(mask->Path()->Points().Count(), 14u);
     EXPECT_EQ(undo->count(), entries + 1) << "the panel adds no undo step";
     const auto seven = StarCorners(centre, pointer, 7);

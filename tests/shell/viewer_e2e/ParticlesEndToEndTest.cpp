@@ -5,6 +5,7 @@
 
 #include "ParticleShotFixture.h"
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "engines/kivo/DoubleEditorWidget.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
@@ -97,26 +98,21 @@ TEST(ParticlesEndToEnd, RaisingParticlesPerSecondAddsSpritesAndUndoTakesThemAway
     // The system's "Particles Per Second" row, typed into as a user does.
     auto* tree = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
     ASSERT_TRUE(tree);
-    tree->expandAll();
-    QCoreApplication::processEvents();
-    const auto row = shown.model->Rows().FindByKey(common::TreeItem::MakePropertyKey(ids.system, "particlesPerSecond"));
+    const std::string key = common::TreeItem::MakePropertyKey(ids.system, "particlesPerSecond");
+    const auto row = shown.model->Rows().FindByKey(key);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->Label(), QStringLiteral("Particles Per Second"));
-    tree->OpenAllRowEditors();
-    const QModelIndex source = shown.model->PropertyTreeModel().IndexFromItem(row);
-    const QModelIndex cell = tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 1));
-    auto* editorWidget = qobject_cast<kivo::DoubleEditorWidget*>(tree->indexWidget(cell));
-    ASSERT_TRUE(editorWidget);
-    QLineEdit* field = editorWidget->SpinBox()->findChild<QLineEdit*>();
-    ASSERT_TRUE(field);
+    QModelIndex rate;
+    QTRY_VERIFY_WITH_TIMEOUT((rate = PropertyRowIndex(tree, shown.model, key)).isValid(), 10000);
+    QApplication::setActiveWindow(editor.window.get());
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, rate, RowsOutOfView::Scroll));
     QUndoStack* undo = editor.Undo();
     const int steps = undo->count();
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, QStringLiteral("80"));
-    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(TypeIntoRow(tree, rate, QStringLiteral("80")));
     QCoreApplication::processEvents();
     EXPECT_EQ(undo->count(), steps + 1);
+    auto* editorWidget = qobject_cast<kivo::DoubleEditorWidget*>(tree->indexWidget(rate.sibling(rate.row(), 1)));
+    ASSERT_TRUE(editorWidget);
     EXPECT_DOUBLE_EQ(editorWidget->Value(), 80.0);
     QTRY_VERIFY_WITH_TIMEOUT(WhitePixels(view) > few * 2, 30000);
 

@@ -19,6 +19,7 @@
 #include "shell/docking/Tab.h"
 #include "text/TextPanelWidget.h"
 
+#include "support/ModalDialogAnswer.h"
 #include "support/TempFolder.h"
 
 #include <QAbstractItemView>
@@ -149,9 +150,8 @@ TEST(TextPanelLayerEndToEnd, ColourSizeAndFamilyChangeTheWholeTextOfTheSelectedL
         for (auto* field : dialog->findChildren<QLineEdit*>()) {
             if (qobject_cast<QAbstractSpinBox*>(field->parentWidget()) || !field->isVisible())
                 continue;
-            field->selectAll();
-            QTest::keyClicks(field, kChosen.name());
-            QTest::keyClick(field, Qt::Key_Tab);
+            QApplication::setActiveWindow(dialog);
+            EXPECT_TRUE(zdtest::TypeIntoField(field, kChosen.name(), Qt::Key_Tab)) << "the HTML text";
         }
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
         QAbstractButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;

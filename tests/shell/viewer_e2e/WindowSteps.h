@@ -16,6 +16,7 @@
 #include "media/MediaTreeWidget.h"
 #include "shell/WindowHeaderWidget.h"
 #include "support/FileDialogAnswer.h"
+#include "support/ModalDialogAnswer.h"
 #include "support/SentMouse.h"
 #include "widgets/KespMenuBar.h"
 #include "widgets/MenuEventFilter.h"
@@ -189,15 +190,7 @@ inline void TypeIntoRow(kesp::ui::common::TimelinePropertyTree* rows, const QMod
         },
         5000))
         << "the row's number editor";
-    QLineEdit* line = field->SpinBox()->findChild<QLineEdit*>();
-    ASSERT_TRUE(line && line->isVisible());
-    QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, line->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->SpinBox()->hasFocus(); }, 5000));
-    QWidget* focus = QApplication::focusWidget();
-    ASSERT_TRUE(focus);
-    QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(focus, value);
-    QTest::keyClick(focus, Qt::Key_Return);
+    ASSERT_TRUE(zdtest::TypeIntoField(field->SpinBox(), value, Qt::Key_Return)) << "the row's number typed";
 }
 
 } // namespace
