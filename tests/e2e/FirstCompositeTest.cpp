@@ -297,15 +297,7 @@ protected:
                 auto* files = dialog->findChild<QListView*>(QStringLiteral("listView"));
                 auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
                 ASSERT_TRUE(files && buttons);
-                const auto rowOf = [files](const QString& name) {
-                    QAbstractItemModel* model = files->model();
-                    for (int row = 0; row < model->rowCount(files->rootIndex()); ++row) {
-                        const QModelIndex index = model->index(row, 0, files->rootIndex());
-                        if (index.data().toString() == name)
-                            return index;
-                    }
-                    return QModelIndex();
-                };
+                const auto rowOf = [files](const QString& name) { return zdtest::FileDialogRow(files, name); };
                 ASSERT_TRUE(
                     QTest::qWaitFor([&] { return rowOf("tone.wav").isValid() && rowOf("clip.mp4").isValid(); }, 10000))
                     << "the dialog lists no media in " << dialog->directory().path().toStdString();

@@ -56,15 +56,7 @@ inline void ImportFromMenu(Editor& editor, const QString& folder, const QStringL
             }
             auto* files = dialog->findChild<QListView*>(QStringLiteral("listView"));
             ASSERT_TRUE(files);
-            const auto rowOf = [files](const QString& name) {
-                QAbstractItemModel* model = files->model();
-                for (int row = 0; row < model->rowCount(files->rootIndex()); ++row) {
-                    const QModelIndex index = model->index(row, 0, files->rootIndex());
-                    if (index.data().toString() == name)
-                        return index;
-                }
-                return QModelIndex();
-            };
+            const auto rowOf = [files](const QString& name) { return zdtest::FileDialogRow(files, name); };
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] {
                     for (const QString& name : names)

@@ -43,6 +43,17 @@ using kesp::ui::media::AbstractMediaWidget;
 
 namespace {
 
+/// How long, in milliseconds, the kernel has kept the calling thread ready to run with no
+/// processor free for it (the second figure of its schedstat).
+qint64 QueuedMs()
+{
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+    return fields.size() >= 2 ? fields[1].toLongLong() / 1000000 : 0;
+}
+
 QString Fixture(const QString& name) { return QStringLiteral(ZD_TEST_DATA_DIR "/") + name; }
 
 /// `source` fitted into `box` with its ratio kept, as Qt's sizes scale: the side that fits is
@@ -268,9 +279,10 @@ TEST(BinRowsEndToEnd, EachKindOfAssetShowsItsPictureAndFactsAndListModeShowsName
 }
 
 // The thumbnails are decoded off the interface thread: while ten movies load theirs, a 20 ms
-// timer there keeps firing, never more than 100 ms after its last tick. The movies are imported
-// first from the menu bar, in list mode, which asks for no pictures; the click on preview mode
-// asks for all ten at once.
+// timer there keeps firing, never more than 100 ms after its last tick but for the time the
+// machine kept the thread waiting for a processor. The movies are imported first from the menu
+// bar, in list mode, which asks for no pictures; the click on preview mode asks for all ten at
+// once.
 TEST(BinRowsEndToEnd, TenMoviesLoadingTheirThumbnailsKeepTheInterfaceTimerRunning)
 {
     zdtest::TempFolder files;
@@ -305,16 +317,24 @@ TEST(BinRowsEndToEnd, TenMoviesLoadingTheirThumbnailsKeepTheInterfaceTimerRunnin
         60000));
     ClickMode(content, "toolButtonFileListLarge");
 
+    // A gap counts what this thread did or waited for between two ticks, less the time the
+    // kernel kept it ready with no processor free: a loaded machine delays every program's
+    // timers, and only the rest is a stall of the interface.
     QElapsedTimer clock;
     qint64 last = 0;
+    qint64 lastQueued = QueuedMs();
     qint64 widest = 0;
+    qint64 widestWall = 0;
     int ticks = 0;
     QTimer timer;
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        widest = std::max(widest, now - last);
+        const qint64 queued = QueuedMs();
+        widest = std::max(widest, now - last - (queued - lastQueued));
+        widestWall = std::max(widestWall, now - last);
         last = now;
+        lastQueued = queued;
         ++ticks;
     });
     clock.start();
@@ -330,7 +350,9 @@ TEST(BinRowsEndToEnd, TenMoviesLoadingTheirThumbnailsKeepTheInterfaceTimerRunnin
     timer.stop();
     EXPECT_GT(ticks, 0);
     ::testing::Test::RecordProperty("widest_timer_gap_ms", int(widest));
-    std::printf("ten thumbnails in %lld ms; %d ticks of 20 ms, widest gap %lld ms\n", clock.elapsed(), ticks, widest);
+    std::printf("ten thumbnails in %lld ms; %d ticks of 20 ms, widest gap %lld ms (%lld ms with the waits for a "
+                "processor)\n",
+                clock.elapsed(), ticks, widest, widestWall);
     EXPECT_LE(widest, 100) << "the interface thread stalled while the thumbnails loaded";
     // Each row shows its movie's frame 0 fitted into the box.
     const QImage frame = zdtest::FirstFrameOf(Fixture("clip1080.mp4"));

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -95,6 +96,19 @@ inline void AcceptFileName(QFileDialog* dialog, const QString& text)
 {
     dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(text);
     QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+}
+
+/// The row of the file called `name` in the folder a file dialog's list shows, or an invalid
+/// index while the list does not show it.
+inline QModelIndex FileDialogRow(const QListView* files, const QString& name)
+{
+    const QAbstractItemModel* model = files->model();
+    for (int row = 0; row < model->rowCount(files->rootIndex()); ++row) {
+        const QModelIndex index = model->index(row, 0, files->rootIndex());
+        if (index.data().toString() == name)
+            return index;
+    }
+    return QModelIndex();
 }
 
 } // namespace zdtest

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using namespace zdtest::glarn;
@@ -249,6 +250,32 @@ TEST(GlarnVideo, AnExportDecodingAheadShowsEveryFrameAsCodedWhateverTheWalk)
     }
 }
 
+namespace {
+
+/// Renders frames 0 .. count - 1 of the fixture's shot over black, first as the viewer does and
+/// then inside an export, and hands each delivered picture with its frame to `check`.
+void EachFrameRenderedAndExported(RenderFixture& f, int count, const std::function<void(const Picture&, int)>& check)
+{
+    for (const bool exporting : {false, true}) {
+        SCOPED_TRACE(exporting ? "exporting" : "rendering");
+        if (exporting)
+            f.engine->BeginExport();
+        for (int n = 0; n < count; ++n) {
+            const Picture picture = f.Render(n, {0, 0, 0, 1});
+            ASSERT_TRUE(picture.delivered);
+            check(picture, n);
+            if (::testing::Test::HasFatalFailure())
+                break;
+        }
+        if (exporting)
+            f.engine->EndExport();
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+} // namespace
+
 // Opaque footage whose frames land texel on pixel shows each texel as it stands, wherever it lies
 // on the shot and either way round, over what is below it; half-opaque footage and footage
 // reaching past the shot's edge are mixed and cut as ever. Every frame of an export, read ahead
@@ -291,21 +318,13 @@ TEST(GlarnVideo, OpaqueFootageOnWholePixelsShowsItsTexelsOverWhatIsBelow)
         layer->Properties()->SetStaticValue(
             "scale", kesp::ledra::PropertyValue(kesp::ledra::Scale3D(row.scaleX, row.scaleY, 100.0)));
         const float a = row.opacity / 100.0f;
-        for (const bool exporting : {false, true}) {
-            SCOPED_TRACE(exporting ? "exporting" : "rendering");
-            if (exporting)
-                f.engine->BeginExport();
-            for (int n = 0; n < kCount; ++n) {
-                const Picture picture = f.Render(n, {0, 0, 0, 1});
-                ASSERT_TRUE(picture.delivered);
-                const PlacedFootage footage{row.left,       row.top,        row.width, row.height,
-                                            row.scaleX < 0, row.scaleY < 0, n,         a};
-                ASSERT_NO_FATAL_FAILURE(ExpectPlacedFootage(picture, kShotW, kShotH, plane, {footage},
-                                                            a < 1 ? 1.5f / 255.0f : 0.5f / 255.0f, n));
-            }
-            if (exporting)
-                f.engine->EndExport();
-        }
+        EachFrameRenderedAndExported(f, kCount, [&](const Picture& picture, int n) {
+            const PlacedFootage footage{row.left, row.top, row.width, row.height, row.scaleX < 0, row.scaleY < 0, n, a};
+            ASSERT_NO_FATAL_FAILURE(ExpectPlacedFootage(picture, kShotW, kShotH, plane, {footage},
+                                                        a < 1 ? 1.5f / 255.0f : 0.5f / 255.0f, n));
+        });
+        if (HasFatalFailure())
+            return;
     }
 }
 
@@ -351,45 +370,38 @@ TEST(GlarnVideo, ScaledFootageIsFilteredOverWhatIsBelowByItsOpacity)
         const double left = (kShotW - width) / 2.0;
         const double top = (kShotH - height) / 2.0;
         const float a = row.opacity / 100.0f;
-        for (const bool exporting : {false, true}) {
-            SCOPED_TRACE(exporting ? "exporting" : "rendering");
-            if (exporting)
-                f.engine->BeginExport();
-            for (int n = 0; n < kCount; ++n) {
-                const Picture picture = f.Render(n, {0, 0, 0, 1});
-                ASSERT_TRUE(picture.delivered);
-                for (int y = 0; y < kShotH; ++y) {
-                    for (int x = 0; x < kShotW; ++x) {
-                        // Pixels within two of the footage's edges take a share of it; they are
-                        // left to the edge tests.
-                        const double px = x + 0.5 - left;
-                        const double py = y + 0.5 - top;
-                        const bool inside = px >= 2 && py >= 2 && px <= width - 2 && py <= height - 2;
-                        const bool outside = px < -1 || py < -1 || px > width + 1 || py > height + 1;
-                        if (!inside && !outside)
-                            continue;
-                        std::array<float, 4> expected = plane;
-                        if (inside) {
-                            const double u = px * kW / width - 0.5;
-                            const double v = py * kH / height - 0.5;
-                            const int u0 = int(std::floor(u));
-                            const int v0 = int(std::floor(v));
-                            const double fu = u - u0;
-                            const double fv = v - v0;
-                            for (std::size_t c = 0; c < 3; ++c) {
-                                const double filtered =
-                                    (1 - fv) * ((1 - fu) * texel(u0, v0, n)[c] + fu * texel(u0 + 1, v0, n)[c])
-                                    + fv * ((1 - fu) * texel(u0, v0 + 1, n)[c] + fu * texel(u0 + 1, v0 + 1, n)[c]);
-                                expected[c] = float(a * filtered / 255.0 + (1 - a) * plane[c]);
-                            }
+        EachFrameRenderedAndExported(f, kCount, [&](const Picture& picture, int n) {
+            for (int y = 0; y < kShotH; ++y) {
+                for (int x = 0; x < kShotW; ++x) {
+                    // Pixels within two of the footage's edges take a share of it; they are
+                    // left to the edge tests.
+                    const double px = x + 0.5 - left;
+                    const double py = y + 0.5 - top;
+                    const bool inside = px >= 2 && py >= 2 && px <= width - 2 && py <= height - 2;
+                    const bool outside = px < -1 || py < -1 || px > width + 1 || py > height + 1;
+                    if (!inside && !outside)
+                        continue;
+                    std::array<float, 4> expected = plane;
+                    if (inside) {
+                        const double u = px * kW / width - 0.5;
+                        const double v = py * kH / height - 0.5;
+                        const int u0 = int(std::floor(u));
+                        const int v0 = int(std::floor(v));
+                        const double fu = u - u0;
+                        const double fv = v - v0;
+                        for (std::size_t c = 0; c < 3; ++c) {
+                            const double filtered =
+                                (1 - fv) * ((1 - fu) * texel(u0, v0, n)[c] + fu * texel(u0 + 1, v0, n)[c])
+                                + fv * ((1 - fu) * texel(u0, v0 + 1, n)[c] + fu * texel(u0 + 1, v0 + 1, n)[c]);
+                            expected[c] = float(a * filtered / 255.0 + (1 - a) * plane[c]);
                         }
-                        ASSERT_TRUE(PixelNear(picture, x, y, expected, 2.5f / 255.0f)) << "frame " << n;
                     }
+                    ASSERT_TRUE(PixelNear(picture, x, y, expected, 2.5f / 255.0f)) << "frame " << n;
                 }
             }
-            if (exporting)
-                f.engine->EndExport();
-        }
+        });
+        if (HasFatalFailure())
+            return;
     }
 }
 
