@@ -29,6 +29,7 @@
 #include "shell/DazezovScreen.h"
 #include "timeline/SnappingOverlayWidget.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QTest>
 #include <QUndoStack>
@@ -152,6 +153,9 @@ TEST(LayerTimelineEndToEnd, TheMoviesBarIsDraggedTrimmedOntoTheTitleAndDroppedAg
         return std::clamp(qRound(static_cast<int>(10 / scale) / 40.0), 1, 500);
     };
     for (int i = 0; i < 40 && (timeline->ViewXOfFrame(400) >= viewport->width() || snapFrames() < 2); ++i) {
+        // The clicked window keeps the keys, as a window manager keeps it active: with none on
+        // the virtual X server, the focus a closing dialog had falls back to the root window.
+        QApplication::setActiveWindow(editor.window.get());
         QTest::keyClick(editor.window->windowHandle(), Qt::Key_Minus, Qt::ControlModifier);
         QTest::qWait(20);
     }
