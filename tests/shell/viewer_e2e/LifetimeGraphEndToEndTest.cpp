@@ -7,6 +7,7 @@
 
 #include "ParticleShotFixture.h"
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "common/application/KespApplication.h"
 
@@ -164,15 +165,9 @@ protected:
             return source.isValid() ? tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0))
                                     : QModelIndex();
         };
-        for (auto up = row->Parent(); up; up = up->Parent()) {
-            const QModelIndex index = viewIndex(up);
-            if (index.isValid())
-                tree->expand(index);
-        }
-        QCoreApplication::processEvents();
         const QModelIndex index = viewIndex(row);
         ASSERT_TRUE(index.isValid());
-        tree->scrollTo(index);
+        ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, index, RowsOutOfView::Scroll));
         const QRect rect = tree->visualRect(index);
         ASSERT_TRUE(rect.isValid());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
