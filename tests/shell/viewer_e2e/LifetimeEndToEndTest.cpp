@@ -225,7 +225,8 @@ TEST(LifetimeEndToEnd, ThePanelEditsTheSystemChosenInTheShotTreeAndUndoTakesItBa
     const auto choose = [&](const QString& label) {
         const auto rows = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, label);
         ASSERT_EQ(rows.size(), 1);
-        list->scrollTo(rows[0]);
+        // The panel's list shows its properties at once: the row lies in view, to be clicked.
+        ASSERT_TRUE(list->viewport()->rect().contains(list->visualRect(rows[0]).center())) << label.toStdString();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(rows[0]).center());
         ASSERT_TRUE(list->selectionModel()->isSelected(rows[0])) << label.toStdString();
     };

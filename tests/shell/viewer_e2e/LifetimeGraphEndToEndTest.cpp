@@ -174,15 +174,16 @@ protected:
                           QPoint(rect.left() + 40, rect.center().y()));
     }
 
-    /// The list row of that label, scrolled into view.
     void TearDown() override { qApp->setStyleSheet(QString()); }
 
+    /// The list row of that label.
     QModelIndex ListRow(QListView* list, const QString& label) const
     {
         const auto rows = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, label);
         if (rows.size() != 1)
             return QModelIndex();
-        list->scrollTo(rows[0]);
+        // The panel's list shows its properties at once: the row lies in view, to be clicked.
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(rows[0]).center())) << label.toStdString();
         return rows[0];
     }
 
