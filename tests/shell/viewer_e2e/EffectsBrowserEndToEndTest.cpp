@@ -173,7 +173,7 @@ TEST(EffectsBrowserEndToEnd, SearchStarAndDoubleClickBlurTheSelectedPlane)
     {
         QTreeView* rows = browser->Tree();
         const QModelIndex star = blur.sibling(blur.row(), 2);
-        rows->scrollTo(blur);
+        ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(rows, blur, RowsOutOfView::Scroll));
         QRect starAt;
         QTRY_VERIFY_WITH_TIMEOUT(
             (starAt = rows->visualRect(star)).isValid() && rows->viewport()->rect().contains(starAt.center()), 5000);

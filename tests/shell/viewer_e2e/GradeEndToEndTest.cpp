@@ -4,6 +4,7 @@
 // brings the ramp back, and a saved and reopened project keeps the grade.
 
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "common/DataType.h"
 #include "common/PanelType.h"
@@ -250,22 +251,14 @@ void GradeInControls(const GreyProject& grey, const char* effectName, const qvtl
     common::TimelinePropertyTree* tree = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
         (tree = controls->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"))), 10000);
-    const auto row = model->Rows().FindByKey(common::TreeItem::MakePropertyKey(effect->ID(), rowKey));
-    ASSERT_TRUE(row);
+    // The rows above the effect's row opened by their arrows and the row paged into view by the
+    // tree's scroll bar, where the tree opens the row's editor itself.
+    const std::string key = common::TreeItem::MakePropertyKey(effect->ID(), rowKey);
+    QModelIndex index;
+    QTRY_VERIFY_WITH_TIMEOUT((index = PropertyRowIndex(tree, model, key)).isValid(), 10000);
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, index, RowsOutOfView::Scroll));
     RowEditor* rowEditor = nullptr;
-    // The row scrolled into view, where the tree opens its editor.
     const auto findEditor = [&] {
-        tree->expandAll();
-        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(row);
-        const QModelIndex proxy = tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
-        if (proxy.isValid())
-            tree->scrollTo(proxy, QAbstractItemView::PositionAtTop);
-        // The Controls tree keeps no editors open by itself: the row's editor opened as the tree
-        // opens it, through its delegate.
-        if (proxy.isValid() && !rowEditor) {
-            tree->openPersistentEditor(proxy);
-            tree->openPersistentEditor(proxy.sibling(proxy.row(), 1));
-        }
         // The row's editor the tree shows.
         for (auto* candidate : tree->findChildren<RowEditor*>())
             if (candidate->Effect() == effect && candidate->isVisible())

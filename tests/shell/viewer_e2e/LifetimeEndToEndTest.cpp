@@ -6,6 +6,7 @@
 
 #include "ParticleShotFixture.h"
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 #include "support/ComboBoxPick.h"
 
 #include "common/CommandProcessor.h"
@@ -177,19 +178,13 @@ TEST(LifetimeEndToEnd, ThePanelEditsTheSystemChosenInTheShotTreeAndUndoTakesItBa
     }
     ASSERT_TRUE(screen->PanelManager().Contains(common::PanelTypeLifetime));
 
-    // The particle system's row clicked in the shot panel's tree, its parents' rows open.
+    // The particle system's row clicked in the shot panel's tree, its parents' rows opened by their arrows.
     const auto row = shown.model->TreeItemForID(ids.system);
     ASSERT_TRUE(row);
-    for (auto up = row->Parent(); up; up = up->Parent()) {
-        const QModelIndex source = shown.model->PropertyTreeModel().IndexFromItem(up);
-        if (source.isValid())
-            tree->expand(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0)));
-    }
     const QModelIndex source = shown.model->PropertyTreeModel().IndexFromItem(row);
     const QModelIndex index = tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
     ASSERT_TRUE(index.isValid());
-    tree->scrollTo(index);
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, index, RowsOutOfView::Scroll));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(index).center());
     ASSERT_TRUE(tree->selectionModel()->isSelected(index)) << "the click selects the system's row";
 
@@ -230,7 +225,8 @@ TEST(LifetimeEndToEnd, ThePanelEditsTheSystemChosenInTheShotTreeAndUndoTakesItBa
     const auto choose = [&](const QString& label) {
         const auto rows = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, label);
         ASSERT_EQ(rows.size(), 1);
-        list->scrollTo(rows[0]);
+        // The panel's list shows its properties at once: the row lies in view, to be clicked.
+        ASSERT_TRUE(list->viewport()->rect().contains(list->visualRect(rows[0]).center())) << label.toStdString();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(rows[0]).center());
         ASSERT_TRUE(list->selectionModel()->isSelected(rows[0])) << label.toStdString();
     };

@@ -7,6 +7,7 @@
 
 #include "ParticleShotFixture.h"
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "common/application/KespApplication.h"
 
@@ -164,30 +165,25 @@ protected:
             return source.isValid() ? tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0))
                                     : QModelIndex();
         };
-        for (auto up = row->Parent(); up; up = up->Parent()) {
-            const QModelIndex index = viewIndex(up);
-            if (index.isValid())
-                tree->expand(index);
-        }
-        QCoreApplication::processEvents();
         const QModelIndex index = viewIndex(row);
         ASSERT_TRUE(index.isValid());
-        tree->scrollTo(index);
+        ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, index, RowsOutOfView::Scroll));
         const QRect rect = tree->visualRect(index);
         ASSERT_TRUE(rect.isValid());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
                           QPoint(rect.left() + 40, rect.center().y()));
     }
 
-    /// The list row of that label, scrolled into view.
     void TearDown() override { qApp->setStyleSheet(QString()); }
 
+    /// The list row of that label.
     QModelIndex ListRow(QListView* list, const QString& label) const
     {
         const auto rows = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, label);
         if (rows.size() != 1)
             return QModelIndex();
-        list->scrollTo(rows[0]);
+        // The panel's list shows its properties at once: the row lies in view, to be clicked.
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(rows[0]).center())) << label.toStdString();
         return rows[0];
     }
 

@@ -8,6 +8,7 @@
 
 #include "ParticleShotFixture.h"
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "common/rows/TimelinePropertyTreeItemModel.h"
 #include "common/rows/TreeItem.h"
@@ -160,19 +161,37 @@ struct FieldsShot {
         ASSERT_TRUE(effect);
     }
 
+    /// The tree's index of `row`, its first column; invalid while the tree has not taken it in.
+    QModelIndex IndexOf(const std::shared_ptr<common::TreeItem>& row) const
+    {
+        const QModelIndex source = shown.model->PropertyTreeModel().IndexFromItem(row);
+        if (!source.isValid())
+            return QModelIndex();
+        return tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
+    }
+
+    /// Opens the rows above `row` by their arrows and pages it into view by the tree's scroll
+    /// bar, as a user does; the row's index.
+    QModelIndex ShowRow(const std::shared_ptr<common::TreeItem>& row)
+    {
+        QModelIndex index;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (index = IndexOf(row)).isValid(); }, 10000))
+            << row->Label().toStdString() << " in the tree";
+        if (!index.isValid())
+            return QModelIndex();
+        OpenRowsAbove(tree, index, RowsOutOfView::Scroll);
+        return ::testing::Test::HasFatalFailure() ? QModelIndex() : index;
+    }
+
     /// The row widget of class `T` the tree shows for `row`, once it is scrolled into view.
     template <class T>
     T* Shown(const std::shared_ptr<common::TreeItem>& row)
     {
         EXPECT_TRUE(row);
-        if (!row)
+        if (!row || !ShowRow(row).isValid())
             return nullptr;
         T* found = nullptr;
         const auto look = [&] {
-            tree->expandAll();
-            const QModelIndex source = shown.model->PropertyTreeModel().IndexFromItem(row);
-            if (source.isValid())
-                tree->scrollTo(tree->FilterProxyModel()->mapFromSource(source));
             for (T* each : tree->findChildren<T*>())
                 if (each->Item() == row && each->isVisible())
                     return (found = each) != nullptr;
@@ -200,11 +219,19 @@ struct FieldsShot {
         EXPECT_TRUE(row) << key;
         if (!row)
             return nullptr;
-        tree->expandAll();
-        const QModelIndex source = shown.model->PropertyTreeModel().IndexFromItem(row);
-        tree->scrollTo(tree->FilterProxyModel()->mapFromSource(source));
-        tree->OpenAllRowEditors();
-        return tree->indexWidget(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 1)));
+        const QModelIndex index = ShowRow(row);
+        if (!index.isValid())
+            return nullptr;
+        // The editor the tree opens itself for the shown row.
+        QWidget* editor = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                editor = tree->indexWidget(index.sibling(index.row(), 1));
+                return editor && editor->isVisible();
+            },
+            10000))
+            << key << "'s editor";
+        return editor;
     }
 
     /// The view's picture once it has stopped changing for a second.

@@ -5,6 +5,7 @@
 
 #include "ParticleShotFixture.h"
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "common/rows/TimelinePropertyTreeItemModel.h"
 #include "common/rows/TreeItem.h"
@@ -82,15 +83,9 @@ protected:
     {
         const auto row = shown.model->TreeItemForID(id);
         ASSERT_TRUE(row);
-        for (auto up = row->Parent(); up; up = up->Parent()) {
-            const QModelIndex index = ViewIndex(up);
-            if (index.isValid())
-                tree->expand(index);
-        }
-        QCoreApplication::processEvents();
         const QModelIndex index = ViewIndex(row);
         ASSERT_TRUE(index.isValid());
-        tree->scrollTo(index);
+        ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, index, RowsOutOfView::Scroll));
         const QRect rect = tree->visualRect(index);
         ASSERT_TRUE(rect.isValid());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -121,9 +116,10 @@ TEST_F(ParticleTreeEndToEnd, DelRemovesAParticleSystemsRowAndCtrlZBringsItBack)
 {
     ASSERT_TRUE(shown.model->TreeItemForID(ids.sparks));
     Click(ids.sparks);
-    // The system's row opened, as a click on its arrow does; its sibling's left as it is.
-    tree->expand(ViewIndex(ids.sparks));
-    QCoreApplication::processEvents();
+    // The system's row opened by a click on its arrow; its sibling's left as it is.
+    ASSERT_GT(tree->model()->rowCount(ViewIndex(ids.sparks)), 0);
+    ASSERT_NO_FATAL_FAILURE(
+        OpenRowsAbove(tree, tree->model()->index(0, 0, ViewIndex(ids.sparks)), RowsOutOfView::Scroll));
     ASSERT_TRUE(tree->isExpanded(ViewIndex(ids.sparks)));
     const bool smokeOpen = tree->isExpanded(ViewIndex(ids.smoke));
     auto emitter = std::static_pointer_cast<Particle3DEffect>(

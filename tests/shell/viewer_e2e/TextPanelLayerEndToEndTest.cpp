@@ -196,7 +196,9 @@ TEST(TextPanelLayerEndToEnd, ColourSizeAndFamilyChangeTheWholeTextOfTheSelectedL
     QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 5000);
     const int row = family->findText(QStringLiteral("DejaVu Serif"));
     ASSERT_GE(row, 0);
-    list->scrollTo(family->model()->index(row, 0));
+    // The open list shows the families it holds at once: the row lies in view, to be clicked.
+    ASSERT_TRUE(list->viewport()->rect().contains(list->visualRect(family->model()->index(row, 0)).center()))
+        << "the family's row in view";
     // The list takes no release within a double-click time of its opening.
     QTest::qWait(QApplication::doubleClickInterval() + 100);
     const QRect item = list->visualRect(family->model()->index(row, 0));

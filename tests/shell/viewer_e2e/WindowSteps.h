@@ -112,6 +112,10 @@ inline bool ScrollAnyRowIntoView(QTreeView* rows, const QModelIndex& row)
             return false;
         if (rows->viewport()->rect().contains(shown.center()))
             return true;
+        // The timeline beside a shot's tree takes the tree's new height when it is laid out in
+        // turn, after the tree: its bar pages nothing until then.
+        if (!QTest::qWaitFor([bar] { return bar->maximum() > bar->minimum(); }, 5000))
+            return false;
         const int was = rows->verticalScrollBar()->value();
         if (!ClickScrollBarPage(bar, shown.top() < 0 ? QStyle::SC_ScrollBarSubPage : QStyle::SC_ScrollBarAddPage)
             || !QTest::qWaitFor([&] { return rows->verticalScrollBar()->value() != was; }, 5000))
