@@ -97,10 +97,7 @@ TEST(EffectMenuEndToEnd, TheLayerRowsPlusOpensTheMenuAndReturnPutsTheTypedEffect
     ASSERT_TRUE(menu) << "the effect runtime's plug-in list made the menu";
 
     // The second layer selected first: the "+" of the first layer's row moves the selection there.
-    QHash<int, QList<qvtl::QvID>> selection;
-    selection[common::TypeAssetLayer] = {secondId};
-    common::SelectionChangedMsg select(selection, common::TypeNone, qvtl::QvID::Null(), 0, 2);
-    model->Notify(select);
+    ASSERT_NO_FATAL_FAILURE(ClickRow(tree, model, secondId));
 
     // The first layer's rows opened, as its arrow opens them.
     const auto layerRow = model->Rows().FindByID(firstId);

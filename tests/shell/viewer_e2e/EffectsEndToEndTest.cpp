@@ -4,6 +4,7 @@
 // rows, and undo brings the sharp planes back.
 
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "common/DataType.h"
 #include "common/KespSignals.h"
@@ -181,17 +182,20 @@ TEST(EffectsEndToEnd, ABlurFromTheMenuBlursTheSelectedPlaneItsPresetBlursAnother
     const auto blur = first->Dazezov().At(0);
     EXPECT_EQ(blur->PluginID(), kesp::zelk::BuiltInEffects::GaussianBlurID);
 
-    // Its radius changed through its row, as its editor does: the plane's edges fade as the
-    // blur's formula says.
+    // Its radius typed into its row, the rows above it opened by their arrows: the plane's edges
+    // fade as the blur's formula says.
     constexpr float radius = 10.0f;
-    const auto radiusRow = RowOf(model, *blur, "radius");
-    ASSERT_TRUE(radiusRow);
-    common::TimelinePropertyTree::CommitRowValue(model, radiusRow, boost::any(radius));
-    EXPECT_FLOAT_EQ(boost::get<float>(blur->Properties()->StaticValue("radius")), radius);
+    const std::string radiusKey = common::TreeItem::MakePropertyKey(blur->ID(), "radius");
+    QModelIndex radiusIndex;
+    QTRY_VERIFY_WITH_TIMEOUT((radiusIndex = PropertyRowIndex(rows, model, radiusKey)).isValid(), 10000);
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(rows, radiusIndex, RowsOutOfView::Scroll));
+    ASSERT_NO_FATAL_FAILURE(TypeIntoRow(rows, radiusIndex, QStringLiteral("10")));
+    QTRY_COMPARE_WITH_TIMEOUT(boost::get<float>(blur->Properties()->StaticValue("radius")), radius, 10000);
     // The blur works in the picture's own grid: nothing outside it, the edge columns fading as
-    // the formula says. Nothing selected, so that no outline covers the plane's edge.
-    common::SelectionChangedMsg none({}, common::TypeNone, qvtl::QvID::Null(), 0, 2);
-    model->Notify(none);
+    // the formula says. Nothing selected (a click below the rows), so that no outline covers the
+    // plane's edge.
+    ASSERT_TRUE(ClickBelowRows(editor, rows)) << "a click below the rows";
+    QTRY_VERIFY_WITH_TIMEOUT(!rows->selectionModel()->hasSelection(), 10000);
     const auto blurredAt = [&](int edge) {
         const std::vector<int> row = RedRow(view);
         int worst = 0;

@@ -227,8 +227,7 @@ TEST(OfxEffectsEndToEnd, ABoxBlurFromTheMenuBlursTheCheckerAsComputedAndItsEdite
         ASSERT_EQ(layer->Dazezov().size(), 1u);
         const auto blur = layer->Dazezov().At(0);
         EXPECT_EQ(blur->PluginID(), kesp::zelk::ofx::OfxPluginFactory::IdOf("org.zdtest.BoxBlur"));
-        common::SelectionChangedMsg none({}, common::TypeNone, qvtl::QvID::Null(), 0, 2);
-        model->Notify(none);
+        ASSERT_TRUE(ClickBelowRows(e.editor, rows)) << "a click below the rows clears the selection";
         // The default radius, 2.
         QTRY_VERIFY_WITH_TIMEOUT(WorstDifference(view, checker, 2) <= 1, 60000);
 
