@@ -216,6 +216,24 @@ void EditorChild::CloseWindow() const
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(connection));
+    // The server hands a window's identifier to another program once the one that made it has
+    // hung up (an editor in its teardown does before its process ends): the request goes only
+    // to a window of this child or of a copy it started of itself (both run with this child's
+    // home folder), never to another test's editor.
+    const xcb_get_property_cookie_t owner =
+        xcb_get_property(connection, 0, m_window, Atom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1);
+    xcb_get_property_reply_t* ownerReply = xcb_get_property_reply(connection, owner, nullptr);
+    quint32 pid = 0;
+    if (ownerReply && xcb_get_property_value_length(ownerReply) == 4)
+        pid = *static_cast<const quint32*>(xcb_get_property_value(ownerReply));
+    std::free(ownerReply);
+    QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+    const bool ours = pid != 0 && environment.open(QIODevice::ReadOnly)
+        && environment.readAll().split('\0').contains(QStringLiteral("HOME=%1").arg(Home()).toLocal8Bit());
+    if (!ours) {
+        xcb_disconnect(connection);
+        return;
+    }
     xcb_client_message_event_t event;
     std::memset(&event, 0, sizeof event);
     event.response_type = XCB_CLIENT_MESSAGE;
