@@ -401,13 +401,27 @@ bool PropertyTree::QueueRowUpdate(const std::shared_ptr<TreeItem>& item)
 void PropertyTree::FlushRowUpdates()
 {
     const std::vector<std::shared_ptr<TreeItem>> pending = std::exchange(d->pendingRowUpdates, {});
+    // A row outside the viewport with no widget of its own shows nothing of the change: it is
+    // painted from the row as it is when scrolled in, and an editor opened for it then is filled
+    // from it. Only the rows in sight and those with widgets are told (a step that renumbers a
+    // long shot's layers changes every layer row, of which the viewport shows a few).
+    const int sightHeight = viewport()->height();
+    // A row indented beyond its first column's width has a rectangle of no width but the row's
+    // top and height; a row the view has not placed counts as in sight.
+    const auto inSight = [this, sightHeight](const QModelIndex& row) {
+        const QRect rect = visualRect(row);
+        return rect.height() <= 0 || (rect.bottom() >= 0 && rect.top() < sightHeight);
+    };
     for (const std::shared_ptr<TreeItem>& item : pending) {
         const QModelIndex first = ProxyIndex(d->proxy, SourceModel(), item);
         if (!first.isValid() || !IsRowVisible(first))
             continue;
         const QModelIndex last = first.sibling(first.row(), 1);
-        if (last.isValid())
-            emit d->proxy->dataChanged(first, last, {Qt::DisplayRole});
+        if (!last.isValid())
+            continue;
+        if (!indexWidget(first) && !indexWidget(last) && !inSight(first))
+            continue;
+        emit d->proxy->dataChanged(first, last, {Qt::DisplayRole});
     }
 }
 

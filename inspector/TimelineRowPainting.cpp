@@ -8,8 +8,12 @@
 #include "inspector/PropertyTreeWidget.h"
 #include "inspector/TimelinePropertyTree.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTransform>
+
+#include <cmath>
 
 namespace kesp::ui::common {
 
@@ -42,9 +46,25 @@ void PaintTimelineRow(const QStyledItemDelegate& delegate, QPainter* painter, co
     QPen pen = painter->pen();
     pen.setCosmetic(true);
     pen.setColor(styled ? styled->ItemBorderColor() : QColor(Qt::black));
-    painter->setPen(pen);
-    painter->drawLine(QPointF(rect.x(), rect.y() + rect.height()),
-                      QPointF(rect.x() + rect.width() + 0.5, rect.y() + rect.height()));
+    // On a plain device (no scale, whole-pixel offset, no antialiasing) the half-pixel line
+    // covers exactly the cell's last pixel row and one pixel past its right edge: that row is
+    // filled instead, as the raster engine fills a rectangle at once where it draws a line pixel
+    // by pixel (every row of every repaint draws one).
+    const QTransform& device = painter->deviceTransform();
+    const bool plain = complete.rect.width() > 0 && complete.rect.height() > 0
+        && device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx())
+        && device.dy() == std::floor(device.dy()) && !(painter->renderHints() & QPainter::Antialiasing)
+        && pen.style() == Qt::SolidLine && pen.widthF() <= 1.0 && painter->device()
+        && painter->device()->devicePixelRatioF() == 1.0;
+    if (plain) {
+        painter->fillRect(
+            QRect(complete.rect.x(), complete.rect.y() + complete.rect.height() - 1, complete.rect.width() + 1, 1),
+            pen.color());
+    } else {
+        painter->setPen(pen);
+        painter->drawLine(QPointF(rect.x(), rect.y() + rect.height()),
+                          QPointF(rect.x() + rect.width() + 0.5, rect.y() + rect.height()));
+    }
     painter->restore();
 }
 
