@@ -36,12 +36,15 @@
 #include <QAbstractItemView>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
+#include <QWidget>
 
 #include <boost/any.hpp>
 
 #include <stdexcept>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 namespace kesp::ui::composition {
 
@@ -132,6 +135,22 @@ void OnTextureSourceChosen(TimelinePropertyTree* tree, const std::shared_ptr<Tre
 struct CompositionTreeItemDelegate::Private {
     std::weak_ptr<CompositionModel> model;
     TimelinePropertyTree* tree = nullptr;
+    /// The hidden widget that holds the kept layer-row widgets outside every window: a search of
+    /// the panel's widgets finds only those that show a row.
+    std::unique_ptr<QWidget> spareHolder;
+    std::vector<QPointer<LayerPropertyTreeLayerWidget>> spareLayerRows;
+
+    /// A kept layer-row widget, taken out of the kept ones; null when none is kept.
+    LayerPropertyTreeLayerWidget* TakeSpareLayerRow()
+    {
+        while (!spareLayerRows.empty()) {
+            QPointer<LayerPropertyTreeLayerWidget> spare = spareLayerRows.back();
+            spareLayerRows.pop_back();
+            if (spare)
+                return spare;
+        }
+        return nullptr;
+    }
 };
 
 CompositionTreeItemDelegate::CompositionTreeItemDelegate(const std::shared_ptr<CompositionModel>& model,
@@ -255,8 +274,15 @@ QWidget* CompositionTreeItemDelegate::createEditor(QWidget* parent, const QStyle
         case TypeModel3DLayer:
         case TypeAnyLayer: {
             const auto model = Model();
-            auto* layerRow = new LayerPropertyTreeLayerWidget(
-                model->ObjectAs<ledra::AbstractLayer>(row->ID(), TypeNone), model, row, parent);
+            const auto layer = model->ObjectAs<ledra::AbstractLayer>(row->ID(), TypeNone);
+            LayerPropertyTreeLayerWidget* layerRow = d->TakeSpareLayerRow();
+            if (layerRow) {
+                layerRow->setParent(parent);
+                layerRow->ShowLayer(layer, row);
+                layerRow->blockSignals(false);
+            } else {
+                layerRow = new LayerPropertyTreeLayerWidget(layer, model, row, parent);
+            }
             // The row's number follows the list through the tree's refresh of the layer rows; its
             // parent combo's list follows it here.
             if (auto* timeline = qobject_cast<TimelinePropertyTree*>(tree))
@@ -331,6 +357,32 @@ QWidget* CompositionTreeItemDelegate::createEditor(QWidget* parent, const QStyle
     }
     emit EditorWasCreated(row, widget);
     return widget;
+}
+
+int CompositionTreeItemDelegate::SpareLayerRowCount() const
+{
+    int count = 0;
+    for (const auto& spare : d->spareLayerRows)
+        count += spare ? 1 : 0;
+    return count;
+}
+
+bool CompositionTreeItemDelegate::KeepSpareEditor(QWidget* editor) const
+{
+    // A layer row widget costs more to build than to point at another layer: those of rows that
+    // went are kept (hidden, out of the panel) for the next layer rows opened.
+    if (!editor || editor->metaObject() != &LayerPropertyTreeLayerWidget::staticMetaObject)
+        return false;
+    auto* layerRow = static_cast<LayerPropertyTreeLayerWidget*>(editor);
+    if (int(d->spareLayerRows.size()) >= SpareLayerRows || !layerRow->CanShowAnotherLayer())
+        return false;
+    if (!d->spareHolder)
+        d->spareHolder = std::make_unique<QWidget>();
+    layerRow->hide();
+    layerRow->ForgetLayer();
+    layerRow->setParent(d->spareHolder.get());
+    d->spareLayerRows.emplace_back(layerRow);
+    return true;
 }
 
 void CompositionTreeItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const

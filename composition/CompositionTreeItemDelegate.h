@@ -35,6 +35,16 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
 
+    /// The most layer-row widgets kept from rows that went, to show the next layer rows opened
+    /// (an undo that brings back the layers a step removed, a step that inserts layers after
+    /// one that took others out): about a viewport of rows and its band.
+    static constexpr int SpareLayerRows = 64;
+    /// How many layer-row widgets are kept now.
+    int SpareLayerRowCount() const;
+
+protected:
+    bool KeepSpareEditor(QWidget* editor) const override;
+
 private:
     struct Private;
 

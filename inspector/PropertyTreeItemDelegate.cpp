@@ -526,18 +526,22 @@ void PropertyTreeItemDelegate::destroyEditor(QWidget* editor, const QModelIndex&
         disconnect(tree, nullptr, editor, nullptr);
     editor->blockSignals(true);
     if (!index.isValid() || !index.model() || !tree || tree->FilterProxyModel()->TypedSearchText().isEmpty()) {
-        QStyledItemDelegate::destroyEditor(editor, index);
+        if (!KeepSpareEditor(editor))
+            QStyledItemDelegate::destroyEditor(editor, index);
         return;
     }
     const std::shared_ptr<TreeItem> item = tree->ItemFromIndex(index);
     if (!item) {
-        QStyledItemDelegate::destroyEditor(editor, index);
+        if (!KeepSpareEditor(editor))
+            QStyledItemDelegate::destroyEditor(editor, index);
         return;
     }
     // A typed search hides the row: the editor waits, detached, for the row to show again.
     editor->setParent(nullptr);
     d->parkedEditors.insert(IndexedIDKey(item->ID(), unsigned(index.column())), editor, 1);
 }
+
+bool PropertyTreeItemDelegate::KeepSpareEditor(QWidget*) const { return false; }
 
 bool PropertyTreeItemDelegate::OpensRowEditor(const QModelIndex&) const { return true; }
 

@@ -77,6 +77,10 @@ protected:
     /// The editor parked for the index's cell, now a child of `parent` with its signals live and
     /// no longer parked; null when none is parked.
     QWidget* TakeParkedEditor(const QModelIndex& index, QWidget* parent) const;
+    /// Offered each editor the delegate is about to delete (its row went or was closed), with its
+    /// signals blocked and the tree's connections to it gone: true when the subclass keeps it to
+    /// show another row, false (the editor is deleted) by default.
+    virtual bool KeepSpareEditor(QWidget* editor) const;
     /// The getter's value of `key` (the row's property key when empty) as an int or a bool.
     int GetIntValue(const std::shared_ptr<TreeItem>& item, const std::string& key) const;
     bool GetBoolValue(const std::shared_ptr<TreeItem>& item, const std::string& key) const;

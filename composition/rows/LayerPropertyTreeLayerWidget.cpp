@@ -32,6 +32,7 @@
 #include "widgets/DimensionActionGroup.h"
 #include "widgets/MenuOnDemandToolButton.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QEvent>
@@ -207,6 +208,38 @@ void LayerPropertyTreeLayerWidget::Private::CreateLabelButton(
     labelButton->SetModel(labelManager);
 }
 
+void LayerPropertyTreeLayerWidget::Private::EnableForLayerKind()
+{
+    visibilityButton->setEnabled(true);
+    dimensionButton->setEnabled(true);
+    if (parentCombo)
+        parentCombo->setEnabled(true);
+    motionBlurButton->setEnabled(false);
+    const auto own = layer.lock();
+    if (!own)
+        return;
+    switch (own->Type()) {
+    case ledra::LayerType_Asset: {
+        const auto& assetLayer = static_cast<const ledra::AssetLayer&>(*own);
+        const bool hadVideo = assetLayer.AssetHadVideo();
+        const auto ownModel = model.lock();
+        const auto asset = ownModel ? AssetOf(assetLayer, *ownModel) : nullptr;
+        if (asset && asset->Type() == ledra::AssetType_Media) {
+            visibilityButton->setEnabled(hadVideo);
+            dimensionButton->setEnabled(hadVideo);
+            if (parentCombo)
+                parentCombo->setEnabled(hadVideo);
+        }
+        motionBlurButton->setEnabled(hadVideo);
+        break;
+    }
+    case ledra::LayerType_Camera:
+    case ledra::LayerType_Light: dimensionButton->setEnabled(false); break;
+    case ledra::LayerType_Point: break;
+    default: motionBlurButton->setEnabled(true); break;
+    }
+}
+
 LayerPropertyTreeLayerWidget::LayerPropertyTreeLayerWidget(const std::shared_ptr<ledra::AbstractLayer>& layer,
                                                            const std::shared_ptr<CompositionModel>& model,
                                                            const std::shared_ptr<common::TreeItem>& row,
@@ -240,27 +273,7 @@ LayerPropertyTreeLayerWidget::LayerPropertyTreeLayerWidget(const std::shared_ptr
     d->CreateDimensionButton(this);
     d->CreateParentLayerCombo(this);
 
-    if (layer) {
-        switch (layer->Type()) {
-        case ledra::LayerType_Asset: {
-            const auto& assetLayer = static_cast<const ledra::AssetLayer&>(*layer);
-            const bool hadVideo = assetLayer.AssetHadVideo();
-            const auto asset = model ? AssetOf(assetLayer, *model) : nullptr;
-            if (asset && asset->Type() == ledra::AssetType_Media) {
-                d->visibilityButton->setEnabled(hadVideo);
-                d->dimensionButton->setEnabled(hadVideo);
-                if (d->parentCombo)
-                    d->parentCombo->setEnabled(hadVideo);
-            }
-            d->motionBlurButton->setEnabled(hadVideo);
-            break;
-        }
-        case ledra::LayerType_Camera:
-        case ledra::LayerType_Light: d->dimensionButton->setEnabled(false); break;
-        case ledra::LayerType_Point: break;
-        default: d->motionBlurButton->setEnabled(true); break;
-        }
-    }
+    d->EnableForLayerKind();
 
     if (d->labelButton) {
         // The menu is made when the button is first pressed.
@@ -277,6 +290,41 @@ LayerPropertyTreeLayerWidget::LayerPropertyTreeLayerWidget(const std::shared_ptr
 }
 
 LayerPropertyTreeLayerWidget::~LayerPropertyTreeLayerWidget() = default;
+
+bool LayerPropertyTreeLayerWidget::CanShowAnotherLayer() const
+{
+    if (d->dimensionActions || (NameEdit() && NameEdit()->IsEditing()))
+        return false;
+    const QWidget* focus = QApplication::focusWidget();
+    return !focus || (focus != this && !isAncestorOf(focus));
+}
+
+void LayerPropertyTreeLayerWidget::ShowLayer(const std::shared_ptr<ledra::AbstractLayer>& layer,
+                                             const std::shared_ptr<common::TreeItem>& row)
+{
+    const QSignalBlocker block(this);
+    d->building = true;
+    d->layer = layer;
+    SetItem(row);
+    // The row's enabled state is set by its tree after this, from the row, as for a new widget.
+    setEnabled(true);
+    d->EnableForLayerKind();
+    d->UpdateTypeTag(this);
+    if (d->parentCombo && layer) {
+        const auto model = Model();
+        const auto& project = model ? model->Project() : nullptr;
+        d->parentCombo->Populate(project ? layer->ParentComposition(project->Assets()) : nullptr, layer);
+    }
+    UpdateAll();
+    d->building = false;
+}
+
+void LayerPropertyTreeLayerWidget::ForgetLayer()
+{
+    d->layer.reset();
+    SetItem(nullptr);
+    d->shownLabel = nullptr;
+}
 
 void LayerPropertyTreeLayerWidget::UpdateAll()
 {

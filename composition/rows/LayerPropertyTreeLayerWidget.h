@@ -50,6 +50,9 @@ public:
         void UpdateTypeTag(LayerPropertyTreeLayerWidget* widget);
         /// The colour-label button over the document's label manager.
         void CreateLabelButton(QWidget* parent, const std::shared_ptr<common::ColorLabelManager>& labelManager);
+        /// The controls the layer's type (and an asset layer's media) enables, the others as a
+        /// new row has them.
+        void EnableForLayerKind();
 
         std::weak_ptr<CompositionModel> model;
         std::weak_ptr<ledra::AbstractLayer> layer;
@@ -74,6 +77,15 @@ public:
     ~LayerPropertyTreeLayerWidget() override;
 
     std::shared_ptr<ledra::AbstractLayer> Layer() const { return d->layer.lock(); }
+    /// Whether the widget can show another layer's row: its name is not being edited, no control
+    /// has the focus, and the dimension menu (made on first use from the layer as it was then)
+    /// has not been made.
+    bool CanShowAnotherLayer() const;
+    /// Shows another layer's row of the same model, as a widget made for it would: the controls
+    /// the layer's type enables, and every field read from the layer.
+    void ShowLayer(const std::shared_ptr<ledra::AbstractLayer>& layer, const std::shared_ptr<common::TreeItem>& row);
+    /// Lets go of the layer and its row (a widget kept for another row); it shows nothing then.
+    void ForgetLayer();
     const Private& Controls() const { return *d; }
     /// Every field in turn: lock, name, visibility, parent, dimension, motion blur, label, type
     /// tag, published.

@@ -18,8 +18,10 @@
 #include "composition/rows/ObjectRowWidgets.h"
 #include "composition/rows/RowWidgets.h"
 #include "engines/kivo/InLineEdit.h"
+#include "engines/kivo/SlideToggleButton.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/tracking/Tracker.h"
@@ -27,12 +29,14 @@
 #include "inspector/PropertyTreeTitleWidget.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "support/ShotModelFixture.h"
+#include "widgets/MenuOnDemandToolButton.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -41,6 +45,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 using namespace kesp::ui::common;
 using namespace kesp::ui::composition;
@@ -159,6 +164,64 @@ TEST_F(CompositionTreeItemDelegateTest, EachRowGetsTheWidgetOfItsKind)
     EXPECT_EQ(again->parentWidget(), tree->viewport());
     EXPECT_EQ(created, 1);
     delete again;
+}
+
+// The widget of a layer row that went is kept out of the tree, showing nothing, and handed to the
+// next layer row opened, announced as a new one; one being edited is not kept, nor more than the
+// delegate keeps.
+TEST_F(CompositionTreeItemDelegateTest, ALayerRowWidgetOfARowThatWentShowsTheNextLayerRowOpened)
+{
+    int created = 0;
+    QObject::connect(delegate, &PropertyTreeItemDelegate::EditorWasCreated,
+                     [&](std::shared_ptr<TreeItem>, QWidget*) { ++created; });
+    const auto camera = AddLayer(CameraLayer::Create(L"Camera", 0, 100));
+    camera->SetLocked(true);
+    const auto layerRow = model->Rows().FindByID(layer->ID());
+    const int inTree = tree->findChildren<LayerPropertyTreeLayerWidget*>().size();
+    QPointer<QWidget> first = Editor(layerRow);
+    ASSERT_TRUE(qobject_cast<LayerPropertyTreeLayerWidget*>(first));
+    // As the view lets go of the editor of a row that has gone.
+    first->hide();
+    delegate->destroyEditor(first, QModelIndex());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(delegate->SpareLayerRowCount(), 1);
+    EXPECT_FALSE(static_cast<LayerPropertyTreeLayerWidget*>(first.data())->Layer());
+    EXPECT_FALSE(tree->isAncestorOf(first)) << "kept out of the tree";
+    EXPECT_EQ(tree->findChildren<LayerPropertyTreeLayerWidget*>().size(), inTree);
+
+    created = 0;
+    QWidget* second = Editor(model->Rows().FindByID(camera->ID()));
+    EXPECT_EQ(second, first.data());
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(delegate->SpareLayerRowCount(), 0);
+    EXPECT_EQ(second->parentWidget(), tree->viewport());
+    auto* shown = static_cast<LayerPropertyTreeLayerWidget*>(second);
+    EXPECT_EQ(shown->Layer(), camera);
+    EXPECT_EQ(shown->NameEdit()->text(), QStringLiteral("Camera"));
+    EXPECT_EQ(shown->NameEdit()->Prefix(), QStringLiteral("2."));
+    EXPECT_TRUE(shown->Controls().lockButton->isChecked());
+    EXPECT_FALSE(shown->Controls().dimensionButton->isEnabled()) << "a camera has no dimension";
+
+    // One being renamed goes.
+    shown->NameEdit()->SetState(kesp::ui::kivo::InLineEdit::StateEditing);
+    shown->hide();
+    delegate->destroyEditor(shown, QModelIndex());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(delegate->SpareLayerRowCount(), 0);
+
+    // No more are kept than the delegate keeps; the others go.
+    std::vector<QPointer<QWidget>> made;
+    for (int i = 0; i < CompositionTreeItemDelegate::SpareLayerRows + 3; ++i)
+        made.emplace_back(Editor(layerRow));
+    for (const auto& each : made) {
+        each->hide();
+        delegate->destroyEditor(each, QModelIndex());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(delegate->SpareLayerRowCount(), CompositionTreeItemDelegate::SpareLayerRows);
+    EXPECT_EQ(std::count_if(made.begin(), made.end(), [](const QPointer<QWidget>& each) { return !each; }), 3);
 }
 
 TEST_F(CompositionTreeItemDelegateTest, TitlesShowTheKeyFrameStateAtTheLayersPlayhead)

@@ -65,6 +65,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 using namespace kesp::ui::common;
 using namespace kesp::ui::composition;
 using namespace kesp::ledra;
@@ -617,6 +620,76 @@ TEST_F(LayerRowWidgetTest, TheRowNumbersAndTagsItsLayerAndEnablesTheSwitchesItsK
             shown += action->isVisible() && action->data().toInt() >= 0 ? 1 : 0;
         EXPECT_EQ(shown, each.dimensionChoices);
     }
+}
+
+// One widget handed from layer to layer (each kind, in both orders, a locked and hidden one among
+// them) shows each as a widget made for it does: number, name, tag, the switches its kind
+// enables and their states, and none of the layer before.
+TEST_F(LayerRowWidgetTest, AWidgetHandedToAnotherLayerShowsItAsANewOneWould)
+{
+    namespace pyxa = kesp::pyxa;
+    const auto sound = MediaAsset::Create(L"/media/sound.wav");
+    sound->SetMediaInfo(false, true, 0, 0, 25.0, 100);
+    project->Assets().All().PushBack(sound);
+    const auto smoke = pyxa::EffectTypes::Create(pyxa::EffectGUID::Smoke3DEffect, L"Smoke");
+    std::vector<std::shared_ptr<AbstractLayer>> layers{
+        layer,
+        AddLayer(AssetLayer::Create(sound->ID(), L"Sound", 0, 100, false, true)),
+        AddLayer(Effect3DLayer::Create(L"Smoke", smoke, 64, 36, 0, 100)),
+        AddLayer(CameraLayer::Create(L"Camera", 0, 100)),
+        AddLayer(LightLayer::Create(L"Light", LightType_Point, 0, 100)),
+        AddLayer(PointLayer::Create(L"Point", 0, 100)),
+        AddLayer(TextLayer::Create(L"Text", 64, 36, 0, 100)),
+    };
+    layers[4]->SetLocked(true);
+    layers[4]->SetVisible(false);
+    layers[2]->SetMotionBlur(true);
+    const auto rowOf = [&](const std::shared_ptr<AbstractLayer>& each) { return model->Rows().FindByID(each->ID()); };
+    const auto handed = RowOf(layers.back());
+    std::vector<std::shared_ptr<AbstractLayer>> order(layers.begin(), layers.end());
+    order.insert(order.end(), layers.rbegin(), layers.rend());
+    for (const auto& each : order) {
+        SCOPED_TRACE(QString::fromStdWString(each->Name()).toStdString());
+        ASSERT_TRUE(handed->CanShowAnotherLayer());
+        handed->ShowLayer(each, rowOf(each));
+        const auto fresh = RowOf(each);
+        EXPECT_EQ(handed->Layer(), each);
+        EXPECT_EQ(handed->Item(), rowOf(each));
+        EXPECT_EQ(handed->NameEdit()->Prefix(), fresh->NameEdit()->Prefix());
+        EXPECT_EQ(handed->NameEdit()->text(), fresh->NameEdit()->text());
+        EXPECT_EQ(handed->NameEdit()->Suffix(), fresh->NameEdit()->Suffix());
+        const auto& a = handed->Controls();
+        const auto& b = fresh->Controls();
+        for (const auto& [mine, theirs, what] :
+             {std::tuple<QWidget*, QWidget*, const char*>{a.lockButton, b.lockButton, "lock"},
+              {a.visibilityButton, b.visibilityButton, "visibility"},
+              {a.motionBlurButton, b.motionBlurButton, "motion blur"},
+              {a.dimensionButton, b.dimensionButton, "dimension"},
+              {a.parentCombo, b.parentCombo, "parent"}}) {
+            ASSERT_TRUE(mine && theirs) << what;
+            EXPECT_EQ(mine->isEnabled(), theirs->isEnabled()) << what;
+        }
+        EXPECT_EQ(a.lockButton->isChecked(), b.lockButton->isChecked());
+        EXPECT_EQ(a.visibilityButton->isChecked(), b.visibilityButton->isChecked());
+        EXPECT_EQ(a.motionBlurButton->isChecked(), b.motionBlurButton->isChecked());
+        EXPECT_EQ(a.dimensionButton->property("dimension"), b.dimensionButton->property("dimension"));
+        EXPECT_EQ(a.parentCombo->currentText(), b.parentCombo->currentText());
+    }
+    // Once let go, it shows no layer and acts on none.
+    handed->ForgetLayer();
+    EXPECT_FALSE(handed->Layer());
+    EXPECT_FALSE(handed->Item());
+    const int steps = document->CommandProcessor().UndoStack()->count();
+    handed->Controls().lockButton->click();
+    EXPECT_EQ(document->CommandProcessor().UndoStack()->count(), steps);
+    // A widget whose name is being edited, or whose dimension menu was made from its layer, is
+    // not handed on.
+    handed->NameEdit()->SetState(kesp::ui::kivo::InLineEdit::StateEditing);
+    EXPECT_FALSE(handed->CanShowAnotherLayer());
+    const auto menued = RowOf(layer);
+    ASSERT_TRUE(menued->CanShowAnotherLayer());
+    ASSERT_TRUE(menued->Controls().dimensionButton->Menu());
+    EXPECT_FALSE(menued->CanShowAnotherLayer());
 }
 
 TEST_F(LayerRowWidgetTest, ARenameToTheSameNamePushesNothingAndARefusedDimensionShowsTheStoredOne)
