@@ -156,10 +156,9 @@ TrackObjectHandleItem::TrackObjectHandleItem(AbstractTimelineGpxView* view, int 
     , m_kind(kind)
     , m_owner(owner)
 {
-    setFlag(ItemIgnoresTransformations);
-    setFlag(ItemSendsGeometryChanges);
-    // Without a picture a handle is only a place to press: the view skips it while painting.
-    setFlag(ItemHasNoContents);
+    // Set at once: each change of the flags is announced to the item on its own. Without a
+    // picture a handle is only a place to press: the view skips it while painting.
+    setFlags(flags() | ItemIgnoresTransformations | ItemSendsGeometryChanges | ItemHasNoContents);
     setAcceptHoverEvents(true);
 }
 

@@ -1,7 +1,9 @@
 // The track header columns against a bare scene of the same header forms, at 10, 100 and 1,000
 // tracks (half video, half audio): a model reset announcing the tracks into both shown columns,
 // to the laid-out, painted headers (goal: at most 1.5 times a bare scene that stacks as many
-// proxy widgets holding a widget of the header's form, built and painted).
+// proxy widgets holding a widget of the header's form, built and painted). The bare headers, as
+// the columns' own, are children of one embedded window of their column, so that neither side
+// makes a window of the display system for each header.
 
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
@@ -55,9 +57,12 @@ struct BareColumns {
     explicit BareColumns(int tracks)
     {
         for (int c = 0; c < 2; ++c) {
+            hosts[c].setWidget(new QWidget);
             views[c].setScene(&scenes[c]);
             for (int t = 0; t < tracks / 2; ++t) {
-                QGraphicsProxyWidget* row = scenes[c].addWidget(BareHeader());
+                QWidget* header = BareHeader();
+                header->setParent(hosts[c].widget());
+                QGraphicsProxyWidget* row = scenes[c].addWidget(header);
                 row->setPos(0, t * 48.0);
             }
             views[c].resize(200, 450);
@@ -69,6 +74,8 @@ struct BareColumns {
         for (QGraphicsView& view : views)
             view.viewport()->repaint();
     }
+    // Each column's embedded window, in no scene; it goes last, after the headers' rows.
+    QGraphicsProxyWidget hosts[2];
     QGraphicsScene scenes[2];
     QGraphicsView views[2];
 };

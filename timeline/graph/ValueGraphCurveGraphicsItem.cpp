@@ -94,7 +94,8 @@ bool ValueGraphCurveGraphicsItem::collidesWithPath(const QPainterPath& path, Qt:
     if (!boundingRect().intersects(path.controlPointRect()))
         return false;
     const bool contain = mode == Qt::ContainsItemShape || mode == Qt::ContainsItemBoundingRect;
-    return std::any_of(m_strokes.begin(), m_strokes.end(), [&](const QPainterPath& stroke) {
+    const std::vector<QPainterPath>& strokes = Strokes();
+    return std::any_of(strokes.begin(), strokes.end(), [&](const QPainterPath& stroke) {
         return contain ? path.contains(stroke) : path.intersects(stroke);
     });
 }
@@ -223,12 +224,25 @@ void ValueGraphCurveGraphicsItem::RebuildPaths(const QRectF& visible, double hor
         }
     }
     m_samples.clear();
+    // The strokes that take presses are outlined when a press or a hit test first asks: most
+    // curves are painted many times and never pressed.
     m_strokes.clear();
-    QPainterPathStroker stroker;
-    stroker.setWidth(10.0 / (verticalScale > 0.0 ? verticalScale : 1.0));
-    for (const QPainterPath& path : m_paths)
-        m_strokes.push_back(stroker.createStroke(path));
+    m_strokeWidth = 10.0 / (verticalScale > 0.0 ? verticalScale : 1.0);
+    m_strokesStale = true;
     m_dirty = false;
+}
+
+const std::vector<QPainterPath>& ValueGraphCurveGraphicsItem::Strokes() const
+{
+    if (m_strokesStale) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(m_strokeWidth);
+        m_strokes.clear();
+        for (const QPainterPath& path : m_paths)
+            m_strokes.push_back(stroker.createStroke(path));
+        m_strokesStale = false;
+    }
+    return m_strokes;
 }
 
 void ValueGraphCurveGraphicsItem::SampleSegment(double x0, double x1, const ledra::PropertyValue& v0,
@@ -498,8 +512,9 @@ void ValueGraphCurveGraphicsItem::mousePressEvent(QGraphicsSceneMouseEvent* even
     }
     m_pressedChannel = 0;
     const QPointF pos = event->pos();
-    for (std::size_t c = m_strokes.size(); c-- > 0;) {
-        if (m_strokes[c].contains(pos)) {
+    const std::vector<QPainterPath>& strokes = Strokes();
+    for (std::size_t c = strokes.size(); c-- > 0;) {
+        if (strokes[c].contains(pos)) {
             m_pressedChannel = c;
             break;
         }

@@ -91,6 +91,8 @@ private:
     int ViewXOf(const QPointF& scenePos) const;
     void UpdateInsertMarker(int viewX);
     QRectF VisibleRect() const;
+    /// The outlines of the paths, as last built, that presses and hit tests go by.
+    const std::vector<QPainterPath>& Strokes() const;
     /// Draws flat paths (one level line a channel) as one-pixel fills where those are the pixels
     /// their cosmetic strokes give; false, with the painter as it was, where they are not.
     bool PaintFlatAsFills(QPainter* painter, const QPen& pen, double deviceY);
@@ -99,7 +101,11 @@ private:
     PropertyReference m_reference;
     std::shared_ptr<GraphEditor> m_editor;
     std::vector<QPainterPath> m_paths;
-    std::vector<QPainterPath> m_strokes;
+    /// The outlines of the paths that take presses, made from the paths when first asked for
+    /// after a rebuild (Strokes).
+    mutable std::vector<QPainterPath> m_strokes;
+    mutable bool m_strokesStale = false;
+    double m_strokeWidth = 10.0;
     double m_horizontalScale = 1.0;
     double m_verticalScale = 1.0;
     QRectF m_lastVisible;

@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 
 Q_DECLARE_METATYPE(std::shared_ptr<kesp::ledra::VideoTrack>)
@@ -158,6 +159,11 @@ struct TrackListGpxView::Private {
     QTimer layoutTimer;
     bool scrollToBottom = false;
     std::vector<QGraphicsProxyWidget*> laidOut;
+    /// The one window every header widget is a child of. Embedded on its own, each header
+    /// would be a window of its own, which the system makes and takes down in many round
+    /// trips; a child of an embedded widget embeds as well, without one. It is embedded in a
+    /// row of no scene, which owns it, and stays shown so that its children show.
+    std::unique_ptr<QGraphicsProxyWidget> hostRow;
     QPointer<QAction> insertAction;
     QPointer<QAction> removeAction;
     QPointer<QAction> removeEmptyAction;
@@ -240,6 +246,17 @@ struct TrackListGpxView::Private {
     void OnInsert(const common::InsertMsg& insert);
     /// A row with its header widget for the track; a track that has one keeps it.
     void AddRow(const TrackPtr& track);
+    QWidget* Host()
+    {
+        if (!hostRow) {
+            hostRow = std::make_unique<QGraphicsProxyWidget>();
+            auto* host = new QWidget;
+            host->setObjectName(QStringLiteral("trackHeaderHost"));
+            host->resize(0, 0);
+            hostRow->setWidget(host);
+        }
+        return hostRow->widget();
+    }
     /// Every row and header widget goes.
     void DeleteRows()
     {
@@ -347,6 +364,7 @@ void TrackListGpxView::Private::AddRow(const TrackPtr& track)
     }
     widget = view->CreateHeaderWidget(model, track);
     widgets[track] = widget;
+    widget->setParent(Host());
     row->setWidget(widget);
     if (auto* video = qobject_cast<VideoTrackListWidget*>(widget))
         video->SyncFromTrack();
