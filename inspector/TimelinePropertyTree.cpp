@@ -509,6 +509,23 @@ bool TimelinePropertyTree::InStep() const
 void TimelinePropertyTree::FinishStep()
 {
     d->stepEndTimer.stop();
+    // The layer rows a step renumbered are refreshed with their editors before the tree is
+    // painted with the step's change: the timer would run after that paint, and paint again.
+    // The call is queued so that it follows the step's other ends, and queued calls run ahead
+    // of the paint, which waits behind them. The rows are laid out first, as for the paint,
+    // so that each open editor is found at its row.
+    if (d->layerListTimer.isActive())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!d->layerListTimer.isActive())
+                    return;
+                d->layerListTimer.stop();
+                executeDelayedItemsLayout();
+                RefreshLayerList();
+                FlushQueuedRowUpdates();
+            },
+            Qt::QueuedConnection);
     if (d->geometriesPending) {
         d->geometriesPending = false;
         if (!isVisible())
