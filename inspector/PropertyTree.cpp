@@ -175,7 +175,9 @@ struct PropertyTree::Private {
     std::weak_ptr<TreeItem> rootItem;
     QPointer<QAbstractItemModel> sourceModel;
     QPointer<PropertyTreeFilterProxyModel> proxy;
-    std::vector<std::shared_ptr<TreeItem>> pendingRowUpdates;
+    /// The rows to repaint at the next flush, each with whether it is repainted only when it
+    /// lies in the viewport or has an open editor (see `UpdateShownItems`).
+    std::vector<std::pair<std::shared_ptr<TreeItem>, bool>> pendingRowUpdates;
     QTimer rowUpdateTimer;
     std::vector<std::shared_ptr<TreeItem>> pendingEditorRefreshes;
     QTimer editorRefreshTimer;
@@ -381,12 +383,21 @@ void PropertyTree::UpdateItems(const std::vector<std::shared_ptr<TreeItem>>& ite
         d->rowUpdateTimer.start();
 }
 
-bool PropertyTree::QueueRowUpdate(const std::shared_ptr<TreeItem>& item)
+void PropertyTree::UpdateShownItems(const std::vector<std::shared_ptr<TreeItem>>& items)
+{
+    bool queued = false;
+    for (const std::shared_ptr<TreeItem>& item : items)
+        queued = QueueRowUpdate(item, true) || queued;
+    if (queued)
+        d->rowUpdateTimer.start();
+}
+
+bool PropertyTree::QueueRowUpdate(const std::shared_ptr<TreeItem>& item, bool shownOnly)
 {
     // While the source holds row changes the tree has not heard of, mapping the row would report
     // them now, once per updated row: the row is checked when the queue is flushed instead.
     if (item && SourceModel() && SourceModel()->HasUnreportedChanges()) {
-        d->pendingRowUpdates.push_back(item);
+        d->pendingRowUpdates.emplace_back(item, shownOnly);
         return true;
     }
     if (UnderCollapsedRow(*this, d->proxy, SourceModel(), item))
@@ -394,7 +405,7 @@ bool PropertyTree::QueueRowUpdate(const std::shared_ptr<TreeItem>& item)
     const QModelIndex at = ProxyIndex(d->proxy, SourceModel(), item);
     if (!at.isValid() || !IsRowVisible(at))
         return false;
-    d->pendingRowUpdates.push_back(item);
+    d->pendingRowUpdates.emplace_back(item, shownOnly);
     return true;
 }
 
@@ -410,12 +421,16 @@ void PropertyTree::FlushQueuedRowUpdates()
 
 void PropertyTree::FlushRowUpdates()
 {
-    const std::vector<std::shared_ptr<TreeItem>> pending = std::exchange(d->pendingRowUpdates, {});
-    for (const std::shared_ptr<TreeItem>& item : pending) {
+    const auto pending = std::exchange(d->pendingRowUpdates, {});
+    const QRect shown = viewport()->rect();
+    for (const auto& [item, shownOnly] : pending) {
         const QModelIndex first = ProxyIndex(d->proxy, SourceModel(), item);
         if (!first.isValid() || !IsRowVisible(first))
             continue;
         const QModelIndex last = first.sibling(first.row(), 1);
+        if (shownOnly && !indexWidget(first) && !(last.isValid() && indexWidget(last))
+            && !visualRect(first).intersects(shown))
+            continue;
         if (last.isValid())
             emit d->proxy->dataChanged(first, last, {Qt::DisplayRole});
     }

@@ -73,6 +73,10 @@ public:
     bool UpdateItem(const std::shared_ptr<TreeItem>& item);
     /// `UpdateItem` for each row, the flush timer started once for all of them.
     void UpdateItems(const std::vector<std::shared_ptr<TreeItem>>& items);
+    /// `UpdateItems` for a change that shows only in the rows' painting and open editors, not in
+    /// their heights or children: at the flush, a row out of the viewport without an open
+    /// editor is left alone (it is painted afresh when it is scrolled to).
+    void UpdateShownItems(const std::vector<std::shared_ptr<TreeItem>>& items);
     /// For a row whose flags or state changed: refilters and refreshes the row's editors.
     void RefreshItem(const std::shared_ptr<TreeItem>& item);
     /// Whether the row's ancestors up to the root index are all expanded (memoised per parent).
@@ -210,7 +214,7 @@ private:
     /// stale.
     void RemeasureUniformRows();
     /// Queues the row's repaint as `UpdateItem` does, without starting the flush timer.
-    bool QueueRowUpdate(const std::shared_ptr<TreeItem>& item);
+    bool QueueRowUpdate(const std::shared_ptr<TreeItem>& item, bool shownOnly = false);
     void FlushRowUpdates();
     void FlushEditorRefreshes();
     void OnStructureChange();

@@ -832,7 +832,8 @@ void TimelinePropertyTree::RefreshLayerList()
         // The layers that left the shot are forgotten.
         for (auto it = d->shownLayers.begin(); it != d->shownLayers.end();)
             it = it->second.pass == pass ? std::next(it) : d->shownLayers.erase(it);
-        UpdateItems(changed);
+        // A row's number shows in its painting and its editor only.
+        UpdateShownItems(changed);
     }
     emit LayerListDidChange();
 }
