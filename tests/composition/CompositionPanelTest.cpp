@@ -93,6 +93,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <set>
 
 using namespace kesp::ui::common;
@@ -1646,17 +1647,54 @@ TEST_F(CompositionPanelTest, ARemovalAndItsUndoShowTheNewNumbersInTheFirstPaintA
         return seen;
     };
 
+    // The open editors' widths by layer and column: a step that takes rows out or puts them
+    // back changes no column's width, so each editor keeps its width once the step is over.
+    const auto editorWidths = [&] {
+        std::map<std::pair<std::wstring, int>, int> widths;
+        QAbstractItemModel* shown = tree->FilterProxyModel();
+        for (const auto& each : layers) {
+            const auto item = model->Rows().FindByID(each->ID());
+            if (!item)
+                continue;
+            const QModelIndex source = model->PropertyTreeModel().IndexFromItem(item);
+            const QModelIndex row = tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
+            for (int column = 0; row.isValid() && column < shown->columnCount(row.parent()); ++column)
+                if (QWidget* editor = tree->indexWidget(row.sibling(row.row(), column)))
+                    widths[{each->Name(), column}] = editor->width();
+        }
+        return widths;
+    };
+    const auto sameWidthsAsBefore = [&](const std::map<std::pair<std::wstring, int>, int>& before) {
+        QTest::qWait(100);
+        QStringList changed;
+        for (const auto& [key, width] : editorWidths()) {
+            const auto was = before.find(key);
+            if (was != before.end() && was->second != width)
+                changed << QStringLiteral("%1/%2: %3 -> %4")
+                               .arg(QString::fromStdWString(key.first))
+                               .arg(key.second)
+                               .arg(was->second)
+                               .arg(width);
+        }
+        return changed;
+    };
+
+    QTest::qWait(100);
+    const auto widthsBefore = editorWidths();
+    ASSERT_FALSE(widthsBefore.empty());
     const Seen removed = firstPaintAfter([&] {
         CompositionTools::RemoveLayers(model, {layers[0], layers[2], layers[5], layers[60]});
     });
     ASSERT_EQ(removed.paints, 1);
     EXPECT_EQ(removed.wrongNumbers, QStringList());
     EXPECT_EQ(removed.misplacedRows, QStringList());
+    EXPECT_EQ(sameWidthsAsBefore(widthsBefore), QStringList());
 
     const Seen undone = firstPaintAfter([&] { document->CommandProcessor().UndoStack()->undo(); });
     ASSERT_EQ(undone.paints, 1);
     EXPECT_EQ(undone.wrongNumbers, QStringList());
     EXPECT_EQ(undone.misplacedRows, QStringList());
+    EXPECT_EQ(sameWidthsAsBefore(widthsBefore), QStringList());
 
     // Rows far below had no open editor at the removal: scrolled to, they show their numbers.
     CompositionTools::RemoveLayers(model, {layers[1], layers[3]});
