@@ -398,6 +398,16 @@ bool PropertyTree::QueueRowUpdate(const std::shared_ptr<TreeItem>& item)
     return true;
 }
 
+void PropertyTree::FlushQueuedRowUpdates()
+{
+    d->rowUpdateTimer.stop();
+    // The source reports its held row changes first: mapping a row while it does so would
+    // read the filter's places as they are being rebuilt.
+    if (d->proxy)
+        d->proxy->SettleSource();
+    FlushRowUpdates();
+}
+
 void PropertyTree::FlushRowUpdates()
 {
     const std::vector<std::shared_ptr<TreeItem>> pending = std::exchange(d->pendingRowUpdates, {});

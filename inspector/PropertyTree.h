@@ -159,6 +159,8 @@ signals:
     void WasScrolledVertically(int32_t y);
 
 protected:
+    /// Sends the queued row repaints now (see `UpdateItem`) instead of at the flush timer.
+    void FlushQueuedRowUpdates();
     /// The row the left button pressed for the drag that starts now; invalid when the press was
     /// on no row or the row went since.
     QModelIndex DragPressedIndex() const;

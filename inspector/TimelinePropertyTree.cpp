@@ -326,6 +326,10 @@ int PropertyStaticBool(ledra::PropertyManager& manager, const char* key)
 struct TimelinePropertyTree::Private {
     QPointer<PropertyTreeItemDelegate> delegate;
     QTimer layerListTimer;
+    /// The width the header's last section had when the rows last began to change (-1 once it
+    /// was reported resized since), to tell the header's restretch after the change from a
+    /// real change of the column.
+    int lastSectionWidth = -1;
     QTimer maskListTimer;
     QTimer sequenceObjectListTimer;
     QPointer<QAction> filterAction;
@@ -373,6 +377,21 @@ TimelinePropertyTree::TimelinePropertyTree(QWidget* parent)
     header->setStretchLastSection(true);
     header->setTextElideMode(Qt::ElideRight);
     setHeader(header);
+    // A change of the rows makes the header put its stretched last section back to the width
+    // it had before stretching and stretch it again at the next layout, reporting it resized to
+    // the width it shows: the view would repaint the column for that, after the paint of the
+    // change. Only a real change of a column's width reaches the view. (The proxy's signals
+    // reach this tree before the header, which connects to them when the model is set.)
+    connect(FilterProxyModel(), &QAbstractItemModel::layoutAboutToBeChanged, this, [this, header] {
+        d->lastSectionWidth = header->count() > 0 ? header->sectionSize(header->logicalIndex(header->count() - 1)) : -1;
+    });
+    disconnect(header, SIGNAL(sectionResized(int, int, int)), this, SLOT(columnResized(int, int, int)));
+    connect(header, &QHeaderView::sectionResized, this, [this, header](int column, int oldSize, int newSize) {
+        if (header->count() > 0 && column == header->logicalIndex(header->count() - 1)
+            && std::exchange(d->lastSectionWidth, -1) == newSize)
+            return;
+        columnResized(column, oldSize, newSize);
+    });
 
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { OnExpandedOrCollapsed(index, true); });
     connect(this, &QTreeView::collapsed, this,
@@ -509,6 +528,23 @@ bool TimelinePropertyTree::InStep() const
 void TimelinePropertyTree::FinishStep()
 {
     d->stepEndTimer.stop();
+    // The layer rows a step renumbered are refreshed with their editors before the tree is
+    // painted with the step's change: the timer would run after that paint, and paint again.
+    // The call is queued so that it follows the step's other ends, and queued calls run ahead
+    // of the paint, which waits behind them. The rows are laid out first, as for the paint,
+    // so that each open editor is found at its row.
+    if (d->layerListTimer.isActive())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!d->layerListTimer.isActive())
+                    return;
+                d->layerListTimer.stop();
+                executeDelayedItemsLayout();
+                RefreshLayerList();
+                FlushQueuedRowUpdates();
+            },
+            Qt::QueuedConnection);
     if (d->geometriesPending) {
         d->geometriesPending = false;
         if (!isVisible())

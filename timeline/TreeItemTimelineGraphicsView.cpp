@@ -406,6 +406,16 @@ void TreeItemTimelineGraphicsView::ScheduleRelayout()
     if (document && document->CommandProcessor().IsRunning()) {
         setUpdatesEnabled(false);
         m_relayoutTimer.start();
+        if (!m_relayoutAtStepEnd)
+            m_relayoutAtStepEnd = new StepEndCall(
+                [this] {
+                    if (!m_relayoutTimer.isActive())
+                        return;
+                    m_relayoutTimer.stop();
+                    RelayoutRows();
+                },
+                this);
+        m_relayoutAtStepEnd->ArmFor(document->CommandProcessor());
         return;
     }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ModelObserverAdaptor.h"
+#include "common/StepEndCall.h"
 #include "common/TimelineModel.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/properties/KeyFrame.h"
@@ -147,6 +148,9 @@ private:
     /// Whether the last layout still holds: no row was deleted and no relayout asked for since.
     bool m_layoutCurrent = false;
     QTimer m_relayoutTimer;
+    /// Lays out the rows a step asked to lay out when the step ends, before the view is painted
+    /// (the timer would run after the paint, and paint again). Owned by this view.
+    StepEndCall* m_relayoutAtStepEnd = nullptr;
     qint64 m_lastRelayoutTime = 0;
     bool m_rowLayoutEnabled = true;
     bool m_attachingRows = false;

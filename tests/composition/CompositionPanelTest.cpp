@@ -91,7 +91,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
 #include <set>
 
 using namespace kesp::ui::common;
@@ -1568,6 +1570,151 @@ TEST_F(CompositionPanelTest, LayerRowsShowTheirNumbersAndParentsAfterTheListChan
     model->Notify(renamed);
     settle();
     check("the parent renamed");
+}
+
+// A removal of scattered layers and its undo reach the screen in one go: when the tree is first
+// painted after the step, every open layer row already shows its new number and the timeline's
+// rows stand at their tree rows; a row far below the viewport shows its number when scrolled to.
+TEST_F(CompositionPanelTest, ARemovalAndItsUndoShowTheNewNumbersInTheFirstPaintAfterThem)
+{
+    std::vector<std::shared_ptr<AbstractLayer>> layers{layer};
+    for (int i = 1; i < 120; ++i)
+        layers.push_back(
+            AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Layer " + std::to_wstring(i), 0, 100, true, true)));
+    ManageModel();
+    Open();
+    TimelinePropertyTree* tree = Tree();
+    LayerTimelineGpxView* timeline = LayerTimeline();
+    ASSERT_TRUE(tree && timeline);
+    const auto widgetOf = [&](const std::shared_ptr<AbstractLayer>& each) {
+        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(each->ID()));
+        return qobject_cast<LayerPropertyTreeLayerWidget*>(
+            tree->indexWidget(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0))));
+    };
+    // What the tree shows at a paint: the layers whose open row shows another number than their
+    // place, and those whose timeline row is not at the offset of their tree row.
+    struct Seen {
+        int paints = 0;
+        QStringList wrongNumbers;
+        QStringList misplacedRows;
+    };
+    const auto look = [&](Seen& seen) {
+        const auto& all = shot->Layers();
+        const auto first = model->ItemForObject(all.At(0)->ID());
+        const TreeItemTrackGraphicsItem* firstTrack = first ? timeline->RowItem(first) : nullptr;
+        const QModelIndex firstSource = model->PropertyTreeModel().IndexFromItem(first);
+        const int firstTop = tree->visualRect(tree->FilterProxyModel()->mapFromSource(firstSource)).top();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const auto each = all.At(i);
+            const QString name = QString::fromStdWString(each->Name());
+            if (auto* widget = widgetOf(each);
+                widget && widget->NameEdit()->Prefix() != QStringLiteral("%1.").arg(i + 1))
+                seen.wrongNumbers << name;
+            const auto item = model->ItemForObject(each->ID());
+            const TreeItemTrackGraphicsItem* track = item ? timeline->RowItem(item) : nullptr;
+            const QRect rect = tree->visualRect(
+                tree->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(item)));
+            if (!rect.intersects(tree->viewport()->rect()))
+                continue;
+            if (!track || !firstTrack || !track->isVisible()
+                || track->scenePos().y() - firstTrack->scenePos().y() != rect.top() - firstTop)
+                seen.misplacedRows << name;
+        }
+    };
+    struct FirstPaint : QObject {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && onPaint)
+                std::exchange(onPaint, nullptr)();
+            return false;
+        }
+    } filter;
+    tree->viewport()->installEventFilter(&filter);
+    const auto firstPaintAfter = [&](const std::function<void()>& step) {
+        QTest::qWait(50);
+        Seen seen;
+        filter.onPaint = [&] {
+            ++seen.paints;
+            look(seen);
+        };
+        step();
+        QElapsedTimer waited;
+        waited.start();
+        while (seen.paints == 0 && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        filter.onPaint = nullptr;
+        return seen;
+    };
+
+    // The open editors' widths by layer and column: a step that takes rows out or puts them
+    // back changes no column's width, so each editor keeps its width once the step is over.
+    const auto editorWidths = [&] {
+        std::map<std::pair<std::wstring, int>, int> widths;
+        QAbstractItemModel* shown = tree->FilterProxyModel();
+        for (const auto& each : layers) {
+            const auto item = model->Rows().FindByID(each->ID());
+            if (!item)
+                continue;
+            const QModelIndex source = model->PropertyTreeModel().IndexFromItem(item);
+            const QModelIndex row = tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
+            for (int column = 0; row.isValid() && column < shown->columnCount(row.parent()); ++column)
+                if (QWidget* editor = tree->indexWidget(row.sibling(row.row(), column)))
+                    widths[{each->Name(), column}] = editor->width();
+        }
+        return widths;
+    };
+    const auto sameWidthsAsBefore = [&](const std::map<std::pair<std::wstring, int>, int>& before) {
+        QTest::qWait(100);
+        QStringList changed;
+        for (const auto& [key, width] : editorWidths()) {
+            const auto was = before.find(key);
+            if (was != before.end() && was->second != width)
+                changed << QStringLiteral("%1/%2: %3 -> %4")
+                               .arg(QString::fromStdWString(key.first))
+                               .arg(key.second)
+                               .arg(was->second)
+                               .arg(width);
+        }
+        return changed;
+    };
+
+    QTest::qWait(100);
+    const auto widthsBefore = editorWidths();
+    ASSERT_FALSE(widthsBefore.empty());
+    const Seen removed = firstPaintAfter([&] {
+        CompositionTools::RemoveLayers(model, {layers[0], layers[2], layers[5], layers[60]});
+    });
+    ASSERT_EQ(removed.paints, 1);
+    EXPECT_EQ(removed.wrongNumbers, QStringList());
+    EXPECT_EQ(removed.misplacedRows, QStringList());
+    EXPECT_EQ(sameWidthsAsBefore(widthsBefore), QStringList());
+
+    const Seen undone = firstPaintAfter([&] { document->CommandProcessor().UndoStack()->undo(); });
+    ASSERT_EQ(undone.paints, 1);
+    EXPECT_EQ(undone.wrongNumbers, QStringList());
+    EXPECT_EQ(undone.misplacedRows, QStringList());
+    EXPECT_EQ(sameWidthsAsBefore(widthsBefore), QStringList());
+
+    // Rows far below had no open editor at the removal: scrolled to, they show their numbers.
+    CompositionTools::RemoveLayers(model, {layers[1], layers[3]});
+    QTest::qWait(50);
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+    const auto& all = shot->Layers();
+    const auto lastShown = [&] {
+        QCoreApplication::processEvents();
+        auto* widget = widgetOf(all.At(all.size() - 1));
+        return widget ? widget->NameEdit()->Prefix() : QString();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (lastShown().isEmpty() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(lastShown(), QStringLiteral("%1.").arg(all.size()));
+    Seen scrolled;
+    look(scrolled);
+    EXPECT_EQ(scrolled.wrongNumbers, QStringList());
+    tree->viewport()->removeEventFilter(&filter);
 }
 
 // The timeline lays its rows out again when a removal step is over: each layer left has its
