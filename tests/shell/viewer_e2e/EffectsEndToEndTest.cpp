@@ -149,7 +149,7 @@ TEST(EffectsEndToEnd, ABlurFromTheMenuBlursTheSelectedPlaneItsPresetBlursAnother
         editor.window->resize(editor.window->width() + 1, editor.window->height());
         QTRY_VERIFY_WITH_TIMEOUT(view->width() != width, 10000);
     }
-    view->SetZoom(1.0, false);
+    ASSERT_TRUE(ZoomTo100(shown.viewer, view)) << "100% from the viewer's zoom button";
     const int middle = view->width() / 2;
     const auto sharpShown = [&] {
         const std::vector<int> row = RedRow(view);

@@ -8,7 +8,6 @@
 
 #include "common/DataType.h"
 #include "common/PanelType.h"
-#include "common/SelectionChangedMsg.h"
 #include "common/rows/PropertyIndex.h"
 #include "common/rows/TimelinePropertyTreeItemModel.h"
 #include "common/rows/TreeItem.h"
@@ -267,9 +266,9 @@ void GradeInControls(const GreyProject& grey, const char* effectName, const qvtl
     };
     static_cast<void>(QTest::qWaitFor(findEditor, 10000));
     ASSERT_TRUE(rowEditor);
-    // Nothing selected, so that no outline or control covers the probe.
-    common::SelectionChangedMsg none({}, common::TypeNone, qvtl::QvID::Null(), 0, 2);
-    model->Notify(none);
+    // Nothing selected (a click below the shot's rows), so that no outline or control covers the
+    // probe.
+    ASSERT_TRUE(ClearSelectionBelowRows(editor, rows, *model)) << "a click below the rows clears the selection";
     check(editor, shown.view, editor.Undo(), *effect, *rowEditor);
 }
 

@@ -4,7 +4,6 @@
 
 #include "ViewerE2EFixture.h"
 
-#include "common/SelectionChangedMsg.h"
 #include "engines/kivo/IntegerEditorWidget.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -28,7 +27,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
@@ -116,7 +114,6 @@ protected:
     /// Saves and opens the red plane's shot; `dress` may add to the plane before it is saved.
     void Open(const std::function<void(const std::shared_ptr<kesp::ledra::AssetLayer>&)>& dress = {})
     {
-        qvtl::QvID shotId = qvtl::QvID::Null();
         {
             Editor writer;
             const auto [shot, plane] = writer.NewRedPlaneShotProject();
@@ -128,7 +125,6 @@ protected:
             ASSERT_TRUE(writer.window->SaveProjectToFile(path));
         }
         editor = std::make_unique<Editor>();
-        DazezovScreen* screen = nullptr;
         const ShownShot shown = ShowFixtureShot(*editor, path, shotId, screen);
         ASSERT_TRUE(shown.view && shown.model);
         view = shown.view;
@@ -159,9 +155,20 @@ protected:
         QTest::qWait(200);
     }
 
+    /// Nothing selected, as a user clears it by a click below the shot's rows: the viewer draws
+    /// no controls over the picture.
+    void ClearSelection()
+    {
+        common::TimelinePropertyTree* rows = TreeOf(screen, shotId);
+        ASSERT_TRUE(rows) << "the shot's layer tree";
+        ASSERT_TRUE(ClearSelectionBelowRows(*editor, rows, *model)) << "a click below the rows clears the selection";
+    }
+
     zdtest::TempFolder folder;
     QString path;
+    qvtl::QvID shotId = qvtl::QvID::Null();
     qvtl::QvID planeId = qvtl::QvID::Null();
+    DazezovScreen* screen = nullptr;
     std::unique_ptr<Editor> editor;
     viewer::OpenGLView* view = nullptr;
     std::shared_ptr<composition::CompositionModel> model;
@@ -188,10 +195,7 @@ TEST_F(MasksEndToEnd, TheStarToolMasksThePlaneToAStar)
     const QPoint centre = m.ToView(0, 0).toPoint();
     const QPoint pointer = m.ToView(0, 45).toPoint();
     ASSERT_GT(Mismatches(image, StarCorners(centre, pointer, 5), plane), 50) << "the whole plane drawn before";
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, centre);
-    for (int step = 1; step <= 4; ++step)
-        QTest::mouseMove(view, centre + (pointer - centre) * step / 4);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, pointer);
+    ASSERT_TRUE(UserDrag(view, centre, pointer, 4)) << "the drag's press lands on the view";
 
     ASSERT_EQ(layer->Masks().size(), 1u) << "a mask on the selected plane";
     const auto mask = layer->Masks()[0];
@@ -244,10 +248,7 @@ TEST_F(MasksEndToEnd, MarqueePickedPointsDragInsideTheirBox)
     ASSERT_EQ(view->CurrentToolMode()->Mode(), 1008);
     const QPoint centre = m.ToView(0, 0).toPoint();
     const QPoint pointer = m.ToView(0, 45).toPoint();
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, centre);
-    for (int step = 1; step <= 4; ++step)
-        QTest::mouseMove(view, centre + (pointer - centre) * step / 4);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, pointer);
+    ASSERT_TRUE(UserDrag(view, centre, pointer, 4)) << "the drag's press lands on the view";
     ASSERT_EQ(layer->Masks().size(), 1u);
     const auto mask = layer->Masks()[0];
     auto star = StarCorners(centre, pointer, 5);
@@ -265,10 +266,7 @@ TEST_F(MasksEndToEnd, MarqueePickedPointsDragInsideTheirBox)
     const QPoint from(static_cast<int>(v0.x() - 2), static_cast<int>(v0.y() - 20));
     const QPoint to(static_cast<int>(v1.x() + 3), static_cast<int>(v1.y() + 3));
     ASSERT_GT(v0.x() - star[9].x(), 9.0) << "point 9 far enough left";
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-    for (int step = 1; step <= 6; ++step)
-        QTest::mouseMove(view, from + (to - from) * step / 6);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_TRUE(UserDrag(view, from, to, 6)) << "the drag's press lands on the view";
     const auto selected = model->Selection().value(1602);
     ASSERT_EQ(selected.size(), 2) << "the two points under the marquee";
     EXPECT_TRUE(selected.contains(mask->Path()->Points()[0]->ID()));
@@ -281,10 +279,7 @@ TEST_F(MasksEndToEnd, MarqueePickedPointsDragInsideTheirBox)
     QTest::qWait(200);
     const QPoint grab((v0 + QPointF(0.85 * (v1.x() - v0.x()), 0.15 * (v1.y() - v0.y()))).toPoint());
     const QPoint by(30, 0);
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, grab);
-    for (int step = 1; step <= 4; ++step)
-        QTest::mouseMove(view, grab + by * step / 4);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, grab + by);
+    ASSERT_TRUE(UserDrag(view, grab, grab + by, 4)) << "the drag's press lands on the view";
     ASSERT_EQ(undo->count(), entries + 1) << "one undo step";
     EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Set Path Point Position"));
     auto moved = star;
@@ -347,10 +342,7 @@ TEST_F(MasksEndToEnd, DelInTheViewerDeletesThePickedPointsAsOneStep)
     QUndoStack* undo = editor->Undo();
     const int before = undo->index();
     for (const auto& [from, to] : marquees) {
-        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-        for (int step = 1; step <= 4; ++step)
-            QTest::mouseMove(view, from + (to - from) * step / 4);
-        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+        ASSERT_TRUE(UserDrag(view, from, to, 4)) << "the drag's press lands on the view";
         QTest::qWait(50);
     }
     EXPECT_EQ(undo->index(), before) << "picking points changes nothing";
@@ -395,10 +387,7 @@ TEST_F(MasksEndToEnd, TwoSelectedMasksDragTogetherLiveWhileThePanelIsOpen)
     ASSERT_TRUE(shapes);
     const auto pick = [&](const QString& text) { ASSERT_TRUE(PickHeldToolButton(shapes, text)) << text.toStdString(); };
     const auto drag = [&](QPoint from, QPoint by) {
-        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-        for (int step = 1; step <= 4; ++step)
-            QTest::mouseMove(view, from + by * step / 4);
-        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + by);
+        ASSERT_TRUE(UserDrag(view, from, from + by, 4)) << "the drag's press lands on the view";
     };
     // A square about the plane's centre, then a star on its right.
     viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
@@ -497,13 +486,6 @@ std::vector<QPointF> MaskOutline(const kesp::ledra::Mask& mask, const ViewMappin
     return outline;
 }
 
-/// Nothing selected: the viewer draws no controls over the picture.
-void ClearSelection(const std::shared_ptr<composition::CompositionModel>& model)
-{
-    common::SelectionChangedMsg message(QHash<int, QList<qvtl::QvID>>(), 1000, qvtl::QvID::Null(), 0, 2);
-    model->Notify(message);
-}
-
 /// The plane (200 x 100 units) masked to its middle band, 60 units high, by a closed
 /// four-point rectangle mask (corners from the bottom left, counterclockwise).
 void DressWithBandMask(const std::shared_ptr<kesp::ledra::AssetLayer>& layer, qvtl::QvID& maskId)
@@ -515,20 +497,6 @@ void DressWithBandMask(const std::shared_ptr<kesp::ledra::AssetLayer>& layer, qv
     mask->Path()->SetClosed(true);
     layer->Masks().PushBack(mask);
     maskId = mask->ID();
-}
-
-/// A left-button drag through the view in five moves with the modifiers held throughout (the
-/// test library's own moves carry none).
-void DragWithModifiers(QWidget* view, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers)
-{
-    QTest::mousePress(view, Qt::LeftButton, modifiers, from);
-    for (int step = 1; step <= 5; ++step) {
-        const QPoint at = from + (to - from) * step / 5;
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
-                         modifiers);
-        QApplication::sendEvent(view, &move);
-    }
-    QTest::mouseRelease(view, Qt::LeftButton, modifiers, to);
 }
 
 std::vector<QPointF> BandCorners(const ViewMapping& m)
@@ -563,7 +531,7 @@ TEST_F(MasksEndToEnd, CtrlDraggingABoxCornerScalesTheMaskFromTheOppositeCorner)
     const int before = undo->index();
     const QPoint press = band[2].toPoint();
     const QPoint release = press + QPoint(static_cast<int>(-80 * m.scale), static_cast<int>(20 * m.scale));
-    DragWithModifiers(view, press, release, Qt::ControlModifier);
+    ASSERT_TRUE(UserDrag(view, press, release, 5, Qt::ControlModifier)) << "the drag's press lands on the view";
     ASSERT_EQ(undo->index(), before + 1) << "one undo step";
 
     // The box's rule, computed here: with s the press and e the release (plane units) and the
@@ -577,7 +545,7 @@ TEST_F(MasksEndToEnd, CtrlDraggingABoxCornerScalesTheMaskFromTheOppositeCorner)
         const QPointF moved = -s + k * (at + s);
         scaled.push_back(m.ToView(moved.x(), moved.y()));
     }
-    ClearSelection(model);
+    ASSERT_NO_FATAL_FAILURE(ClearSelection());
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), scaled, plane) == 0, 60000);
     EXPECT_GT(Mismatches(image, band, plane), 50) << "no longer the band";
 
@@ -612,10 +580,7 @@ TEST_F(MasksEndToEnd, ALockedCurveCornerDraggedByItsHandleCurvesTheMaskedEdge)
     const auto corner = mask->Path()->Points()[2];
     const QPoint at = band[2].toPoint();
     const QPoint from = at + QPoint(15, -15), until = at + QPoint(-5, 5);
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-    for (int step = 1; step <= 4; ++step)
-        QTest::mouseMove(view, from + (until - from) * step / 4);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, until);
+    ASSERT_TRUE(UserDrag(view, from, until, 4)) << "the drag's press lands on the view";
     view->update();
     QTest::qWait(200);
     ASSERT_EQ(model->Selection().value(1602), QList<qvtl::QvID>{corner->ID()});
@@ -652,16 +617,13 @@ TEST_F(MasksEndToEnd, ALockedCurveCornerDraggedByItsHandleCurvesTheMaskedEdge)
     const QPoint to = grab + QPoint(0, -25);
     QUndoStack* undo = editor->Undo();
     const int before = undo->index();
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, grab);
-    for (int step = 1; step <= 5; ++step)
-        QTest::mouseMove(view, grab + (to - grab) * step / 5);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_TRUE(UserDrag(view, grab, to, 5)) << "the drag's press lands on the view";
     ASSERT_EQ(undo->index(), before + 1) << "one undo step";
     const auto dragged = boost::get<Vector2>(corner->Properties()->StaticValue("rightHandle"));
     EXPECT_NEAR(dragged.x, handle.x, 1.0 / m.scale + 0.01);
     EXPECT_NEAR(dragged.y, handle.y + 25.0 / m.scale, 1.0 / m.scale + 0.01);
 
-    ClearSelection(model);
+    ASSERT_NO_FATAL_FAILURE(ClearSelection());
     const auto curved = MaskOutline(*mask, m);
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), curved, plane) == 0, 60000);
     EXPECT_GT(Mismatches(image, band, plane), 10) << "the edge is no longer straight";
@@ -686,10 +648,7 @@ TEST_F(MasksEndToEnd, ARectangleDrawnOnThePlaneCutsItToTheBox)
     const int entries = undo->count();
     const QPoint from = m.ToView(-60, 30).toPoint();
     const QPoint to = m.ToView(40, -20).toPoint();
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-    for (int step = 1; step <= 5; ++step)
-        QTest::mouseMove(view, from + (to - from) * step / 5);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_TRUE(UserDrag(view, from, to, 5)) << "the drag's press lands on the view";
     ASSERT_EQ(layer->Masks().size(), 1u);
     EXPECT_EQ(undo->count(), entries + 1) << "one undo step";
     EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Add Mask"));
