@@ -189,6 +189,9 @@ TEST(EffectsEndToEnd, ABlurFromTheMenuBlursTheSelectedPlaneItsPresetBlursAnother
     QModelIndex radiusIndex;
     QTRY_VERIFY_WITH_TIMEOUT((radiusIndex = PropertyRowIndex(rows, model, radiusKey)).isValid(), 10000);
     ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(rows, radiusIndex, RowsOutOfView::Scroll));
+    // The window has the keys again once the effect menu has closed, as the window manager gives
+    // them back.
+    QApplication::setActiveWindow(editor.window.get());
     ASSERT_NO_FATAL_FAILURE(TypeIntoRow(rows, radiusIndex, QStringLiteral("10")));
     QTRY_COMPARE_WITH_TIMEOUT(boost::get<float>(blur->Properties()->StaticValue("radius")), radius, 10000);
     // The blur works in the picture's own grid: nothing outside it, the edge columns fading as
