@@ -380,7 +380,7 @@ TEST(GradeEndToEnd, DraggingTheMasterCurveUpBrightensTheViewerUndoRestoresItAndT
             ExpectShows(view, Ramp());
             ASSERT_TRUE(editor.RedoFromMenu()) << "Edit > Redo";
             ExpectShows(view, expected);
-            ASSERT_TRUE(editor.window->SaveProjectToFile(saved));
+            ASSERT_TRUE(zdtest::SaveProjectFromTheFileMenu(editor, saved)) << "File > Save As...";
         });
     ASSERT_FALSE(HasFatalFailure());
 
@@ -420,7 +420,7 @@ TEST(GradeEndToEnd, AHighlightsWheelDragTintsTheViewerUndoRestoresItAndTheProjec
             ASSERT_TRUE(editor.RedoFromMenu()) << "Edit > Redo";
             ExpectShows(view, expected);
             values = WheelValues(effect);
-            ASSERT_TRUE(editor.window->SaveProjectToFile(saved));
+            ASSERT_TRUE(zdtest::SaveProjectFromTheFileMenu(editor, saved)) << "File > Save As...";
         });
     ASSERT_FALSE(HasFatalFailure());
 
@@ -459,7 +459,7 @@ TEST(GradeEndToEnd, AnInputWhiteDragBrightensTheViewerUndoRestoresItAndTheProjec
             ASSERT_TRUE(editor.RedoFromMenu()) << "Edit > Redo";
             ExpectShows(view, expected);
             values = LevelsValues(effect);
-            ASSERT_TRUE(editor.window->SaveProjectToFile(saved));
+            ASSERT_TRUE(zdtest::SaveProjectFromTheFileMenu(editor, saved)) << "File > Save As...";
         });
     ASSERT_FALSE(HasFatalFailure());
 

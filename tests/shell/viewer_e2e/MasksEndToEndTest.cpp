@@ -155,6 +155,15 @@ protected:
         QTest::qWait(200);
     }
 
+    /// The plane selected alone, as a user selects it by a click on its row in the shot's tree.
+    void SelectThePlane()
+    {
+        common::TimelinePropertyTree* rows = TreeOf(screen, shotId);
+        ASSERT_TRUE(rows) << "the shot's layer tree";
+        ASSERT_NO_FATAL_FAILURE(ClickRow(rows, model, planeId));
+        QTRY_VERIFY_WITH_TIMEOUT(model->Selection().value(1500) == QList<qvtl::QvID>{planeId}, 5000);
+    }
+
     /// Nothing selected, as a user clears it by a click below the shot's rows: the viewer draws
     /// no controls over the picture.
     void ClearSelection()
@@ -182,7 +191,7 @@ TEST_F(MasksEndToEnd, TheStarToolMasksThePlaneToAStar)
     ASSERT_NO_FATAL_FAILURE(Open());
     const auto layer = model->Composition()->Layers().GetByID(planeId);
     ASSERT_TRUE(layer);
-    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    ASSERT_NO_FATAL_FAILURE(SelectThePlane());
 
     QToolButton* shapes = ShownToolButton(QStringLiteral("toolButtonMaskShape"));
     ASSERT_TRUE(shapes) << "the viewer's mask shape button";
@@ -232,7 +241,7 @@ TEST_F(MasksEndToEnd, MarqueePickedPointsDragInsideTheirBox)
     ASSERT_NO_FATAL_FAILURE(Open());
     const auto layer = model->Composition()->Layers().GetByID(planeId);
     ASSERT_TRUE(layer);
-    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    ASSERT_NO_FATAL_FAILURE(SelectThePlane());
     QToolButton* shapes = nullptr;
     QToolButton* pen = nullptr;
     for (auto* button : editor->window->findChildren<QToolButton*>()) {
@@ -325,7 +334,7 @@ TEST_F(MasksEndToEnd, DelInTheViewerDeletesThePickedPointsAsOneStep)
     ASSERT_GT(Mismatches(image, triangle, plane), 20) << "the two shapes differ in the picture";
 
     // The mask tool with the mask selected shows its point controls.
-    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    ASSERT_NO_FATAL_FAILURE(SelectThePlane());
     QToolButton* pen = ShownToolButton(QStringLiteral("toolButtonMaskPen"));
     ASSERT_TRUE(pen);
     ShowMaskControl(pen, mask->ID());
@@ -390,14 +399,14 @@ TEST_F(MasksEndToEnd, TwoSelectedMasksDragTogetherLiveWhileThePanelIsOpen)
         ASSERT_TRUE(UserDrag(view, from, from + by, 4)) << "the drag's press lands on the view";
     };
     // A square about the plane's centre, then a star on its right.
-    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    ASSERT_NO_FATAL_FAILURE(SelectThePlane());
     pick(QStringLiteral("Rectangle Mask"));
     ASSERT_EQ(view->CurrentToolMode()->Mode(), 1004);
     const QPoint corner = m.ToView(-20, 20).toPoint();
     drag(corner, m.ToView(20, -20).toPoint() - corner);
     ASSERT_EQ(layer->Masks().size(), 1u);
     const auto square = layer->Masks()[0];
-    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    ASSERT_NO_FATAL_FAILURE(SelectThePlane());
     pick(QStringLiteral("Star Mask"));
     ASSERT_EQ(view->CurrentToolMode()->Mode(), 1008);
     const QPoint centre = m.ToView(60, 0).toPoint();
@@ -520,7 +529,7 @@ TEST_F(MasksEndToEnd, CtrlDraggingABoxCornerScalesTheMaskFromTheOppositeCorner)
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), band, plane) == 0, 60000);
 
     // The selection tool, the plane and its mask selected: the mask's box is drawn.
-    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    ASSERT_NO_FATAL_FAILURE(SelectThePlane());
     viewer::AddToSelection(view->Proxy(), 1600, mask->ID(), true);
     QTest::qWait(200);
     view->update();
@@ -568,7 +577,7 @@ TEST_F(MasksEndToEnd, ALockedCurveCornerDraggedByItsHandleCurvesTheMaskedEdge)
     const auto band = BandCorners(m);
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), band, plane) == 0, 60000);
 
-    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    ASSERT_NO_FATAL_FAILURE(SelectThePlane());
     QToolButton* pen = ShownToolButton(QStringLiteral("toolButtonMaskPen"));
     ASSERT_TRUE(pen);
     ShowMaskControl(pen, mask->ID());
@@ -638,7 +647,7 @@ TEST_F(MasksEndToEnd, ARectangleDrawnOnThePlaneCutsItToTheBox)
     ASSERT_NO_FATAL_FAILURE(Open());
     const auto layer = model->Composition()->Layers().GetByID(planeId);
     ASSERT_TRUE(layer);
-    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    ASSERT_NO_FATAL_FAILURE(SelectThePlane());
     QToolButton* shapes = ShownToolButton(QStringLiteral("toolButtonMaskShape"));
     ASSERT_TRUE(shapes);
     ASSERT_TRUE(PickHeldToolButton(shapes, QStringLiteral("Rectangle Mask")));
@@ -671,7 +680,7 @@ TEST_F(MasksEndToEnd, ThreeFreehandClicksAndTheFirstPointAgainMaskATriangle)
     ASSERT_NO_FATAL_FAILURE(Open());
     const auto layer = model->Composition()->Layers().GetByID(planeId);
     ASSERT_TRUE(layer);
-    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    ASSERT_NO_FATAL_FAILURE(SelectThePlane());
     QToolButton* pen = ShownToolButton(QStringLiteral("toolButtonMaskPen"));
     ASSERT_TRUE(pen);
     QTest::mouseClick(pen, Qt::LeftButton);
