@@ -31,7 +31,10 @@
 #include "support/TempFolder.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QImage>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <boost/any.hpp>
 #include <boost/variant/get.hpp>
@@ -256,7 +259,22 @@ TEST(EffectsEndToEnd, ABlurFromTheMenuBlursTheSelectedPlaneItsPresetBlursAnother
     };
     EXPECT_TRUE(visible("hue"));
     EXPECT_FALSE(visible("colorizeHue"));
-    common::TimelinePropertyTree::CommitRowValue(model, RowOf(model, *hue, "colorize"), boost::any(true));
+    // "Colorize" ticked by a click on its row's box, the rows above it opened by their arrows.
+    const std::string colorizeKey = common::TreeItem::MakePropertyKey(hue->ID(), "colorize");
+    QModelIndex colorizeIndex;
+    QTRY_VERIFY_WITH_TIMEOUT((colorizeIndex = PropertyRowIndex(rows, model, colorizeKey)).isValid(), 10000);
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(rows, colorizeIndex, RowsOutOfView::Scroll));
+    QCheckBox* colorize = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (colorize = qobject_cast<QCheckBox*>(rows->indexWidget(colorizeIndex.sibling(colorizeIndex.row(), 1))))
+            && colorize->isVisible(),
+        5000);
+    ASSERT_FALSE(colorize->isChecked());
+    QStyleOptionButton option;
+    option.initFrom(colorize);
+    const QRect tick = colorize->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, colorize);
+    QTest::mouseClick(colorize, Qt::LeftButton, Qt::NoModifier, tick.center());
+    QTRY_VERIFY_WITH_TIMEOUT(boost::get<bool>(hue->Properties()->StaticValue("colorize")), 5000);
     EXPECT_TRUE(visible("colorizeHue"));
     EXPECT_TRUE(visible("colorizeSaturation"));
     EXPECT_FALSE(visible("hue"));
