@@ -365,7 +365,7 @@ TEST(GradeEndToEnd, DraggingTheMasterCurveUpBrightensTheViewerUndoRestoresItAndT
             const int before = undo->count();
             const QPoint from = plot->CurveToPixel(QPointF(0.5, 0.5)).toPoint();
             const QPoint to = plot->CurveToPixel(QPointF(0.5, 0.75)).toPoint();
-            zdtest::SendDrag(plot, from, to);
+            ASSERT_TRUE(UserDrag(plot, from, to, 4)) << "the drag reaches the curve";
             ASSERT_EQ(undo->count(), before + 1);
             EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Edit Curve"));
             edited = MasterPoints(curves);
@@ -405,7 +405,7 @@ TEST(GradeEndToEnd, AHighlightsWheelDragTintsTheViewerUndoRestoresItAndTheProjec
             ASSERT_TRUE(highlights);
             const int before = undo->count();
             // From right of the centre down to the lower part of the disc: hue 180, well out.
-            zdtest::SendDrag(highlights, QPoint(81, 61), QPoint(61, 106));
+            ASSERT_TRUE(UserDrag(highlights, QPoint(81, 61), QPoint(61, 106), 4)) << "the drag reaches the wheel";
             ASSERT_EQ(undo->count(), before + 1);
             EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Set Visual Effect Highlight Hue and Strength"));
             EXPECT_NEAR(FloatOf(effect, "highlightsHue"), 180.0f, 1.0f);
@@ -445,7 +445,8 @@ TEST(GradeEndToEnd, AnInputWhiteDragBrightensTheViewerUndoRestoresItAndTheProjec
             ASSERT_TRUE(input && input->width() > 100);
             const int before = undo->count();
             const int right = input->width();
-            zdtest::SendDrag(input, QPoint(right, 4), QPoint(right / 2, 4));
+            ASSERT_TRUE(UserDrag(input, QPoint(right - 1, 4), QPoint(right / 2, 4), 4))
+                << "the drag reaches the input levels";
             ASSERT_EQ(undo->count(), before + 1);
             EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Set Visual Effect Input Levels"));
             ASSERT_NEAR(FloatOf(effect, "rgbInputWhite"), 0.5, 0.02);

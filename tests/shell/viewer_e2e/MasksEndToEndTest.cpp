@@ -3,6 +3,7 @@
 // the star; seven points on the panel redraw a fourteen-cornered star; undo removes the mask.
 
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "engines/kivo/IntegerEditorWidget.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
@@ -149,7 +150,7 @@ protected:
     {
         QTest::mouseClick(pen, Qt::LeftButton);
         ASSERT_EQ(view->CurrentToolMode()->Mode(), 1009);
-        viewer::AddToSelection(view->Proxy(), 1600, maskId, false);
+        ASSERT_NO_FATAL_FAILURE(SelectMask(maskId));
         QTest::qWait(200);
         view->update();
         QTest::qWait(200);
@@ -162,6 +163,21 @@ protected:
         ASSERT_TRUE(rows) << "the shot's layer tree";
         ASSERT_NO_FATAL_FAILURE(ClickRow(rows, model, planeId));
         QTRY_VERIFY_WITH_TIMEOUT(model->Selection().value(1500) == QList<qvtl::QvID>{planeId}, 5000);
+    }
+
+    /// The mask selected as a user selects it: a click on its row in the shot's tree (the rows
+    /// above it opened by their arrows), with Ctrl to add it to what is selected.
+    void SelectMask(const qvtl::QvID& maskId, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        common::TimelinePropertyTree* rows = TreeOf(screen, shotId);
+        ASSERT_TRUE(rows) << "the shot's layer tree";
+        const auto row = model->Rows().FindByID(maskId);
+        ASSERT_TRUE(row) << "the mask has its row";
+        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(row);
+        const QModelIndex index = rows->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
+        ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(rows, index, RowsOutOfView::Scroll));
+        ASSERT_NO_FATAL_FAILURE(ClickRow(rows, model, maskId, modifiers));
+        QTRY_VERIFY_WITH_TIMEOUT(model->Selection().value(1600).contains(maskId), 5000);
     }
 
     /// Nothing selected, as a user clears it by a click below the shot's rows: the viewer draws
@@ -416,8 +432,8 @@ TEST_F(MasksEndToEnd, TwoSelectedMasksDragTogetherLiveWhileThePanelIsOpen)
     auto* tool = dynamic_cast<viewer::MaskShapeToolMode*>(view->CurrentToolMode().get());
     ASSERT_TRUE(tool && tool->ShapeWidget() && tool->ShapeWidget()->isVisible()) << "the star panel is open";
 
-    viewer::AddToSelection(view->Proxy(), 1600, square->ID(), false);
-    viewer::AddToSelection(view->Proxy(), 1600, star->ID(), true);
+    ASSERT_NO_FATAL_FAILURE(SelectMask(square->ID()));
+    ASSERT_NO_FATAL_FAILURE(SelectMask(star->ID(), Qt::ControlModifier));
     QTest::qWait(200);
     const auto positionOf = [](const std::shared_ptr<kesp::ledra::Mask>& mask) {
         return boost::get<Point2>(mask->Properties()->StaticValue("position"));
@@ -530,7 +546,7 @@ TEST_F(MasksEndToEnd, CtrlDraggingABoxCornerScalesTheMaskFromTheOppositeCorner)
 
     // The selection tool, the plane and its mask selected: the mask's box is drawn.
     ASSERT_NO_FATAL_FAILURE(SelectThePlane());
-    viewer::AddToSelection(view->Proxy(), 1600, mask->ID(), true);
+    ASSERT_NO_FATAL_FAILURE(SelectMask(mask->ID(), Qt::ControlModifier));
     QTest::qWait(200);
     view->update();
     QTest::qWait(200);
