@@ -458,7 +458,11 @@ TEST_F(MasksEndToEnd, TwoSelectedMasksDragTogetherLiveWhileThePanelIsOpen)
     QTRY_VERIFY_WITH_TIMEOUT(IsRed((image = view->grabFramebuffer()).pixelColor(probe)), 60000);
 
     // With the panel closed the same drag back is one undo step; undo returns the masks.
-    tool->ShapeWidget()->close();
+    // Escape in the panel closes it, the panel given the keys as the window manager gives a
+    // clicked window them.
+    QWidget* starPanel = tool->ShapeWidget();
+    QApplication::setActiveWindow(starPanel);
+    QTest::keyClick(starPanel, Qt::Key_Escape);
     QTRY_VERIFY(!tool->ShapeWidget() || !tool->ShapeWidget()->isVisible());
     drag(grab + QPoint(20, 0), QPoint(-20, 0));
     EXPECT_EQ(undo->count(), entries + 1) << "one undo step for the drag";
