@@ -11,8 +11,8 @@
 #include "common/SelectionChangedMsg.h"
 #include "common/rows/PropertyIndex.h"
 #include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/CompositionModel.h"
-#include "composition/DropInsertTools.h"
 #include "dazezov/PluginActionMenu.h"
 #include "dazezov/UICallbacks.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -20,18 +20,20 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "engines/ledra/xml/XmlDocument.h"
 #include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/PluginManager.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "projectio/PresetUtilities.h"
 #include "shell/WindowHeaderWidget.h"
 
+#include "support/FileDialogAnswer.h"
 #include "support/GLTestContext.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -113,6 +115,20 @@ double BlurredCoverage(int x, int width, float r)
     return sum / total;
 }
 
+/// The presets folder the preferences name, a temporary one while it lives.
+struct PresetsFolder {
+    zdtest::TempFolder folder;
+    const QVariant saved = common::KespUserPref::Value(QStringLiteral("Options"), QStringLiteral("PresetsPath"));
+    PresetsFolder()
+    {
+        common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("PresetsPath"), folder.Path());
+    }
+    ~PresetsFolder()
+    {
+        common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("PresetsPath"), saved);
+    }
+};
+
 std::shared_ptr<common::TreeItem> RowOf(const std::shared_ptr<composition::CompositionModel>& model,
                                         const EffectInstance& e, const char* key)
 {
@@ -127,6 +143,8 @@ TEST(EffectsEndToEnd, ABlurFromTheMenuBlursTheSelectedPlaneItsPresetBlursAnother
     qvtl::QvID shotId, firstId, secondId;
     const QString path = WriteTwoPlaneProject(folder, shotId, firstId, secondId);
 
+    // Set before the window is made: its effects browser lists the folder's presets.
+    const PresetsFolder presets;
     // The editor as start-up makes it: the effect runtime with the host callbacks and its own
     // effects; the effect menu follows the plug-in list.
     Editor editor;
@@ -216,24 +234,36 @@ TEST(EffectsEndToEnd, ABlurFromTheMenuBlursTheSelectedPlaneItsPresetBlursAnother
     EXPECT_LE(blurredAt(firstEdge), 3);
     EXPECT_GT(RedRow(view)[static_cast<std::size_t>(secondEdge)], 220) << "the second plane stays sharp";
 
-    // The blur saved as a preset, read for a target of visual effects and put on the second plane:
-    // the same parameters, the same pixels.
-    const QString presetPath = folder.Path("blur.cvpr");
-    ASSERT_EQ(common::PresetUtilities::SavePresetFile({blur}, presetPath), common::PresetUtilities::Success);
-    XmlDocument preset;
-    ASSERT_EQ(preset.ReadFile(presetPath), XmlDocument::ReadOk);
-    QList<std::shared_ptr<EffectInstance>> read;
-    ASSERT_EQ(common::PresetUtilities::Read2DPreset(preset, plugins, common::PresetUtilities::AcceptVisual, read),
-              common::PresetUtilities::Success);
-    ASSERT_EQ(read.size(), 1);
-    composition::DropInsertTools tools(model);
-    QHash<int, QList<qvtl::QvID>> placed;
-    tools.InsertDazezov({read.front()}, second, 0, placed);
-    ASSERT_EQ(second->Dazezov().size(), 1u);
+    // The blur saved as a preset from its row's menu, the file named in the save dialog, and the
+    // preset dragged from the effects browser onto the second plane's row: the same parameters,
+    // the same pixels.
+    const QPoint blurAt = RowPressPoint(rows, model, blur->ID());
+    ASSERT_GE(blurAt.x(), 0) << "the blur's row in sight";
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, blurAt);
+    QTRY_COMPARE_WITH_TIMEOUT(model->Selection().value(common::TypeVisualEffect), QList<qvtl::QvID>{blur->ID()}, 10000);
+    const int beforePreset = undo->count();
+    zdtest::AnswerFileDialog(
+        [&](QFileDialog* dialog) {
+            EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, QStringLiteral("Soft Edges.cvpr"), QDialogButtonBox::Save));
+        },
+        [&] { EXPECT_TRUE(PickFromContextMenu(rows->viewport(), blurAt, {QStringLiteral("Create Preset")})); });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(presets.folder.Path(QStringLiteral("Soft Edges.cvpr"))).isFile(), 30000);
+    EXPECT_EQ(undo->count(), beforePreset) << "saving a preset changes nothing in the shot";
+    const BrowserEntry preset = FindInBrowser(screen, QStringLiteral("Soft Edges"));
+    ASSERT_TRUE(preset.entry.isValid());
+    QRect secondRow;
+    QTRY_VERIFY_WITH_TIMEOUT((secondRow = RowRect(rows, model, secondId)).isValid(), 10000);
+    QuickBrowserDrag(preset.list, preset.entry, rows->viewport(), secondRow.center());
+    ASSERT_EQ(second->Dazezov().size(), 1u) << "the preset's blur went into the second plane";
+    EXPECT_EQ(undo->count(), beforePreset + 1) << "one undo step";
     const auto copied = second->Dazezov().At(0);
     EXPECT_NE(copied->ID(), blur->ID());
     for (const std::string& key : blur->Properties()->PropertyNames())
         EXPECT_TRUE(copied->Properties()->StaticValue(key) == blur->Properties()->StaticValue(key)) << key;
+    // Nothing selected again, so that no outline covers the second plane's edge: a click on the
+    // viewer's picture above the planes, where no layer is (the open rows fill the tree).
+    ASSERT_TRUE(UserClick(view, QPoint(middle, 12))) << "the click reaches the view";
+    QTRY_VERIFY_WITH_TIMEOUT(NothingSelected(*model), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(blurredAt(secondEdge) <= 3, 60000);
     {
         const std::vector<int> row = RedRow(view);
