@@ -11,8 +11,8 @@
 #include "common/SelectionChangedMsg.h"
 #include "common/rows/PropertyIndex.h"
 #include "common/rows/TreeItem.h"
+#include "common/settings/KespUserPref.h"
 #include "composition/CompositionModel.h"
-#include "composition/DropInsertTools.h"
 #include "dazezov/PluginActionMenu.h"
 #include "dazezov/UICallbacks.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -20,18 +20,23 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "engines/ledra/xml/XmlDocument.h"
 #include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/PluginManager.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "projectio/PresetUtilities.h"
 #include "shell/WindowHeaderWidget.h"
 
+#include "support/FileDialogAnswer.h"
 #include "support/GLTestContext.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <boost/any.hpp>
 #include <boost/variant/get.hpp>
@@ -110,6 +115,20 @@ double BlurredCoverage(int x, int width, float r)
     return sum / total;
 }
 
+/// The presets folder the preferences name, a temporary one while it lives.
+struct PresetsFolder {
+    zdtest::TempFolder folder;
+    const QVariant saved = common::KespUserPref::Value(QStringLiteral("Options"), QStringLiteral("PresetsPath"));
+    PresetsFolder()
+    {
+        common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("PresetsPath"), folder.Path());
+    }
+    ~PresetsFolder()
+    {
+        common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("PresetsPath"), saved);
+    }
+};
+
 std::shared_ptr<common::TreeItem> RowOf(const std::shared_ptr<composition::CompositionModel>& model,
                                         const EffectInstance& e, const char* key)
 {
@@ -124,6 +143,8 @@ TEST(EffectsEndToEnd, ABlurFromTheMenuBlursTheSelectedPlaneItsPresetBlursAnother
     qvtl::QvID shotId, firstId, secondId;
     const QString path = WriteTwoPlaneProject(folder, shotId, firstId, secondId);
 
+    // Set before the window is made: its effects browser lists the folder's presets.
+    const PresetsFolder presets;
     // The editor as start-up makes it: the effect runtime with the host callbacks and its own
     // effects; the effect menu follows the plug-in list.
     Editor editor;
@@ -149,7 +170,7 @@ TEST(EffectsEndToEnd, ABlurFromTheMenuBlursTheSelectedPlaneItsPresetBlursAnother
         editor.window->resize(editor.window->width() + 1, editor.window->height());
         QTRY_VERIFY_WITH_TIMEOUT(view->width() != width, 10000);
     }
-    view->SetZoom(1.0, false);
+    ASSERT_TRUE(ZoomTo100(shown.viewer, view)) << "100% from the viewer's zoom button";
     const int middle = view->width() / 2;
     const auto sharpShown = [&] {
         const std::vector<int> row = RedRow(view);
@@ -189,6 +210,9 @@ TEST(EffectsEndToEnd, ABlurFromTheMenuBlursTheSelectedPlaneItsPresetBlursAnother
     QModelIndex radiusIndex;
     QTRY_VERIFY_WITH_TIMEOUT((radiusIndex = PropertyRowIndex(rows, model, radiusKey)).isValid(), 10000);
     ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(rows, radiusIndex, RowsOutOfView::Scroll));
+    // The window has the keys again once the effect menu has closed, as the window manager gives
+    // them back.
+    QApplication::setActiveWindow(editor.window.get());
     ASSERT_NO_FATAL_FAILURE(TypeIntoRow(rows, radiusIndex, QStringLiteral("10")));
     QTRY_COMPARE_WITH_TIMEOUT(boost::get<float>(blur->Properties()->StaticValue("radius")), radius, 10000);
     // The blur works in the picture's own grid: nothing outside it, the edge columns fading as
@@ -210,24 +234,36 @@ TEST(EffectsEndToEnd, ABlurFromTheMenuBlursTheSelectedPlaneItsPresetBlursAnother
     EXPECT_LE(blurredAt(firstEdge), 3);
     EXPECT_GT(RedRow(view)[static_cast<std::size_t>(secondEdge)], 220) << "the second plane stays sharp";
 
-    // The blur saved as a preset, read for a target of visual effects and put on the second plane:
-    // the same parameters, the same pixels.
-    const QString presetPath = folder.Path("blur.cvpr");
-    ASSERT_EQ(common::PresetUtilities::SavePresetFile({blur}, presetPath), common::PresetUtilities::Success);
-    XmlDocument preset;
-    ASSERT_EQ(preset.ReadFile(presetPath), XmlDocument::ReadOk);
-    QList<std::shared_ptr<EffectInstance>> read;
-    ASSERT_EQ(common::PresetUtilities::Read2DPreset(preset, plugins, common::PresetUtilities::AcceptVisual, read),
-              common::PresetUtilities::Success);
-    ASSERT_EQ(read.size(), 1);
-    composition::DropInsertTools tools(model);
-    QHash<int, QList<qvtl::QvID>> placed;
-    tools.InsertDazezov({read.front()}, second, 0, placed);
-    ASSERT_EQ(second->Dazezov().size(), 1u);
+    // The blur saved as a preset from its row's menu, the file named in the save dialog, and the
+    // preset dragged from the effects browser onto the second plane's row: the same parameters,
+    // the same pixels.
+    const QPoint blurAt = RowPressPoint(rows, model, blur->ID());
+    ASSERT_GE(blurAt.x(), 0) << "the blur's row in sight";
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, blurAt);
+    QTRY_COMPARE_WITH_TIMEOUT(model->Selection().value(common::TypeVisualEffect), QList<qvtl::QvID>{blur->ID()}, 10000);
+    const int beforePreset = undo->count();
+    zdtest::AnswerFileDialog(
+        [&](QFileDialog* dialog) {
+            EXPECT_TRUE(zdtest::TypeIntoFileDialog(dialog, QStringLiteral("Soft Edges.cvpr"), QDialogButtonBox::Save));
+        },
+        [&] { EXPECT_TRUE(PickFromContextMenu(rows->viewport(), blurAt, {QStringLiteral("Create Preset")})); });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(presets.folder.Path(QStringLiteral("Soft Edges.cvpr"))).isFile(), 30000);
+    EXPECT_EQ(undo->count(), beforePreset) << "saving a preset changes nothing in the shot";
+    const BrowserEntry preset = FindInBrowser(screen, QStringLiteral("Soft Edges"));
+    ASSERT_TRUE(preset.entry.isValid());
+    QRect secondRow;
+    QTRY_VERIFY_WITH_TIMEOUT((secondRow = RowRect(rows, model, secondId)).isValid(), 10000);
+    QuickBrowserDrag(preset.list, preset.entry, rows->viewport(), secondRow.center());
+    ASSERT_EQ(second->Dazezov().size(), 1u) << "the preset's blur went into the second plane";
+    EXPECT_EQ(undo->count(), beforePreset + 1) << "one undo step";
     const auto copied = second->Dazezov().At(0);
     EXPECT_NE(copied->ID(), blur->ID());
     for (const std::string& key : blur->Properties()->PropertyNames())
         EXPECT_TRUE(copied->Properties()->StaticValue(key) == blur->Properties()->StaticValue(key)) << key;
+    // Nothing selected again, so that no outline covers the second plane's edge: a click on the
+    // viewer's picture above the planes, where no layer is (the open rows fill the tree).
+    ASSERT_TRUE(UserClick(view, QPoint(middle, 12))) << "the click reaches the view";
+    QTRY_VERIFY_WITH_TIMEOUT(NothingSelected(*model), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(blurredAt(secondEdge) <= 3, 60000);
     {
         const std::vector<int> row = RedRow(view);
@@ -253,7 +289,22 @@ TEST(EffectsEndToEnd, ABlurFromTheMenuBlursTheSelectedPlaneItsPresetBlursAnother
     };
     EXPECT_TRUE(visible("hue"));
     EXPECT_FALSE(visible("colorizeHue"));
-    common::TimelinePropertyTree::CommitRowValue(model, RowOf(model, *hue, "colorize"), boost::any(true));
+    // "Colorize" ticked by a click on its row's box, the rows above it opened by their arrows.
+    const std::string colorizeKey = common::TreeItem::MakePropertyKey(hue->ID(), "colorize");
+    QModelIndex colorizeIndex;
+    QTRY_VERIFY_WITH_TIMEOUT((colorizeIndex = PropertyRowIndex(rows, model, colorizeKey)).isValid(), 10000);
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(rows, colorizeIndex, RowsOutOfView::Scroll));
+    QCheckBox* colorize = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (colorize = qobject_cast<QCheckBox*>(rows->indexWidget(colorizeIndex.sibling(colorizeIndex.row(), 1))))
+            && colorize->isVisible(),
+        5000);
+    ASSERT_FALSE(colorize->isChecked());
+    QStyleOptionButton option;
+    option.initFrom(colorize);
+    const QRect tick = colorize->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, colorize);
+    QTest::mouseClick(colorize, Qt::LeftButton, Qt::NoModifier, tick.center());
+    QTRY_VERIFY_WITH_TIMEOUT(boost::get<bool>(hue->Properties()->StaticValue("colorize")), 5000);
     EXPECT_TRUE(visible("colorizeHue"));
     EXPECT_TRUE(visible("colorizeSaturation"));
     EXPECT_FALSE(visible("hue"));

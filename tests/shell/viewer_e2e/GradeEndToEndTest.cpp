@@ -8,7 +8,6 @@
 
 #include "common/DataType.h"
 #include "common/PanelType.h"
-#include "common/SelectionChangedMsg.h"
 #include "common/rows/PropertyIndex.h"
 #include "common/rows/TimelinePropertyTreeItemModel.h"
 #include "common/rows/TreeItem.h"
@@ -267,9 +266,9 @@ void GradeInControls(const GreyProject& grey, const char* effectName, const qvtl
     };
     static_cast<void>(QTest::qWaitFor(findEditor, 10000));
     ASSERT_TRUE(rowEditor);
-    // Nothing selected, so that no outline or control covers the probe.
-    common::SelectionChangedMsg none({}, common::TypeNone, qvtl::QvID::Null(), 0, 2);
-    model->Notify(none);
+    // Nothing selected (a click below the shot's rows), so that no outline or control covers the
+    // probe.
+    ASSERT_TRUE(ClearSelectionBelowRows(editor, rows, *model)) << "a click below the rows clears the selection";
     check(editor, shown.view, editor.Undo(), *effect, *rowEditor);
 }
 
@@ -366,7 +365,7 @@ TEST(GradeEndToEnd, DraggingTheMasterCurveUpBrightensTheViewerUndoRestoresItAndT
             const int before = undo->count();
             const QPoint from = plot->CurveToPixel(QPointF(0.5, 0.5)).toPoint();
             const QPoint to = plot->CurveToPixel(QPointF(0.5, 0.75)).toPoint();
-            zdtest::SendDrag(plot, from, to);
+            ASSERT_TRUE(UserDrag(plot, from, to, 4)) << "the drag reaches the curve";
             ASSERT_EQ(undo->count(), before + 1);
             EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Edit Curve"));
             edited = MasterPoints(curves);
@@ -381,7 +380,7 @@ TEST(GradeEndToEnd, DraggingTheMasterCurveUpBrightensTheViewerUndoRestoresItAndT
             ExpectShows(view, Ramp());
             ASSERT_TRUE(editor.RedoFromMenu()) << "Edit > Redo";
             ExpectShows(view, expected);
-            ASSERT_TRUE(editor.window->SaveProjectToFile(saved));
+            ASSERT_TRUE(zdtest::SaveProjectFromTheFileMenu(editor, saved)) << "File > Save As...";
         });
     ASSERT_FALSE(HasFatalFailure());
 
@@ -406,7 +405,7 @@ TEST(GradeEndToEnd, AHighlightsWheelDragTintsTheViewerUndoRestoresItAndTheProjec
             ASSERT_TRUE(highlights);
             const int before = undo->count();
             // From right of the centre down to the lower part of the disc: hue 180, well out.
-            zdtest::SendDrag(highlights, QPoint(81, 61), QPoint(61, 106));
+            ASSERT_TRUE(UserDrag(highlights, QPoint(81, 61), QPoint(61, 106), 4)) << "the drag reaches the wheel";
             ASSERT_EQ(undo->count(), before + 1);
             EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Set Visual Effect Highlight Hue and Strength"));
             EXPECT_NEAR(FloatOf(effect, "highlightsHue"), 180.0f, 1.0f);
@@ -421,7 +420,7 @@ TEST(GradeEndToEnd, AHighlightsWheelDragTintsTheViewerUndoRestoresItAndTheProjec
             ASSERT_TRUE(editor.RedoFromMenu()) << "Edit > Redo";
             ExpectShows(view, expected);
             values = WheelValues(effect);
-            ASSERT_TRUE(editor.window->SaveProjectToFile(saved));
+            ASSERT_TRUE(zdtest::SaveProjectFromTheFileMenu(editor, saved)) << "File > Save As...";
         });
     ASSERT_FALSE(HasFatalFailure());
 
@@ -446,7 +445,8 @@ TEST(GradeEndToEnd, AnInputWhiteDragBrightensTheViewerUndoRestoresItAndTheProjec
             ASSERT_TRUE(input && input->width() > 100);
             const int before = undo->count();
             const int right = input->width();
-            zdtest::SendDrag(input, QPoint(right, 4), QPoint(right / 2, 4));
+            ASSERT_TRUE(UserDrag(input, QPoint(right - 1, 4), QPoint(right / 2, 4), 4))
+                << "the drag reaches the input levels";
             ASSERT_EQ(undo->count(), before + 1);
             EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Set Visual Effect Input Levels"));
             ASSERT_NEAR(FloatOf(effect, "rgbInputWhite"), 0.5, 0.02);
@@ -460,7 +460,7 @@ TEST(GradeEndToEnd, AnInputWhiteDragBrightensTheViewerUndoRestoresItAndTheProjec
             ASSERT_TRUE(editor.RedoFromMenu()) << "Edit > Redo";
             ExpectShows(view, expected);
             values = LevelsValues(effect);
-            ASSERT_TRUE(editor.window->SaveProjectToFile(saved));
+            ASSERT_TRUE(zdtest::SaveProjectFromTheFileMenu(editor, saved)) << "File > Save As...";
         });
     ASSERT_FALSE(HasFatalFailure());
 

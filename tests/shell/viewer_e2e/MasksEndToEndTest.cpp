@@ -3,8 +3,8 @@
 // the star; seven points on the panel redraw a fourteen-cornered star; undo removes the mask.
 
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
-#include "common/SelectionChangedMsg.h"
 #include "engines/kivo/IntegerEditorWidget.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -28,7 +28,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
@@ -116,7 +115,6 @@ protected:
     /// Saves and opens the red plane's shot; `dress` may add to the plane before it is saved.
     void Open(const std::function<void(const std::shared_ptr<kesp::ledra::AssetLayer>&)>& dress = {})
     {
-        qvtl::QvID shotId = qvtl::QvID::Null();
         {
             Editor writer;
             const auto [shot, plane] = writer.NewRedPlaneShotProject();
@@ -128,7 +126,6 @@ protected:
             ASSERT_TRUE(writer.window->SaveProjectToFile(path));
         }
         editor = std::make_unique<Editor>();
-        DazezovScreen* screen = nullptr;
         const ShownShot shown = ShowFixtureShot(*editor, path, shotId, screen);
         ASSERT_TRUE(shown.view && shown.model);
         view = shown.view;
@@ -153,15 +150,50 @@ protected:
     {
         QTest::mouseClick(pen, Qt::LeftButton);
         ASSERT_EQ(view->CurrentToolMode()->Mode(), 1009);
-        viewer::AddToSelection(view->Proxy(), 1600, maskId, false);
+        ASSERT_NO_FATAL_FAILURE(SelectMask(maskId));
         QTest::qWait(200);
         view->update();
         QTest::qWait(200);
     }
 
+    /// The plane selected alone, as a user selects it by a click on its row in the shot's tree.
+    void SelectThePlane()
+    {
+        common::TimelinePropertyTree* rows = TreeOf(screen, shotId);
+        ASSERT_TRUE(rows) << "the shot's layer tree";
+        ASSERT_NO_FATAL_FAILURE(ClickRow(rows, model, planeId));
+        QTRY_VERIFY_WITH_TIMEOUT(model->Selection().value(1500) == QList<qvtl::QvID>{planeId}, 5000);
+    }
+
+    /// The mask selected as a user selects it: a click on its row in the shot's tree (the rows
+    /// above it opened by their arrows), with Ctrl to add it to what is selected.
+    void SelectMask(const qvtl::QvID& maskId, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        common::TimelinePropertyTree* rows = TreeOf(screen, shotId);
+        ASSERT_TRUE(rows) << "the shot's layer tree";
+        const auto row = model->Rows().FindByID(maskId);
+        ASSERT_TRUE(row) << "the mask has its row";
+        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(row);
+        const QModelIndex index = rows->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
+        ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(rows, index, RowsOutOfView::Scroll));
+        ASSERT_NO_FATAL_FAILURE(ClickRow(rows, model, maskId, modifiers));
+        QTRY_VERIFY_WITH_TIMEOUT(model->Selection().value(1600).contains(maskId), 5000);
+    }
+
+    /// Nothing selected, as a user clears it by a click below the shot's rows: the viewer draws
+    /// no controls over the picture.
+    void ClearSelection()
+    {
+        common::TimelinePropertyTree* rows = TreeOf(screen, shotId);
+        ASSERT_TRUE(rows) << "the shot's layer tree";
+        ASSERT_TRUE(ClearSelectionBelowRows(*editor, rows, *model)) << "a click below the rows clears the selection";
+    }
+
     zdtest::TempFolder folder;
     QString path;
+    qvtl::QvID shotId = qvtl::QvID::Null();
     qvtl::QvID planeId = qvtl::QvID::Null();
+    DazezovScreen* screen = nullptr;
     std::unique_ptr<Editor> editor;
     viewer::OpenGLView* view = nullptr;
     std::shared_ptr<composition::CompositionModel> model;
@@ -175,7 +207,7 @@ TEST_F(MasksEndToEnd, TheStarToolMasksThePlaneToAStar)
     ASSERT_NO_FATAL_FAILURE(Open());
     const auto layer = model->Composition()->Layers().GetByID(planeId);
     ASSERT_TRUE(layer);
-    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    ASSERT_NO_FATAL_FAILURE(SelectThePlane());
 
     QToolButton* shapes = ShownToolButton(QStringLiteral("toolButtonMaskShape"));
     ASSERT_TRUE(shapes) << "the viewer's mask shape button";
@@ -188,10 +220,7 @@ TEST_F(MasksEndToEnd, TheStarToolMasksThePlaneToAStar)
     const QPoint centre = m.ToView(0, 0).toPoint();
     const QPoint pointer = m.ToView(0, 45).toPoint();
     ASSERT_GT(Mismatches(image, StarCorners(centre, pointer, 5), plane), 50) << "the whole plane drawn before";
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, centre);
-    for (int step = 1; step <= 4; ++step)
-        QTest::mouseMove(view, centre + (pointer - centre) * step / 4);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, pointer);
+    ASSERT_TRUE(UserDrag(view, centre, pointer, 4)) << "the drag's press lands on the view";
 
     ASSERT_EQ(layer->Masks().size(), 1u) << "a mask on the selected plane";
     const auto mask = layer->Masks()[0];
@@ -228,7 +257,7 @@ TEST_F(MasksEndToEnd, MarqueePickedPointsDragInsideTheirBox)
     ASSERT_NO_FATAL_FAILURE(Open());
     const auto layer = model->Composition()->Layers().GetByID(planeId);
     ASSERT_TRUE(layer);
-    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    ASSERT_NO_FATAL_FAILURE(SelectThePlane());
     QToolButton* shapes = nullptr;
     QToolButton* pen = nullptr;
     for (auto* button : editor->window->findChildren<QToolButton*>()) {
@@ -244,10 +273,7 @@ TEST_F(MasksEndToEnd, MarqueePickedPointsDragInsideTheirBox)
     ASSERT_EQ(view->CurrentToolMode()->Mode(), 1008);
     const QPoint centre = m.ToView(0, 0).toPoint();
     const QPoint pointer = m.ToView(0, 45).toPoint();
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, centre);
-    for (int step = 1; step <= 4; ++step)
-        QTest::mouseMove(view, centre + (pointer - centre) * step / 4);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, pointer);
+    ASSERT_TRUE(UserDrag(view, centre, pointer, 4)) << "the drag's press lands on the view";
     ASSERT_EQ(layer->Masks().size(), 1u);
     const auto mask = layer->Masks()[0];
     auto star = StarCorners(centre, pointer, 5);
@@ -265,10 +291,7 @@ TEST_F(MasksEndToEnd, MarqueePickedPointsDragInsideTheirBox)
     const QPoint from(static_cast<int>(v0.x() - 2), static_cast<int>(v0.y() - 20));
     const QPoint to(static_cast<int>(v1.x() + 3), static_cast<int>(v1.y() + 3));
     ASSERT_GT(v0.x() - star[9].x(), 9.0) << "point 9 far enough left";
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-    for (int step = 1; step <= 6; ++step)
-        QTest::mouseMove(view, from + (to - from) * step / 6);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_TRUE(UserDrag(view, from, to, 6)) << "the drag's press lands on the view";
     const auto selected = model->Selection().value(1602);
     ASSERT_EQ(selected.size(), 2) << "the two points under the marquee";
     EXPECT_TRUE(selected.contains(mask->Path()->Points()[0]->ID()));
@@ -281,10 +304,7 @@ TEST_F(MasksEndToEnd, MarqueePickedPointsDragInsideTheirBox)
     QTest::qWait(200);
     const QPoint grab((v0 + QPointF(0.85 * (v1.x() - v0.x()), 0.15 * (v1.y() - v0.y()))).toPoint());
     const QPoint by(30, 0);
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, grab);
-    for (int step = 1; step <= 4; ++step)
-        QTest::mouseMove(view, grab + by * step / 4);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, grab + by);
+    ASSERT_TRUE(UserDrag(view, grab, grab + by, 4)) << "the drag's press lands on the view";
     ASSERT_EQ(undo->count(), entries + 1) << "one undo step";
     EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Set Path Point Position"));
     auto moved = star;
@@ -330,7 +350,7 @@ TEST_F(MasksEndToEnd, DelInTheViewerDeletesThePickedPointsAsOneStep)
     ASSERT_GT(Mismatches(image, triangle, plane), 20) << "the two shapes differ in the picture";
 
     // The mask tool with the mask selected shows its point controls.
-    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    ASSERT_NO_FATAL_FAILURE(SelectThePlane());
     QToolButton* pen = ShownToolButton(QStringLiteral("toolButtonMaskPen"));
     ASSERT_TRUE(pen);
     ShowMaskControl(pen, mask->ID());
@@ -347,10 +367,7 @@ TEST_F(MasksEndToEnd, DelInTheViewerDeletesThePickedPointsAsOneStep)
     QUndoStack* undo = editor->Undo();
     const int before = undo->index();
     for (const auto& [from, to] : marquees) {
-        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-        for (int step = 1; step <= 4; ++step)
-            QTest::mouseMove(view, from + (to - from) * step / 4);
-        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+        ASSERT_TRUE(UserDrag(view, from, to, 4)) << "the drag's press lands on the view";
         QTest::qWait(50);
     }
     EXPECT_EQ(undo->index(), before) << "picking points changes nothing";
@@ -395,20 +412,17 @@ TEST_F(MasksEndToEnd, TwoSelectedMasksDragTogetherLiveWhileThePanelIsOpen)
     ASSERT_TRUE(shapes);
     const auto pick = [&](const QString& text) { ASSERT_TRUE(PickHeldToolButton(shapes, text)) << text.toStdString(); };
     const auto drag = [&](QPoint from, QPoint by) {
-        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-        for (int step = 1; step <= 4; ++step)
-            QTest::mouseMove(view, from + by * step / 4);
-        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + by);
+        ASSERT_TRUE(UserDrag(view, from, from + by, 4)) << "the drag's press lands on the view";
     };
     // A square about the plane's centre, then a star on its right.
-    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    ASSERT_NO_FATAL_FAILURE(SelectThePlane());
     pick(QStringLiteral("Rectangle Mask"));
     ASSERT_EQ(view->CurrentToolMode()->Mode(), 1004);
     const QPoint corner = m.ToView(-20, 20).toPoint();
     drag(corner, m.ToView(20, -20).toPoint() - corner);
     ASSERT_EQ(layer->Masks().size(), 1u);
     const auto square = layer->Masks()[0];
-    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    ASSERT_NO_FATAL_FAILURE(SelectThePlane());
     pick(QStringLiteral("Star Mask"));
     ASSERT_EQ(view->CurrentToolMode()->Mode(), 1008);
     const QPoint centre = m.ToView(60, 0).toPoint();
@@ -418,8 +432,8 @@ TEST_F(MasksEndToEnd, TwoSelectedMasksDragTogetherLiveWhileThePanelIsOpen)
     auto* tool = dynamic_cast<viewer::MaskShapeToolMode*>(view->CurrentToolMode().get());
     ASSERT_TRUE(tool && tool->ShapeWidget() && tool->ShapeWidget()->isVisible()) << "the star panel is open";
 
-    viewer::AddToSelection(view->Proxy(), 1600, square->ID(), false);
-    viewer::AddToSelection(view->Proxy(), 1600, star->ID(), true);
+    ASSERT_NO_FATAL_FAILURE(SelectMask(square->ID()));
+    ASSERT_NO_FATAL_FAILURE(SelectMask(star->ID(), Qt::ControlModifier));
     QTest::qWait(200);
     const auto positionOf = [](const std::shared_ptr<kesp::ledra::Mask>& mask) {
         return boost::get<Point2>(mask->Properties()->StaticValue("position"));
@@ -444,7 +458,11 @@ TEST_F(MasksEndToEnd, TwoSelectedMasksDragTogetherLiveWhileThePanelIsOpen)
     QTRY_VERIFY_WITH_TIMEOUT(IsRed((image = view->grabFramebuffer()).pixelColor(probe)), 60000);
 
     // With the panel closed the same drag back is one undo step; undo returns the masks.
-    tool->ShapeWidget()->close();
+    // Escape in the panel closes it, the panel given the keys as the window manager gives a
+    // clicked window them.
+    QWidget* starPanel = tool->ShapeWidget();
+    QApplication::setActiveWindow(starPanel);
+    QTest::keyClick(starPanel, Qt::Key_Escape);
     QTRY_VERIFY(!tool->ShapeWidget() || !tool->ShapeWidget()->isVisible());
     drag(grab + QPoint(20, 0), QPoint(-20, 0));
     EXPECT_EQ(undo->count(), entries + 1) << "one undo step for the drag";
@@ -497,13 +515,6 @@ std::vector<QPointF> MaskOutline(const kesp::ledra::Mask& mask, const ViewMappin
     return outline;
 }
 
-/// Nothing selected: the viewer draws no controls over the picture.
-void ClearSelection(const std::shared_ptr<composition::CompositionModel>& model)
-{
-    common::SelectionChangedMsg message(QHash<int, QList<qvtl::QvID>>(), 1000, qvtl::QvID::Null(), 0, 2);
-    model->Notify(message);
-}
-
 /// The plane (200 x 100 units) masked to its middle band, 60 units high, by a closed
 /// four-point rectangle mask (corners from the bottom left, counterclockwise).
 void DressWithBandMask(const std::shared_ptr<kesp::ledra::AssetLayer>& layer, qvtl::QvID& maskId)
@@ -515,20 +526,6 @@ void DressWithBandMask(const std::shared_ptr<kesp::ledra::AssetLayer>& layer, qv
     mask->Path()->SetClosed(true);
     layer->Masks().PushBack(mask);
     maskId = mask->ID();
-}
-
-/// A left-button drag through the view in five moves with the modifiers held throughout (the
-/// test library's own moves carry none).
-void DragWithModifiers(QWidget* view, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers)
-{
-    QTest::mousePress(view, Qt::LeftButton, modifiers, from);
-    for (int step = 1; step <= 5; ++step) {
-        const QPoint at = from + (to - from) * step / 5;
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
-                         modifiers);
-        QApplication::sendEvent(view, &move);
-    }
-    QTest::mouseRelease(view, Qt::LeftButton, modifiers, to);
 }
 
 std::vector<QPointF> BandCorners(const ViewMapping& m)
@@ -552,8 +549,8 @@ TEST_F(MasksEndToEnd, CtrlDraggingABoxCornerScalesTheMaskFromTheOppositeCorner)
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), band, plane) == 0, 60000);
 
     // The selection tool, the plane and its mask selected: the mask's box is drawn.
-    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
-    viewer::AddToSelection(view->Proxy(), 1600, mask->ID(), true);
+    ASSERT_NO_FATAL_FAILURE(SelectThePlane());
+    ASSERT_NO_FATAL_FAILURE(SelectMask(mask->ID(), Qt::ControlModifier));
     QTest::qWait(200);
     view->update();
     QTest::qWait(200);
@@ -563,7 +560,7 @@ TEST_F(MasksEndToEnd, CtrlDraggingABoxCornerScalesTheMaskFromTheOppositeCorner)
     const int before = undo->index();
     const QPoint press = band[2].toPoint();
     const QPoint release = press + QPoint(static_cast<int>(-80 * m.scale), static_cast<int>(20 * m.scale));
-    DragWithModifiers(view, press, release, Qt::ControlModifier);
+    ASSERT_TRUE(UserDrag(view, press, release, 5, Qt::ControlModifier)) << "the drag's press lands on the view";
     ASSERT_EQ(undo->index(), before + 1) << "one undo step";
 
     // The box's rule, computed here: with s the press and e the release (plane units) and the
@@ -577,7 +574,7 @@ TEST_F(MasksEndToEnd, CtrlDraggingABoxCornerScalesTheMaskFromTheOppositeCorner)
         const QPointF moved = -s + k * (at + s);
         scaled.push_back(m.ToView(moved.x(), moved.y()));
     }
-    ClearSelection(model);
+    ASSERT_NO_FATAL_FAILURE(ClearSelection());
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), scaled, plane) == 0, 60000);
     EXPECT_GT(Mismatches(image, band, plane), 50) << "no longer the band";
 
@@ -600,7 +597,7 @@ TEST_F(MasksEndToEnd, ALockedCurveCornerDraggedByItsHandleCurvesTheMaskedEdge)
     const auto band = BandCorners(m);
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), band, plane) == 0, 60000);
 
-    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    ASSERT_NO_FATAL_FAILURE(SelectThePlane());
     QToolButton* pen = ShownToolButton(QStringLiteral("toolButtonMaskPen"));
     ASSERT_TRUE(pen);
     ShowMaskControl(pen, mask->ID());
@@ -612,10 +609,7 @@ TEST_F(MasksEndToEnd, ALockedCurveCornerDraggedByItsHandleCurvesTheMaskedEdge)
     const auto corner = mask->Path()->Points()[2];
     const QPoint at = band[2].toPoint();
     const QPoint from = at + QPoint(15, -15), until = at + QPoint(-5, 5);
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-    for (int step = 1; step <= 4; ++step)
-        QTest::mouseMove(view, from + (until - from) * step / 4);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, until);
+    ASSERT_TRUE(UserDrag(view, from, until, 4)) << "the drag's press lands on the view";
     view->update();
     QTest::qWait(200);
     ASSERT_EQ(model->Selection().value(1602), QList<qvtl::QvID>{corner->ID()});
@@ -652,16 +646,13 @@ TEST_F(MasksEndToEnd, ALockedCurveCornerDraggedByItsHandleCurvesTheMaskedEdge)
     const QPoint to = grab + QPoint(0, -25);
     QUndoStack* undo = editor->Undo();
     const int before = undo->index();
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, grab);
-    for (int step = 1; step <= 5; ++step)
-        QTest::mouseMove(view, grab + (to - grab) * step / 5);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_TRUE(UserDrag(view, grab, to, 5)) << "the drag's press lands on the view";
     ASSERT_EQ(undo->index(), before + 1) << "one undo step";
     const auto dragged = boost::get<Vector2>(corner->Properties()->StaticValue("rightHandle"));
     EXPECT_NEAR(dragged.x, handle.x, 1.0 / m.scale + 0.01);
     EXPECT_NEAR(dragged.y, handle.y + 25.0 / m.scale, 1.0 / m.scale + 0.01);
 
-    ClearSelection(model);
+    ASSERT_NO_FATAL_FAILURE(ClearSelection());
     const auto curved = MaskOutline(*mask, m);
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), curved, plane) == 0, 60000);
     EXPECT_GT(Mismatches(image, band, plane), 10) << "the edge is no longer straight";
@@ -676,7 +667,7 @@ TEST_F(MasksEndToEnd, ARectangleDrawnOnThePlaneCutsItToTheBox)
     ASSERT_NO_FATAL_FAILURE(Open());
     const auto layer = model->Composition()->Layers().GetByID(planeId);
     ASSERT_TRUE(layer);
-    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    ASSERT_NO_FATAL_FAILURE(SelectThePlane());
     QToolButton* shapes = ShownToolButton(QStringLiteral("toolButtonMaskShape"));
     ASSERT_TRUE(shapes);
     ASSERT_TRUE(PickHeldToolButton(shapes, QStringLiteral("Rectangle Mask")));
@@ -686,10 +677,7 @@ TEST_F(MasksEndToEnd, ARectangleDrawnOnThePlaneCutsItToTheBox)
     const int entries = undo->count();
     const QPoint from = m.ToView(-60, 30).toPoint();
     const QPoint to = m.ToView(40, -20).toPoint();
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-    for (int step = 1; step <= 5; ++step)
-        QTest::mouseMove(view, from + (to - from) * step / 5);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_TRUE(UserDrag(view, from, to, 5)) << "the drag's press lands on the view";
     ASSERT_EQ(layer->Masks().size(), 1u);
     EXPECT_EQ(undo->count(), entries + 1) << "one undo step";
     EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Add Mask"));
@@ -712,7 +700,7 @@ TEST_F(MasksEndToEnd, ThreeFreehandClicksAndTheFirstPointAgainMaskATriangle)
     ASSERT_NO_FATAL_FAILURE(Open());
     const auto layer = model->Composition()->Layers().GetByID(planeId);
     ASSERT_TRUE(layer);
-    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    ASSERT_NO_FATAL_FAILURE(SelectThePlane());
     QToolButton* pen = ShownToolButton(QStringLiteral("toolButtonMaskPen"));
     ASSERT_TRUE(pen);
     QTest::mouseClick(pen, Qt::LeftButton);

@@ -7,6 +7,7 @@
 // browser onto the layer's row, its bar and the viewer goes into the layer as one step.
 
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
@@ -174,10 +175,12 @@ struct OfxEditor {
             for (int i = 0; i < 100 && shown.view->size() == before; ++i)
                 QTest::qWait(100);
         }
-        shown.view->SetZoom(1.0, false);
+        zoomed = ZoomTo100(shown.viewer, shown.view);
     }
-    /// Whether the shot is shown at a usable size.
-    bool Shown() const { return shown.view && shown.model && shown.view->width() > 300; }
+    /// Whether the shot is shown at a usable size, one view pixel per shot pixel.
+    bool Shown() const { return shown.view && shown.model && shown.view->width() > 300 && zoomed; }
+    /// Whether 100% from the viewer's zoom button took.
+    bool zoomed = false;
 };
 
 } // namespace
@@ -231,20 +234,28 @@ TEST(OfxEffectsEndToEnd, ABoxBlurFromTheMenuBlursTheCheckerAsComputedAndItsEdite
         // The default radius, 2.
         QTRY_VERIFY_WITH_TIMEOUT(WorstDifference(view, checker, 2) <= 1, 60000);
 
-        const auto radiusRow = model->Rows().FindByKey(common::TreeItem::MakePropertyKey(blur->ID(), "radius"));
-        ASSERT_TRUE(radiusRow) << "the plug-in's parameter has its row";
+        const std::string radiusKey = common::TreeItem::MakePropertyKey(blur->ID(), "radius");
+        ASSERT_TRUE(model->Rows().FindByKey(radiusKey)) << "the plug-in's parameter has its row";
         const int beforeEdit = undo->index();
-        // Each change is drawn at once in the open viewer: the edit, its undo and its redo.
-        common::TimelinePropertyTree::CommitRowValue(model, radiusRow, boost::any(4.0f));
-        EXPECT_FLOAT_EQ(boost::get<float>(blur->Properties()->StaticValue("radius")), 4.0f);
+        // Each change is drawn at once in the open viewer: the edit (4 typed into the radius's
+        // row, the rows above it opened by their arrows), its undo and its redo.
+        QModelIndex radiusIndex;
+        QTRY_VERIFY_WITH_TIMEOUT((radiusIndex = PropertyRowIndex(rows, model, radiusKey)).isValid(), 10000);
+        ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(rows, radiusIndex, RowsOutOfView::Scroll));
+        ASSERT_NO_FATAL_FAILURE(TypeIntoRow(rows, radiusIndex, QStringLiteral("4")));
+        QTRY_COMPARE_WITH_TIMEOUT(boost::get<float>(blur->Properties()->StaticValue("radius")), 4.0f, 10000);
+        EXPECT_EQ(undo->index(), beforeEdit + 1) << "the typed radius is one undo step";
+        // The row's editor gives the keys back to the window before the undo.
+        ASSERT_TRUE(ClearSelectionBelowRows(e.editor, rows, *model)) << "a click below the rows";
         QTRY_VERIFY_WITH_TIMEOUT(WorstDifference(view, checker, 4) <= 1, 60000);
-        undo->setIndex(beforeEdit);
+        ASSERT_TRUE(e.editor.UndoFromMenu()) << "Edit > Undo";
+        EXPECT_EQ(undo->index(), beforeEdit);
         EXPECT_FLOAT_EQ(boost::get<float>(blur->Properties()->StaticValue("radius")), 2.0f);
         QTRY_VERIFY_WITH_TIMEOUT(WorstDifference(view, checker, 2) <= 1, 60000);
         ASSERT_TRUE(e.editor.RedoFromMenu()) << "Edit > Redo";
         EXPECT_FLOAT_EQ(boost::get<float>(blur->Properties()->StaticValue("radius")), 4.0f);
         QTRY_VERIFY_WITH_TIMEOUT(WorstDifference(view, checker, 4) <= 1, 60000);
-        ASSERT_TRUE(e.editor.window->SaveProjectToFile(saved));
+        ASSERT_TRUE(zdtest::SaveProjectFromTheFileMenu(e.editor, saved)) << "File > Save As...";
     }
     {
         OfxEditor e(saved, shotId);
@@ -317,8 +328,9 @@ TEST(OfxEffectsEndToEnd, EachOpenFxEffectDraggedQuicklyFromTheBrowserOntoTheLaye
             const int row = Labels(model, folderIndex).indexOf(effect.label);
             ASSERT_GE(row, 0) << Labels(model, folderIndex).join(", ").toStdString();
             const QPersistentModelIndex entry = model->index(row, 0, folderIndex);
-            entries->expand(folderIndex);
-            QTRY_VERIFY_WITH_TIMEOUT(entries->isVisible() && entries->visualRect(entry).isValid(), 10000);
+            // The category opened by a click on its arrow, the entry paged into sight.
+            QTRY_VERIFY_WITH_TIMEOUT(entries->isVisible(), 10000);
+            ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(entries, entry, RowsOutOfView::Scroll));
             const int steps = undo->index();
             QuickBrowserDrag(entries, entry, target.target, target.at());
             ASSERT_EQ(layer->Dazezov().size(), 1u) << "the OpenFX effect went into the layer";

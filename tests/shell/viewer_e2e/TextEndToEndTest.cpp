@@ -6,7 +6,6 @@
 
 #include "ViewerE2EFixture.h"
 
-#include "commands/LayerEditCommands.h"
 #include "common/AssetInfo.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
@@ -33,14 +32,15 @@
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/OpenGLView.h"
 #include "viewer/SequenceViewerPanelWidget.h"
+#include "viewer/controls/ControlManager.h"
+#include "viewer/textcontrols/TextEditControl.h"
+#include "viewer/textcontrols/TextResizeControl.h"
 #include "viewer/tools/ToolMode.h"
 
 #include "support/GLTestContext.h"
-#include "support/SentMouse.h"
 
 #include <QClipboard>
 #include <QInputMethodEvent>
-#include <QMouseEvent>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -87,12 +87,19 @@ const Point3 kParagraphAt{200, -30, 0};
 
 /// A 640 x 360 shot holding a red 200 x 100 plane at its centre (the view's scale is read from
 /// it), a point text layer and a paragraph text layer.
-QString WriteProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::QvID& pointId, qvtl::QvID& paragraphId)
+/// `pointSize`, when not empty, is the point text layer's Width x Height.
+QString WriteProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::QvID& pointId, qvtl::QvID& paragraphId,
+                     const QSize& pointSize = QSize())
 {
     Editor editor;
     const auto shot = editor.NewRedPlaneShotProject().first;
     shotId = shot->ID();
-    pointId = AddTextLayer(shot, L"HIH", TextBox::TextMode_Point, kPointAt)->ID();
+    const auto point = AddTextLayer(shot, L"HIH", TextBox::TextMode_Point, kPointAt);
+    if (!pointSize.isEmpty()) {
+        point->SetWidth(pointSize.width());
+        point->SetHeight(pointSize.height());
+    }
+    pointId = point->ID();
     paragraphId = AddTextLayer(shot, L"HIH HIH HIH HIH HIH HIH", TextBox::TextMode_Paragraph, kParagraphAt)->ID();
     const QString path = folder.Path("text.zavpx");
     EXPECT_TRUE(editor.window->SaveProjectToFile(path));
@@ -117,9 +124,10 @@ QRectF BoundsInView(kesp::glarn::GlarnTextData& data, const TextBox& box, Point3
 /// layers, the document's layouts and the view's mapping read from its picture.
 class TextEndToEnd : public ::testing::Test {
 protected:
-    void Open()
+    /// `pointSize`: the point text layer's Width x Height as saved (see WriteProject).
+    void Open(const QSize& pointSize = QSize())
     {
-        const QString path = WriteProject(folder, shotId, pointId, paragraphId);
+        const QString path = WriteProject(folder, shotId, pointId, paragraphId, pointSize);
         editor = std::make_unique<Editor>();
         screen = OpenFixtureShot(*editor, path, shotId);
         ASSERT_TRUE(screen);
@@ -191,18 +199,49 @@ TEST_F(TextEndToEnd, TheViewerDrawsTextWhereItsLayoutSays)
     holdsInk(*pointLayer->Text(), kPointAt, "point text");
     const QRect wrapped = holdsInk(*paragraphLayer->Text(), kParagraphAt, "paragraph text");
 
-    // A wider box (an undoable edit of its right edge) wraps into fewer, longer lines.
+    // A wider box wraps into fewer, longer lines: a double click on the paragraph text starts
+    // editing it, and its box's corner handle dragged 50 shot pixels to the right widens the box
+    // from 120 to 170 as one undo step.
     QUndoStack* undo = editor->Undo();
-    const int before = undo->count();
     const auto box = paragraphLayer->Text();
     std::vector<std::pair<QPointF, QPointF>> lines;
     ASSERT_TRUE(data->GetTextLines(box.get(), lines));
     const std::size_t narrowLines = lines.size();
-    common::CommonModel::Push(model, new common::EditTextLayerCmd(model, box, {170.f, 250.f}));
-    EXPECT_EQ(undo->count(), before + 1);
-    EXPECT_EQ(box->MaxX(), box->MinX() + 170.f);
+    const float minY = box->MinY();
+    QApplication::setActiveWindow(editor->window.get());
+    ASSERT_TRUE(UserDoubleClick(view, BoundsInView(*data, *box, kParagraphAt, m).center().toPoint()))
+        << "the double click reaches the view";
+    ASSERT_EQ(view->CurrentToolMode()->Mode(), 1003) << "the text tool after the double click";
+    QTRY_VERIFY_WITH_TIMEOUT(box->IsEditingMode(), 5000);
+    std::shared_ptr<viewer::TextResizeControl> handle;
+    for (const auto& control : view->CurrentToolMode()->Manager()->SortedControls(1)) {
+        const auto edit = std::dynamic_pointer_cast<viewer::TextEditControl>(control);
+        if (!edit || edit->EditedTextBox() != box)
+            continue;
+        for (const auto& child : edit->Children())
+            if (const auto resize = std::dynamic_pointer_cast<viewer::TextResizeControl>(child))
+                handle = resize;
+    }
+    ASSERT_TRUE(handle) << "the edited paragraph box shows its corner handle";
+    const double ratio = view->devicePixelRatioF();
+    const QPointF corner = handle->HandlePosition() / ratio;
+    const QPoint grab(static_cast<int>(std::floor(corner.x())), static_cast<int>(std::floor(corner.y())));
+    const int before = undo->count();
+    // Past the view's count of clicks, where a third press would select the paragraph.
+    QTest::qWait(2 * QApplication::doubleClickInterval());
+    ASSERT_TRUE(UserDrag(view, grab, grab + QPoint(static_cast<int>(std::lround(50 * m.scale)), 0), 5))
+        << "the handle's drag reaches the view";
+    ASSERT_EQ(undo->count(), before + 1) << "the drag is one undo step";
+    EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Edit Text Clip Region"));
+    EXPECT_NEAR(box->MaxX() - box->MinX(), 170.f, 1.5 / m.scale);
+    EXPECT_NEAR(box->MinY(), minY, 1.5 / m.scale) << "a level drag keeps the box's bottom";
     ASSERT_TRUE(data->GetTextLines(box.get(), lines));
     EXPECT_LT(lines.size(), narrowLines);
+    // A click beside the edited box ends the editing and takes its outline and caret off the
+    // picture.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    ASSERT_TRUE(UserClick(view, m.ToView(-200, -120).toPoint())) << "the click reaches the view";
+    QTRY_VERIFY_WITH_TIMEOUT(!box->IsEditingMode() && NothingSelected(*model), 5000);
     const QRectF near = BoundsInView(*data, *box, kParagraphAt, m).adjusted(-40, -40, 40, 40);
     QTRY_VERIFY_WITH_TIMEOUT(GreenInk(image = view->grabFramebuffer(), wrapped.united(near.toAlignedRect())).width()
                                  > wrapped.width() + 20,
@@ -221,19 +260,18 @@ TEST_F(TextEndToEnd, TheViewerDrawsTextWhereItsLayoutSays)
 // the layer.
 TEST_F(TextEndToEnd, ClicksPickTextAndItsBoxWhereItsLayoutLies)
 {
-    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(Open(QSize(300, 200)));
 
     const QRectF bounds = BoundsInView(*data, *pointLayer->Text(), kPointAt, m);
     const auto picked = [&] { return model->Selection().value(1506).contains(pointId); };
     const auto click = [&](const QPointF& at) {
-        QTest::mouseMove(view, at.toPoint());
-        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        ASSERT_TRUE(UserClick(view, at.toPoint())) << "the click reaches the view";
         QTest::qWait(700); // no double click of the next one
     };
     // Beside and below the text's start, within a Width x Height of 300 x 200 about the layer's
     // origin: nothing.
-    pointLayer->SetWidth(300);
-    pointLayer->SetHeight(200);
+    ASSERT_FLOAT_EQ(pointLayer->Width(), 300.f);
+    ASSERT_FLOAT_EQ(pointLayer->Height(), 200.f);
     click(m.ToView(kPointAt.x - 60, kPointAt.y - 40));
     EXPECT_FALSE(picked());
     // Near the text's far end, well outside the layer's 10 x 10: the layer.
@@ -245,14 +283,15 @@ TEST_F(TextEndToEnd, ClicksPickTextAndItsBoxWhereItsLayoutLies)
     QTest::qWait(500);
     const QPoint from = bounds.center().toPoint();
     const QPoint by(60, -30);
-    QTest::mouseMove(view, from);
+    ASSERT_TRUE(ReachesThePoint(view, from));
+    UserMouse(view, QTest::MouseMove, from);
     QTest::qWait(100);
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    UserMouse(view, QTest::MousePress, from);
     for (int step = 1; step <= 5; ++step) {
-        QTest::mouseMove(view, from + by * step / 5);
+        UserMouse(view, QTest::MouseMove, from + by * step / 5);
         QTest::qWait(30);
     }
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + by);
+    UserMouse(view, QTest::MouseRelease, from + by);
     const auto position = boost::get<Point3>(pointLayer->Properties()->StaticValue("position"));
     const double slack = 2.0 / m.scale;
     EXPECT_NEAR(position.x, kPointAt.x + by.x() / m.scale, slack) << "moved right";
@@ -345,8 +384,7 @@ TEST(TextSequenceEndToEnd, TheTextToolMakesTextClipsInTheSequenceViewer)
     QUndoStack* undo = editor.Undo();
     const int entries = undo->count();
     const QPoint at(view->width() / 3, view->height() / 3);
-    QTest::mouseMove(view, at);
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(UserClick(view, at)) << "the click reaches the view";
     ASSERT_EQ(clips().size(), 1u) << "a click makes a text clip";
     const auto clip = clips().front();
     EXPECT_EQ(clip->StartFrame(), 12) << "at the playhead";
@@ -360,7 +398,7 @@ TEST(TextSequenceEndToEnd, TheTextToolMakesTextClipsInTheSequenceViewer)
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     const QPoint from(view->width() / 2, view->height() * 2 / 3);
     const QPoint to = from + QPoint(120, 40);
-    zdtest::SendDrag(view, from, to);
+    ASSERT_TRUE(UserDrag(view, from, to, 4)) << "the drag reaches the view";
     const auto made = clips();
     ASSERT_EQ(made.size(), 2u) << "a drag makes another text clip";
     const auto paragraph = made[0] == clip ? made[1] : made[0];
@@ -391,12 +429,7 @@ TEST_F(TextEndToEnd, TypingIntoATextLayerAfterADoubleClick)
     const QPoint at = bounds.center().toPoint();
     QApplication::setActiveWindow(editor->window.get());
 
-    QTest::mouseMove(view, at);
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
-    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &twice);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(UserDoubleClick(view, at)) << "the double click reaches the view";
     ASSERT_EQ(view->CurrentToolMode()->Mode(), 1003) << "the text tool after the double click";
     ASSERT_TRUE(box->IsEditingMode());
     QTRY_VERIFY_WITH_TIMEOUT(ViewerHasTheKeys(view), 5000);
@@ -475,8 +508,7 @@ TEST_F(TextEndToEnd, TheTextToolMakesTextThatIsTypedComposedAndUndone)
     const QRect area = QRectF(m.ToView(-260, -90), m.ToView(-120, -170)).normalized().toAlignedRect();
     image = view->grabFramebuffer();
     ASSERT_TRUE(Ink(image, area).isEmpty()) << "nothing drawn there yet";
-    QTest::mouseMove(view, at);
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(UserClick(view, at)) << "the click reaches the view";
 
     ASSERT_EQ(model->Composition()->Layers().size(), layers + 1);
     const auto made = std::dynamic_pointer_cast<TextLayer>(model->Composition()->Layers().At(0));
@@ -534,11 +566,11 @@ TEST_F(TextEndToEnd, TheTextToolMakesTextThatIsTypedComposedAndUndone)
     const QPoint from = m.ToView(-250, 170).toPoint();
     const QPoint to = m.ToView(-150, 140).toPoint();
     QTest::qWait(QApplication::doubleClickInterval() + 50);
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, m.ToView(250, -150).toPoint());
+    ASSERT_TRUE(UserClick(view, m.ToView(250, -150).toPoint())) << "the click reaches the view";
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     ASSERT_FALSE(box->IsEditingMode()) << "a click beside the edited box ends the editing";
     const std::size_t before = model->Composition()->Layers().size();
-    zdtest::SendDrag(view, from, to);
+    ASSERT_TRUE(UserDrag(view, from, to, 4)) << "the drag reaches the view";
     ASSERT_EQ(model->Composition()->Layers().size(), before + 1);
     const auto paragraph = std::dynamic_pointer_cast<TextLayer>(model->Composition()->Layers().At(0));
     ASSERT_TRUE(paragraph);

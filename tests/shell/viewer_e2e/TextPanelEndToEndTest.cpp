@@ -114,12 +114,7 @@ TEST(TextPanelEndToEnd, ScrubUnderlineAndOutlineTheSelectedWord)
     // A double click on the text starts editing it; End, then Shift+Ctrl+Left picks "World".
     QApplication::setActiveWindow(editor.window.get());
     const QPoint at = hello.center();
-    QTest::mouseMove(view, at);
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
-    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &twice);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(UserDoubleClick(view, at)) << "the double click reaches the view";
     ASSERT_TRUE(box->IsEditingMode());
     QTRY_VERIFY_WITH_TIMEOUT(ViewerHasTheKeys(view), 5000);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
@@ -179,7 +174,15 @@ TEST(TextPanelEndToEnd, ScrubUnderlineAndOutlineTheSelectedWord)
     ASSERT_TRUE(ClickViewerForKeys(view)) << "a click on the viewer's playback bar gives the viewer the keys";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!box->IsEditingMode() && shown.model->Selection().value(1506).isEmpty(), 5000);
-    view->SetToolMode(viewer::ToolModeSelection, true);
+    // The selection tool button of the view's own viewer.
+    QToolButton* pointer = nullptr;
+    viewer::ViewerPanelWidget* viewerPanel = ViewerPanelOf(view);
+    ASSERT_TRUE(viewerPanel);
+    for (auto* button : viewerPanel->findChildren<QToolButton*>(QStringLiteral("toolButtonPointer")))
+        if (button->isVisible() && button->isEnabled())
+            pointer = button;
+    ASSERT_TRUE(pointer) << "the viewer's selection tool button";
+    QTest::mouseClick(pointer, Qt::LeftButton);
     ASSERT_EQ(view->CurrentToolMode()->Mode(), viewer::ToolModeSelection);
 
     // The read-back: "World" larger, with a long underline and red outline ink around it.
@@ -211,8 +214,7 @@ TEST(TextPanelEndToEnd, ScrubUnderlineAndOutlineTheSelectedWord)
     QImage back;
     QTRY_VERIFY_WITH_TIMEOUT(Differing(back = view->grabFramebuffer(), first, area, 24) < 20, 30000);
     QTest::qWait(QApplication::doubleClickInterval() + 50);
-    QTest::mouseMove(view, at);
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(UserClick(view, at)) << "the click reaches the view";
     QTRY_VERIFY_WITH_TIMEOUT(panel->CurrentTextBox() == box, 5000);
     EXPECT_EQ(size->value(), 48);
     EXPECT_FALSE(underline->isChecked());

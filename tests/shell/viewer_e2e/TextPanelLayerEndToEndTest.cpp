@@ -121,8 +121,7 @@ TEST(TextPanelLayerEndToEnd, ColourSizeAndFamilyChangeTheWholeTextOfTheSelectedL
     const QRect hello = ColourInk(image, near, IsText);
 
     // The layer picked with the selection tool (the viewer's default): no caret in its text.
-    QTest::mouseMove(view, hello.center());
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, hello.center());
+    ASSERT_TRUE(UserClick(view, hello.center())) << "the click reaches the view";
     QTRY_VERIFY_WITH_TIMEOUT(panel->CurrentTextBox() == box, 5000);
     ASSERT_FALSE(box->IsEditingMode());
     ASSERT_FALSE(box->HasSelection());
@@ -202,8 +201,7 @@ TEST(TextPanelLayerEndToEnd, ColourSizeAndFamilyChangeTheWholeTextOfTheSelectedL
     // The list takes no release within a double-click time of its opening.
     QTest::qWait(QApplication::doubleClickInterval() + 100);
     const QRect item = list->visualRect(family->model()->index(row, 0));
-    QTest::mouseMove(list->viewport(), item.center());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+    ASSERT_TRUE(UserClick(list->viewport(), item.center())) << "the click reaches the list";
     QTRY_VERIFY_WITH_TIMEOUT(!list->isVisible(), 5000);
     EXPECT_EQ(family->currentText(), QStringLiteral("DejaVu Serif"));
     EXPECT_EQ(face->currentText(), QStringLiteral("Book")) << "the family's regular face";
@@ -218,8 +216,7 @@ TEST(TextPanelLayerEndToEnd, ColourSizeAndFamilyChangeTheWholeTextOfTheSelectedL
     // is taller than before.
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     const QPoint empty = m.ToView(220, -150).toPoint();
-    QTest::mouseMove(view, empty);
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, empty);
+    ASSERT_TRUE(UserClick(view, empty)) << "the click reaches the view";
     QTRY_VERIFY_WITH_TIMEOUT(shown.model->Selection().value(1506).isEmpty(), 5000);
     const QRect wide = near.adjusted(0, -40, 120, 40).intersected(shotFrame);
     QTRY_VERIFY_WITH_TIMEOUT(

@@ -107,8 +107,7 @@ const Start kStarts[] = {
          QTest::mouseClick(textTool, Qt::LeftButton);
          ASSERT_EQ(view->CurrentToolMode()->Mode(), 1003);
          at = m.ToView(-200, -110).toPoint();
-         QTest::mouseMove(view, at);
-         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+         ASSERT_TRUE(UserClick(view, at)) << "the click reaches the view";
      }},
 };
 

@@ -5,6 +5,7 @@
 
 #include "../MainAppWindowFixture.h"
 
+#include "common/CommonModel.h"
 #include "common/KespSignals.h"
 #include "common/TimelineModel.h"
 #include "common/rows/PropertyIndex.h"
@@ -27,6 +28,7 @@
 #include "media/AbstractMediaWidget.h"
 #include "media/MediaPanelWidget.h"
 #include "media/MediaTreeWidget.h"
+#include "render/TimelineProxy.h"
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
@@ -46,6 +48,7 @@
 #include "support/GLTestContext.h"
 #include "support/SentMouse.h"
 #include "support/TempFolder.h"
+#include "support/ViewScalePick.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -556,6 +559,63 @@ inline bool UnderThePoint(QWidget* widget, const QPoint& at)
     return top->childAt(top->mapFromGlobal(widget->mapToGlobal(at))) == widget;
 }
 
+/// Whether a user's press at `at` in `widget` reaches `widget`: it lands on the widget itself or
+/// on a child of it that passes mouse input on to its parent (the view's overlay, which covers
+/// the whole view, is such a child where it shows no button).
+inline bool ReachesThePoint(QWidget* widget, const QPoint& at)
+{
+    QWidget* top = widget->window();
+    for (QWidget* under = top->childAt(top->mapFromGlobal(widget->mapToGlobal(at))); under;
+         under = under->parentWidget()) {
+        if (under == widget)
+            return true;
+        if (under->testAttribute(Qt::WA_NoMousePropagation) || under->isWindow())
+            return false;
+    }
+    return false;
+}
+
+/// A user's left-button drag through `widget` (UserMouse): pressed at `from`, moved in `steps`
+/// even steps to `to` with the button and `modifiers` held, let go there; whether the press
+/// reaches `widget` (ReachesThePoint; nothing is sent when it
+/// would not).
+inline bool UserDrag(QWidget* widget, const QPoint& from, const QPoint& to, int steps,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    if (!ReachesThePoint(widget, from))
+        return false;
+    UserMouse(widget, QTest::MousePress, from, modifiers);
+    for (int step = 1; step <= steps; ++step)
+        UserMouse(widget, QTest::MouseMove, from + (to - from) * step / steps, modifiers);
+    UserMouse(widget, QTest::MouseRelease, to, modifiers);
+    return true;
+}
+
+/// A user's left click at `at` in `widget` (UserMouse): the pointer brought there first, as a
+/// hand hovers the point before it presses; whether the click reaches `widget` (ReachesThePoint).
+inline bool UserClick(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    if (!ReachesThePoint(widget, at))
+        return false;
+    UserMouse(widget, QTest::MouseMove, at, modifiers);
+    UserMouse(widget, QTest::MousePress, at, modifiers);
+    UserMouse(widget, QTest::MouseRelease, at, modifiers);
+    return true;
+}
+
+/// A user's left double click at `at` in `widget`, through its window as the window system
+/// gives it (two presses close in time, the second one a double click), the pointer brought
+/// there first; whether it reaches `widget` (ReachesThePoint).
+inline bool UserDoubleClick(QWidget* widget, const QPoint& at)
+{
+    if (!ReachesThePoint(widget, at))
+        return false;
+    UserMouse(widget, QTest::MouseMove, at);
+    QWindow* window = widget->window()->windowHandle();
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(widget->mapToGlobal(at)));
+    return true;
+}
+
 /// Moves the playhead of `model`, the timeline `view` shows, to `frame` as the user does: a
 /// click on a bare spot of the viewer's playback bar gives the viewer the keys, then
 /// Ctrl+Shift+Right or Left for each ten frames and Ctrl+Right or Left for each one left go to
@@ -744,6 +804,34 @@ inline bool ClickBelowRows(Editor& editor, QAbstractItemView* tree)
     return QTest::qWaitFor([tree] { return tree->hasFocus(); }, 5000);
 }
 
+/// Whether nothing of the model is selected: no object of any kind.
+inline bool NothingSelected(const common::CommonModel& model)
+{
+    const auto& selection = model.Selection();
+    return std::all_of(selection.begin(), selection.end(), [](const QList<qvtl::QvID>& ids) { return ids.isEmpty(); });
+}
+
+/// Clears the selection as a user does, by a click on the tree's empty space below its rows
+/// (ClickBelowRows); whether the model's selection is empty within 10 seconds.
+inline bool ClearSelectionBelowRows(Editor& editor, QAbstractItemView* tree, const common::CommonModel& model)
+{
+    return ClickBelowRows(editor, tree) && QTest::qWaitFor([&model] { return NothingSelected(model); }, 10000);
+}
+
+/// Sets the view's zoom to 100 % as a user does, from the menu of the zoom button on the
+/// viewer's playback bar; whether the view's zoom reads 1 (not fitted) within 10 seconds.
+inline bool ZoomTo100(QWidget* viewer, viewer::OpenGLView* view)
+{
+    if (!zdtest::PickViewScale(viewer, QStringLiteral("100%")))
+        return false;
+    return QTest::qWaitFor(
+        [view] {
+            const auto proxy = view->Proxy();
+            return proxy && proxy->ActiveViewStateConst().zoom == 1.0 && !proxy->ActiveViewStateConst().scaleToFit;
+        },
+        10000);
+}
+
 /// The bounds of the pixels within a rectangle of the picture that `is` picks.
 inline QRect ColourInk(const QImage& image, const QRect& within, bool (*is)(const QColor&))
 {
@@ -921,12 +1009,14 @@ inline BrowserEntry FindInBrowser(DazezovScreen* screen, const QString& name)
 /// the button is let go on the target.
 inline void QuickBrowserDrag(QAbstractItemView* browser, const QModelIndex& entry, QWidget* target, const QPoint& at)
 {
-    browser->scrollTo(entry);
-    QCoreApplication::processEvents();
     QWidget* viewport = browser->viewport();
-    // The entry in sight where the press goes: a press at an entry that is not laid out, or no
-    // longer in the browser's list, lands on another row.
-    if (!QTest::qWaitFor([&] { return viewport->rect().contains(browser->visualRect(entry)); }, 10000)) {
+    // The entry in sight where the press goes, the list paged by clicks on its scroll bar: a
+    // press at an entry that is not laid out, or no longer in the browser's list, lands on
+    // another row.
+    auto* tree = qobject_cast<QTreeView*>(browser);
+    if (!tree || !QTest::qWaitFor([&] { return !browser->visualRect(entry).isEmpty(); }, 10000)
+        || !ScrollRowIntoView(tree, entry)
+        || !QTest::qWaitFor([&] { return viewport->rect().contains(browser->visualRect(entry)); }, 10000)) {
         ADD_FAILURE() << "the browser's entry is not in sight";
         return;
     }
