@@ -34,6 +34,7 @@
 #include "engines/ledra/properties/KeyFrameHelper.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "qvtl/gl/QvContextTurns.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -514,6 +515,8 @@ void UICallbacks::InitializePlugin(std::shared_ptr<ledra::AbstractPlugin> plugin
 {
     if (QThread::currentThread() == thread())
         return;
+    // The call blocks until the GUI thread has run it, which may need a turn to draw.
+    qvtl::gl::QvContextTurns::Pause pause;
     emit CallbackInitializePlugin(plugin);
 }
 

@@ -18,6 +18,7 @@
 #include "engines/zelk/EffectPluginObject.h"
 #include "engines/zelk/View360Effect.h"
 #include "inspector/EffectInstanceSettingsDialog.h"
+#include "qvtl/gl/QvContextTurns.h"
 #include "qvtl/gl/QvTexture.h"
 
 #include <QComboBox>
@@ -118,6 +119,7 @@ Preview360VideoWidget::~Preview360VideoWidget()
 {
     const KeepCurrentContext keep;
     if (context()) {
+        qvtl::gl::QvContextTurns::Turn turn;
         makeCurrent();
         if (d->texture)
             context()->functions()->glDeleteTextures(1, &d->texture);
@@ -148,6 +150,7 @@ void Preview360VideoWidget::ReleaseGLResources()
     if (!context() || !d->frameBuffer)
         return;
     const KeepCurrentContext keep;
+    qvtl::gl::QvContextTurns::Turn turn;
     makeCurrent();
     context()->extraFunctions()->glDeleteFramebuffers(1, &d->frameBuffer);
     d->frameBuffer = 0;
@@ -190,6 +193,7 @@ void Preview360VideoWidget::OnActiveViewChanged(const std::shared_ptr<glarn::Gla
     d->view = view;
     if (!view && context()) {
         const KeepCurrentContext keep;
+        qvtl::gl::QvContextTurns::Turn turn;
         makeCurrent();
         QOpenGLFunctions* gl = context()->functions();
         gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());

@@ -16,6 +16,7 @@
 #include "engines/ledra/project/Project.h"
 #include "qvtl/gl/GLDrawing.h"
 #include "qvtl/gl/GLInfo.h"
+#include "qvtl/gl/QvContextTurns.h"
 #include "qvtl/gl/QvFrameBuffer.h"
 #include "qvtl/gl/QvRenderContext.h"
 #include "qvtl/gl/QvRenderContextSwitch.h"
@@ -72,6 +73,12 @@ GlarnThread::GlarnThread(const std::shared_ptr<common::KespRenderContext>& rende
         qvtl::gl::QvRenderContextSwitch toThreadContext(m_context);
         if (!m_threadContext->IsCurrent())
             throw std::runtime_error("Unable to Share GL Contexts");
+        // A driver whose contexts must not draw at once makes the render thread's jobs and the
+        // GUI thread's drawing take turns from here on.
+        if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
+            qvtl::gl::QvContextTurns::UseForRenderer(renderer);
+        qvtl::gl::QvContextTurns::WatchApplicationEvents();
+        qvtl::gl::QvContextTurns::Turn turn;
         m_copyFrameBuffer = qvtl::gl::QvFrameBuffer::Create();
         m_readFrameBuffer = qvtl::gl::QvFrameBuffer::Create();
         m_engine = glarn::Glarn::Create(m_context, fontCache, QCoreApplication::organizationName().toStdString(),
@@ -108,6 +115,7 @@ GlarnThread::~GlarnThread()
     Stop();
     {
         // The thread has handed its context back: the engine's objects are released in it.
+        qvtl::gl::QvContextTurns::Turn turn;
         qvtl::gl::QvRenderContextSwitch toThreadContext(m_context);
         m_resources.clear();
         m_views.clear();
@@ -238,6 +246,8 @@ bool GlarnThread::Wait()
 {
     if (!m_thread)
         return false;
+    // The jobs waited for draw in their turns.
+    qvtl::gl::QvContextTurns::Pause pause;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_jobMutex);
@@ -308,8 +318,10 @@ void GlarnThread::Stop()
         m_queueChanged.store(true, std::memory_order_release);
     }
     m_jobCondition.notify_all();
-    if (m_thread)
+    if (m_thread) {
+        qvtl::gl::QvContextTurns::Pause pause;
         m_thread->wait();
+    }
 }
 
 void GlarnThread::UpdateRenderProgress()
@@ -409,6 +421,8 @@ void GlarnThread::CallOnGuiThread(const std::function<void()>& call)
         call();
         return;
     }
+    // The GUI thread may need a turn to run the call.
+    qvtl::gl::QvContextTurns::Pause pause;
     m_blockingCallPending.store(true);
     {
         // Taken so that a GUI thread about to wait in `Wait` sees the flag.
@@ -435,6 +449,7 @@ void GlarnThread::Body()
             failure = "COM not initialized";
         } else {
             try {
+                qvtl::gl::QvContextTurns::Turn turn;
                 m_context->MakeCurrent();
             } catch (const std::exception& error) {
                 failure = error.what();
@@ -457,6 +472,7 @@ void GlarnThread::Body()
         Report(qvtl::gl::QvGLexception(failure, kContextFailureCode));
     }
     // The context goes back to the GUI thread, where the destructor releases the engine in it.
+    qvtl::gl::QvContextTurns::Turn turn;
     m_threadContext->MoveTo(thread());
 }
 
@@ -470,6 +486,8 @@ void GlarnThread::RunQueue()
         std::shared_ptr<GlarnJob> job = m_jobs.front();
         lock.unlock();
         try {
+            // A job's OpenGL work is one turn.
+            qvtl::gl::QvContextTurns::Turn turn;
             Dispatch(job);
         } catch (const qvtl::gl::QvGLexception& error) {
             Report(error);

@@ -10,6 +10,7 @@
 #include "engines/glarn/view/GlarnView.h"
 #include "qvtl/gl/GLDrawing.h"
 #include "qvtl/gl/GLInfo.h"
+#include "qvtl/gl/QvContextTurns.h"
 #include "qvtl/gl/QvShaderProgramTable.h"
 #include "qvtl/gl/QvTexture.h"
 #include "qvtl/gl/QvVertexArrayObject.h"
@@ -67,6 +68,7 @@ FullScreenPreviewWidget::~FullScreenPreviewWidget()
 {
     qApp->removeEventFilter(this);
     if (d->vertexArray || d->vertexBuffer) {
+        qvtl::gl::QvContextTurns::Turn turn;
         makeCurrent();
         d->vertexArray.reset();
         d->vertexBuffer.reset();
@@ -171,6 +173,7 @@ void FullScreenPreviewWidget::OnActiveViewChanged(const std::shared_ptr<glarn::G
 {
     d->view = view;
     if (!view && context() && isValid()) {
+        qvtl::gl::QvContextTurns::Turn turn;
         makeCurrent();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);

@@ -25,6 +25,7 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "qvtl/gl/GLInfo.h"
+#include "qvtl/gl/QvContextTurns.h"
 #include "qvtl/gl/QvFrameBuffer.h"
 #include "qvtl/gl/QvShaderProgramTable.h"
 #include "qvtl/gl/QvTexture.h"
@@ -426,6 +427,7 @@ void OpenGLView::ReleaseGLResources()
         d->vertexCache.reset();
         return;
     }
+    qvtl::gl::QvContextTurns::Turn turn;
     makeCurrent();
     d->primary.reset();
     d->secondary.reset();
@@ -448,8 +450,15 @@ bool OpenGLView::event(QEvent* event)
     return QOpenGLWidget::event(event);
 }
 
+QImage OpenGLView::grabFramebuffer()
+{
+    qvtl::gl::QvContextTurns::Turn turn;
+    return QOpenGLWidget::grabFramebuffer();
+}
+
 void OpenGLView::paintGL()
 {
+    qvtl::gl::QvContextTurns::Turn turn;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);

@@ -4,6 +4,7 @@
 #include "viewer/tools/ToolMode.h"
 
 #include <QColor>
+#include <QImage>
 #include <QOpenGLWidget>
 #include <QPointF>
 
@@ -42,6 +43,10 @@ public:
     OpenGLView(const std::shared_ptr<TimelineProxy>& proxy, QWidget* parent);
     explicit OpenGLView(QWidget* parent);
     ~OpenGLView() override;
+
+    /// The view's picture as the widget's grab gives it, rendered and read back in one OpenGL turn
+    /// (the render thread draws meanwhile on drivers that need turns).
+    QImage grabFramebuffer();
 
     /// Empty for a view without a proxy or when the proxy is gone.
     std::shared_ptr<TimelineProxy> Proxy() const;

@@ -6,6 +6,7 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/plugin/AbstractCustomControl.h"
 #include "inspector/editors/OfxKeySymbols.h"
+#include "qvtl/gl/QvContextTurns.h"
 #include "qvtl/matl/QvMatrix.h"
 
 #include <QFocusEvent>
@@ -65,6 +66,7 @@ OpenGLEditorWidget::~OpenGLEditorWidget()
     if (d->glInitialized) {
         const auto object = d->object.lock();
         if (const auto control = object ? object->CustomControl(d.get()) : nullptr) {
+            qvtl::gl::QvContextTurns::Turn turn;
             makeCurrent();
             control->Destroy(object, d->key, d.get());
             doneCurrent();

@@ -19,6 +19,7 @@
 #include "engines/ledra/project/Project.h"
 #include "qvtl/gl/GLDrawing.h"
 #include "qvtl/gl/GLInfo.h"
+#include "qvtl/gl/QvContextTurns.h"
 #include "qvtl/gl/QvShaderProgramTable.h"
 #include "qvtl/gl/QvTexture.h"
 #include "qvtl/gl/QvVertexArrayObject.h"
@@ -187,6 +188,7 @@ Model3DViewer::Model3DViewer(QWidget* parent)
 Model3DViewer::~Model3DViewer()
 {
     if (d->vertexBuffer || d->vertexArray || d->view) {
+        qvtl::gl::QvContextTurns::Turn turn;
         makeCurrent();
         d->vertexBuffer.reset();
         d->vertexArray.reset();

@@ -6,6 +6,7 @@
 
 #include "ViewerE2EFixture.h"
 #include "WindowSteps.h"
+#include "support/ThisProgram.h"
 
 #include "engines/kivo/DoubleEditorWidget.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
@@ -19,6 +20,7 @@
 #include "viewer/ViewResponder.h"
 
 #include <QLineEdit>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
@@ -147,12 +149,33 @@ QImage FirstDrawn(OpenKind& open, int frame)
     return shown;
 }
 
+struct NamedKind {
+    const char* name;
+    const qvtl::QvID* type;
+};
+
+/// Each kind on its own layer: moving pixels from frame 25 to 28, and frame 25's picture again.
+void DrawsMovingPixelsAndTheSameFrameAgain(const std::vector<NamedKind>& kinds)
+{
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        OpenKind open;
+        Open(open, *kind.type);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        // Frame 25 is a second in at the shot's 25 frames a second.
+        const QImage first = FirstDrawn(open, 25);
+        EXPECT_TRUE(MovePlayheadTo(open.editor, open.shown.view, *open.shown.model, 28));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Differing(open.shown.view->grabFramebuffer(), first) > 20; }, 60000));
+        // Back to the same frame: the same picture.
+        EXPECT_TRUE(MovePlayheadTo(open.editor, open.shown.view, *open.shown.model, 25));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Differing(open.shown.view->grabFramebuffer(), first) == 0; }, 60000));
+    }
+}
+
 TEST(BuiltinEffectsEndToEnd, EachKindOnItsOwnLayerDrawsMovingPixelsAndTheSameFrameAgain)
 {
-    const struct {
-        const char* name;
-        const qvtl::QvID* type;
-    } kinds[] = {
+    DrawsMovingPixelsAndTheSameFrameAgain({
         {"smoke", &EffectGUID::Smoke3DEffect},
         {"bonfire", &EffectGUID::Bonfire3DEffect},
         {"sparks", &EffectGUID::Sparks3DEffect},
@@ -164,21 +187,32 @@ TEST(BuiltinEffectsEndToEnd, EachKindOnItsOwnLayerDrawsMovingPixelsAndTheSameFra
         {"shockwave", &EffectGUID::SciFiShockwave3DEffect},
         {"falling debris", &EffectGUID::FallingDebris3DEffect},
         {"muzzle flash", &EffectGUID::MuzzleFlash3DEffect},
-    };
-    for (const auto& kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        OpenKind open;
-        Open(open, *kind.type);
-        if (HasFatalFailure())
-            return;
-        // Frame 25 is a second in at the shot's 25 frames a second.
-        const QImage first = FirstDrawn(open, 25);
-        EXPECT_TRUE(MovePlayheadTo(open.editor, open.shown.view, *open.shown.model, 28));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Differing(open.shown.view->grabFramebuffer(), first) > 20; }, 60000));
-        // Back to the same frame: the same picture.
-        EXPECT_TRUE(MovePlayheadTo(open.editor, open.shown.view, *open.shown.model, 25));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Differing(open.shown.view->grabFramebuffer(), first) == 0; }, 60000));
-    }
+    });
+}
+
+TEST(BuiltinEffectsEndToEnd, DISABLED_ChildDrawsTheFirstKindsFrames)
+{
+    DrawsMovingPixelsAndTheSameFrameAgain({
+        {"smoke", &EffectGUID::Smoke3DEffect},
+        {"bonfire", &EffectGUID::Bonfire3DEffect},
+        {"sparks", &EffectGUID::Sparks3DEffect},
+    });
+}
+
+TEST(BuiltinEffectsEndToEnd, FramesOfKindsDrawWhileTheViewerPaintsWithFreedMemoryFilled)
+{
+    // The render thread draws the kinds' frames while the GUI thread paints and composes the
+    // viewer, each in a context of its own. In a child whose freed memory is filled with a
+    // pattern, a read of freed memory by the driver ends the child at once instead of now and then.
+    QProcess child;
+    ASSERT_TRUE(
+        zdtest::StartThisProgram(child, QStringLiteral("BuiltinEffectsEndToEnd.DISABLED_ChildDrawsTheFirstKindsFrames"),
+                                 QStringLiteral("MALLOC_PERTURB_"), QStringLiteral("165")));
+    ASSERT_TRUE(child.waitForFinished(400000));
+    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 TEST(BuiltinEffectsEndToEnd, EachKindDrawsInTheColourItsSettingsGive)
