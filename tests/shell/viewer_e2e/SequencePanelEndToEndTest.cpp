@@ -15,6 +15,7 @@
 
 #include "SequenceVideoFixture.h"
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "common/application/KespApplication.h"
 
@@ -770,30 +771,33 @@ TEST_F(SequenceControlsEndToEnd, InvertDraggedOntoAClipInvertsItsPictureAndUntic
     EXPECT_TRUE(ShowsSource(30, 1, false, "second clip as it was"));
 }
 
-// Not an end-to-end case: the Controls panel's tree shows one clip's rows at a time, so no drag a
-// user makes there reaches another clip's row, and the timeline takes only the browser's payloads.
-// The move an effect row's drop onto another clip's row makes is still the tree's to perform: the
-// tree's own payload of the row is dropped there through the window system while the panel shows
-// the second clip, and the viewer must show the inversion moving with it.
+// Not an end-to-end case: the Controls panel's tree shows one clip's rows at a time (the Window
+// menu opens one such panel, and its pin only keeps the clip it shows), the drag's own loop takes
+// every press and key but Escape and the modifiers, so no clip can be shown anew while it is held,
+// and the timeline and the viewer take no effect row's payload. The move an effect row's drop
+// onto another clip's row makes is still the tree's to perform: the tree's own payload of the row
+// is dropped there through the window system while the panel shows the second clip, and the
+// viewer must show the inversion moving with it. The rows are opened by their arrows.
 using SequenceControlsTreeWindow = SequenceControlsEndToEnd;
 
 TEST_F(SequenceControlsTreeWindow, AnEffectRowsOwnPayloadDroppedOnAnotherClipsRowTakesItsPictureAlong)
 {
     ASSERT_NO_FATAL_FAILURE(InvertTheFirstClip());
     ASSERT_NO_FATAL_FAILURE(ShowClip(0, 10.0));
-    tree->expandAll();
-    QCoreApplication::processEvents();
     const QModelIndex effectRow = RowIndex(invert->ID());
     ASSERT_TRUE(effectRow.isValid());
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, effectRow, RowsOutOfView::Scroll));
     QMimeData* rows = tree->FilterProxyModel()->mimeData({effectRow});
     ASSERT_TRUE(rows);
     rows->setText(QString::fromStdString(model->ID().ToStdString()));
     ASSERT_NO_FATAL_FAILURE(ShowClip(1, 30.0));
-    tree->expandAll();
-    QCoreApplication::processEvents();
+    // The tree draws no row of the clip it shows: the drop goes on the first of its rows.
     const QModelIndex secondRow = RowIndex(ids.clips[1].video);
     ASSERT_TRUE(secondRow.isValid());
-    EXPECT_EQ(zdtest::RealDrag(tree->viewport(), tree->visualRect(secondRow).center(), rows,
+    const QModelIndex secondsFirst = tree->model()->index(0, 0, secondRow);
+    ASSERT_TRUE(secondsFirst.isValid());
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, secondsFirst, RowsOutOfView::Scroll));
+    EXPECT_EQ(zdtest::RealDrag(tree->viewport(), tree->visualRect(secondsFirst).center(), rows,
                                Qt::CopyAction | Qt::MoveAction, Qt::MoveAction),
               Qt::MoveAction);
     EXPECT_EQ(first->Dazezov().size(), 0u);

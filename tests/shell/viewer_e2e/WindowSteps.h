@@ -162,6 +162,15 @@ inline void OpenRowsAbove(QTreeView* rows, const QModelIndex& index, RowsOutOfVi
     ASSERT_TRUE(rows->viewport()->rect().contains(rows->visualRect(index).center())) << "the row is out of view";
 }
 
+/// Opens the row `row` itself as OpenRowsAbove opens the rows above it: the rows above and then
+/// the row, each by a click on its arrow, brought into view first as `outOfView` says.
+inline void OpenRowByItsArrow(QTreeView* rows, const QModelIndex& row, RowsOutOfView outOfView = RowsOutOfView::Scroll)
+{
+    const QModelIndex under = rows->model()->index(0, 0, row);
+    ASSERT_TRUE(under.isValid()) << "the row holds rows to show";
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(rows, under, outOfView));
+}
+
 /// Drags the effects browser's entry `entry` as a user does: the folders above it opened by their
 /// arrows, the entry pressed, moved past the drag distance and let go on `target` at `at`.
 inline void DragBrowserEntry(QTreeView* browser, const QModelIndex& entry, QWidget* target, const QPoint& at)
