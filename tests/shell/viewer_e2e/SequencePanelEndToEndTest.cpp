@@ -926,13 +926,16 @@ protected:
 TEST_F(SequenceTimelinesEndToEnd, TheBarsStandAtTheirFramesAnEdgeDragIsOneResizeAndALockedTrackIsHatched)
 {
     Open();
-    // Room for both video rows: the splitter between the timelines moved down.
-    content->Splitter()->setSizes({400, 150});
+    // Room for both video rows: the splitter's handle between the timelines dragged down until
+    // the video side takes 8 parts of 11 of the height.
+    const QList<int> sides = content->Splitter()->sizes();
+    ASSERT_GE(sides.size(), 2);
+    ASSERT_NO_FATAL_FAILURE(DragSplitterHandle(content->Splitter(), 1, (sides[0] + sides[1]) * 8 / 11 - sides[0]));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return video->viewport()->height() >= 180 && audio->viewport()->height() > 60; }, 10000))
         << video->viewport()->height();
-    video->ensureVisible(video->ClipSceneRect(mixed.plane), 0, 0);
-    video->ensureVisible(video->ClipSceneRect(mixed.text), 0, 0);
+    ASSERT_TRUE(ScrollSceneRectIntoView(video, video->ClipSceneRect(mixed.plane) | video->ClipSceneRect(mixed.text)))
+        << "both clips in view";
     QTest::qWait(50);
     const QColor body(43, 63, 97);
     const QColor sound(0, 66, 52);
