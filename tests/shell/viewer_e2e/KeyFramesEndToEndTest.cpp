@@ -109,7 +109,7 @@ TEST(KeyFramesEndToEnd, TheShotPanelShowsAKeyedRowsMarksAndADragOfOneFrameIsOneU
     const QPoint from = markAt(keys[1]);
     const int oneFrame = static_cast<int>(timeline->ViewXOfFrame(26) - timeline->ViewXOfFrame(25));
     ASSERT_GT(oneFrame, 2); // more than the drag threshold
-    zdtest::SendDrag(timeline->viewport(), from, from + QPoint(oneFrame, 0));
+    ASSERT_NO_FATAL_FAILURE(WindowDrag(timeline->viewport(), from, from + QPoint(oneFrame, 0)));
     ASSERT_EQ(undo->count(), before + 1);
     EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Move Keyframe(s)"));
     EXPECT_EQ(keys[1]->Time(), 1040);

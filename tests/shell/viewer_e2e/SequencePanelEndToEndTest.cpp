@@ -412,7 +412,7 @@ TEST_F(SequencePanelEndToEnd, TheSliderAndCtrlWheelScaleTheTimeBarAndBothTimelin
     const int value = slider->value();
     const int room = slider->width() - handle.right() - 2;
     ASSERT_GT(room, 10) << "the handle must be able to move right";
-    zdtest::SendDrag(slider, handle.center(), handle.center() + QPoint(room / 2, 0));
+    ASSERT_NO_FATAL_FAILURE(WindowDrag(slider, handle.center(), handle.center() + QPoint(room / 2, 0)));
     ASSERT_GT(slider->value(), value);
     const double dragged = together("after the slider drag");
     EXPECT_GT(dragged, before);
@@ -1041,11 +1041,11 @@ TEST_F(SequenceTimelinesEndToEnd, TheBarsStandAtTheirFramesAnEdgeDragIsOneResize
     QApplication::setActiveWindow(editor->window.get());
     const int steps = Stack().index();
     const int y = videoBar.center().y();
-    zdtest::SendClick(video->viewport(), QPoint(int(video->ViewXOfFrame(35)), y));
+    QTest::mouseClick(video->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(int(video->ViewXOfFrame(35)), y));
     QTRY_VERIFY(model->Selection().value(common::TypeVisualClip).contains(mixed.shown));
     QTest::qWait(50);
     const QPoint from(int(std::lround(video->ViewXOfFrame(50))) - 2, y);
-    zdtest::SendDrag(video->viewport(), from, from - QPoint(int(std::lround(10 * perFrame)), 0));
+    ASSERT_NO_FATAL_FAILURE(WindowDrag(video->viewport(), from, from - QPoint(int(std::lround(10 * perFrame)), 0)));
     ASSERT_EQ(Stack().index(), steps + 1) << "one undo step";
     EXPECT_TRUE(Stack().text(steps).startsWith("Resize Clip")) << Stack().text(steps).toStdString();
     const auto clip = edited->FindSequenceObjectByID(mixed.shown);
@@ -1076,7 +1076,7 @@ TEST_F(SequenceTimelinesEndToEnd, TheBarsStandAtTheirFramesAnEdgeDragIsOneResize
     ASSERT_TRUE(lock);
     const QPoint at =
         headers->mapFromScene(headers->RowItem(lowerTrack)->mapToScene(QRectF(lock->geometry()).center()));
-    zdtest::SendClick(headers->viewport(), at);
+    QTest::mouseClick(headers->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     ASSERT_EQ(Stack().index(), steps + 1);
     EXPECT_EQ(Stack().text(steps), "Lock Track(s)");
     EXPECT_TRUE(lowerTrack->IsLocked());
@@ -1151,10 +1151,7 @@ TEST_F(SequencePanelEndToEnd, AnEdgeDragOfAClipCarryingAnEffectIsOneResizeAndThe
     QWidget* port = video->viewport();
     const QPoint from(int(std::lround(video->ViewXOfFrame(20))) - 3, onClip.y());
     const QPoint to(int(std::lround(video->ViewXOfFrame(15))) - 3, onClip.y());
-    zdtest::SendMouse(port, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    for (int i = 1; i <= 4; ++i)
-        zdtest::SendMouse(port, QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton, Qt::LeftButton);
-    zdtest::SendMouse(port, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ASSERT_NO_FATAL_FAILURE(WindowDrag(port, from, to));
     ASSERT_EQ(Stack().index(), base + 2) << "one undo step";
     EXPECT_TRUE(Stack().text(base + 1).startsWith("Resize Clip")) << Stack().text(base + 1).toStdString();
     EXPECT_EQ(clip->EndFrame(), 15);

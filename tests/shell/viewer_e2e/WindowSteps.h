@@ -279,6 +279,24 @@ inline void WidenTheRowNames(QWidget* shotPanel)
     ASSERT_TRUE(QTest::qWaitFor([&] { return splitter->sizes().value(0) > treeWidth + 200; }, 5000));
 }
 
+/// A left-button drag in `widget` from `from` through `steps` even moves to `to`, then the
+/// release, each delivered to the widget's window as the window system delivers them (the window
+/// hands the press to the widget under the point and the moves to the pressed one), with
+/// `modifiers` held; the real pointer stays where it is. The points are fixed on the screen at
+/// the start, so a widget that moves under the pointer does not carry them along.
+inline void WindowDrag(QWidget* widget, const QPoint& from, const QPoint& to,
+                       Qt::KeyboardModifiers modifiers = Qt::NoModifier, int steps = 4)
+{
+    QWindow* window = widget->window()->windowHandle();
+    ASSERT_TRUE(window) << "the widget's window is shown";
+    const QPoint start = window->mapFromGlobal(widget->mapToGlobal(from));
+    const QPoint end = window->mapFromGlobal(widget->mapToGlobal(to));
+    QTest::mousePress(window, Qt::LeftButton, modifiers, start);
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(window, start + (end - start) * i / steps);
+    QTest::mouseRelease(window, Qt::LeftButton, modifiers, end);
+}
+
 /// Drags the handle `handle` of the splitter `splitter` by `by` pixels along the splitter (down or
 /// right for a positive one) as a user does: pressed in its middle, moved in two steps and let go,
 /// each delivered to the splitter's window, which hands the moves to the pressed handle. The
