@@ -1066,13 +1066,17 @@ TEST(SequenceEditingEndToEnd, CopiedLinkedClipsPasteThroughTheConflictDialogAndM
         EXPECT_EQ(layout(), layouts.back());
         ASSERT_TRUE(showsAll(pictures.size() - 1, "all redone"));
         savedTracks = layout();
-        ASSERT_TRUE(editor.window->SaveProjectToFile(edited));
+        ASSERT_TRUE(zdtest::SaveProjectFromTheFileMenu(editor, edited)) << "File > Save As...";
     }
 
+    // Opened again through File > Open... in a new editor.
     Editor reopened{false, kEdition};
     reopened.document->SetMediaHandler(common::MediaHandler::Create());
     GiveRenderServices(reopened);
-    ASSERT_TRUE(reopened.window->LoadProject(edited, true, false));
+    ASSERT_TRUE(OpenProjectFromTheFileMenu(reopened, edited)) << "File > Open... and its dialog";
+    QTRY_VERIFY_WITH_TIMEOUT(reopened.Project() && reopened.Project()->Sequence()
+                                 && reopened.Project()->Sequence()->FindObjectByID(ids.first),
+                             20000);
     const auto sequence = reopened.Project()->Sequence();
     std::vector<Spanned> tracks;
     for (const auto& track : sequence->VideoTracks())
