@@ -209,7 +209,11 @@ protected:
         plugins = StartEffectRuntime(*editor, callbacks);
         if (timelineCache)
             cache = std::make_unique<TestTimelineCache>(*editor);
-        ASSERT_TRUE(editor->window->LoadProject(path, true, false));
+        ASSERT_TRUE(OpenProjectFromTheFileMenu(*editor, path)) << "File > Open... and its dialog";
+        QTRY_VERIFY_WITH_TIMEOUT(editor->Project() && editor->window->ExistingDazezovScreen()
+                                     && editor->Project()->Sequence()
+                                     && editor->Project()->Sequence()->ID() == ids.sequence,
+                                 20000);
         screen = editor->window->ExistingDazezovScreen();
         ASSERT_TRUE(screen);
         QApplication::setActiveWindow(editor->window.get());
