@@ -267,18 +267,6 @@ inline void DragBrowserEntry(QTreeView* browser, const QModelIndex& entry, QWidg
     zdtest::DragFrom(browser->viewport(), browser->visualRect(entry).center(), target, at);
 }
 
-/// Drags the shot panel's splitter handle to the right, so that the tree shows the rows' names.
-inline void WidenTheRowNames(QWidget* shotPanel)
-{
-    auto* splitter = shotPanel->findChild<QSplitter*>(QStringLiteral("splitter"));
-    ASSERT_TRUE(splitter && splitter->count() > 1);
-    QSplitterHandle* handle = splitter->handle(1);
-    const QPoint grip(handle->width() / 2, handle->height() / 2);
-    const int treeWidth = splitter->sizes().value(0);
-    zdtest::SendDrag(handle, grip, grip + QPoint(350, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return splitter->sizes().value(0) > treeWidth + 200; }, 5000));
-}
-
 /// A left-button drag in `widget` from `from` through `steps` even moves to `to`, then the
 /// release, each delivered to the widget's window as the window system delivers them (the window
 /// hands the press to the widget under the point and the moves to the pressed one), with
@@ -319,6 +307,16 @@ inline void DragSplitterHandle(QSplitter* splitter, int handle, int by)
         ASSERT_TRUE(QTest::qWaitFor([&] { return splitter->sizes().value(handle - 1) != before; }, 5000))
             << "the splitter's handle moved";
     }
+}
+
+/// Drags the shot panel's splitter handle to the right, so that the tree shows the rows' names.
+inline void WidenTheRowNames(QWidget* shotPanel)
+{
+    auto* splitter = shotPanel->findChild<QSplitter*>(QStringLiteral("splitter"));
+    ASSERT_TRUE(splitter && splitter->count() > 1);
+    const int treeWidth = splitter->sizes().value(0);
+    ASSERT_NO_FATAL_FAILURE(DragSplitterHandle(splitter, 1, 350));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return splitter->sizes().value(0) > treeWidth + 200; }, 5000));
 }
 
 /// Clicks into the number of the row `index` (its value column), types `value` and presses
