@@ -5,6 +5,7 @@
 
 #include "MediaEndToEnd.h"
 #include "shell/viewer_e2e/ViewerE2EFixture.h"
+#include "support/ComboBoxPick.h"
 #include "support/FileDialogAnswer.h"
 
 #include "common/settings/KespUserPref.h"
@@ -69,7 +70,7 @@ inline void ImportFromMenu(Editor& editor, const QString& folder, const QStringL
             Qt::KeyboardModifiers held = Qt::NoModifier;
             for (const QString& name : names) {
                 const QModelIndex index = rowOf(name);
-                files->scrollTo(index);
+                ASSERT_TRUE(zdtest::ScrollIntoSight(files, index)) << name.toStdString() << " brought into sight";
                 QTest::mouseClick(files->viewport(), Qt::LeftButton, held, files->visualRect(index).center());
                 held = Qt::ControlModifier;
             }

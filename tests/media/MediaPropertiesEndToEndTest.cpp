@@ -96,7 +96,8 @@ bool AnswerPropertiesFromRowMenu(media::MediaTreeWidget* tree, const qvtl::QvID&
             // goes on.
             const QPoint point = menu->actionGeometry(entry).center();
             QTimer::singleShot(0, menu, [menu, point] {
-                QTest::mouseMove(menu, point);
+                // The move to the menu's window, not the real pointer: other programs share the display.
+                zdtest::MoveOver(menu, point);
                 QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, point);
             });
             return;

@@ -4,6 +4,7 @@
 // viewer, each drop puts "Gaussian Blur" into the layer as one undo step.
 
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "composition/layertimeline/LayerBarGpxItem.h"
 #include "composition/layertimeline/LayerTimelineGpxView.h"
@@ -63,9 +64,8 @@ TEST(EffectDragsEndToEnd, AQuickDragFromTheBrowserPutsTheEffectIntoTheLayerOnIts
                                                    1, Qt::MatchRecursive | Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1);
         blur = found.front();
-        for (QModelIndex up = blur.parent(); up.isValid(); up = up.parent())
-            entries->expand(up);
-        QTRY_VERIFY_WITH_TIMEOUT(entries->isVisible() && entries->visualRect(blur).isValid(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(entries->isVisible(), 10000);
+        ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(entries, blur, RowsOutOfView::Scroll));
     };
     ASSERT_NO_FATAL_FAILURE(showBlur());
     QTRY_VERIFY_WITH_TIMEOUT(tree->isVisible() && !RowRect(tree, shown.model, layerId).isEmpty(), 10000);

@@ -3,6 +3,7 @@
 // effect on that layer as one undo step, and one undo takes it off again.
 
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
@@ -99,11 +100,12 @@ TEST(EffectMenuEndToEnd, TheLayerRowsPlusOpensTheMenuAndReturnPutsTheTypedEffect
     // The second layer selected first: the "+" of the first layer's row moves the selection there.
     ASSERT_NO_FATAL_FAILURE(ClickRow(tree, model, secondId));
 
-    // The first layer's rows opened, as its arrow opens them.
+    // The first layer's rows opened by a click on its arrow.
     const auto layerRow = model->Rows().FindByID(firstId);
     ASSERT_TRUE(layerRow);
     const QModelIndex source = model->PropertyTreeModel().IndexFromItem(layerRow);
-    tree->expand(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0)));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenRowByItsArrow(tree, tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0))));
     composition::LayerPropertyTreeEffect2DGroupWidget* effectsRow = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((effectsRow = EffectsRowOf(tree, firstId)) != nullptr, 10000);
     QToolButton* plus = effectsRow->InsertButton();

@@ -3,6 +3,7 @@
 // with its interpolation's image, and dragging the middle mark one frame is one undo step.
 
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "common/rows/TimelinePropertyTreeItemModel.h"
 #include "common/rows/TreeItem.h"
@@ -87,9 +88,7 @@ TEST(KeyFramesEndToEnd, TheShotPanelShowsAKeyedRowsMarksAndADragOfOneFrameIsOneU
     const QModelIndex index =
         tree->FilterProxyModel()->mapFromSource(shown.model->PropertyTreeModel().IndexFromItem(row));
     ASSERT_TRUE(index.isValid());
-    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
-        tree->expand(up);
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, index, RowsOutOfView::Scroll));
     const auto markAt = [&](const KeyFramePtr& key) {
         const common::TimelineKeyFrameGraphicsItem* mark = timeline->KeyFrameItem(key);
         return mark && mark->isVisible() ? timeline->mapFromScene(mark->mapToScene(mark->boundingRect().center()))
@@ -110,7 +109,7 @@ TEST(KeyFramesEndToEnd, TheShotPanelShowsAKeyedRowsMarksAndADragOfOneFrameIsOneU
     const QPoint from = markAt(keys[1]);
     const int oneFrame = static_cast<int>(timeline->ViewXOfFrame(26) - timeline->ViewXOfFrame(25));
     ASSERT_GT(oneFrame, 2); // more than the drag threshold
-    zdtest::SendDrag(timeline->viewport(), from, from + QPoint(oneFrame, 0));
+    ASSERT_NO_FATAL_FAILURE(WindowDrag(timeline->viewport(), from, from + QPoint(oneFrame, 0)));
     ASSERT_EQ(undo->count(), before + 1);
     EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Move Keyframe(s)"));
     EXPECT_EQ(keys[1]->Time(), 1040);

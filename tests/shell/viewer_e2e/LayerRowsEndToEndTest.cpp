@@ -3,6 +3,7 @@
 // undo entry and the viewer no longer shows their colours; Ctrl+Z shows them again.
 
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "media/MediaEndToEnd.h"
 #include "support/ComboBoxPick.h"
@@ -165,18 +166,16 @@ TEST(LayerRowsEndToEnd, OneVisibilityClickHidesTheSelectedPlanesInOneStepAndUndo
     QTRY_VERIFY_WITH_TIMEOUT(allShown(view->grabFramebuffer()), 30000);
 }
 
-/// Opens every row above `row` in the shot panel's tree.
+/// Opens every row above `row` in the shot panel's tree, each by a click on its arrow, paging the
+/// tree to bring each into view, and `row` at the end.
 void ExpandTo(common::TimelinePropertyTree* tree, const std::shared_ptr<composition::CompositionModel>& model,
               const std::shared_ptr<common::TreeItem>& row)
 {
-    std::vector<std::shared_ptr<common::TreeItem>> chain;
-    for (auto up = row ? row->Parent() : nullptr; up; up = up->Parent())
-        chain.insert(chain.begin(), up);
-    for (const auto& each : chain) {
-        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(each);
-        if (source.isValid())
-            tree->expand(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0)));
-    }
+    ASSERT_TRUE(row);
+    const QModelIndex source = model->PropertyTreeModel().IndexFromItem(row);
+    ASSERT_TRUE(source.isValid());
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(
+        tree, tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0)), RowsOutOfView::Scroll));
 }
 
 TEST(LayerRowsEndToEnd, ThePlusOfTheDeflectorsAddsARowAndPickingLayerReplacesItsShapeRow)
@@ -201,7 +200,7 @@ TEST(LayerRowsEndToEnd, ThePlusOfTheDeflectorsAddsARowAndPickingLayerReplacesIts
 
     const auto group = model->Rows().FindByKey(composition::PropertyGroupFactory::GroupKey(ids.effect, "deflectors"));
     ASSERT_TRUE(group);
-    ExpandTo(tree, model, group);
+    ASSERT_NO_FATAL_FAILURE(ExpandTo(tree, model, group));
     composition::DeflectorGroupWidget* groupRow = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((groupRow = shotPanel->findChild<composition::DeflectorGroupWidget*>()) != nullptr, 10000);
     ASSERT_TRUE(groupRow->InsertButton());
@@ -219,7 +218,7 @@ TEST(LayerRowsEndToEnd, ThePlusOfTheDeflectorsAddsARowAndPickingLayerReplacesIts
     // The new deflector's row is shown in the tree; opened, its shape row shows "Cuboid".
     const auto deflectorRow = model->Rows().FindByID(deflector->ID());
     ASSERT_FALSE(deflectorRow->Children().empty());
-    ExpandTo(tree, model, deflectorRow->Children().front());
+    ASSERT_NO_FATAL_FAILURE(ExpandTo(tree, model, deflectorRow->Children().front()));
     const auto shapeOf = [&]() -> composition::LayerPropertyTreeDeflectorShapeWidget* {
         for (auto* each : shotPanel->findChildren<composition::LayerPropertyTreeDeflectorShapeWidget*>())
             if (each->Item() && each->Item()->OwnerID() == deflector->ID() && each->isVisible())
@@ -291,7 +290,7 @@ TEST(LayerRowsEndToEnd, ThePlusOfTheTracksAddsATrackerAndLeavesTheUserInTheTrack
 
     const auto group = model->Rows().FindByKey(clipId.ToStdString() + "tracks");
     ASSERT_TRUE(group);
-    ExpandTo(tree, model, group);
+    ASSERT_NO_FATAL_FAILURE(ExpandTo(tree, model, group));
     const auto groupOf = [&]() -> composition::TrackerGroupWidget* {
         for (auto* each : shotPanel->findChildren<composition::TrackerGroupWidget*>())
             if (each->Item() == group && each->isVisible())

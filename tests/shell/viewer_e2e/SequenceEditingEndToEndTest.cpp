@@ -6,6 +6,7 @@
 // each made, and undo brings back every former picture.
 
 #include "SequenceEditingFixture.h"
+#include "WindowSteps.h"
 
 #include "common/AssetUtilities.h"
 #include "common/MimeFormat.h"
@@ -114,9 +115,7 @@ TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
         return [text](QMenu* menu) {
             for (QAction* entry : menu->actions()) {
                 if (entry->text() == text && entry->isVisible() && entry->isEnabled()) {
-                    // The menu closes first; the entry runs from the event loop as a click would.
-                    menu->close();
-                    QTimer::singleShot(0, entry, &QAction::trigger);
+                    ClickMenuEntry(menu, entry);
                     return;
                 }
             }
@@ -673,8 +672,8 @@ TEST(SequenceEditingEndToEnd, EachClipToolByItsKeyDragsOneUndoStepTheViewerShows
         const int base = stack.index();
         // The grabbed clip scrolled into view, as the timeline's rows are taller than its view,
         // and selected by a click on it with the Selection Tool.
-        timeline->ensureVisible(timeline->ClipSceneRect(ids[std::size_t(row.grabbed)]), 0, 2);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(ScrollSceneRectIntoView(timeline, timeline->ClipSceneRect(ids[std::size_t(row.grabbed)]), 0, 2))
+            << "the grabbed clip in view";
         key(Qt::Key_V, Qt::NoModifier);
         const Placed& grabbed = kSavedTools[std::size_t(row.grabbed)];
         QTest::mouseClick(
@@ -805,8 +804,9 @@ TEST(SequenceEditingEndToEnd, CopiedLinkedClipsPasteThroughTheConflictDialogAndM
             return QPoint(int(std::lround(timeline->ViewXOfFrame(frame))), y);
         };
         const auto clickAt = [&](const std::shared_ptr<AbstractSequenceTrack>& track, double frame) {
-            timeline->ensureVisible(QRectF(timeline->mapToScene(pointAt(track, frame)), QSizeF(1, 1)), 0, 20);
-            QCoreApplication::processEvents();
+            EXPECT_TRUE(ScrollSceneRectIntoView(
+                timeline, QRectF(timeline->mapToScene(pointAt(track, frame)), QSizeF(1, 1)), 0, 20))
+                << "the frame's spot in view";
             QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                               viewport->mapTo(editor.window.get(), pointAt(track, frame)));
             QCoreApplication::processEvents();
@@ -824,8 +824,7 @@ TEST(SequenceEditingEndToEnd, CopiedLinkedClipsPasteThroughTheConflictDialogAndM
                     for (QAction* entry : menu->actions()) {
                         if (entry->text() == text && entry->isVisible() && entry->isEnabled()) {
                             chosen = true;
-                            menu->close();
-                            QTimer::singleShot(0, entry, &QAction::trigger);
+                            ClickMenuEntry(menu, entry);
                             return;
                         }
                     }
@@ -833,8 +832,9 @@ TEST(SequenceEditingEndToEnd, CopiedLinkedClipsPasteThroughTheConflictDialogAndM
                 }
             });
             look.start();
-            timeline->ensureVisible(QRectF(timeline->mapToScene(pointAt(track, frame)), QSizeF(1, 1)), 0, 20);
-            QCoreApplication::processEvents();
+            EXPECT_TRUE(ScrollSceneRectIntoView(
+                timeline, QRectF(timeline->mapToScene(pointAt(track, frame)), QSizeF(1, 1)), 0, 20))
+                << "the frame's spot in view";
             QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier,
                               viewport->mapTo(editor.window.get(), pointAt(track, frame)));
             QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 15000);
@@ -949,8 +949,9 @@ TEST(SequenceEditingEndToEnd, CopiedLinkedClipsPasteThroughTheConflictDialogAndM
             const QRectF lower = timeline->TrackRowItem(v1->ID())->sceneBoundingRect();
             ASSERT_LE(upper.bottom(), lower.top() + 1);
             const double x = timeline->mapToScene(pointAt(v2, 65)).x();
-            timeline->ensureVisible(QRectF(x, upper.center().y() - 6, 1, lower.top() - upper.center().y() + 16), 0, 0);
-            QCoreApplication::processEvents();
+            ASSERT_TRUE(ScrollSceneRectIntoView(
+                timeline, QRectF(x, upper.center().y() - 6, 1, lower.top() - upper.center().y() + 16), 0, 0))
+                << "V2's middle and V1's top in view";
             const QPoint from = timeline->mapFromScene(QPointF(x, upper.center().y()));
             const QPoint to =
                 timeline->mapFromScene(QPointF(timeline->mapToScene(pointAt(v1, 75)).x(), lower.top() + 6));
@@ -1004,8 +1005,8 @@ TEST(SequenceEditingEndToEnd, CopiedLinkedClipsPasteThroughTheConflictDialogAndM
                     return QPoint(int(std::lround(audio->ViewXOfFrame(frame))),
                                   audio->mapFromScene(row->sceneBoundingRect().center()).y());
                 };
-                audio->ensureVisible(QRectF(audio->mapToScene(at()), QSizeF(1, 1)), 0, 20);
-                QCoreApplication::processEvents();
+                EXPECT_TRUE(ScrollSceneRectIntoView(audio, QRectF(audio->mapToScene(at()), QSizeF(1, 1)), 0, 20))
+                    << "the frame's spot in view";
                 QTest::mouseClick(window, Qt::LeftButton, modifiers,
                                   audio->viewport()->mapTo(editor.window.get(), at()));
                 QCoreApplication::processEvents();
@@ -1065,13 +1066,17 @@ TEST(SequenceEditingEndToEnd, CopiedLinkedClipsPasteThroughTheConflictDialogAndM
         EXPECT_EQ(layout(), layouts.back());
         ASSERT_TRUE(showsAll(pictures.size() - 1, "all redone"));
         savedTracks = layout();
-        ASSERT_TRUE(editor.window->SaveProjectToFile(edited));
+        ASSERT_TRUE(zdtest::SaveProjectFromTheFileMenu(editor, edited)) << "File > Save As...";
     }
 
+    // Opened again through File > Open... in a new editor.
     Editor reopened{false, kEdition};
     reopened.document->SetMediaHandler(common::MediaHandler::Create());
     GiveRenderServices(reopened);
-    ASSERT_TRUE(reopened.window->LoadProject(edited, true, false));
+    ASSERT_TRUE(OpenProjectFromTheFileMenu(reopened, edited)) << "File > Open... and its dialog";
+    QTRY_VERIFY_WITH_TIMEOUT(reopened.Project() && reopened.Project()->Sequence()
+                                 && reopened.Project()->Sequence()->FindObjectByID(ids.first),
+                             20000);
     const auto sequence = reopened.Project()->Sequence();
     std::vector<Spanned> tracks;
     for (const auto& track : sequence->VideoTracks())

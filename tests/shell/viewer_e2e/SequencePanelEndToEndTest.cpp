@@ -15,6 +15,7 @@
 
 #include "SequenceVideoFixture.h"
 #include "ViewerE2EFixture.h"
+#include "WindowSteps.h"
 
 #include "common/application/KespApplication.h"
 
@@ -208,7 +209,11 @@ protected:
         plugins = StartEffectRuntime(*editor, callbacks);
         if (timelineCache)
             cache = std::make_unique<TestTimelineCache>(*editor);
-        ASSERT_TRUE(editor->window->LoadProject(path, true, false));
+        ASSERT_TRUE(OpenProjectFromTheFileMenu(*editor, path)) << "File > Open... and its dialog";
+        QTRY_VERIFY_WITH_TIMEOUT(editor->Project() && editor->window->ExistingDazezovScreen()
+                                     && editor->Project()->Sequence()
+                                     && editor->Project()->Sequence()->ID() == ids.sequence,
+                                 20000);
         screen = editor->window->ExistingDazezovScreen();
         ASSERT_TRUE(screen);
         QApplication::setActiveWindow(editor->window.get());
@@ -411,7 +416,7 @@ TEST_F(SequencePanelEndToEnd, TheSliderAndCtrlWheelScaleTheTimeBarAndBothTimelin
     const int value = slider->value();
     const int room = slider->width() - handle.right() - 2;
     ASSERT_GT(room, 10) << "the handle must be able to move right";
-    zdtest::SendDrag(slider, handle.center(), handle.center() + QPoint(room / 2, 0));
+    ASSERT_NO_FATAL_FAILURE(WindowDrag(slider, handle.center(), handle.center() + QPoint(room / 2, 0)));
     ASSERT_GT(slider->value(), value);
     const double dragged = together("after the slider drag");
     EXPECT_GT(dragged, before);
@@ -770,30 +775,33 @@ TEST_F(SequenceControlsEndToEnd, InvertDraggedOntoAClipInvertsItsPictureAndUntic
     EXPECT_TRUE(ShowsSource(30, 1, false, "second clip as it was"));
 }
 
-// Not an end-to-end case: the Controls panel's tree shows one clip's rows at a time, so no drag a
-// user makes there reaches another clip's row, and the timeline takes only the browser's payloads.
-// The move an effect row's drop onto another clip's row makes is still the tree's to perform: the
-// tree's own payload of the row is dropped there through the window system while the panel shows
-// the second clip, and the viewer must show the inversion moving with it.
+// Not an end-to-end case: the Controls panel's tree shows one clip's rows at a time (the Window
+// menu opens one such panel, and its pin only keeps the clip it shows), the drag's own loop takes
+// every press and key but Escape and the modifiers, so no clip can be shown anew while it is held,
+// and the timeline and the viewer take no effect row's payload. The move an effect row's drop
+// onto another clip's row makes is still the tree's to perform: the tree's own payload of the row
+// is dropped there through the window system while the panel shows the second clip, and the
+// viewer must show the inversion moving with it. The rows are opened by their arrows.
 using SequenceControlsTreeWindow = SequenceControlsEndToEnd;
 
 TEST_F(SequenceControlsTreeWindow, AnEffectRowsOwnPayloadDroppedOnAnotherClipsRowTakesItsPictureAlong)
 {
     ASSERT_NO_FATAL_FAILURE(InvertTheFirstClip());
     ASSERT_NO_FATAL_FAILURE(ShowClip(0, 10.0));
-    tree->expandAll();
-    QCoreApplication::processEvents();
     const QModelIndex effectRow = RowIndex(invert->ID());
     ASSERT_TRUE(effectRow.isValid());
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, effectRow, RowsOutOfView::Scroll));
     QMimeData* rows = tree->FilterProxyModel()->mimeData({effectRow});
     ASSERT_TRUE(rows);
     rows->setText(QString::fromStdString(model->ID().ToStdString()));
     ASSERT_NO_FATAL_FAILURE(ShowClip(1, 30.0));
-    tree->expandAll();
-    QCoreApplication::processEvents();
+    // The tree draws no row of the clip it shows: the drop goes on the first of its rows.
     const QModelIndex secondRow = RowIndex(ids.clips[1].video);
     ASSERT_TRUE(secondRow.isValid());
-    EXPECT_EQ(zdtest::RealDrag(tree->viewport(), tree->visualRect(secondRow).center(), rows,
+    const QModelIndex secondsFirst = tree->model()->index(0, 0, secondRow);
+    ASSERT_TRUE(secondsFirst.isValid());
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, secondsFirst, RowsOutOfView::Scroll));
+    EXPECT_EQ(zdtest::RealDrag(tree->viewport(), tree->visualRect(secondsFirst).center(), rows,
                                Qt::CopyAction | Qt::MoveAction, Qt::MoveAction),
               Qt::MoveAction);
     EXPECT_EQ(first->Dazezov().size(), 0u);
@@ -922,13 +930,16 @@ protected:
 TEST_F(SequenceTimelinesEndToEnd, TheBarsStandAtTheirFramesAnEdgeDragIsOneResizeAndALockedTrackIsHatched)
 {
     Open();
-    // Room for both video rows: the splitter between the timelines moved down.
-    content->Splitter()->setSizes({400, 150});
+    // Room for both video rows: the splitter's handle between the timelines dragged down until
+    // the video side takes 8 parts of 11 of the height.
+    const QList<int> sides = content->Splitter()->sizes();
+    ASSERT_GE(sides.size(), 2);
+    ASSERT_NO_FATAL_FAILURE(DragSplitterHandle(content->Splitter(), 1, (sides[0] + sides[1]) * 8 / 11 - sides[0]));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return video->viewport()->height() >= 180 && audio->viewport()->height() > 60; }, 10000))
         << video->viewport()->height();
-    video->ensureVisible(video->ClipSceneRect(mixed.plane), 0, 0);
-    video->ensureVisible(video->ClipSceneRect(mixed.text), 0, 0);
+    ASSERT_TRUE(ScrollSceneRectIntoView(video, video->ClipSceneRect(mixed.plane) | video->ClipSceneRect(mixed.text)))
+        << "both clips in view";
     QTest::qWait(50);
     const QColor body(43, 63, 97);
     const QColor sound(0, 66, 52);
@@ -1034,11 +1045,11 @@ TEST_F(SequenceTimelinesEndToEnd, TheBarsStandAtTheirFramesAnEdgeDragIsOneResize
     QApplication::setActiveWindow(editor->window.get());
     const int steps = Stack().index();
     const int y = videoBar.center().y();
-    zdtest::SendClick(video->viewport(), QPoint(int(video->ViewXOfFrame(35)), y));
+    QTest::mouseClick(video->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(int(video->ViewXOfFrame(35)), y));
     QTRY_VERIFY(model->Selection().value(common::TypeVisualClip).contains(mixed.shown));
     QTest::qWait(50);
     const QPoint from(int(std::lround(video->ViewXOfFrame(50))) - 2, y);
-    zdtest::SendDrag(video->viewport(), from, from - QPoint(int(std::lround(10 * perFrame)), 0));
+    ASSERT_NO_FATAL_FAILURE(WindowDrag(video->viewport(), from, from - QPoint(int(std::lround(10 * perFrame)), 0)));
     ASSERT_EQ(Stack().index(), steps + 1) << "one undo step";
     EXPECT_TRUE(Stack().text(steps).startsWith("Resize Clip")) << Stack().text(steps).toStdString();
     const auto clip = edited->FindSequenceObjectByID(mixed.shown);
@@ -1069,7 +1080,7 @@ TEST_F(SequenceTimelinesEndToEnd, TheBarsStandAtTheirFramesAnEdgeDragIsOneResize
     ASSERT_TRUE(lock);
     const QPoint at =
         headers->mapFromScene(headers->RowItem(lowerTrack)->mapToScene(QRectF(lock->geometry()).center()));
-    zdtest::SendClick(headers->viewport(), at);
+    QTest::mouseClick(headers->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     ASSERT_EQ(Stack().index(), steps + 1);
     EXPECT_EQ(Stack().text(steps), "Lock Track(s)");
     EXPECT_TRUE(lowerTrack->IsLocked());
@@ -1144,10 +1155,7 @@ TEST_F(SequencePanelEndToEnd, AnEdgeDragOfAClipCarryingAnEffectIsOneResizeAndThe
     QWidget* port = video->viewport();
     const QPoint from(int(std::lround(video->ViewXOfFrame(20))) - 3, onClip.y());
     const QPoint to(int(std::lround(video->ViewXOfFrame(15))) - 3, onClip.y());
-    zdtest::SendMouse(port, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    for (int i = 1; i <= 4; ++i)
-        zdtest::SendMouse(port, QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton, Qt::LeftButton);
-    zdtest::SendMouse(port, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ASSERT_NO_FATAL_FAILURE(WindowDrag(port, from, to));
     ASSERT_EQ(Stack().index(), base + 2) << "one undo step";
     EXPECT_TRUE(Stack().text(base + 1).startsWith("Resize Clip")) << Stack().text(base + 1).toStdString();
     EXPECT_EQ(clip->EndFrame(), 15);

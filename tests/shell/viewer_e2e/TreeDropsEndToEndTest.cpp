@@ -222,9 +222,10 @@ void DragRowOfTreeQuickly(common::TimelinePropertyTree* tree, const QPoint& from
     QWidget* viewport = tree->viewport();
     QWindow* window = viewport->window()->windowHandle();
     const auto inWindow = [&](const QPoint& at) { return window->mapFromGlobal(viewport->mapToGlobal(at)); };
-    QCursor::setPos(viewport->mapToGlobal(to));
-    (void)QTest::qWaitFor([&] { return QCursor::pos() == viewport->mapToGlobal(to); }, 5000);
-    QCoreApplication::processEvents();
+    // The real pointer is moved here, and the window's report of it taken before the press: the
+    // drag's own loop reads where the pointer is, and a move the X server reports after the press
+    // comes with no button and would end the press.
+    ASSERT_TRUE(zdtest::MovePointerTo(viewport->mapToGlobal(to)));
     zdtest::DragSteer steer(viewport, to);
     steer.Start();
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow(from));
@@ -297,7 +298,7 @@ TEST(TreeDropsEndToEnd, ALayerRowDraggedInTheTreeMovesAndWithCtrlHeldIsCopiedEac
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, redRow());
     QTRY_COMPARE_WITH_TIMEOUT(model->Selection().value(common::TypeAssetLayer), QList<qvtl::QvID>{red}, 60000);
     const int quick = undo->index();
-    DragRowOfTreeQuickly(tree, redRow(), belowBlue());
+    ASSERT_NO_FATAL_FAILURE(DragRowOfTreeQuickly(tree, redRow(), belowBlue()));
     ASSERT_EQ(undo->index(), quick + 1);
     EXPECT_EQ(undo->text(quick), QStringLiteral("Move Layer(s)"));
     EXPECT_EQ(order(), (QList<qvtl::QvID>{blue, red}));

@@ -24,13 +24,18 @@
 #include <QAbstractScrollArea>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGraphicsView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyleOptionSlider>
 #include <QTreeView>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -124,6 +129,89 @@ inline bool ScrollAnyRowIntoView(QTreeView* rows, const QModelIndex& row)
     return false;
 }
 
+/// One click on the arrow at the end of `bar` that `line` names (QStyle::SC_ScrollBarSubLine or
+/// SC_ScrollBarAddLine), as a user nudges a view by one step; whether the arrow was there.
+inline bool ClickScrollBarArrow(QScrollBar* bar, QStyle::SubControl line)
+{
+    if (!bar->isVisible())
+        return false;
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    if (option.orientation == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    const QRect arrow = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, line, bar);
+    if (arrow.isEmpty())
+        return false;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, arrow.center());
+    return true;
+}
+
+/// Scrolls the graphics view by clicks on its scroll bars' arrows until the scene rectangle
+/// `scene` lies in its viewport with `xMargin` and `yMargin` pixels round it, as far as the view
+/// has room for (a rectangle taller or wider than the view shows its top or left part); whether
+/// it does, or, where the arrows come no nearer, whether its middle shows. The rectangle is mapped anew after each
+/// step, so one whose items move while the view scrolls is followed.
+inline bool ScrollSceneRectIntoView(QGraphicsView* view, const std::function<QRectF()>& scene, int xMargin = 0,
+                                    int yMargin = 0)
+{
+    const auto inside = [](int low, int high, int size, int margin, int& direction) {
+        const int room = std::max(0, (size - (high - low)) / 2);
+        const int m = std::min(margin, room);
+        direction = low - m < 0 ? -1 : (high + m > size && low - m > 0 ? 1 : 0);
+        return direction == 0;
+    };
+    int lastAcross = 0;
+    int lastDown = 0;
+    for (int click = 0; click < 1000; ++click) {
+        const QRect shown = view->mapFromScene(scene()).boundingRect();
+        const QSize size = view->viewport()->size();
+        int across = 0;
+        int down = 0;
+        const bool inX = inside(shown.left(), shown.right() + 1, size.width(), xMargin, across);
+        const bool inY = inside(shown.top(), shown.bottom() + 1, size.height(), yMargin, down);
+        if (inX && inY)
+            return true;
+        QScrollBar* bar = inY ? view->horizontalScrollBar() : view->verticalScrollBar();
+        const int direction = inY ? across : down;
+        // A step back over where the last one went (the margins are narrower than a step), or
+        // the bar at its end that way: the view comes no nearer, and the rectangle is shown when
+        // its middle is.
+        if ((across && across == -lastAcross) || (down && down == -lastDown)
+            || bar->value() == (direction < 0 ? bar->minimum() : bar->maximum()))
+            return view->viewport()->rect().contains(shown.center());
+        (inY ? lastAcross : lastDown) = direction;
+        const int was = bar->value();
+        if (!ClickScrollBarArrow(bar, direction < 0 ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine)
+            || !QTest::qWaitFor([&] { return bar->value() != was; }, 2000))
+            return false;
+    }
+    return false;
+}
+
+/// The same for a scene rectangle that stays where it is.
+inline bool ScrollSceneRectIntoView(QGraphicsView* view, const QRectF& scene, int xMargin = 0, int yMargin = 0)
+{
+    return ScrollSceneRectIntoView(view, std::function<QRectF()>([scene] { return scene; }), xMargin, yMargin);
+}
+
+/// The pointer moved onto the entry `entry` of the open menu `menu` (through the menu's window,
+/// the real pointer left where it is) and the entry clicked: the menu closes and runs it.
+inline void ClickMenuEntry(QMenu* menu, QAction* entry)
+{
+    const QPoint at = menu->actionGeometry(entry).center();
+    if (QWindow* window = menu->windowHandle())
+        QTest::mouseMove(window, window->mapFromGlobal(menu->mapToGlobal(at)));
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+}
+
 /// What OpenRowsAbove does with a row that lies out of the tree's view.
 enum class RowsOutOfView {
     Fail, // the rows must lie in view
@@ -162,6 +250,15 @@ inline void OpenRowsAbove(QTreeView* rows, const QModelIndex& index, RowsOutOfVi
     ASSERT_TRUE(rows->viewport()->rect().contains(rows->visualRect(index).center())) << "the row is out of view";
 }
 
+/// Opens the row `row` itself as OpenRowsAbove opens the rows above it: the rows above and then
+/// the row, each by a click on its arrow, brought into view first as `outOfView` says.
+inline void OpenRowByItsArrow(QTreeView* rows, const QModelIndex& row, RowsOutOfView outOfView = RowsOutOfView::Scroll)
+{
+    const QModelIndex under = rows->model()->index(0, 0, row);
+    ASSERT_TRUE(under.isValid()) << "the row holds rows to show";
+    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(rows, under, outOfView));
+}
+
 /// Drags the effects browser's entry `entry` as a user does: the folders above it opened by their
 /// arrows, the entry pressed, moved past the drag distance and let go on `target` at `at`.
 inline void DragBrowserEntry(QTreeView* browser, const QModelIndex& entry, QWidget* target, const QPoint& at)
@@ -170,15 +267,55 @@ inline void DragBrowserEntry(QTreeView* browser, const QModelIndex& entry, QWidg
     zdtest::DragFrom(browser->viewport(), browser->visualRect(entry).center(), target, at);
 }
 
+/// A left-button drag in `widget` from `from` through `steps` even moves to `to`, then the
+/// release, each delivered to the widget's window as the window system delivers them (the window
+/// hands the press to the widget under the point and the moves to the pressed one), with
+/// `modifiers` held; the real pointer stays where it is. The points are fixed on the screen at
+/// the start, so a widget that moves under the pointer does not carry them along.
+inline void WindowDrag(QWidget* widget, const QPoint& from, const QPoint& to,
+                       Qt::KeyboardModifiers modifiers = Qt::NoModifier, int steps = 4)
+{
+    QWindow* window = widget->window()->windowHandle();
+    ASSERT_TRUE(window) << "the widget's window is shown";
+    const QPoint start = window->mapFromGlobal(widget->mapToGlobal(from));
+    const QPoint end = window->mapFromGlobal(widget->mapToGlobal(to));
+    QTest::mousePress(window, Qt::LeftButton, modifiers, start);
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(window, start + (end - start) * i / steps);
+    QTest::mouseRelease(window, Qt::LeftButton, modifiers, end);
+}
+
+/// Drags the handle `handle` of the splitter `splitter` by `by` pixels along the splitter (down or
+/// right for a positive one) as a user does: pressed in its middle, moved in two steps and let go,
+/// each delivered to the splitter's window, which hands the moves to the pressed handle. The
+/// points are fixed on the screen at the start: the handle moves under the pointer.
+inline void DragSplitterHandle(QSplitter* splitter, int handle, int by)
+{
+    ASSERT_TRUE(splitter && handle > 0 && handle < splitter->count());
+    QSplitterHandle* grip = splitter->handle(handle);
+    ASSERT_TRUE(grip && grip->isVisible());
+    QWindow* window = splitter->window()->windowHandle();
+    ASSERT_TRUE(window);
+    const QPoint from = window->mapFromGlobal(grip->mapToGlobal(grip->rect().center()));
+    const QPoint step = splitter->orientation() == Qt::Vertical ? QPoint(0, by) : QPoint(by, 0);
+    const int before = splitter->sizes().value(handle - 1);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(window, from + step / 2);
+    QTest::mouseMove(window, from + step);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + step);
+    if (by != 0) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return splitter->sizes().value(handle - 1) != before; }, 5000))
+            << "the splitter's handle moved";
+    }
+}
+
 /// Drags the shot panel's splitter handle to the right, so that the tree shows the rows' names.
 inline void WidenTheRowNames(QWidget* shotPanel)
 {
     auto* splitter = shotPanel->findChild<QSplitter*>(QStringLiteral("splitter"));
     ASSERT_TRUE(splitter && splitter->count() > 1);
-    QSplitterHandle* handle = splitter->handle(1);
-    const QPoint grip(handle->width() / 2, handle->height() / 2);
     const int treeWidth = splitter->sizes().value(0);
-    zdtest::SendDrag(handle, grip, grip + QPoint(350, 0));
+    ASSERT_NO_FATAL_FAILURE(DragSplitterHandle(splitter, 1, 350));
     ASSERT_TRUE(QTest::qWaitFor([&] { return splitter->sizes().value(0) > treeWidth + 200; }, 5000));
 }
 
