@@ -72,6 +72,9 @@ public:
         return place ? m_entries.begin() + static_cast<std::ptrdiff_t>(place->value) : m_entries.end();
     }
     std::size_t count(const qvtl::QvID& id) const { return m_places.Find(id) ? 1 : 0; }
+    /// Asks the processor for the slot where the identifier's look-up starts, without waiting
+    /// for it (see qvtl::IdentifierMap::Prefetch). Changes nothing.
+    void prefetch(const qvtl::QvID& id) const { m_places.Prefetch(id); }
 
     /// Adds the object under the identifier unless one is there already; the entry and whether
     /// it was added.

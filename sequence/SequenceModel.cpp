@@ -253,6 +253,8 @@ std::shared_ptr<common::TimelineItem> SequenceModel::CachedTimelineItem(const qv
     return CachedAt(d->timelineItems, id);
 }
 
+void SequenceModel::PrefetchTimelineItem(const qvtl::QvID& id) const { d->timelineItems.prefetch(id); }
+
 std::shared_ptr<ledra::AbstractSequenceObject> SequenceModel::CachedSequenceObject(const qvtl::QvID& id) const
 {
     return CachedAt(d->sequenceObjects, id);
