@@ -130,15 +130,21 @@ void SequenceTools::MoveClips(const ModelPtr& model, const SequenceCommon::DragP
     // The references to the moved clips are refreshed once for all of them on either side of
     // the moves, not by each move.
     CommonModel::Push(model, new common::RefreshReferencesStep(model, order, false, nullptr));
-    // The items of the clips a few moves ahead are asked for early, so that their look-ups do
-    // not wait on memory one after another.
-    constexpr std::size_t ahead = 8;
-    for (std::size_t i = 0; i < std::min(ahead, order.size()); ++i)
+    // The items of the clips a few moves ahead are asked for early, their index slots first and
+    // the items themselves some moves later, so that their look-ups do not wait on memory one
+    // after another.
+    constexpr std::size_t slotsAhead = 16;
+    constexpr std::size_t itemsAhead = 8;
+    for (std::size_t i = 0; i < std::min(slotsAhead, order.size()); ++i)
         model->PrefetchTimelineItem(order[i]->ID());
+    for (std::size_t i = 0; i < std::min(itemsAhead, order.size()); ++i)
+        model->PrefetchTimelineItemObject(order[i]->ID());
     for (std::size_t i = 0; i < order.size(); ++i) {
         const ClipPtr& clip = order[i];
-        if (i + ahead < order.size())
-            model->PrefetchTimelineItem(order[i + ahead]->ID());
+        if (i + slotsAhead < order.size())
+            model->PrefetchTimelineItem(order[i + slotsAhead]->ID());
+        if (i + itemsAhead < order.size())
+            model->PrefetchTimelineItemObject(order[i + itemsAhead]->ID());
         const std::shared_ptr<common::TimelineItem> item = model->CachedTimelineItem(clip->ID());
         const TrackPtr fromTrack = TrackAt(model, *clip, item->SecondTrackIndex());
         const TrackPtr toTrack = TrackAt(model, *clip, item->TrackIndex());
