@@ -345,14 +345,19 @@ void ConformToFrameRate(const std::shared_ptr<common::CommonModel>& model,
         resize->SetRefreshesReferences(false);
     }
     // The instance starts follow all the resizes, in one child: a clip's instance start and its
-    // frames are fields apart, so each clip's changes reach the same state either way.
+    // frames are fields apart, so each clip's changes reach the same state either way. A start
+    // the new timing leaves as it is (a clip from its media's first frame) is not set.
     auto* starts = new FieldSets(model, step);
     starts->Reserve(clips.size());
     for (const auto& [track, clip, kind] : clips) {
         const auto instance =
             clip->SourceKind() == ledra::AbstractSequenceObject::Content_Asset ? clip->AssetInstance() : nullptr;
-        if (instance)
-            starts->Add(kind, boost::any(clip), common::FieldClipInstanceStart, Cut(instance->InstanceStart() * ratio));
+        if (!instance)
+            continue;
+        const int start = instance->InstanceStart();
+        const int newStart = Cut(start * ratio);
+        if (newStart != start)
+            starts->Add(kind, boost::any(clip), common::FieldClipInstanceStart, newStart);
     }
     new common::RefreshReferencesStep(model, std::move(retimed), true, step);
     // The frames the clips cover once re-timed (the new rate dirtied those they covered before).

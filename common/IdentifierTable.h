@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,23 @@ public:
         return place ? m_entries.begin() + static_cast<std::ptrdiff_t>(place->value) : m_entries.end();
     }
     std::size_t count(const qvtl::QvID& id) const { return m_places.Find(id) ? 1 : 0; }
+    /// Asks the processor for the slot where the identifier's look-up starts, without waiting
+    /// for it (see qvtl::IdentifierMap::Prefetch). Changes nothing.
+    void prefetch(const qvtl::QvID& id) const { m_places.Prefetch(id); }
+    /// Looks the identifier up and asks for the start of the object its entry points to, for a
+    /// walk that asked for the identifier's slot a few steps before (see prefetch): a value
+    /// that is no pointer is asked for in its entry. Changes nothing.
+    void prefetchValue(const qvtl::QvID& id) const
+    {
+        const auto* place = m_places.Find(id);
+        if (!place)
+            return;
+        const V& value = m_entries[place->value].second;
+        if constexpr (IsPointer<V>::value)
+            __builtin_prefetch(value.get());
+        else
+            __builtin_prefetch(&value);
+    }
 
     /// Adds the object under the identifier unless one is there already; the entry and whether
     /// it was added.
@@ -113,6 +131,13 @@ public:
     }
 
 private:
+    template <typename P>
+    struct IsPointer : std::false_type {
+    };
+    template <typename P>
+    struct IsPointer<std::shared_ptr<P>> : std::true_type {
+    };
+
     /// Drops the entry at `at`; the last entry takes its place.
     void EraseAt(std::size_t at)
     {

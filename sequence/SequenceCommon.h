@@ -333,6 +333,9 @@ QList<SequenceObjectPtr> SortByStartFrame(const QList<SequenceObjectPtr>& clips,
 /// `higherTrackFirst`), ties in the set's order.
 std::vector<SequenceObjectPtr> MoveOrder(const SequenceModel& model, const std::set<SequenceObjectPtr>& clips,
                                          bool laterFirst, bool higherTrackFirst);
+/// The same for clips in any order, a clip named more than once taken once.
+std::vector<SequenceObjectPtr> MoveOrder(const SequenceModel& model, std::vector<SequenceObjectPtr> clips,
+                                         bool laterFirst, bool higherTrackFirst);
 
 /// A transition read or pasted with one of its clips, waiting for the clip on its other side
 /// (the key of the map): side 2 when `clip` needs it as its incoming transition, 3 outgoing.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <stdexcept>
 
@@ -276,33 +277,54 @@ QList<SequenceObjectPtr> SortByStartFrame(const QList<SequenceObjectPtr>& clips,
     return sorted;
 }
 
-std::vector<SequenceObjectPtr> MoveOrder(const SequenceModel& model, const std::set<SequenceObjectPtr>& clips,
+std::vector<SequenceObjectPtr> MoveOrder(const SequenceModel& model, std::vector<SequenceObjectPtr> clips,
                                          bool laterFirst, bool higherTrackFirst)
 {
     const ledra::EditorSequence& sequence = *model.Sequence();
-    std::map<int, std::vector<std::pair<long long, SequenceObjectPtr>>> groups;
-    for (const SequenceObjectPtr& clip : clips) {
-        std::size_t count = 0;
-        const std::size_t index =
-            common::TrackCommands::FindTrackIndex(sequence, model.CachedTrack(clip->ParentTrackID()), &count);
-        const long long key = higherTrackFirst ? static_cast<long long>(count) - static_cast<long long>(index)
-                                               : static_cast<long long>(index);
-        groups[clip->StartFrame()].emplace_back(key, clip);
-    }
-    std::vector<SequenceObjectPtr> ordered;
-    ordered.reserve(clips.size());
-    auto append = [&](auto& group) {
-        std::stable_sort(group.begin(), group.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& entry : group)
-            ordered.push_back(entry.second);
+    struct Entry {
+        long long start;
+        long long key;
+        SequenceObjectPtr clip;
     };
-    if (laterFirst)
-        for (auto it = groups.rbegin(); it != groups.rend(); ++it)
-            append(it->second);
-    else
-        for (auto& group : groups)
-            append(group.second);
+    std::vector<Entry> entries;
+    entries.reserve(clips.size());
+    // The clips of one track come in runs, so the track's place is looked up once a run.
+    qvtl::QvID trackId = qvtl::QvID::Null();
+    long long trackKey = 0;
+    for (SequenceObjectPtr& clip : clips) {
+        const qvtl::QvID& parent = clip->ParentTrackID();
+        if (entries.empty() || parent != trackId) {
+            std::size_t count = 0;
+            const std::size_t index =
+                common::TrackCommands::FindTrackIndex(sequence, model.CachedTrack(parent), &count);
+            trackId = parent;
+            trackKey = higherTrackFirst ? static_cast<long long>(count) - static_cast<long long>(index)
+                                        : static_cast<long long>(index);
+        }
+        const long long start = clip->StartFrame();
+        entries.push_back({laterFirst ? -start : start, trackKey, std::move(clip)});
+    }
+    // By start, then by track, then in the order of the clips' addresses (a set's order); a clip
+    // named twice lands next to itself and is kept once.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.start != b.start)
+            return a.start < b.start;
+        if (a.key != b.key)
+            return a.key < b.key;
+        return std::less<const ledra::AbstractSequenceObject*>()(a.clip.get(), b.clip.get());
+    });
+    std::vector<SequenceObjectPtr> ordered;
+    ordered.reserve(entries.size());
+    for (Entry& entry : entries)
+        if (ordered.empty() || ordered.back() != entry.clip)
+            ordered.push_back(std::move(entry.clip));
     return ordered;
+}
+
+std::vector<SequenceObjectPtr> MoveOrder(const SequenceModel& model, const std::set<SequenceObjectPtr>& clips,
+                                         bool laterFirst, bool higherTrackFirst)
+{
+    return MoveOrder(model, std::vector<SequenceObjectPtr>(clips.begin(), clips.end()), laterFirst, higherTrackFirst);
 }
 
 } // namespace kesp::ui::sequence::SequenceCommon

@@ -253,6 +253,10 @@ std::shared_ptr<common::TimelineItem> SequenceModel::CachedTimelineItem(const qv
     return CachedAt(d->timelineItems, id);
 }
 
+void SequenceModel::PrefetchTimelineItem(const qvtl::QvID& id) const { d->timelineItems.prefetch(id); }
+
+void SequenceModel::PrefetchTimelineItemObject(const qvtl::QvID& id) const { d->timelineItems.prefetchValue(id); }
+
 std::shared_ptr<ledra::AbstractSequenceObject> SequenceModel::CachedSequenceObject(const qvtl::QvID& id) const
 {
     return CachedAt(d->sequenceObjects, id);

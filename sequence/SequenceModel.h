@@ -86,6 +86,12 @@ public:
     /// The timeline item of a clip, as the timeline view posted it (kind 2501); std::out_of_range
     /// "invalid unordered_map<K, T> key" when not cached.
     std::shared_ptr<common::TimelineItem> CachedTimelineItem(const qvtl::QvID& id) const;
+    /// Starts loading where CachedTimelineItem looks the id up, for a walk over many clips that
+    /// asks a few clips ahead so that their cache misses overlap. Changes nothing.
+    void PrefetchTimelineItem(const qvtl::QvID& id) const;
+    /// The next step for an id PrefetchTimelineItem asked for a few clips before: looks it up
+    /// and starts loading the item itself. Changes nothing.
+    void PrefetchTimelineItemObject(const qvtl::QvID& id) const;
     /// The cached clip (looked up as kind 1206).
     std::shared_ptr<ledra::AbstractSequenceObject> SequenceObject(const qvtl::QvID& id) const;
 

@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace kesp::ui::sequence {
 
@@ -114,13 +116,12 @@ void SequenceTools::MoveClips(const ModelPtr& model, const SequenceCommon::DragP
     const bool laterFirst = placement.horizontalDirection == 1;
     const bool higherTrackFirst =
         (placement.verticalDirection == 1 && !onAudioView) || (placement.verticalDirection != 1 && onAudioView);
-    const std::set<ClipPtr> group(placement.objects.begin(), placement.objects.end());
-    const std::vector<ClipPtr> order = SequenceCommon::MoveOrder(*model, group, laterFirst, higherTrackFirst);
-    QList<ClipPtr> moved;
-    moved.reserve(static_cast<int>(order.size()));
+    const std::vector<ClipPtr> order = SequenceCommon::MoveOrder(
+        *model, std::vector<ClipPtr>(placement.objects.begin(), placement.objects.end()), laterFirst, higherTrackFirst);
+    std::unordered_set<const ledra::AbstractSequenceObject*> untouched;
+    untouched.reserve(order.size());
     for (const ClipPtr& clip : order)
-        moved.append(clip);
-    const std::unordered_set<ClipPtr> untouched(order.begin(), order.end());
+        untouched.insert(clip.get());
 
     RelinkAgent agent(model);
     const int maxFrame = SequenceCommon::MaxFrameCount(*model);
@@ -129,7 +130,21 @@ void SequenceTools::MoveClips(const ModelPtr& model, const SequenceCommon::DragP
     // The references to the moved clips are refreshed once for all of them on either side of
     // the moves, not by each move.
     CommonModel::Push(model, new common::RefreshReferencesStep(model, order, false, nullptr));
-    for (const ClipPtr& clip : moved) {
+    // The items of the clips a few moves ahead are asked for early, their index slots first and
+    // the items themselves some moves later, so that their look-ups do not wait on memory one
+    // after another.
+    constexpr std::size_t slotsAhead = 16;
+    constexpr std::size_t itemsAhead = 8;
+    for (std::size_t i = 0; i < std::min(slotsAhead, order.size()); ++i)
+        model->PrefetchTimelineItem(order[i]->ID());
+    for (std::size_t i = 0; i < std::min(itemsAhead, order.size()); ++i)
+        model->PrefetchTimelineItemObject(order[i]->ID());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const ClipPtr& clip = order[i];
+        if (i + slotsAhead < order.size())
+            model->PrefetchTimelineItem(order[i + slotsAhead]->ID());
+        if (i + itemsAhead < order.size())
+            model->PrefetchTimelineItemObject(order[i + itemsAhead]->ID());
         const std::shared_ptr<common::TimelineItem> item = model->CachedTimelineItem(clip->ID());
         const TrackPtr fromTrack = TrackAt(model, *clip, item->SecondTrackIndex());
         const TrackPtr toTrack = TrackAt(model, *clip, item->TrackIndex());
@@ -157,7 +172,7 @@ void SequenceTools::MoveClips(const ModelPtr& model, const SequenceCommon::DragP
         maxEnd = std::max(maxEnd, end);
     }
     CommonModel::Push(model, new common::RefreshReferencesStep(model, order, true, nullptr));
-    RemoveDirtyTransitions(model, moved);
+    RemoveDirtyTransitions(model, order);
     ExtendTimeline(model, maxEnd, false);
     // The moved clips were all in the sequence and only a move past its end takes one out.
     SelectPlaced(model, placement.objects, !anyRemoved);

@@ -234,10 +234,11 @@ void SequenceTools::ClearRange(const ModelPtr& model, RelinkAgent& agent, int fi
 }
 
 void SequenceTools::ClearRangeExcluding(const ModelPtr& model, RelinkAgent& agent, int first, int last,
-                                        const TrackPtr& track, const std::unordered_set<ClipPtr>& excluded)
+                                        const TrackPtr& track,
+                                        const std::unordered_set<const ledra::AbstractSequenceObject*>& excluded)
 {
     for (const ClipPtr& clip : track->Objects().FindInRange(first, last)) {
-        if (excluded.count(clip) != 0)
+        if (excluded.count(clip.get()) != 0)
             continue;
         agent.RecordPiece(clip, OverwriteClip(model, first, last, clip));
     }

@@ -132,7 +132,8 @@ public:
                            const QList<ClipPtr>& excluded);
     /// The same with the excluded clips hashed, for edits that exclude many.
     static void ClearRangeExcluding(const ModelPtr& model, RelinkAgent& agent, int first, int last,
-                                    const TrackPtr& track, const std::unordered_set<ClipPtr>& excluded);
+                                    const TrackPtr& track,
+                                    const std::unordered_set<const ledra::AbstractSequenceObject*>& excluded);
 
     // Transitions kept consistent.
 
@@ -145,6 +146,7 @@ public:
     /// "Remove Dirty Transitions": removes the shared transitions of the clips whose partner no
     /// longer touches them. One-sided transitions are never dirty.
     static void RemoveDirtyTransitions(const ModelPtr& model, const QList<ClipPtr>& clips);
+    static void RemoveDirtyTransitions(const ModelPtr& model, const std::vector<ClipPtr>& clips);
     /// After a roll, slide or ripple drag: where a clip's incoming and outgoing transitions
     /// overlap, one gives way. With `incomingYields` the incoming one ends where the outgoing one
     /// begins (or, when the outgoing one covers the whole clip, it starts at the clip's start

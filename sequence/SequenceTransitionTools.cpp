@@ -13,7 +13,10 @@
 
 #include <boost/any.hpp>
 
+#include <QCoreApplication>
+
 #include <cstdlib>
+#include <vector>
 
 namespace kesp::ui::sequence {
 
@@ -27,6 +30,38 @@ void SetTransitionField(const SequenceTools::ModelPtr& model, const SequenceTool
     CommonModel::Push(model,
                       new common::SetFieldCmd(model, common::TypeTransition, boost::any(transition), field, value,
                                               boost::any(), nullptr));
+}
+
+/// "Remove Dirty Transitions" over a list of clips of either kind.
+template <typename Clips>
+void RemoveDirty(const SequenceTools::ModelPtr& model, const Clips& clips)
+{
+    const common::CommandTransaction step(model,
+                                          QCoreApplication::translate("SequenceTools", "Remove Dirty Transitions"));
+    const ledra::EditorSequence& sequence = *model->Sequence();
+    for (const SequenceTools::ClipPtr& clip : clips) {
+        const bool sharedIn = clip->IncomingTransition() && !clip->IncomingTransition()->FromObjectID().IsNull();
+        const bool sharedOut = clip->OutgoingTransition() && !clip->OutgoingTransition()->ToObjectID().IsNull();
+        if (!sharedIn && !sharedOut)
+            continue; // fades are never dirty: no neighbours to look for
+        SequenceTools::ClipPtr previous;
+        SequenceTools::ClipPtr next;
+        SequenceCommon::AdjacentObjects(sequence, clip, previous, next);
+        if (const SequenceTools::TransitionPtr incoming = clip->IncomingTransition();
+            incoming && !incoming->FromObjectID().IsNull()) {
+            if (!previous || previous->ID() != incoming->FromObjectID())
+                CommonModel::Push(model,
+                                  new common::RemoveTransitionCmd(
+                                      model, incoming, model->SequenceObject(incoming->FromObjectID()), clip));
+        }
+        if (const SequenceTools::TransitionPtr outgoing = clip->OutgoingTransition();
+            outgoing && !outgoing->ToObjectID().IsNull()) {
+            if (!next || next->ID() != outgoing->ToObjectID())
+                CommonModel::Push(model,
+                                  new common::RemoveTransitionCmd(model, outgoing, clip,
+                                                                  model->SequenceObject(outgoing->ToObjectID())));
+        }
+    }
 }
 
 } // namespace
@@ -55,29 +90,12 @@ void SequenceTools::ReinsertTransition(const ModelPtr& model, const TransitionPt
 
 void SequenceTools::RemoveDirtyTransitions(const ModelPtr& model, const QList<ClipPtr>& clips)
 {
-    const common::CommandTransaction step(model, tr("Remove Dirty Transitions"));
-    const ledra::EditorSequence& sequence = *model->Sequence();
-    for (const ClipPtr& clip : clips) {
-        const bool sharedIn = clip->IncomingTransition() && !clip->IncomingTransition()->FromObjectID().IsNull();
-        const bool sharedOut = clip->OutgoingTransition() && !clip->OutgoingTransition()->ToObjectID().IsNull();
-        if (!sharedIn && !sharedOut)
-            continue; // fades are never dirty: no neighbours to look for
-        ClipPtr previous;
-        ClipPtr next;
-        SequenceCommon::AdjacentObjects(sequence, clip, previous, next);
-        if (const TransitionPtr incoming = clip->IncomingTransition(); incoming && !incoming->FromObjectID().IsNull()) {
-            if (!previous || previous->ID() != incoming->FromObjectID())
-                CommonModel::Push(model,
-                                  new common::RemoveTransitionCmd(
-                                      model, incoming, model->SequenceObject(incoming->FromObjectID()), clip));
-        }
-        if (const TransitionPtr outgoing = clip->OutgoingTransition(); outgoing && !outgoing->ToObjectID().IsNull()) {
-            if (!next || next->ID() != outgoing->ToObjectID())
-                CommonModel::Push(model,
-                                  new common::RemoveTransitionCmd(model, outgoing, clip,
-                                                                  model->SequenceObject(outgoing->ToObjectID())));
-        }
-    }
+    RemoveDirty(model, clips);
+}
+
+void SequenceTools::RemoveDirtyTransitions(const ModelPtr& model, const std::vector<ClipPtr>& clips)
+{
+    RemoveDirty(model, clips);
 }
 
 void SequenceTools::RepairTransitions(const ModelPtr& model, const QList<ClipPtr>& clips, bool incomingYields)

@@ -141,6 +141,11 @@ TEST_F(SequenceMoveTest, MoveOrderTakesTheLaterOrEarlierClipsFirstAndTheHigherOr
     EXPECT_EQ(MoveOrder(*model, clips, false, false), (std::vector<Clip>{low, high, late}));
     EXPECT_EQ(MoveOrder(*model, clips, true, false), (std::vector<Clip>{late, low, high}));
     EXPECT_EQ(MoveOrder(*model, clips, false, true), (std::vector<Clip>{high, low, late}));
+    // Clips handed over in any order, one of them twice, come out in the same order, once each.
+    const std::vector<Clip> named{late, high, late, low, high};
+    EXPECT_EQ(MoveOrder(*model, named, false, false), (std::vector<Clip>{low, high, late}));
+    EXPECT_EQ(MoveOrder(*model, named, true, false), (std::vector<Clip>{late, low, high}));
+    EXPECT_EQ(MoveOrder(*model, named, false, true), (std::vector<Clip>{high, low, late}));
 }
 
 TEST_F(SequenceMoveTest, AGroupMovedLaterOrEarlierNeverOverwritesItself)

@@ -164,7 +164,7 @@ TEST_F(SequenceTransitionTest, AClipThatMovedAwayLosesItsSharedTransitionsButKee
     const auto fadeOut = Existing(c, nullptr, 6, 0);
     Track()->Objects().Move(b, 110, false); // b no longer touches a
     model->Reset();
-    SequenceTools::RemoveDirtyTransitions(model, {a, b, c});
+    SequenceTools::RemoveDirtyTransitions(model, QList<Clip>{a, b, c});
     EXPECT_FALSE(a->OutgoingTransition());
     EXPECT_FALSE(b->IncomingTransition());
     EXPECT_EQ(a->IncomingTransition(), fadeIn);
