@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ScrollBarClick.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -30,26 +32,9 @@ inline void MoveOver(QWidget* widget, const QPoint& at)
 /// a view; whether the groove was there to click.
 inline bool ClickPageOf(QScrollBar* bar, bool forward)
 {
-    if (!bar || !bar->isVisible() || bar->maximum() == bar->minimum())
+    if (!bar || bar->maximum() == bar->minimum())
         return false;
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    if (option.orientation == Qt::Horizontal)
-        option.state |= QStyle::State_Horizontal;
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    option.upsideDown = bar->invertedAppearance();
-    const QRect groove = bar->style()->subControlRect(
-        QStyle::CC_ScrollBar, &option, forward ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage, bar);
-    if (groove.isEmpty())
-        return false;
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, groove.center());
-    return true;
+    return ClickScrollBarPart(bar, forward ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage);
 }
 
 /// Brings the row `index` of `view` into sight as a user does: a click on the page of the scroll

@@ -46,6 +46,7 @@
 
 #include "support/DragDriver.h"
 #include "support/GLTestContext.h"
+#include "support/ScrollBarClick.h"
 #include "support/SentMouse.h"
 #include "support/TempFolder.h"
 #include "support/ViewScalePick.h"
@@ -364,25 +365,7 @@ inline viewer::OpenGLView* ShowSequenceInViewer([[maybe_unused]] Editor& editor,
 /// view; whether the groove was there to click.
 inline bool ClickScrollBarPage(QScrollBar* bar, QStyle::SubControl page)
 {
-    if (!bar->isVisible())
-        return false;
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    if (option.orientation == Qt::Horizontal)
-        option.state |= QStyle::State_Horizontal;
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    option.upsideDown = bar->invertedAppearance();
-    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, page, bar);
-    if (groove.isEmpty())
-        return false;
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, groove.center());
-    return true;
+    return zdtest::ClickScrollBarPart(bar, page);
 }
 
 /// Scrolls the view by clicks on its vertical scroll bar until the middle of the row `index` lies

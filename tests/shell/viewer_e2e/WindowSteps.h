@@ -133,25 +133,7 @@ inline bool ScrollAnyRowIntoView(QTreeView* rows, const QModelIndex& row)
 /// SC_ScrollBarAddLine), as a user nudges a view by one step; whether the arrow was there.
 inline bool ClickScrollBarArrow(QScrollBar* bar, QStyle::SubControl line)
 {
-    if (!bar->isVisible())
-        return false;
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    if (option.orientation == Qt::Horizontal)
-        option.state |= QStyle::State_Horizontal;
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    option.upsideDown = bar->invertedAppearance();
-    const QRect arrow = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, line, bar);
-    if (arrow.isEmpty())
-        return false;
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, arrow.center());
-    return true;
+    return zdtest::ClickScrollBarPart(bar, line);
 }
 
 /// Scrolls the graphics view by clicks on its scroll bars' arrows until the scene rectangle
