@@ -115,20 +115,6 @@ double BlurredCoverage(int x, int width, float r)
     return sum / total;
 }
 
-/// The presets folder the preferences name, a temporary one while it lives.
-struct PresetsFolder {
-    zdtest::TempFolder folder;
-    const QVariant saved = common::KespUserPref::Value(QStringLiteral("Options"), QStringLiteral("PresetsPath"));
-    PresetsFolder()
-    {
-        common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("PresetsPath"), folder.Path());
-    }
-    ~PresetsFolder()
-    {
-        common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("PresetsPath"), saved);
-    }
-};
-
 std::shared_ptr<common::TreeItem> RowOf(const std::shared_ptr<composition::CompositionModel>& model,
                                         const EffectInstance& e, const char* key)
 {

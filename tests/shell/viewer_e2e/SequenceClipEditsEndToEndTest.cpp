@@ -384,20 +384,6 @@ QModelIndex BrowserRow(QAbstractItemModel* model, const QStringList& path)
     return at;
 }
 
-/// The presets folder the preferences name, a temporary one while it lives.
-struct PresetsFolder {
-    zdtest::TempFolder folder;
-    const QVariant saved = common::KespUserPref::Value(QStringLiteral("Options"), QStringLiteral("PresetsPath"));
-    PresetsFolder()
-    {
-        common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("PresetsPath"), folder.Path());
-    }
-    ~PresetsFolder()
-    {
-        common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("PresetsPath"), saved);
-    }
-};
-
 } // namespace
 
 TEST(SequenceClipEditsEndToEnd, APresetOfAClipsEffectSavedFromTheControlsTreeIsListedInTheEffectsBrowser)

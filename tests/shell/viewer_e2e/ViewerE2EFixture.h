@@ -79,6 +79,20 @@ namespace {
 
 using namespace kesp::ui;
 
+/// The presets folder the preferences name, a temporary one while it lives.
+struct PresetsFolder {
+    zdtest::TempFolder folder;
+    const QVariant saved = common::KespUserPref::Value(QStringLiteral("Options"), QStringLiteral("PresetsPath"));
+    PresetsFolder()
+    {
+        common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("PresetsPath"), folder.Path());
+    }
+    ~PresetsFolder()
+    {
+        common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("PresetsPath"), saved);
+    }
+};
+
 /// What the editor's start-up gives the document before a project opens: the shared OpenGL
 /// context the render thread renders in, the graphics information and the effect runtime. The
 /// render thread starts only once the effect runtime is there.
