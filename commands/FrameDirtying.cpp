@@ -175,6 +175,17 @@ void AssetChanged(const std::shared_ptr<CommonModel>& model, const qvtl::QvID& a
     AssetFrames(model, asset).Dirty(model);
 }
 
+ledra::FrameBlockList TransitionFrames(const ledra::Transition& transition)
+{
+    ledra::FrameBlockList frames;
+    for (const auto& clip : {transition.FromObject(), transition.ToObject()})
+        if (clip)
+            frames.Add(Span(*clip));
+    if (transition.EndFrame() > transition.StartFrame())
+        frames.AddBlock(transition.StartFrame(), transition.EndFrame() - transition.StartFrame());
+    return frames;
+}
+
 void SequenceChanged(const std::shared_ptr<CommonModel>& model, const ledra::FrameBlockList& frames)
 {
     if (const auto project = model ? model->Project() : nullptr)
@@ -404,12 +415,7 @@ void Gathered::Frames::Add(const ledra::Project& project, int kind, const boost:
         if (const auto clip = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(object))
             sequence.Add(Span(*clip));
     } else if (kind == TypeTransition) {
-        const auto transition = boost::any_cast<std::shared_ptr<ledra::Transition>>(object);
-        for (const auto& clip : {transition->FromObject(), transition->ToObject()})
-            if (clip)
-                sequence.Add(Span(*clip));
-        if (transition->EndFrame() > transition->StartFrame())
-            sequence.AddBlock(transition->StartFrame(), transition->EndFrame() - transition->StartFrame());
+        sequence.Add(TransitionFrames(*boost::any_cast<std::shared_ptr<ledra::Transition>>(object)));
     } else if (kind == TypeVideoTrack || kind == TypeAudioTrack) {
         if (const auto track = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceTrack>>(object))
             sequence.Add(Span(*track));

@@ -16,6 +16,7 @@ class AbstractLayer;
 class AbstractSequenceObject;
 class AbstractSequenceTrack;
 class TextBox;
+class Transition;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
@@ -75,6 +76,9 @@ void TrackChanged(const std::shared_ptr<CommonModel>& model, const ledra::Abstra
 /// whole length: more is dropped rather than a stale frame kept. Kinds that do not show in a
 /// picture (bin folders, key frames, the state of the user interface) dirty nothing.
 void ObjectChanged(const CommonModel* model, int kind, const boost::any& object);
+/// The frames `ObjectChanged` dirties for a transition as it stands: the spans of the clips it
+/// joins and its own span.
+ledra::FrameBlockList TransitionFrames(const ledra::Transition& transition);
 /// Marks a command that dirties the frames of its whole edit itself: the field and clip commands
 /// built as its children leave the dirtying to it.
 class DirtiesWholeEdit {

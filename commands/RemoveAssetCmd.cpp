@@ -25,6 +25,7 @@
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/Transition.h"
 
 #include <algorithm>
 #include <cstring>
@@ -333,6 +334,22 @@ RemoveAssetCmd::RemoveAssetCmd(const std::shared_ptr<CommonModel>& model, std::s
     const auto project = model ? model->Project() : nullptr;
     const ClipReferences::PickIndexScope picks(project ? project->Sequence() : nullptr);
     users.Build(this);
+    // The clip removals leave the frames of their transitions to this command: gathered once,
+    // in order of their starts, so the union costs no more than sorting them.
+    std::vector<ledra::FrameBlock> blocks;
+    for (int i = 0; i < childCount(); ++i) {
+        const auto* removal = dynamic_cast<const RemoveObjectCmd*>(child(i));
+        if (!removal)
+            continue;
+        for (const auto& transition : {removal->Clip()->IncomingTransition(), removal->Clip()->OutgoingTransition()})
+            if (transition)
+                for (const auto& block : FrameDirtying::TransitionFrames(*transition))
+                    blocks.push_back(block);
+    }
+    std::sort(blocks.begin(), blocks.end(),
+              [](const ledra::FrameBlock& a, const ledra::FrameBlock& b) { return a.start < b.start; });
+    for (const auto& block : blocks)
+        m_transitionFrames.AddBlock(block.start, block.count);
 }
 
 QString RemoveAssetCmd::Key() const { return IdentifierText(m_asset->ID()); }
@@ -348,8 +365,11 @@ void RemoveAssetCmd::redo()
         m_kept.Take(model, m_asset);
     try {
         // While the users are still there to say which frames showed the asset.
-        if (enabled)
+        if (enabled) {
             m_frames.Dirty(model);
+            if (!m_transitionFrames.IsEmpty())
+                FrameDirtying::SequenceChanged(model, m_transitionFrames);
+        }
         CommonModelCmd::redo();
     } catch (...) {
         if (enabled)
@@ -361,6 +381,8 @@ void RemoveAssetCmd::redo()
 void RemoveAssetCmd::AfterUndo()
 {
     m_frames.Dirty(model);
+    if (!m_transitionFrames.IsEmpty())
+        FrameDirtying::SequenceChanged(model, m_transitionFrames);
     m_kept.PutBack(model, m_asset);
 }
 

@@ -68,6 +68,9 @@ private:
     std::size_t m_listIndex = 0; ///< where the asset stood in the project's asset list
     /// The frames that show the asset, found with its users.
     FrameDirtying::AssetFrames m_frames;
+    /// The frames of the transitions of the clips removed, found when they are (the clip
+    /// removals leave them to this command): dirtied with `m_frames`.
+    ledra::FrameBlockList m_transitionFrames;
     /// The asset's proxy or pre-render while it is removed.
     KeptGeneratedMedia m_kept;
 };

@@ -63,7 +63,7 @@ RemoveObjectCmd::RemoveObjectCmd(const std::shared_ptr<CommonModel>& model,
     for (const auto& transition : {m_clip->IncomingTransition(), m_clip->OutgoingTransition()}) {
         if (transition)
             new RemoveTransitionCmd(model, transition, joined(transition->FromObject(), transition->FromObjectID()),
-                                    joined(transition->ToObject(), transition->ToObjectID()), this);
+                                    joined(transition->ToObject(), transition->ToObjectID()), this, m_covered);
     }
     ClipReferences::ClearLayerPickerReferences(sequence, m_clip, this);
 }

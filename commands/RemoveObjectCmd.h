@@ -17,7 +17,9 @@ namespace kesp::ui::common {
 /// "Remove Clip": takes a clip out of its track and its asset's instance list; undo puts it back
 /// at the frames it had. Built with children, in order: the unlink of its linked clip, the
 /// removal of its incoming and outgoing transitions, and the clearing of layer pickers of other
-/// clips' behaviour effects that pick it.
+/// clips' behaviour effects that pick it. Built under a command that dirties the frames of its
+/// whole edit, it leaves the clip's frames and those of its transitions
+/// (`FrameDirtying::TransitionFrames`, as they stand when it is built) to that command.
 class RemoveObjectCmd : public CommonModelCmd {
     Q_DECLARE_TR_FUNCTIONS(RemoveObjectCmd)
 

@@ -127,7 +127,8 @@ void TransitionCmd::CheckDetach(const ledra::Transition& transition, const ClipP
 }
 
 void TransitionCmd::AttachTransition(const TransitionPtr& transition, const ClipPtr& from, const ClipPtr& to,
-                                     const std::shared_ptr<CommonModel>& model, bool notify, std::size_t position)
+                                     const std::shared_ptr<CommonModel>& model, bool notify, std::size_t position,
+                                     bool dirty)
 {
     // A side not given keeps the clip it has.
     const ClipPtr newFrom = from ? from : transition->FromObject();
@@ -146,16 +147,17 @@ void TransitionCmd::AttachTransition(const TransitionPtr& transition, const Clip
         InsertMsg message(kTransitionType, transition, qvtl::QvID::Null(), 0);
         message.id = transition->ID();
         model->Notify(message);
-        FrameDirtying::ObjectChanged(model.get(), kTransitionType, boost::any(transition));
+        if (dirty)
+            FrameDirtying::ObjectChanged(model.get(), kTransitionType, boost::any(transition));
     }
 }
 
 std::size_t TransitionCmd::DetachTransition(const TransitionPtr& transition, const ClipPtr& from, const ClipPtr& to,
-                                            const std::shared_ptr<CommonModel>& model, bool notify)
+                                            const std::shared_ptr<CommonModel>& model, bool notify, bool dirty)
 {
     const auto track = TrackHolding(model, *transition);
     const std::size_t position = track ? PositionIn(*track, *transition) : kLast;
-    if (notify && model)
+    if (notify && dirty && model)
         FrameDirtying::ObjectChanged(model.get(), kTransitionType, boost::any(transition));
     if (from && from->OutgoingTransition() == transition)
         from->SetOutgoingTransition(nullptr);
@@ -193,7 +195,7 @@ void InsertTransitionCmd::OnRedo() { AttachTransition(transition, from, to, mode
 void InsertTransitionCmd::OnUndo() { DetachTransition(transition, from, to, model, true); }
 
 RemoveTransitionCmd::RemoveTransitionCmd(const std::shared_ptr<CommonModel>& model_, const TransitionPtr& transition_,
-                                         const ClipPtr& from_, const ClipPtr& to_, QUndoCommand* parent)
+                                         const ClipPtr& from_, const ClipPtr& to_, QUndoCommand* parent, bool covered_)
     : TransitionCmd(model_, transition_,
                     ValidatedParent(parent,
                                     [&] {
@@ -202,6 +204,7 @@ RemoveTransitionCmd::RemoveTransitionCmd(const std::shared_ptr<CommonModel>& mod
                                     }))
     , from(from_)
     , to(to_)
+    , covered(covered_)
 {
     setText(tr("Remove Transition"));
 }
@@ -218,9 +221,9 @@ QString RemoveTransitionCmd::Key() const
     return key;
 }
 
-void RemoveTransitionCmd::OnRedo() { position = DetachTransition(transition, from, to, model, true); }
+void RemoveTransitionCmd::OnRedo() { position = DetachTransition(transition, from, to, model, true, !covered); }
 
-void RemoveTransitionCmd::OnUndo() { AttachTransition(transition, from, to, model, true, position); }
+void RemoveTransitionCmd::OnUndo() { AttachTransition(transition, from, to, model, true, position, !covered); }
 
 MoveTransitionCmd::MoveTransitionCmd(const std::shared_ptr<CommonModel>& model_, const ClipPtr& oldFrom_,
                                      const ClipPtr& oldTo_, const TransitionPtr& transition_, const ClipPtr& newFrom_,

@@ -28,15 +28,17 @@ public:
     static constexpr std::size_t kLast = std::numeric_limits<std::size_t>::max();
 
     /// Attaches the transition to the clips given (either may be empty) and, with `notify`, posts
-    /// its insert message. A transition the track does not list yet goes to `position` in the
-    /// track's list of transitions (the end by default).
+    /// its insert message and (with `dirty`) dirties its frames. A transition the track does not
+    /// list yet goes to `position` in the track's list of transitions (the end by default).
     static void AttachTransition(const TransitionPtr& transition, const ClipPtr& from, const ClipPtr& to,
-                                 const std::shared_ptr<CommonModel>& model, bool notify, std::size_t position = kLast);
-    /// Takes the transition off the clips given, posts its remove message, and only then clears
-    /// its identifiers on those sides, so observers still see the association. Returns the
-    /// position it had in the track's list.
+                                 const std::shared_ptr<CommonModel>& model, bool notify, std::size_t position = kLast,
+                                 bool dirty = true);
+    /// Takes the transition off the clips given, posts its remove message (with `notify`; its
+    /// frames are dirtied first, with `dirty` too), and only then clears its identifiers on those
+    /// sides, so observers still see the association. Returns the position it had in the track's
+    /// list.
     static std::size_t DetachTransition(const TransitionPtr& transition, const ClipPtr& from, const ClipPtr& to,
-                                        const std::shared_ptr<CommonModel>& model, bool notify);
+                                        const std::shared_ptr<CommonModel>& model, bool notify, bool dirty = true);
 
     /// The checks of an attachment: the transition is free, the clips have no transition on
     /// that side, and a shared transition joins touching clips of one track. Throws
@@ -78,9 +80,10 @@ class RemoveTransitionCmd : public TransitionCmd {
 
 public:
     /// Throws std::logic_error (nothing built) when a check fails, or "The transition needs a
-    /// clip." without clips.
+    /// clip." without clips. `covered`: the command it is built under dirties the transition's
+    /// frames (`FrameDirtying::TransitionFrames`) for it, before its redo and after its undo.
     RemoveTransitionCmd(const std::shared_ptr<CommonModel>& model, const TransitionPtr& transition, const ClipPtr& from,
-                        const ClipPtr& to, QUndoCommand* parent = nullptr);
+                        const ClipPtr& to, QUndoCommand* parent = nullptr, bool covered = false);
 
     /// The from-clip's identifier (when given), the transition's, the to-clip's (when given).
     QString Key() const override;
@@ -92,6 +95,7 @@ private:
     ClipPtr from;
     ClipPtr to;
     std::size_t position = kLast;
+    bool covered = false;
 };
 
 /// Moves a transition from one pair of clips to another; posts only a field change (2302).

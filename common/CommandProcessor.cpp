@@ -5,6 +5,7 @@
 
 #include <QUndoStack>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -79,26 +80,38 @@ void LeaveEdit()
 
 namespace {
 
-/// The kinds and keys seen in one step, in one open-addressed table (linear probing, at most
-/// half full, doubled when it would pass that). Its room is kept from step to step and only the
-/// slots used are emptied, so a step costs its own keys, not the room a larger step left.
+/// The kinds and keys seen in one step. The keys' characters go one after another into one
+/// array and their entries into another, in the order they came; an open-addressed table
+/// (linear probing, at most half full, doubled when it would pass that) holds for each entry a
+/// part of its hash and its place, in eight bytes, so a large step's look-ups stay within a small
+/// room and its keys are not held as strings of their own. The room is kept from step to step
+/// and only the slots used are emptied, so a step costs its own keys, not the room a larger step
+/// left.
 class StepKeys {
 public:
     /// Adds the kind and key; false when the step has them already.
-    bool Insert(int kind, QString key)
+    bool Insert(int kind, const QString& key)
     {
-        if (2 * (m_used.size() + 1) > m_slots.size())
-            Grow(2 * (m_used.size() + 1));
+        if (2 * (m_entries.size() + 1) > m_slots.size())
+            Grow(2 * (m_entries.size() + 1));
         const std::uint64_t hash = Hash(kind, key);
+        const std::uint64_t tag = hash >> 32;
         const std::size_t mask = m_slots.size() - 1;
+        const auto* text = reinterpret_cast<const char16_t*>(key.constData());
+        const std::size_t length = std::size_t(key.size());
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-            Slot& slot = m_slots[at];
-            if (!slot.used) {
-                slot = {std::move(key), hash, kind, true};
-                m_used.push_back(at);
+            const std::uint64_t slot = m_slots[at];
+            if (slot == 0) {
+                m_slots[at] = tag << 32 | std::uint64_t(m_entries.size() + 1);
+                m_entries.push_back({std::uint32_t(m_text.size()), std::uint32_t(length), kind, std::uint32_t(at)});
+                m_text.insert(m_text.end(), text, text + length);
                 return true;
             }
-            if (slot.hash == hash && slot.kind == kind && slot.key == key)
+            if (slot >> 32 != tag)
+                continue;
+            const Entry& entry = m_entries[std::size_t(slot & 0xFFFFFFFFu) - 1];
+            if (entry.kind == kind && entry.length == length
+                && std::equal(text, text + length, m_text.begin() + std::ptrdiff_t(entry.offset)))
                 return false;
         }
     }
@@ -106,22 +119,24 @@ public:
     void Clear()
     {
         // A table far larger than this step needed (left by a large one) is let go.
-        if (m_slots.size() > kKeptSlots && m_slots.size() > 16 * m_used.size()) {
+        if (m_slots.size() > kKeptSlots && m_slots.size() > 16 * m_entries.size()) {
             m_slots = {};
-            m_used = {};
+            m_entries = {};
+            m_text = {};
             return;
         }
-        for (const std::size_t at : m_used)
-            m_slots[at] = Slot();
-        m_used.clear();
+        for (const Entry& entry : m_entries)
+            m_slots[entry.slot] = 0;
+        m_entries.clear();
+        m_text.clear();
     }
 
 private:
-    struct Slot {
-        QString key;
-        std::uint64_t hash = 0;
-        int kind = 0;
-        bool used = false;
+    struct Entry {
+        std::uint32_t offset; ///< where its characters start in `m_text`
+        std::uint32_t length;
+        int kind;
+        std::uint32_t slot; ///< its slot in the table
     };
 
     /// Mixes the kind and the key's characters four at a time (keys are identifier texts of
@@ -153,26 +168,28 @@ private:
         std::size_t size = 64;
         while (size < needed)
             size *= 2;
-        std::vector<Slot> old(size);
-        old.swap(m_slots);
-        const std::vector<std::size_t> used = std::move(m_used);
-        m_used.clear();
+        m_slots.assign(size, 0);
         const std::size_t mask = size - 1;
-        for (const std::size_t from : used) {
-            Slot& slot = old[from];
-            std::size_t at = slot.hash & mask;
-            while (m_slots[at].used)
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            Entry& entry = m_entries[i];
+            const std::uint64_t hash = Hash(
+                entry.kind,
+                QString::fromRawData(reinterpret_cast<const QChar*>(m_text.data() + entry.offset), int(entry.length)));
+            std::size_t at = hash & mask;
+            while (m_slots[at] != 0)
                 at = (at + 1) & mask;
-            m_slots[at] = std::move(slot);
-            m_used.push_back(at);
+            m_slots[at] = (hash >> 32) << 32 | std::uint64_t(i + 1);
+            entry.slot = std::uint32_t(at);
         }
     }
 
     static constexpr std::size_t kKeptSlots = 4096;
 
-    std::vector<Slot> m_slots;
-    /// The slots in use, in the order they were taken.
-    std::vector<std::size_t> m_used;
+    /// Per slot: the upper half of the entry's hash, and its place in `m_entries` plus one (0:
+    /// the slot is empty).
+    std::vector<std::uint64_t> m_slots;
+    std::vector<Entry> m_entries;
+    std::vector<char16_t> m_text;
 };
 
 } // namespace
@@ -203,8 +220,8 @@ struct CommandProcessor::Private {
     void CheckKeys(const QUndoCommand* command)
     {
         if (auto* abstract = dynamic_cast<const AbstractCommand*>(command)) {
-            QString key = abstract->Key();
-            if (!key.isEmpty() && !keys.Insert(abstract->KeyKind(), std::move(key)))
+            const QString key = abstract->Key();
+            if (!key.isEmpty() && !keys.Insert(abstract->KeyKind(), key))
                 const_cast<AbstractCommand*>(abstract)->m_enabled = false;
         }
         for (int i = 0; i < command->childCount(); ++i)

@@ -67,30 +67,33 @@ bool FbxExchange(const QTemporaryDir& folder)
         zdbench::GrowthRow row;
         row.size = frames;
         const int runs = frames >= 10000 ? 5 : 11;
-        row.measured = zdbench::MedianMs(runs, [&] {
-            std::vector<std::shared_ptr<io::CameraSceneData>> cameras;
-            if (!io::ExportFbxCamera(camera, shot, project, path)
-                || !io::ImportFbxCameras(path, 25.0, 1920, 1.0, cameras) || cameras.size() != 1)
-                std::fprintf(stderr, "the FBX exchange failed\n");
-        });
-        row.bare = zdbench::MedianMs(runs, [&] {
-            // The keys as text (time and value of the six moving curves), then assimp's read.
-            QFile bare(barePath);
-            if (!bare.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                return;
-            QTextStream out(&bare);
-            for (int f = 0; f < frames; ++f) {
-                const qint64 ticks = qint64(f) * 46186158000LL / 25;
-                out << ticks << ',' << f << ',' << (f % 37) << ',' << (-1000 + f) / 25.4 << ',' << 0 << ',' << (f % 360)
-                    << ',' << 0 << '\n';
-            }
-            out.flush();
-            bare.close();
-            Assimp::Importer importer;
-            importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
-            if (!importer.ReadFile(path, 0))
-                std::fprintf(stderr, "assimp could not read the file\n");
-        });
+        // The exchange and the baseline in turn, so that a busy machine weighs on both alike.
+        zdbench::MeasureInterleaved(
+            row, runs,
+            [&] {
+                std::vector<std::shared_ptr<io::CameraSceneData>> cameras;
+                if (!io::ExportFbxCamera(camera, shot, project, path)
+                    || !io::ImportFbxCameras(path, 25.0, 1920, 1.0, cameras) || cameras.size() != 1)
+                    std::fprintf(stderr, "the FBX exchange failed\n");
+            },
+            [&] {
+                // The keys as text (time and value of the six moving curves), then assimp's read.
+                QFile bare(barePath);
+                if (!bare.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    return;
+                QTextStream out(&bare);
+                for (int f = 0; f < frames; ++f) {
+                    const qint64 ticks = qint64(f) * 46186158000LL / 25;
+                    out << ticks << ',' << f << ',' << (f % 37) << ',' << (-1000 + f) / 25.4 << ',' << 0 << ','
+                        << (f % 360) << ',' << 0 << '\n';
+                }
+                out.flush();
+                bare.close();
+                Assimp::Importer importer;
+                importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
+                if (!importer.ReadFile(path, 0))
+                    std::fprintf(stderr, "assimp could not read the file\n");
+            });
         rows.push_back(row);
     }
     return zdbench::PrintGrowth("Camera FBX export and import, by frames", rows, 2.0);
@@ -185,26 +188,29 @@ int main(int argc, char** argv)
         const int runs = keys >= 24000 ? 5 : 15;
         // The shots made are freed after the timing: the goal is about reading, not freeing.
         std::vector<std::shared_ptr<kesp::ledra::CompositionAsset>> made;
-        row.measured = zdbench::MedianMs(runs, [&] {
-            std::shared_ptr<kesp::ledra::CompositionAsset> shot;
-            if (CameraTrackingFactory::CreateComposition(info, 48000, shot) != 1000
-                || shot->Layers().Count() != std::size_t(keys / 10 + 1))
-                std::fprintf(stderr, "the import failed\n");
-            made.push_back(std::move(shot));
-        });
+        // The import and the baseline in turn, so that a busy machine weighs on both alike.
+        zdbench::MeasureInterleaved(
+            row, runs,
+            [&] {
+                std::shared_ptr<kesp::ledra::CompositionAsset> shot;
+                if (CameraTrackingFactory::CreateComposition(info, 48000, shot) != 1000
+                    || shot->Layers().Count() != std::size_t(keys / 10 + 1))
+                    std::fprintf(stderr, "the import failed\n");
+                made.push_back(std::move(shot));
+            },
+            [&] {
+                QFile bare(path);
+                if (!bare.open(QIODevice::ReadOnly | QIODevice::Text))
+                    return;
+                QTextStream stream(&bare);
+                stream.setCodec("UTF-8");
+                qsizetype words = 0;
+                for (QString line = stream.readLine(); !line.isNull(); line = stream.readLine())
+                    words += line.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
+                if (words == 0)
+                    std::fprintf(stderr, "the bare read found nothing\n");
+            });
         made.clear();
-        row.bare = zdbench::MedianMs(runs, [&] {
-            QFile bare(path);
-            if (!bare.open(QIODevice::ReadOnly | QIODevice::Text))
-                return;
-            QTextStream stream(&bare);
-            stream.setCodec("UTF-8");
-            qsizetype words = 0;
-            for (QString line = stream.readLine(); !line.isNull(); line = stream.readLine())
-                words += line.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
-            if (words == 0)
-                std::fprintf(stderr, "the bare read found nothing\n");
-        });
         rows.push_back(row);
     }
     const bool met = zdbench::PrintGrowth("Camera tracking scene import, by file bytes", rows, 4.0);

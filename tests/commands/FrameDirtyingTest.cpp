@@ -348,10 +348,10 @@ TEST_F(FrameDirtying, RemovingAnAssetOfSeveralShotsAndTracksDropsEachUsersFrames
     const auto firstBefore = clipsOf(track);
     const auto secondBefore = clipsOf(second);
 
-    // The users' spans and each transition's own frames (its joint and the clip it leads to), in
-    // whatever order the clips go and come back.
-    const Lines expected = {"Other 5+10", "Sequence 10+20 100+50 200+20 240+20", "Sequence 10+22 200+20",
-                            "Sequence 200+22 240+20", "Shot 20+60 90+20"};
+    // The users' spans and the transitions' frames (the clips they join and their joints, in one
+    // list), in whatever order the clips go and come back.
+    const Lines expected = {"Other 5+10", "Sequence 10+20 100+50 200+20 240+20", "Sequence 10+22 200+22 240+20",
+                            "Shot 20+60 90+20"};
     Push(new RemoveAssetCmd(model, solid, project->Bin(), 0));
     EXPECT_EQ(TakeSorted(), expected);
     EXPECT_TRUE(track->Objects().Items().empty());
@@ -378,6 +378,35 @@ TEST_F(FrameDirtying, RemovingAnAssetOfSeveralShotsAndTracksDropsEachUsersFrames
     Stack().undo();
     EXPECT_EQ(TakeSorted(), expected);
     EXPECT_EQ(Snapshot(), layersBefore);
+}
+
+TEST_F(FrameDirtying, RemovingAnAssetDropsTheFramesOfAClipOfAnotherAssetThatItsClipsTransitionLeadsTo)
+{
+    // The fixture's clip (100 to 150) leads through a transition over 148 to 152 to a clip of the
+    // other shot (150 to 170), which stays: the transition goes, and what it covered shows anew.
+    project->Bin()->AppendAsset(other);
+    const auto clip = track->Objects().Items().front();
+    const auto next = ShownOn(track, other, 150, 170);
+    const auto transition = Transition::Create(qvtl::QvID(), Transition::VideoTransition, 4, -2);
+    track->AddTransition(transition, clip, next);
+    model->Reset();
+    heard.clear();
+
+    const Lines expected = {"Sequence 100+50", "Sequence 100+70", "Shot 20+60"};
+    Push(new RemoveAssetCmd(model, solid, project->Bin(), 0));
+    EXPECT_EQ(TakeSorted(), expected);
+    EXPECT_EQ(track->Objects().Items(), (std::vector<std::shared_ptr<AbstractSequenceObject>>{next}));
+    EXPECT_EQ(next->IncomingTransition(), nullptr);
+    EXPECT_TRUE(track->Transitions().empty());
+    Stack().undo();
+    EXPECT_EQ(TakeSorted(), expected);
+    EXPECT_EQ(track->Transitions(), (std::vector<std::shared_ptr<Transition>>{transition}));
+    EXPECT_EQ(clip->OutgoingTransition(), transition);
+    EXPECT_EQ(next->IncomingTransition(), transition);
+    Stack().redo();
+    EXPECT_EQ(TakeSorted(), expected);
+    Stack().undo();
+    EXPECT_EQ(TakeSorted(), expected);
 }
 
 TEST_F(FrameDirtying, RemovingACompositeShotDropsItsOwnFramesAndThoseThatShowItAfterEveryStep)
