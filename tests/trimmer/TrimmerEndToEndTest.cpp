@@ -34,7 +34,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDropEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStyleOptionSlider>
@@ -55,19 +54,14 @@ namespace {
 
 class TrimmerEndToEnd : public zdtest::FrameCodedVideoTest { };
 
+/// A desktop file dragged through the window system onto `target` at `pos`, as a file manager's
+/// drag of it comes (its payload, the file's address, stands for the other program's); whether
+/// the drop was taken.
 bool DropFile(QWidget* target, const QPoint& pos, const QString& path)
 {
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(path)});
+    return zdtest::RealDrag(target, pos, mime, Qt::CopyAction, Qt::CopyAction) != Qt::IgnoreAction;
 }
 
 int CentreRed(trimmer::TrimmerWidget* widget)
@@ -222,6 +216,12 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
                                    "sine=frequency=440:sample_rate=48000:duration=2", "-vf",
                                    "format=gbrp,geq=r='2*N':g=0:b=0", "-c:v", "ffv1", "-c:a", "pcm_s16le", movie}));
     media::MediaTreeWidget* tree = content->Tree();
+    // This edition's bin shares its dock with other panels: its tab first, for the drop and the
+    // row, then the trimmer's tab.
+    Tab* binTab = TabOf(*editor.window, screen->PanelManager().Panel(common::PanelTypeMedia));
+    ASSERT_TRUE(binTab);
+    QTest::mouseClick(binTab, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && tree->viewport()->height() > 40; }, 5000));
     ASSERT_TRUE(DropFile(tree->viewport(), QPoint(100, tree->viewport()->height() - 5), movie));
     const auto project = editor.Project();
     ASSERT_EQ(project->Bin()->Assets().size(), 1u);
@@ -229,12 +229,6 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
     ASSERT_TRUE(media);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return media->IsMediaLoaded() && media->HasVideo() && media->HasAudio(); }, 10000));
-    // This edition's bin shares its dock with other panels: its tab first, the row, then the
-    // trimmer's tab.
-    Tab* binTab = TabOf(*editor.window, screen->PanelManager().Panel(common::PanelTypeMedia));
-    ASSERT_TRUE(binTab);
-    QTest::mouseClick(binTab, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && tree->viewport()->height() > 40; }, 5000));
     ASSERT_TRUE(zdtest::ClickBinRow(tree, media->ID()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return CentreRed(widget) == 0; }, 5000)) << CentreRed(widget);
     QTest::mouseClick(TabOf(*editor.window, panel), Qt::LeftButton);
@@ -330,14 +324,14 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
     sequence::VideoTimelineGpxView* timeline = editorPanel->Content()->VideoTimeline();
     ASSERT_TRUE(timeline);
     trimmer::TrimmerGraphicsView* view = widget->View();
-    QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(view, &enter);
+    // The pointer brought onto the picture: the view shows its drag buttons.
+    ASSERT_TRUE(zdtest::MovePointerTo(view->mapToGlobal(view->rect().center()))) << "the pointer onto the trimmer";
     common::DragButton* useVideo = nullptr;
     for (auto* button : view->findChildren<common::DragButton*>())
         if (button->text() == QStringLiteral("Use Video"))
             useVideo = button;
     ASSERT_TRUE(useVideo);
-    ASSERT_TRUE(useVideo->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(useVideo->isVisible(), 5000);
     const QPoint from = useVideo->rect().center();
     QCursor::setPos(useVideo->mapToGlobal(from));
     // The editor's tab brought to the front; on the first video track's row, near the left.
