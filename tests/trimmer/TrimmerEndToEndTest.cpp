@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
@@ -54,14 +55,20 @@ namespace {
 
 class TrimmerEndToEnd : public zdtest::FrameCodedVideoTest { };
 
-/// A desktop file dragged through the window system onto `target` at `pos`, as a file manager's
-/// drag of it comes (its payload, the file's address, stands for the other program's); whether
-/// the drop was taken.
-bool DropFile(QWidget* target, const QPoint& pos, const QString& path)
+/// A desktop file dragged through the window system onto the middle of what shows of `target`
+/// (a dock may be laid out taller than its window, a window taller than the screen), as a file
+/// manager's drag of it comes: its payload, the file's address, stands for the other program's.
+/// Whether the drop was taken.
+bool DropFile(QWidget* target, const QString& path)
 {
+    QRect shown = target->visibleRegion().boundingRect();
+    if (const QScreen* screen = target->screen())
+        shown &= QRect(target->mapFromGlobal(screen->geometry().topLeft()), screen->geometry().size());
+    if (shown.isEmpty())
+        return false;
     auto* mime = new QMimeData;
     mime->setUrls({QUrl::fromLocalFile(path)});
-    return zdtest::RealDrag(target, pos, mime, Qt::CopyAction, Qt::CopyAction) != Qt::IgnoreAction;
+    return zdtest::RealDrag(target, shown.center(), mime, Qt::CopyAction, Qt::CopyAction) != Qt::IgnoreAction;
 }
 
 int CentreRed(trimmer::TrimmerWidget* widget)
@@ -146,7 +153,7 @@ TEST_F(TrimmerEndToEnd, PickedInTheBinShownPlayedAndMarked)
     const QString movie = s_folder->Path(QStringLiteral("framecoded.avi"));
     ASSERT_TRUE(zdtest::MakeFrameCodedVideo(movie));
     media::MediaTreeWidget* tree = content->Tree();
-    ASSERT_TRUE(DropFile(tree->viewport(), QPoint(100, tree->viewport()->height() - 5), movie));
+    ASSERT_TRUE(DropFile(tree->viewport(), movie));
     const auto project = editor.Project();
     ASSERT_EQ(project->Bin()->Assets().size(), 1u);
     const auto media = std::dynamic_pointer_cast<MediaAsset>(project->Bin()->Assets().front());
@@ -222,7 +229,7 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
     ASSERT_TRUE(binTab);
     QTest::mouseClick(binTab, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && tree->viewport()->height() > 40; }, 5000));
-    ASSERT_TRUE(DropFile(tree->viewport(), QPoint(100, tree->viewport()->height() - 5), movie));
+    ASSERT_TRUE(DropFile(tree->viewport(), movie));
     const auto project = editor.Project();
     ASSERT_EQ(project->Bin()->Assets().size(), 1u);
     const auto media = std::dynamic_pointer_cast<MediaAsset>(project->Bin()->Assets().front());
@@ -387,7 +394,7 @@ TEST_F(TrimmerEndToEnd, TheScrubBarShowsItsGrooveTheMarkedRangeAndTheFrameUnderT
     const QString movie = s_folder->Path(QStringLiteral("framecoded.avi"));
     ASSERT_TRUE(zdtest::MakeFrameCodedVideo(movie));
     media::MediaTreeWidget* tree = content->Tree();
-    ASSERT_TRUE(DropFile(tree->viewport(), QPoint(100, tree->viewport()->height() - 5), movie));
+    ASSERT_TRUE(DropFile(tree->viewport(), movie));
     const auto media = std::dynamic_pointer_cast<MediaAsset>(editor.Project()->Bin()->Assets().front());
     ASSERT_TRUE(media);
     ASSERT_TRUE(QTest::qWaitFor([&] { return media->IsMediaLoaded() && media->HasVideo(); }, 10000));
