@@ -21,6 +21,7 @@
 #include "shell/VolumeSpace.h"
 #include "shell/WindowHeaderWidget.h"
 #include "shell/WindowSystemModel.h"
+#include "support/FileDialogAnswer.h"
 #include "support/MenuPick.h"
 #include "support/NewModelManager.h"
 #include "support/PrivateXServer.h"
@@ -30,6 +31,7 @@
 #include "widgets/MenuEventFilter.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStackedWidget>
 #include <QTest>
 #include <QUndoCommand>
@@ -144,6 +146,34 @@ struct Editor {
         if (!PickNewFromMenu())
             return false;
         return QTest::qWaitFor([&] { return Project() && Project() != before; }, 10000);
+    }
+
+    /// File > Open... from the menu bar with `path` typed into its file dialog: whether the menu
+    /// entry and the dialog were both there, whatever comes of the opening.
+    bool PickOpenFromMenu(const QString& path) const
+    {
+        bool picked = false;
+        bool typed = false;
+        zdtest::AnswerFileDialog(
+            [&](QFileDialog* dialog) { typed = zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open); },
+            [&] { picked = PickFromMenuBar(window->Header()->menuFile, {window->Header()->actionOpen->text()}); });
+        return picked && typed;
+    }
+
+    /// File > Open... from the menu bar with `path` typed: true once the project of that file is
+    /// open, a project other than the one open before (a file opened again is loaded anew).
+    bool OpenProjectFromMenu(const QString& path) const
+    {
+        const auto before = Project();
+        if (!PickOpenFromMenu(path))
+            return false;
+        const QString file = QFileInfo(path).absoluteFilePath();
+        return QTest::qWaitFor(
+            [&] {
+                const auto project = Project();
+                return project && project != before && QString::fromStdWString(project->Filename()) == file;
+            },
+            20000);
     }
 
     /// A new project holding a 640 x 360 shot of 50 frames at 25 per second with the red plane.

@@ -34,9 +34,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDropEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
@@ -55,19 +55,20 @@ namespace {
 
 class TrimmerEndToEnd : public zdtest::FrameCodedVideoTest { };
 
-bool DropFile(QWidget* target, const QPoint& pos, const QString& path)
+/// A desktop file dragged through the window system onto the middle of what shows of `target`
+/// (a dock may be laid out taller than its window, a window taller than the screen), as a file
+/// manager's drag of it comes: its payload, the file's address, stands for the other program's.
+/// Whether the drop was taken.
+bool DropFile(QWidget* target, const QString& path)
 {
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
+    QRect shown = target->visibleRegion().boundingRect();
+    if (const QScreen* screen = target->screen())
+        shown &= QRect(target->mapFromGlobal(screen->geometry().topLeft()), screen->geometry().size());
+    if (shown.isEmpty())
         return false;
-    QDragMoveEvent move(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(path)});
+    return zdtest::RealDrag(target, shown.center(), mime, Qt::CopyAction, Qt::CopyAction) != Qt::IgnoreAction;
 }
 
 int CentreRed(trimmer::TrimmerWidget* widget)
@@ -152,7 +153,7 @@ TEST_F(TrimmerEndToEnd, PickedInTheBinShownPlayedAndMarked)
     const QString movie = s_folder->Path(QStringLiteral("framecoded.avi"));
     ASSERT_TRUE(zdtest::MakeFrameCodedVideo(movie));
     media::MediaTreeWidget* tree = content->Tree();
-    ASSERT_TRUE(DropFile(tree->viewport(), QPoint(100, tree->viewport()->height() - 5), movie));
+    ASSERT_TRUE(DropFile(tree->viewport(), movie));
     const auto project = editor.Project();
     ASSERT_EQ(project->Bin()->Assets().size(), 1u);
     const auto media = std::dynamic_pointer_cast<MediaAsset>(project->Bin()->Assets().front());
@@ -222,19 +223,19 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
                                    "sine=frequency=440:sample_rate=48000:duration=2", "-vf",
                                    "format=gbrp,geq=r='2*N':g=0:b=0", "-c:v", "ffv1", "-c:a", "pcm_s16le", movie}));
     media::MediaTreeWidget* tree = content->Tree();
-    ASSERT_TRUE(DropFile(tree->viewport(), QPoint(100, tree->viewport()->height() - 5), movie));
+    // This edition's bin shares its dock with other panels: its tab first, for the drop and the
+    // row, then the trimmer's tab.
+    Tab* binTab = TabOf(*editor.window, screen->PanelManager().Panel(common::PanelTypeMedia));
+    ASSERT_TRUE(binTab);
+    QTest::mouseClick(binTab, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && tree->viewport()->height() > 40; }, 5000));
+    ASSERT_TRUE(DropFile(tree->viewport(), movie));
     const auto project = editor.Project();
     ASSERT_EQ(project->Bin()->Assets().size(), 1u);
     const auto media = std::dynamic_pointer_cast<MediaAsset>(project->Bin()->Assets().front());
     ASSERT_TRUE(media);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return media->IsMediaLoaded() && media->HasVideo() && media->HasAudio(); }, 10000));
-    // This edition's bin shares its dock with other panels: its tab first, the row, then the
-    // trimmer's tab.
-    Tab* binTab = TabOf(*editor.window, screen->PanelManager().Panel(common::PanelTypeMedia));
-    ASSERT_TRUE(binTab);
-    QTest::mouseClick(binTab, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && tree->viewport()->height() > 40; }, 5000));
     ASSERT_TRUE(zdtest::ClickBinRow(tree, media->ID()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return CentreRed(widget) == 0; }, 5000)) << CentreRed(widget);
     QTest::mouseClick(TabOf(*editor.window, panel), Qt::LeftButton);
@@ -330,14 +331,14 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
     sequence::VideoTimelineGpxView* timeline = editorPanel->Content()->VideoTimeline();
     ASSERT_TRUE(timeline);
     trimmer::TrimmerGraphicsView* view = widget->View();
-    QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(view, &enter);
+    // The pointer brought onto the picture: the view shows its drag buttons.
+    ASSERT_TRUE(zdtest::MovePointerTo(view->mapToGlobal(view->rect().center()))) << "the pointer onto the trimmer";
     common::DragButton* useVideo = nullptr;
     for (auto* button : view->findChildren<common::DragButton*>())
         if (button->text() == QStringLiteral("Use Video"))
             useVideo = button;
     ASSERT_TRUE(useVideo);
-    ASSERT_TRUE(useVideo->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(useVideo->isVisible(), 5000);
     const QPoint from = useVideo->rect().center();
     QCursor::setPos(useVideo->mapToGlobal(from));
     // The editor's tab brought to the front; on the first video track's row, near the left.
@@ -393,7 +394,7 @@ TEST_F(TrimmerEndToEnd, TheScrubBarShowsItsGrooveTheMarkedRangeAndTheFrameUnderT
     const QString movie = s_folder->Path(QStringLiteral("framecoded.avi"));
     ASSERT_TRUE(zdtest::MakeFrameCodedVideo(movie));
     media::MediaTreeWidget* tree = content->Tree();
-    ASSERT_TRUE(DropFile(tree->viewport(), QPoint(100, tree->viewport()->height() - 5), movie));
+    ASSERT_TRUE(DropFile(tree->viewport(), movie));
     const auto media = std::dynamic_pointer_cast<MediaAsset>(editor.Project()->Bin()->Assets().front());
     ASSERT_TRUE(media);
     ASSERT_TRUE(QTest::qWaitFor([&] { return media->IsMediaLoaded() && media->HasVideo(); }, 10000));

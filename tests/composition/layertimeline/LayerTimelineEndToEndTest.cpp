@@ -105,9 +105,10 @@ TEST(LayerTimelineEndToEnd, TheMoviesBarIsDraggedTrimmedOntoTheTitleAndDroppedAg
 
     Editor editor;
     zdtest::MediaServices services(editor);
-    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+    ASSERT_TRUE(editor.OpenProjectFromMenu(path)) << "File > Open... and its dialog";
     QApplication::setActiveWindow(editor.window.get());
-    kesp::ui::media::MediaPanelWidget* content = zdtest::MediaContent(editor);
+    kesp::ui::media::MediaPanelWidget* content = nullptr;
+    (void)QTest::qWaitFor([&] { return (content = zdtest::MediaContent(editor)) != nullptr; }, 10000);
     ASSERT_TRUE(content);
     kesp::ui::media::MediaTreeWidget* tree = content->Tree();
     const auto project = editor.Project();

@@ -479,7 +479,7 @@ TEST(ExportEndToEnd, ALinkedClipPairDraggedFromTheSequenceOntoTheQueueRendersAsO
         ASSERT_TRUE(editor.window->SaveProjectToFile(saved));
     }
     // Opened again, as a user comes back to it.
-    ASSERT_TRUE(editor.window->LoadProject(saved, false, false));
+    ASSERT_TRUE(editor.OpenProjectFromMenu(saved)) << "File > Open... and its dialog";
     auto project = editor.Project();
     ASSERT_NE(project, nullptr);
     EXPECT_EQ(manager->Project(), project);

@@ -15,9 +15,6 @@
 #include "support/MenuPick.h"
 #include "support/ModalDialogAnswer.h"
 #include "support/TempFolder.h"
-#include "viewer/TimelineObject.h"
-#include "viewer/controls/MouseState.h"
-#include "viewer/masks/MaskOutlineControl.h"
 #include "viewer/masks/MaskShapeGenerator.h"
 #include "viewer/masks/MaskShapeWidget.h"
 #include "viewer/selection/CanvasSelection.h"
@@ -143,6 +140,17 @@ protected:
             if (button->isVisible() && button->isEnabled())
                 shown = button;
         return shown;
+    }
+
+    /// The shown and enabled tool button of that name of the viewer that holds the shot's view
+    /// (the other viewers' tool bars hold buttons of the same names); null when it has none.
+    QToolButton* ViewsToolButton(const QString& name) const
+    {
+        for (QWidget* up = view->parentWidget(); up; up = up->parentWidget())
+            for (auto* button : up->findChildren<QToolButton*>(name))
+                if (button->isVisible() && button->isEnabled())
+                    return button;
+        return nullptr;
     }
 
     /// The mask tool through its button, the mask selected, its control drawn.
@@ -471,20 +479,60 @@ TEST_F(MasksEndToEnd, TwoSelectedMasksDragTogetherLiveWhileThePanelIsOpen)
     EXPECT_NEAR(positionOf(square).x, square1.x, 1e-3);
     EXPECT_NEAR(positionOf(star).x, star1.x, 1e-3);
 
-    // The selection and freehand tools refuse the press that the shape tools take.
-    const auto object = std::make_shared<viewer::TimelineObject>(
-        viewer::TimelineObject::Object(std::static_pointer_cast<kesp::ledra::AbstractLayer>(layer)));
-    const double ratio = view->devicePixelRatioF();
-    const QPointF inside = m.ToView(0, 0) + QPointF(20, 0);
-    for (int code : {1001, 1009, 1010, 1004, 1005, 1006, 1007, 1008}) {
-        view->SetToolMode(code, false);
-        ASSERT_EQ(view->CurrentToolMode()->Mode(), code);
-        const auto control = viewer::MaskOutlineControl::Create(object, view->CurrentToolMode()->Manager());
-        ASSERT_TRUE(control && control->isActive());
-        viewer::MouseState state;
-        state.Press(static_cast<int>(inside.x() * ratio), static_cast<int>(inside.y() * ratio), Qt::LeftButton, 0);
-        EXPECT_EQ(control->mousePress(state), code >= 1004 && code <= 1008) << "tool " << code;
-        control->mouseRelease(state);
+    // The selection and freehand tools refuse the press that the shape tools take. Each tool is
+    // chosen as a user chooses it (its button, or its entry of the button held), both masks are
+    // selected again and dragged from inside the square: a shape tool moves them together, the
+    // others leave them where they are. Whatever else a tool makes of the drag (the layer moved,
+    // a path drawn) is undone, and masks a live drag moved are dragged back.
+    struct ToolPick {
+        const char* button;
+        const char* entry;
+        int code;
+    };
+    const ToolPick tools[] = {
+        {"toolButtonPointer", nullptr, 1001},
+        {"toolButtonMaskPen", "Freehand Mask / Edit Points", 1009},
+        {"toolButtonMaskPen", "Freehand Path / Edit Points", 1010},
+        {"toolButtonMaskShape", "Rectangle Mask", 1004},
+        {"toolButtonMaskShape", "Ellipse Mask", 1005},
+        {"toolButtonMaskShape", "Polygon Mask", 1006},
+        {"toolButtonMaskShape", "Rounded Rect Mask", 1007},
+        {"toolButtonMaskShape", "Star Mask", 1008},
+    };
+    const QPoint inside = m.ToView(0, 0).toPoint() + QPoint(20, 0);
+    for (const ToolPick& pickTool : tools) {
+        SCOPED_TRACE(pickTool.entry ? pickTool.entry : pickTool.button);
+        QToolButton* button = ViewsToolButton(QString::fromLatin1(pickTool.button));
+        ASSERT_TRUE(button) << "the tool's button";
+        if (pickTool.entry) {
+            ASSERT_TRUE(PickHeldToolButton(button, QString::fromLatin1(pickTool.entry)));
+        } else {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        ASSERT_EQ(view->CurrentToolMode()->Mode(), pickTool.code);
+        ASSERT_NO_FATAL_FAILURE(SelectMask(square->ID()));
+        ASSERT_NO_FATAL_FAILURE(SelectMask(star->ID(), Qt::ControlModifier));
+        QTest::qWait(200);
+        const int stepsBefore = undo->index();
+        const Point2 squareBefore = positionOf(square), starBefore = positionOf(star);
+        drag(inside, QPoint(20, 0));
+        const bool takes = pickTool.code >= 1004 && pickTool.code <= 1008;
+        const Point2 squareMoved = positionOf(square), starMoved = positionOf(star);
+        if (takes) {
+            EXPECT_NEAR(std::fabs(squareMoved.x - squareBefore.x), 20.0 / m.scale, 1.0)
+                << "the shape tool moves the masks";
+            EXPECT_NEAR(starMoved.x - starBefore.x, squareMoved.x - squareBefore.x, 1e-3) << "both together";
+        } else {
+            EXPECT_EQ(squareMoved.x, squareBefore.x) << "the tool leaves the square";
+            EXPECT_EQ(starMoved.x, starBefore.x) << "the tool leaves the star";
+        }
+        while (undo->index() > stepsBefore)
+            ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
+        if (positionOf(square).x != squareBefore.x)
+            drag(inside + QPoint(20, 0), QPoint(-20, 0));
+        ASSERT_NEAR(positionOf(square).x, squareBefore.x, 1.0) << "the square is back";
+        ASSERT_NEAR(positionOf(star).x, starBefore.x, 1.0) << "the star is back";
+        ASSERT_EQ(layer->Masks().size(), 2u);
     }
 }
 

@@ -194,9 +194,10 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     const TestTimelineCache timelineCache(editor);
     ASSERT_TRUE(timelineCache.Made());
 
-    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+    ASSERT_TRUE(editor.OpenProjectFromMenu(path)) << "File > Open... and its dialog";
     QApplication::setActiveWindow(editor.window.get());
-    kesp::ui::media::MediaPanelWidget* content = zdtest::MediaContent(editor);
+    kesp::ui::media::MediaPanelWidget* content = nullptr;
+    (void)QTest::qWaitFor([&] { return (content = zdtest::MediaContent(editor)) != nullptr; }, 10000);
     ASSERT_TRUE(content);
     const auto project = editor.Project();
     const auto plane = std::dynamic_pointer_cast<kesp::ledra::SolidAsset>(project->Assets().GetByID(ids.plane));
@@ -453,13 +454,11 @@ TEST(PreRenderEndToEnd, AClipOfTheShotIsPreRenderedFromItsMenuOnTheTimeline)
     auto manager = std::make_shared<PreRenderManager>(editor.document, std::make_shared<BuiltClientPreRenders>());
     editor.document->SetPreRenderManager(manager);
 
-    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+    DazezovScreen* screen = OpenProjectsScreen(editor, path);
+    ASSERT_TRUE(screen) << "File > Open... and its dialog";
     const auto shot =
         std::dynamic_pointer_cast<kesp::ledra::CompositionAsset>(editor.Project()->Assets().GetByID(ids.shot));
     ASSERT_TRUE(shot);
-
-    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    ASSERT_TRUE(screen);
     QApplication::setActiveWindow(editor.window.get());
     auto* panel = dynamic_cast<SequenceTimelinePanel*>(screen->PanelManager().Panel(common::PanelTypeEditor));
     ASSERT_TRUE(panel && panel->Content());

@@ -97,9 +97,8 @@ TEST(ScopesAnd360EndToEnd, TheWindowMenuOpensScopesOfTheViewersFrameAndA360ViewO
     QObject::connect(editor.document->Signals().get(), &common::KespSignals::ActiveViewChanged,
                      [&activeView](const kesp::glarn::GlarnViewPtr& view) { activeView = view; });
     const auto active = [&activeView] { return activeView.lock(); };
-    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
-    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    ASSERT_TRUE(screen);
+    DazezovScreen* screen = OpenProjectsScreen(editor, path);
+    ASSERT_TRUE(screen) << "File > Open... and its dialog";
     QApplication::setActiveWindow(editor.window.get());
     const ShownShot shown = ShowShotInViewer(editor, screen, shotId);
     ASSERT_TRUE(shown.view && shown.model);

@@ -151,7 +151,8 @@ struct EditorPanel {
 /// when the window lacks the screen, the sequence panel with its content or the panel's model.
 inline void FindOpenedPanel(Editor& editor, EditorPanel& out)
 {
-    out.screen = editor.window->ExistingDazezovScreen();
+    // The screen is made as the opened project's layout is shown.
+    (void)QTest::qWaitFor([&] { return (out.screen = editor.window->ExistingDazezovScreen()) != nullptr; }, 10000);
     ASSERT_TRUE(out.screen);
     QApplication::setActiveWindow(editor.window.get());
     out.panel = dynamic_cast<SequenceTimelinePanel*>(out.screen->PanelManager().Panel(common::PanelTypeEditor));
@@ -194,7 +195,7 @@ struct PanelSession {
         editor.document->SetMediaHandler(common::MediaHandler::Create());
         plugins = StartEffectRuntime(editor, callbacks);
         QTRY_VERIFY_WITH_TIMEOUT(plugins->HasFinishedLoading(), 30000);
-        ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+        ASSERT_TRUE(editor.OpenProjectFromMenu(path)) << "File > Open... and its dialog";
         FindOpenedPanel(editor, opened);
     }
 };

@@ -94,7 +94,7 @@ TEST(SequenceTreeRowsEndToEnd, UntickingAClipEffectsRowRevertsTheViewerAndThePlu
     Editor editor{false, kEdition};
     const auto runtime = StartEffectRuntime(editor, callbacks);
     QTRY_VERIFY_WITH_TIMEOUT(runtime->HasFinishedLoading(), 30000);
-    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+    ASSERT_TRUE(editor.OpenProjectFromMenu(path)) << "File > Open... and its dialog";
     EditorPanel opened;
     ASSERT_NO_FATAL_FAILURE(FindOpenedPanel(editor, opened));
     DazezovScreen* screen = opened.screen;

@@ -25,7 +25,6 @@
 #include "engines/ledra/text/TextTokenFormat.h"
 #include "engines/zelk/PluginManager.h"
 #include "sequence/SequenceModel.h"
-#include "shell/CurrentTimeline.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
 #include "shell/ViewerPanel.h"
@@ -344,21 +343,18 @@ TEST(TextSequenceEndToEnd, TheTextToolMakesTextClipsInTheSequenceViewer)
         ASSERT_TRUE(writer.window->SaveProjectToFile(path));
     }
     Editor editor;
-    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
-    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    ASSERT_TRUE(screen);
+    DazezovScreen* screen = OpenProjectsScreen(editor, path);
+    ASSERT_TRUE(screen) << "File > Open... and its dialog";
     QApplication::setActiveWindow(editor.window.get());
     const auto model =
         std::dynamic_pointer_cast<sequence::SequenceModel>(screen->PanelManager().Model(common::PanelTypeEditor));
     ASSERT_TRUE(model);
-    CurrentTimeline::Write(*editor.model, CurrentTimeline::KindSequence, sequenceId);
+    ASSERT_EQ(model->ID(), sequenceId) << "the project opens on its sequence";
     auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
     ASSERT_TRUE(viewerPanel);
-    editor.model->PostPanelChange(viewerPanel->ID(), WindowSystemModel::FieldActivePanel);
-    viewerPanel->SetCurrent(true);
-    viewerPanel->CurrentChanged(true);
-    ASSERT_TRUE(viewerPanel->SequenceViewer());
-    QTRY_VERIFY_WITH_TIMEOUT(!viewerPanel->SequenceViewer()->Views().empty(), 10000);
+    // The project opens on its sequence; the viewer made the active panel by a click on its tab.
+    ASSERT_TRUE(ClickPanelsTab(viewerPanel)) << "the viewer's tab";
+    QTRY_VERIFY_WITH_TIMEOUT(viewerPanel->SequenceViewer() && !viewerPanel->SequenceViewer()->Views().empty(), 10000);
     viewer::OpenGLView* view = viewerPanel->SequenceViewer()->Views().front();
     QTRY_VERIFY_WITH_TIMEOUT(view->width() > 200 && view->height() > 200, 10000);
     QTest::qWait(500);

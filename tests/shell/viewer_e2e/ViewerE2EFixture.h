@@ -188,25 +188,36 @@ inline qvtl::QvID SaveRedPlaneShotInBin(const QString& path, const kesp::ledra::
     return shot->ID();
 }
 
-/// The editor given its render services and the project saved at `path` opened in it, as the
-/// start of a case that begins from a saved project.
+/// The editor given its render services and the project saved at `path` opened in it through
+/// File > Open..., as the start of a case that begins from a saved project; whether it opened.
 inline bool OpenSavedProject(Editor& editor, const QString& path)
 {
     GiveRenderServices(editor);
-    return editor.window->LoadProject(path, true, false);
+    return editor.OpenProjectFromMenu(path);
+}
+
+/// Opens the project file `path` through File > Open..., its path typed into the dialog; the
+/// window's effects screen once the project is open and the screen made, or null.
+inline DazezovScreen* OpenProjectsScreen(Editor& editor, const QString& path)
+{
+    if (!editor.OpenProjectFromMenu(path))
+        return nullptr;
+    DazezovScreen* screen = nullptr;
+    if (!QTest::qWaitFor([&] { return (screen = editor.window->ExistingDazezovScreen()) != nullptr; }, 10000))
+        return nullptr;
+    return screen;
 }
 
 inline bool OpenShotFromTheBin(DazezovScreen* screen, const qvtl::QvID& shotId);
 
-/// Opens the project file `path` in `editor`, as the start of a case, then the panel of the
-/// composite shot `shotId` as the user opens it, its bin row double-clicked (the shot filed in the
-/// bin by the project's writer); the effects screen once the panel is there, or null when the
-/// project did not open, the bin shows no such row or the panel does not come within 10 seconds.
+/// Opens the project file `path` in `editor` through File > Open..., as the start of a case, then
+/// the panel of the composite shot `shotId` as the user opens it, its bin row double-clicked (the
+/// shot filed in the bin by the project's writer); the effects screen once the panel is there, or
+/// null when the project did not open, the bin shows no such row or the panel does not come
+/// within 10 seconds.
 inline DazezovScreen* OpenShotPanel(Editor& editor, const QString& path, const qvtl::QvID& shotId)
 {
-    if (!editor.window->LoadProject(path, true, false))
-        return nullptr;
-    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    DazezovScreen* screen = OpenProjectsScreen(editor, path);
     if (!screen)
         return nullptr;
     QApplication::setActiveWindow(editor.window.get());
@@ -667,14 +678,14 @@ inline std::shared_ptr<kesp::zelk::PluginManager> StartEffectRuntime(Editor& edi
     return plugins;
 }
 
-/// Loads the project file `path` into `editor`, as the start of a case, then opens the shot as the
-/// user does, its bin row double-clicked, and brings the viewer forward by its tab; empty when a
-/// step fails. `screen` receives the window's screen. The editor's services are given first by the
-/// caller (`GiveRenderServices`, `StartEffectRuntime`).
+/// Opens the project file `path` in `editor` through File > Open..., as the start of a case, then
+/// opens the shot as the user does, its bin row double-clicked, and brings the viewer forward by
+/// its tab; empty when a step fails. `screen` receives the window's screen. The editor's
+/// services are given first by the caller (`GiveRenderServices`, `StartEffectRuntime`).
 inline ShownShot LoadAndOpenShotFromTheBin(Editor& editor, const QString& path, const qvtl::QvID& shotId,
                                            DazezovScreen*& screen)
 {
-    screen = editor.window->LoadProject(path, true, false) ? editor.window->ExistingDazezovScreen() : nullptr;
+    screen = OpenProjectsScreen(editor, path);
     if (!screen)
         return {};
     QApplication::setActiveWindow(editor.window.get());

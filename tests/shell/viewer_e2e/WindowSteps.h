@@ -42,18 +42,7 @@ namespace {
 
 /// File > Open... with `path` typed into its dialog: whether the menu entry and the dialog were
 /// both there (the project's loading is for the caller to check).
-inline bool OpenProjectFromTheFileMenu(Editor& editor, const QString& path)
-{
-    bool picked = false;
-    bool typed = false;
-    zdtest::AnswerFileDialog(
-        [&](QFileDialog* dialog) { typed = zdtest::TypeIntoFileDialog(dialog, path, QDialogButtonBox::Open); },
-        [&] {
-            picked = editor.PickFromMenuBar(editor.window->Header()->menuFile,
-                                            {editor.window->Header()->actionOpen->text()});
-        });
-    return picked && typed;
-}
+inline bool OpenProjectFromTheFileMenu(Editor& editor, const QString& path) { return editor.PickOpenFromMenu(path); }
 
 /// Double-clicks the bin row of the composite shot `shot`, which opens it in its panel and the
 /// viewer; false when the bin shows no such row.
