@@ -141,6 +141,11 @@ LoadResult LoadMediaFrame(const std::weak_ptr<ledra::MediaAsset>& weak,
     if (own) {
         asset->Open(asset->Backend());
         reader = asset->GetReader();
+        // One frame is wanted, and loaders of other assets decode beside this one: the
+        // decoder's own threads would only compete with them and with the interface for the
+        // processors, and frame threading decodes a frame per thread before the first comes out.
+        if (reader)
+            reader->SetDecodeThreads(1);
     }
     if (!reader || reader->Status() != ledra::MediaAssetReader::Usable || !reader->HasVideo())
         return Failed(failed);

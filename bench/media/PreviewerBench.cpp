@@ -65,6 +65,7 @@ private:
             ++m_decodes;
             return m_inner->ReadVideoFrame(frame, pixels);
         }
+        void SetDecodeThreads(int threads) override { m_inner->SetDecodeThreads(threads); }
 
     private:
         std::shared_ptr<ledra::MediaAssetReader> m_inner;

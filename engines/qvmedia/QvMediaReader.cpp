@@ -100,7 +100,8 @@ struct QvMediaReader::FrameDecoder {
             avformat_close_input(&format);
     }
 
-    bool Open(const QString& path)
+    /// `threads` 0 lets the decoder take one thread per processor.
+    bool Open(const QString& path, int threads)
     {
         if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
             return false;
@@ -114,7 +115,7 @@ struct QvMediaReader::FrameDecoder {
         codec = avcodec_alloc_context3(decoder);
         if (!codec || avcodec_parameters_to_context(codec, video->codecpar) < 0)
             return false;
-        codec->thread_count = 0;
+        codec->thread_count = threads;
         if (avcodec_open2(codec, decoder, nullptr) < 0)
             return false;
         storedFloats = QvEncoderPVXVideo::StoredFloatType(video->metadata, video->codecpar->format);
@@ -299,7 +300,7 @@ bool QvMediaReader::ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pix
             return false;
         const QString file = FileOfRange(m_path, frame);
         FrameDecoder decoder;
-        if (file.isEmpty() || !decoder.Open(file) || !decoder.DecodeNext())
+        if (file.isEmpty() || !decoder.Open(file, m_decodeThreads.load()) || !decoder.DecodeNext())
             return false;
         const bool converted = decoder.Convert(pixels);
         av_frame_unref(decoder.frame);
@@ -307,7 +308,7 @@ bool QvMediaReader::ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pix
     }
     if (!m_decoder) {
         m_decoder = std::make_unique<FrameDecoder>();
-        if (!m_decoder->Open(m_path)) {
+        if (!m_decoder->Open(m_path, m_decodeThreads.load())) {
             m_decoder.reset();
             return false;
         }

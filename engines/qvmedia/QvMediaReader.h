@@ -29,6 +29,7 @@ public:
     kesp::ledra::MediaInfo Info() const override;
     bool ReadFrameTimes(std::vector<std::int64_t>& microseconds) override;
     bool ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pixels) override;
+    void SetDecodeThreads(int threads) override { m_decodeThreads = threads < 0 ? 0 : threads; }
     /// How many times the frame reads have seeked in the file.
     int SeekCount() const { return m_seekCount.load(); }
 
@@ -44,6 +45,7 @@ private:
     std::mutex m_decodeMutex;
     std::unique_ptr<FrameDecoder> m_decoder;
     std::atomic<int> m_seekCount{0};
+    std::atomic<int> m_decodeThreads{0};
 };
 
 } // namespace tso::media

@@ -70,6 +70,8 @@ public:
         return m_changed.wait_for(lock, std::chrono::seconds(60), [&] { return m_held >= count; });
     }
     int Decodes() const { return m_decodes.load(); }
+    /// The decode threads set on the reader of the latest decode (0 when none were set).
+    int DecodeThreads() const { return m_decodeThreads.load(); }
     std::multiset<int> Frames() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -100,11 +102,14 @@ private:
         }
         bool ReadVideoFrame(int frame, ledra::VideoFramePixels& pixels) override
         {
+            m_owner->m_decodeThreads = m_threads.load();
             return m_owner->Decode(frame, pixels);
         }
+        void SetDecodeThreads(int threads) override { m_threads = threads; }
 
     private:
         CountingMedia* m_owner;
+        std::atomic<int> m_threads{0};
     };
 
     bool Decode(int frame, ledra::VideoFramePixels& pixels)
@@ -138,6 +143,7 @@ private:
     bool m_open = true;
     int m_held = 0;
     std::atomic<int> m_decodes{0};
+    std::atomic<int> m_decodeThreads{-1};
     std::multiset<int> m_frames;
 };
 
@@ -369,6 +375,27 @@ TEST_F(MediaPreviewerTest, PurposesPickFlagsResolutionAndReader)
         EXPECT_EQ(frames[0][3].value<QImage>().size(), size.size) << size.downsample;
     }
     EXPECT_EQ(media->GetReader(), managed);
+}
+
+// A thumbnail decodes on its loader's thread alone: the loaders of the other rows decode beside
+// it. Previews and playback read with the asset's own reader as it was set.
+TEST_F(MediaPreviewerTest, ThumbnailsDecodeWithOneThreadAndOtherPurposesLeaveTheReaderAlone)
+{
+    struct Case {
+        MediaPreviewer::RequestFramePurpose purpose;
+        int threads;
+    };
+    for (const Case& c :
+         {Case{MediaPreviewer::Thumbnail, 1}, Case{MediaPreviewer::Preview, 0}, Case{MediaPreviewer::Playback, 0}}) {
+        const auto backend = std::make_shared<CountingMedia>(64, 36, qRgb(20, 30, 40));
+        const auto media = MediaOn(backend, L"/clips/threads.mp4");
+        MediaPreviewer previewer;
+        QSignalSpy frames(&previewer, &MediaPreviewer::MediaFrameReady);
+        previewer.RequestMediaFrame(media, 0, 2, 1.0, c.purpose);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() == 1; }, 60000)) << c.purpose;
+        EXPECT_EQ(backend->Decodes(), 1) << c.purpose;
+        EXPECT_EQ(backend->DecodeThreads(), c.threads) << c.purpose;
+    }
 }
 
 TEST_F(MediaPreviewerTest, PixelAspectStretchTruncates)

@@ -56,6 +56,7 @@ private:
         {
             return m_beforeRead(frame) && m_inner->ReadVideoFrame(frame, pixels);
         }
+        void SetDecodeThreads(int threads) override { m_inner->SetDecodeThreads(threads); }
 
     private:
         std::shared_ptr<kesp::ledra::MediaAssetReader> m_inner;

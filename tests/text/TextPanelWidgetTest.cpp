@@ -23,11 +23,13 @@
 
 #include "support/GLTestContext.h"
 #include "support/QtTestEnvironment.h"
+#include "support/SentMouse.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -322,6 +324,29 @@ TEST_F(TextPanelWidgetTest, ASizeDragOverASelectionIsOneStepUndoingEachTokensOwn
         EXPECT_EQ(chars[i]->Format()->Size(), 12) << i;
     EXPECT_EQ(chars[7]->Format(), red);
     EXPECT_NE(chars[8]->Format(), red);
+}
+
+// The size box scrubs as the inspector's number boxes do: a press on its number and a drag to
+// the right raise the size of the selected characters a step a pixel, as one undo step.
+TEST_F(TextPanelWidgetTest, APressDragOnTheSizeBoxsNumberScrubsTheSizeAsOneStep)
+{
+    SelectFirst();
+    SelectCharacters(0, 4);
+    auto* box = Child<QSpinBox>("spinBoxFontSize");
+    ASSERT_EQ(box->value(), 12);
+    QLineEdit* number = box->findChild<QLineEdit*>();
+    ASSERT_NE(number, nullptr);
+    const QPoint start(number->width() / 2, number->height() / 2);
+    zdtest::SendDrag(number, start, start + QPoint(20, 0));
+    EXPECT_EQ(box->value(), 32) << "one step a pixel";
+    const auto chars = Characters();
+    for (std::size_t i = 0; i <= 4; ++i)
+        EXPECT_EQ(chars[i]->Format()->Size(), box->value()) << i;
+    EXPECT_EQ(chars[5]->Format()->Size(), 12);
+    ASSERT_EQ(Stack().count(), 1);
+    Stack().undo();
+    for (std::size_t i = 0; i <= 4; ++i)
+        EXPECT_EQ(chars[i]->Format()->Size(), 12) << i;
 }
 
 TEST_F(TextPanelWidgetTest, WithoutASelectionOnlyAnEmptyLastParagraphIsTargeted)

@@ -71,6 +71,11 @@ public:
     /// alpha-weighted average of its box, in one pass over the frame. False for another code or
     /// where `ReadVideoFrame` fails.
     virtual bool ReadVideoFrameScaled(int frame, int resolutionCode, VideoFramePixels& pixels);
+    /// The threads a video frame read decodes with: 0 (the default) lets the decoder take as many
+    /// as there are processors, 1 decodes on the reading thread alone. Takes effect at the next
+    /// opening of the decoder (the first frame read, or the first after `Sleep`); a reader that
+    /// decodes nothing itself ignores it.
+    virtual void SetDecodeThreads(int /*threads*/) { }
 
 private:
     std::mutex m_delegateLock;

@@ -403,6 +403,30 @@ TEST_F(SequenceTreeDragDropTest, MovingEffectRowsReordersThemOrSendsThemToAnothe
     EXPECT_EQ(Names(y->Dazezov()), (std::vector<std::wstring>{L"D"}));
 }
 
+// The panel shows one clip's rows at a time and a held drag lets no other clip be shown, so no
+// user drops an effect row on another clip's row: the tree still takes its own payload of a row
+// (made as its drag start makes it) there as a move of the effect, one step.
+TEST_F(SequenceTreeDragDropTest, TheTreesOwnPayloadOfAnEffectRowDroppedOnAnotherClipsRowMovesTheEffect)
+{
+    Show(x);
+    const QModelIndex row = IndexOf(a->ID());
+    ASSERT_TRUE(row.isValid());
+    std::unique_ptr<QMimeData> payload(Tree()->FilterProxyModel()->mimeData({row}));
+    ASSERT_TRUE(payload);
+    ASSERT_FALSE(payload->formats().isEmpty());
+    payload->setText(Id(model->ID()));
+    Show(y);
+    ASSERT_TRUE(Drop(At(d->ID(), Half::Lower, true), payload.get(), Qt::MoveAction));
+    EXPECT_EQ(Names(y->Dazezov()), (std::vector<std::wstring>{L"D", L"A"}));
+    EXPECT_EQ(Names(x->Dazezov()), (std::vector<std::wstring>{L"B", L"C"}));
+    EXPECT_EQ(a->ParentID(), y->ID());
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Move Effect(s)"));
+    Stack().undo();
+    EXPECT_EQ(Names(x->Dazezov()), (std::vector<std::wstring>{L"A", L"B", L"C"}));
+    EXPECT_EQ(Names(y->Dazezov()), (std::vector<std::wstring>{L"D"}));
+}
+
 TEST_F(SequenceTreeDragDropTest, CopiedMasksGetFreshIdentifiersAndBecomeTheSelection)
 {
     Show(z);

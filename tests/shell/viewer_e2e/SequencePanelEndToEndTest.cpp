@@ -67,7 +67,6 @@
 #include <QDragEnterEvent>
 #include <QGraphicsProxyWidget>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QRubberBand>
 #include <QScrollBar>
 #include <QSlider>
@@ -772,61 +771,6 @@ TEST_F(SequenceControlsEndToEnd, InvertDraggedOntoAClipInvertsItsPictureAndUntic
     ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
     EXPECT_EQ(first->Dazezov().size(), 0u);
     ASSERT_TRUE(ShowsSource(10, 0, false, "first clip as it was"));
-    EXPECT_TRUE(ShowsSource(30, 1, false, "second clip as it was"));
-}
-
-// Not an end-to-end case: the Controls panel's tree shows one clip's rows at a time (the Window
-// menu opens one such panel, and its pin only keeps the clip it shows), the drag's own loop takes
-// every press and key but Escape and the modifiers, so no clip can be shown anew while it is held,
-// and the timeline and the viewer take no effect row's payload. The move an effect row's drop
-// onto another clip's row makes is still the tree's to perform: the tree's own payload of the row
-// is dropped there through the window system while the panel shows the second clip, and the
-// viewer must show the inversion moving with it. The rows are opened by their arrows.
-using SequenceControlsTreeWindow = SequenceControlsEndToEnd;
-
-TEST_F(SequenceControlsTreeWindow, AnEffectRowsOwnPayloadDroppedOnAnotherClipsRowTakesItsPictureAlong)
-{
-    ASSERT_NO_FATAL_FAILURE(InvertTheFirstClip());
-    ASSERT_NO_FATAL_FAILURE(ShowClip(0, 10.0));
-    const QModelIndex effectRow = RowIndex(invert->ID());
-    ASSERT_TRUE(effectRow.isValid());
-    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, effectRow, RowsOutOfView::Scroll));
-    QMimeData* rows = tree->FilterProxyModel()->mimeData({effectRow});
-    ASSERT_TRUE(rows);
-    rows->setText(QString::fromStdString(model->ID().ToStdString()));
-    ASSERT_NO_FATAL_FAILURE(ShowClip(1, 30.0));
-    // The tree draws no row of the clip it shows: the drop goes on the first of its rows.
-    const QModelIndex secondRow = RowIndex(ids.clips[1].video);
-    ASSERT_TRUE(secondRow.isValid());
-    const QModelIndex secondsFirst = tree->model()->index(0, 0, secondRow);
-    ASSERT_TRUE(secondsFirst.isValid());
-    ASSERT_NO_FATAL_FAILURE(OpenRowsAbove(tree, secondsFirst, RowsOutOfView::Scroll));
-    EXPECT_EQ(zdtest::RealDrag(tree->viewport(), tree->visualRect(secondsFirst).center(), rows,
-                               Qt::CopyAction | Qt::MoveAction, Qt::MoveAction),
-              Qt::MoveAction);
-    EXPECT_EQ(first->Dazezov().size(), 0u);
-    ASSERT_EQ(second->Dazezov().size(), 1u);
-    EXPECT_EQ(second->Dazezov().At(0), invert);
-    ASSERT_EQ(Stack().count(), base + 2);
-    EXPECT_EQ(Stack().text(base + 1), QStringLiteral("Move Effect(s)"));
-    ASSERT_TRUE(ShowsSource(10, 0, false, "first clip without the effect"));
-    ASSERT_TRUE(ShowsSource(30, 1, true, "second clip inverted"));
-
-    // Unticked in its new row: one step, the second clip's own picture; undone, inverted again.
-    ASSERT_NO_FATAL_FAILURE(UntickTheEffect(1, 30.0));
-    ASSERT_EQ(Stack().count(), base + 3);
-    EXPECT_EQ(Stack().text(base + 2), QStringLiteral("Set Effect(s) Enabled"));
-    ASSERT_TRUE(ShowsSource(30, 1, false, "second clip with the effect unticked"));
-    EXPECT_TRUE(ShowsSource(10, 0, false, "first clip still without it"));
-    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
-    EXPECT_TRUE(invert->Enabled());
-    ASSERT_TRUE(ShowsSource(30, 1, true, "second clip inverted again"));
-
-    // One undo: the effect back on the first clip, and the pictures with it.
-    ASSERT_TRUE(editor->UndoFromMenu()) << "Edit > Undo";
-    EXPECT_EQ(first->Dazezov().size(), 1u);
-    EXPECT_EQ(second->Dazezov().size(), 0u);
-    ASSERT_TRUE(ShowsSource(10, 0, true, "first clip inverted again"));
     EXPECT_TRUE(ShowsSource(30, 1, false, "second clip as it was"));
 }
 

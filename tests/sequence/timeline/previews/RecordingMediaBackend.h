@@ -91,6 +91,7 @@ private:
                 return false;
             return m_inner->ReadVideoFrame(frame, pixels);
         }
+        void SetDecodeThreads(int threads) override { m_inner->SetDecodeThreads(threads); }
 
     private:
         RecordingMediaBackend& m_owner;
