@@ -1634,6 +1634,32 @@ TEST_F(CompositionPanelTest, ARemovalOfEveryTenthLayerPaintsTheTreeAndItsRowsOnc
         }
         EXPECT_GT(rows, 0);
     }
+    // The rows far below waited hidden through the removal: scrolled to, each shows its number.
+    document->CommandProcessor().UndoStack()->redo();
+    QTest::qWait(100);
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+    QTest::qWait(100);
+    const auto& all = shot->Layers();
+    ASSERT_EQ(all.size(), layers.size() - removed.size());
+    int shown = 0;
+    QStringList wrong;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(all.At(i)->ID()));
+        auto* widget = qobject_cast<LayerPropertyTreeLayerWidget*>(
+            tree->indexWidget(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0))));
+        if (!widget || !widget->isVisible())
+            continue;
+        ++shown;
+        if (widget->NameEdit()->Prefix() != QStringLiteral("%1.").arg(i + 1))
+            wrong << QString::fromStdWString(all.At(i)->Name());
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(wrong, QStringList());
+    const QModelIndex lastSource =
+        model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(all.At(all.size() - 1)->ID()));
+    EXPECT_TRUE(
+        tree->viewport()->rect().intersects(tree->visualRect(tree->FilterProxyModel()->mapFromSource(lastSource))))
+        << "the last layer's row is in sight";
 }
 
 // A removal of scattered layers and its undo reach the screen in one go: when the tree is first
