@@ -88,6 +88,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QUndoStack>
@@ -1231,7 +1232,12 @@ public:
     {
         m_menu.installEventFilter(this);
     }
-    ~QuietPreparation() override { m_menu.removeEventFilter(this); }
+    // The menu may have gone while it was open (its panel closed).
+    ~QuietPreparation() override
+    {
+        if (m_alive)
+            m_menu.removeEventFilter(this);
+    }
     QuietPreparation(const QuietPreparation&) = delete;
     QuietPreparation& operator=(const QuietPreparation&) = delete;
 
@@ -1263,6 +1269,7 @@ protected:
 
 private:
     QMenu& m_menu;
+    QPointer<QMenu> m_alive{&m_menu};
     std::vector<MenuEntryLook>& m_looks;
     bool m_quiet = true;
 };
