@@ -76,6 +76,7 @@
 #include <boost/any.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -323,9 +324,42 @@ int PropertyStaticBool(ledra::PropertyManager& manager, const char* key)
     return boost::get<bool>(manager.StaticValue(key)) ? 1 : 0;
 }
 
+/// Runs its call when the event it posts to itself arrives. Posted at a high priority, the call
+/// runs ahead of the events posted before it: the step's changes of the timeline's scene post
+/// the scene's processing of its changed items, which paints the window at once.
+class AheadCall : public QObject {
+public:
+    explicit AheadCall(std::function<void()> call)
+        : m_call(std::move(call))
+    {
+    }
+    void Post()
+    {
+        if (std::exchange(m_posted, true))
+            return;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        m_posted = false;
+        m_call();
+        return true;
+    }
+
+private:
+    std::function<void()> m_call;
+    bool m_posted = false;
+};
+
 struct TimelinePropertyTree::Private {
     QPointer<PropertyTreeItemDelegate> delegate;
     QTimer layerListTimer;
+    /// The end of a step that renumbered layer rows (see `FinishStep`).
+    std::unique_ptr<AheadCall> layerListRefresh;
     /// The width the header's last section had when the rows last began to change (-1 once it
     /// was reported resized since), to tell the header's restretch after the change from a
     /// real change of the column.
@@ -530,21 +564,24 @@ void TimelinePropertyTree::FinishStep()
     d->stepEndTimer.stop();
     // The layer rows a step renumbered are refreshed with their editors before the tree is
     // painted with the step's change: the timer would run after that paint, and paint again.
-    // The call is queued so that it follows the step's other ends, and queued calls run ahead
-    // of the paint, which waits behind them. The rows are laid out first, as for the paint,
-    // so that each open editor is found at its row.
-    if (d->layerListTimer.isActive())
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
+    // The call is posted so that it follows the step's other ends, at a priority that runs it
+    // ahead of the events the step posted (the timeline scene's, which paints the window). The
+    // rows are laid out first, as for the paint, so that each open editor is found at its row,
+    // and again after the refresh, so that the editors are in place before the paint: placed
+    // by the paint, they would move while it runs and make the panel paint a second time.
+    if (d->layerListTimer.isActive()) {
+        if (!d->layerListRefresh)
+            d->layerListRefresh = std::make_unique<AheadCall>([this] {
                 if (!d->layerListTimer.isActive())
                     return;
                 d->layerListTimer.stop();
                 executeDelayedItemsLayout();
                 RefreshLayerList();
                 FlushQueuedRowUpdates();
-            },
-            Qt::QueuedConnection);
+                executeDelayedItemsLayout();
+            });
+        d->layerListRefresh->Post();
+    }
     if (d->geometriesPending) {
         d->geometriesPending = false;
         if (!isVisible())

@@ -79,6 +79,7 @@
 #include "widgets/TransformActionGroup.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QActionGroup>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -87,6 +88,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QUndoStack>
@@ -332,8 +334,7 @@ void CompositionActions::Build()
     BuildContextMenuEntries();
     ConnectRenderCache();
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
-        d->clipboardRead = false;
-        d->clipboardOffer.reset();
+        d->ForgetClipboard();
         UpdatePaste();
     });
 
@@ -791,20 +792,32 @@ void CompositionActions::UpdateTimelineCacheActions()
     }
 }
 
-bool CompositionActions::UpdatePaste()
+const QMimeData* CompositionActions::Private::ClipboardOffer()
 {
-    const auto model = d->model.lock();
-    if (model && !d->clipboardRead) {
-        d->clipboardRead = true;
+    if (!clipboardRead) {
+        clipboardRead = true;
         if (const QMimeData* live = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard)) {
             auto offer = std::make_unique<QMimeData>();
             const QString pluginIds = common::MimeFormat::EffectPluginId();
             for (const QString& format : live->formats())
                 offer->setData(format, format == pluginIds ? live->data(format) : QByteArray());
-            d->clipboardOffer = std::move(offer);
+            clipboardOffer = std::move(offer);
         }
     }
-    const bool enabled = model && LayerFactory::CanCreateFromMimeData(model, d->clipboardOffer.get());
+    return clipboardOffer.get();
+}
+
+void CompositionActions::Private::ForgetClipboard()
+{
+    clipboardRead = false;
+    clipboardOffer.reset();
+    copiedLayerHasAttributes.reset();
+}
+
+bool CompositionActions::UpdatePaste()
+{
+    const auto model = d->model.lock();
+    const bool enabled = model && LayerFactory::CanCreateFromMimeData(model, d->ClipboardOffer());
     if (d->editActions.paste)
         d->editActions.paste->setEnabled(enabled);
     return enabled;
@@ -1137,6 +1150,31 @@ void CompositionActions::BuildContextMenuEntries()
     }
 }
 
+MenuEntryLook MenuEntryLook::Of(QAction& action)
+{
+    MenuEntryLook look;
+    look.action = &action;
+    look.visible = action.isVisible();
+    look.enabled = action.isEnabled();
+    look.checkable = action.isCheckable();
+    look.checked = action.isChecked();
+    look.separator = action.isSeparator();
+    look.text = action.text();
+    look.shortcut = action.shortcut();
+    look.icon = action.icon().cacheKey();
+    look.font = action.font();
+    look.menu = action.menu();
+    return look;
+}
+
+bool MenuEntryLook::operator==(const MenuEntryLook& other) const
+{
+    return action == other.action && visible == other.visible && enabled == other.enabled
+        && checkable == other.checkable && checked == other.checked && separator == other.separator
+        && text == other.text && shortcut == other.shortcut && icon == other.icon && font == other.font
+        && menu == other.menu;
+}
+
 QMenu* CompositionActions::ContextMenu() const { return d->contextMenu; }
 
 bool IsSingleObjectSelection(const QHash<int, QList<qvtl::QvID>>& selection)
@@ -1180,6 +1218,60 @@ public:
 
 private:
     std::vector<QPointer<QAction>> m_hidden;
+};
+
+/// Keeps the menu from hearing of its entries' changes while it is prepared and restored: the
+/// preparation hides every entry and shows those that apply, which would make the menu lay all
+/// its entries out again at every opening. Before the menu opens, `Settle` tells it of the
+/// entries whose look differs from its last opening, so it lays itself out again only then.
+class QuietPreparation : public QObject {
+public:
+    QuietPreparation(QMenu& menu, std::vector<MenuEntryLook>& looks)
+        : m_menu(menu)
+        , m_looks(looks)
+    {
+        m_menu.installEventFilter(this);
+    }
+    // The menu may have gone while it was open (its panel closed).
+    ~QuietPreparation() override
+    {
+        if (m_alive)
+            m_menu.removeEventFilter(this);
+    }
+    QuietPreparation(const QuietPreparation&) = delete;
+    QuietPreparation& operator=(const QuietPreparation&) = delete;
+
+    /// Tells the menu of every entry that looks otherwise than at its last opening, then lets
+    /// it hear of changes until `Quiet` (while it is open, a change shows at once).
+    void Settle()
+    {
+        const QList<QAction*> actions = m_menu.actions();
+        std::vector<MenuEntryLook> looks;
+        looks.reserve(std::size_t(actions.size()));
+        for (QAction* action : actions)
+            looks.push_back(MenuEntryLook::Of(*action));
+        m_quiet = false;
+        for (std::size_t i = 0; i < looks.size(); ++i) {
+            if (i < m_looks.size() && m_looks[i] == looks[i])
+                continue;
+            QActionEvent changed(QEvent::ActionChanged, looks[i].action);
+            QCoreApplication::sendEvent(&m_menu, &changed);
+        }
+        m_looks = std::move(looks);
+    }
+    void Quiet() { m_quiet = true; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return m_quiet && watched == &m_menu && event->type() == QEvent::ActionChanged;
+    }
+
+private:
+    QMenu& m_menu;
+    QPointer<QMenu> m_alive{&m_menu};
+    std::vector<MenuEntryLook>& m_looks;
+    bool m_quiet = true;
 };
 
 void Show(std::initializer_list<QAction*> actions)
@@ -1283,6 +1375,7 @@ void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<co
     QMenu& menu = *d->contextMenu;
     menu.setProperty("data-type", kind);
     menu.setProperty("row-key", row ? QString::fromStdString(row->Key()) : QString());
+    QuietPreparation quiet(menu, d->contextMenuLooks);
     const ShownAgain restore(menu);
     const EditActionSet& edit = d->editActions;
     Show({Action(CollapseAllRows)});
@@ -1325,7 +1418,9 @@ void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<co
         if (d->keyFrameActions.spatialTypes->isEnabled())
             Show({d->keyFrameActions.spatialMenu->menuAction()});
     }
+    quiet.Settle();
     menu.exec(globalPos);
+    quiet.Quiet();
 }
 
 QMenu* CompositionActions::GroupRowMenu()
@@ -1748,18 +1843,23 @@ void CompositionActions::UpdateLayerAttributeActions()
                   std::any_of(layers.begin(), layers.end(), [](const auto& layer) { return HasAttributes(*layer); }));
     SetShownState(edit.removeDazezov,
                   std::any_of(layers.begin(), layers.end(), [](const auto& layer) { return HasEffects(*layer); }));
-    // The clipboard's copy is read on every selection change: whatever it holds, a payload that
-    // does not rebuild a layer only leaves the entry off.
-    bool paste = false;
-    if (model && !layers.empty()) {
-        try {
-            const auto copied = EditActionSet::CopiedLayer(model);
-            paste = copied && HasAttributes(*copied);
-        } catch (const std::exception&) {
-            paste = false;
+    // The clipboard's copy is read once after each change of the clipboard, and only when it
+    // offers a copied layer: whatever it holds, a payload that does not rebuild a layer only
+    // leaves the entry off.
+    if (model && !layers.empty() && !d->copiedLayerHasAttributes) {
+        bool offered = false;
+        const QMimeData* offer = d->ClipboardOffer();
+        if (offer && offer->hasFormat(SingleLayerMimeFormat())) {
+            try {
+                const auto copied = EditActionSet::CopiedLayer(model);
+                offered = copied && HasAttributes(*copied);
+            } catch (const std::exception&) {
+                offered = false;
+            }
         }
+        d->copiedLayerHasAttributes = offered;
     }
-    SetShownState(edit.pasteAttributes, paste);
+    SetShownState(edit.pasteAttributes, model && !layers.empty() && *d->copiedLayerHasAttributes);
 }
 
 void CompositionActions::UpdateActions()

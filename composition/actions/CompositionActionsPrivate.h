@@ -11,6 +11,8 @@
 #include "composition/actions/TimelineActionSet.h"
 #include "composition/actions/ToolActionSet.h"
 
+#include <QFont>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -22,6 +24,25 @@
 #include <vector>
 
 namespace kesp::ui::composition {
+
+/// What a menu lays out of one of its entries.
+struct MenuEntryLook {
+    QAction* action = nullptr;
+    bool visible = false;
+    bool enabled = false;
+    bool checkable = false;
+    bool checked = false;
+    bool separator = false;
+    QString text;
+    QKeySequence shortcut;
+    qint64 icon = 0;
+    QFont font;
+    QMenu* menu = nullptr;
+
+    static MenuEntryLook Of(QAction& action);
+    bool operator==(const MenuEntryLook& other) const;
+    bool operator!=(const MenuEntryLook& other) const { return !(*this == other); }
+};
 
 /// The collection's own record: the shot, the panel, the context menu, the seven action sets in
 /// the order they are built, and the three row menus made on first use. The fields after those
@@ -53,6 +74,10 @@ struct CompositionActions::Private {
     /// Null while the clipboard holds nothing.
     std::unique_ptr<QMimeData> clipboardOffer;
     bool clipboardRead = false;
+    /// Whether the clipboard holds a copied layer with attributes to paste, read at the first
+    /// question after the clipboard announces new data (the copy is read and rebuilt once, not at
+    /// every selection change and every opening of the context menu); empty until then.
+    std::optional<bool> copiedLayerHasAttributes;
     /// What changed inside a running step (`CompositionActions::Refresh` flags): the actions
     /// that follow it are brought up to date once, when the step ends, not once per layer or key
     /// frame the step changes.
@@ -65,8 +90,16 @@ struct CompositionActions::Private {
         , compositionID(id)
     {
     }
+    /// What the context menu's entries showed when it last opened (`MenuEntryLook`): an opening
+    /// that shows the same entries lets the menu keep its layout.
+    std::vector<MenuEntryLook> contextMenuLooks;
+
     /// The shot's model; empty when it is gone.
     std::shared_ptr<CompositionModel> Model() const { return model.lock(); }
+    /// The clipboard's offer, read on the first call after the clipboard announced new data.
+    const QMimeData* ClipboardOffer();
+    /// Forgets what was read of the clipboard: it announced new data.
+    void ForgetClipboard();
 };
 
 } // namespace kesp::ui::composition

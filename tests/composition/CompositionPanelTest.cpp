@@ -42,6 +42,9 @@
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/LightLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/properties/KeyFrame.h"
@@ -1570,6 +1573,93 @@ TEST_F(CompositionPanelTest, LayerRowsShowTheirNumbersAndParentsAfterTheListChan
     model->Notify(renamed);
     settle();
     check("the parent renamed");
+}
+
+// A removal of every tenth layer of a long shot, selected first, and its undo paint the tree once and each
+// open layer row once: the rows are renumbered and their editors placed before the paint, none
+// of them moving while the tree is painted.
+TEST_F(CompositionPanelTest, ARemovalOfEveryTenthLayerPaintsTheTreeAndItsRowsOnce)
+{
+    std::vector<std::shared_ptr<AbstractLayer>> layers{layer};
+    for (int i = 1; i < 400; ++i) {
+        layers.push_back(
+            AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Layer " + std::to_wstring(i), 0, 100, true, true)));
+        layers.back()->Properties()->KeyFrames("opacity").Add(KeyFrame::Create(0, PropertyValue(100.0f), 0));
+        auto mask = kesp::ledra::Mask::Create(layers.back()->ID(), L"Mask");
+        for (const auto& at : {qvtl::matl::QvPoint<2, float>{0, 0}, qvtl::matl::QvPoint<2, float>{10, 0},
+                               qvtl::matl::QvPoint<2, float>{10, 10}})
+            mask->Path()->Points().PushBack(kesp::ledra::PathPoint::Create(mask->Path()->ID(), at));
+        layers.back()->Masks().PushBack(mask);
+    }
+    ManageModel();
+    Open();
+    TimelinePropertyTree* tree = Tree();
+    ASSERT_TRUE(tree);
+    struct Paints : QObject {
+        QHash<QObject*, int> counts;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++counts[watched];
+            return false;
+        }
+    } paints;
+    // The layers are selected first, as a removal by the user finds them.
+    std::vector<std::shared_ptr<AbstractLayer>> removed;
+    QHash<int, QList<qvtl::QvID>> selected;
+    for (std::size_t i = 0; i < layers.size(); i += 10) {
+        removed.push_back(layers[i]);
+        selected[TypeAssetLayer].append(layers[i]->ID());
+    }
+    Select(selected);
+    QTest::qWait(100);
+    for (const char* step : {"removal", "undo"}) {
+        SCOPED_TRACE(step);
+        QTest::qWait(50);
+        paints.counts.clear();
+        qApp->installEventFilter(&paints);
+        if (std::string(step) == "removal")
+            CompositionTools::RemoveLayers(model, removed);
+        else
+            document->CommandProcessor().UndoStack()->undo();
+        QTest::qWait(300);
+        qApp->removeEventFilter(&paints);
+        EXPECT_EQ(paints.counts.value(tree->viewport()), 1);
+        int rows = 0;
+        for (auto it = paints.counts.cbegin(); it != paints.counts.cend(); ++it) {
+            if (!qobject_cast<LayerPropertyTreeLayerWidget*>(it.key()))
+                continue;
+            ++rows;
+            EXPECT_EQ(it.value(), 1) << "a layer row painted again";
+        }
+        EXPECT_GT(rows, 0);
+    }
+    // The rows far below waited hidden through the removal: scrolled to, each shows its number.
+    document->CommandProcessor().UndoStack()->redo();
+    QTest::qWait(100);
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+    QTest::qWait(100);
+    const auto& all = shot->Layers();
+    ASSERT_EQ(all.size(), layers.size() - removed.size());
+    int shown = 0;
+    QStringList wrong;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(all.At(i)->ID()));
+        auto* widget = qobject_cast<LayerPropertyTreeLayerWidget*>(
+            tree->indexWidget(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0))));
+        if (!widget || !widget->isVisible())
+            continue;
+        ++shown;
+        if (widget->NameEdit()->Prefix() != QStringLiteral("%1.").arg(i + 1))
+            wrong << QString::fromStdWString(all.At(i)->Name());
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(wrong, QStringList());
+    const QModelIndex lastSource =
+        model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(all.At(all.size() - 1)->ID()));
+    EXPECT_TRUE(
+        tree->viewport()->rect().intersects(tree->visualRect(tree->FilterProxyModel()->mapFromSource(lastSource))))
+        << "the last layer's row is in sight";
 }
 
 // A removal of scattered layers and its undo reach the screen in one go: when the tree is first
