@@ -567,6 +567,13 @@ bool EditorSession::StartEngines()
     KespMainWindow::RestoreGeometryAndShow(*m_window);
     if (m_splash)
         m_splash->Complete();
+    // A batch export waits for nothing once the window is shown: it goes on as soon as the
+    // application's event loop runs (a message box shown before has its own loop, which must not
+    // run the batch), and its render client, started with the document, gets on meanwhile.
+    if (m_batch.Runs()) {
+        const DeferredStartContext* context = &m_deferred;
+        QTimer::singleShot(0, m_window.get(), [context] { DeferredStart(*context); });
+    }
     return true;
 }
 
@@ -585,8 +592,12 @@ void EditorSession::CreateMainWindow()
     m_deferred.preferences = m_preferences.get();
     m_deferred.application = m_application.get();
     m_deferred.mainWindow = m_window.get();
-    const DeferredStartContext* context = &m_deferred;
-    QTimer::singleShot(500, Qt::PreciseTimer, m_window.get(), [context] { DeferredStart(*context); });
+    // The interactive start gives the window half a second before it opens a project; a batch
+    // export goes on once the window is shown (see the end of `StartEngines`).
+    if (!m_batch.Runs()) {
+        const DeferredStartContext* context = &m_deferred;
+        QTimer::singleShot(500, Qt::PreciseTimer, m_window.get(), [context] { DeferredStart(*context); });
+    }
     m_application->SetMainWindow(m_window.get());
     m_document->SetMainWindow(m_window.get());
     m_renderContext->MakeCurrent();
