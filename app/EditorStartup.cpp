@@ -365,13 +365,6 @@ bool EditorSession::SetUpDocument()
     // 26. The document and its services.
     m_document = std::make_shared<KespDocument>();
     m_document->SetRenderContext(m_renderContext);
-    m_document->InitializeGraphics();
-    // The shared shader programs, built while the shared context is current.
-    try {
-        m_document->CreateShaderProgramTable();
-    } catch (const std::exception&) {
-        // Views build the table again before they draw.
-    }
     m_document->SetSignalSlotController(std::make_shared<SignalSlotController>());
     m_document->SetShortcutsController(ShortcutsController::Create(kEdition, false));
     m_document->SetModelManager(std::make_shared<ModelManager>(m_document, &composition::CompositionModel::Create));
@@ -416,6 +409,15 @@ bool EditorSession::SetUpDocument()
         m_batchNeedsSandbox = BatchUsesOtherPlugins(m_batch.queuePath, own);
         if (!m_batchNeedsSandbox)
             m_document->ExportTaskManager()->StartClient();
+    }
+
+    // The document's graphics and the shared shader programs, built while the shared context is
+    // current; a batch export's render client is starting meanwhile.
+    m_document->InitializeGraphics();
+    try {
+        m_document->CreateShaderProgramTable();
+    } catch (const std::exception&) {
+        // Views build the table again before they draw.
     }
 
     // 29. Errors left by the checks would be blamed on the first OpenGL user.
