@@ -254,10 +254,14 @@ void DeferredStart(const DeferredStartContext& context, const QStringList& argum
     QString file = arguments.size() >= 2 ? arguments.at(1) : QString();
     if (batch && file.startsWith(QLatin1Char('-')))
         file.clear();
+    // A batch without a project runs its queue before the window gets an untitled project,
+    // which only an editor that stays open needs: the render client's start-up, answered on
+    // this thread, waits for no project and no painting of it.
+    const bool queueFirst = batch && file.isEmpty();
     bool opened = false;
     if (window) {
         opened = !file.isEmpty() && window->LoadProject(file, true, false, QUrl());
-        if (!opened)
+        if (!opened && !queueFirst)
             window->NewProject();
         if (window->RefreshRecoveryList() && KespUserPref::AutoSave())
             window->ShowRecoveryDialog();
@@ -265,6 +269,7 @@ void DeferredStart(const DeferredStartContext& context, const QStringList& argum
     StartupReport::Step(QStringLiteral("deferred start done"));
 
     const std::shared_ptr<KespDocument> document = context.document ? *context.document : nullptr;
+    bool ran = false;
     if (document && document->ExportTaskManager()) {
         BatchOutcome outcome;
         // The render client offers the OpenFX plug-ins the sandbox has described when it starts:
@@ -274,10 +279,14 @@ void DeferredStart(const DeferredStartContext& context, const QStringList& argum
         if ((opened || file.isEmpty()) && batch
             && BatchExport(*document->ExportTaskManager(), parser.value(exportOption), parser.value(outputOption),
                            &outcome)) {
+            ran = true;
             StartupReport::Step(QStringLiteral("batch export done"));
             QCoreApplication::exit(BatchExitCode(outcome));
         }
     }
+    // The batch did not run: the editor stays open with an untitled project.
+    if (!ran && queueFirst && window)
+        window->NewProject();
     KespUserPref::SetSerializeScreenLayout(serializeLayout);
 }
 

@@ -365,13 +365,6 @@ bool EditorSession::SetUpDocument()
     // 26. The document and its services.
     m_document = std::make_shared<KespDocument>();
     m_document->SetRenderContext(m_renderContext);
-    m_document->InitializeGraphics();
-    // The shared shader programs, built while the shared context is current.
-    try {
-        m_document->CreateShaderProgramTable();
-    } catch (const std::exception&) {
-        // Views build the table again before they draw.
-    }
     m_document->SetSignalSlotController(std::make_shared<SignalSlotController>());
     m_document->SetShortcutsController(ShortcutsController::Create(kEdition, false));
     m_document->SetModelManager(std::make_shared<ModelManager>(m_document, &composition::CompositionModel::Create));
@@ -416,6 +409,15 @@ bool EditorSession::SetUpDocument()
         m_batchNeedsSandbox = BatchUsesOtherPlugins(m_batch.queuePath, own);
         if (!m_batchNeedsSandbox)
             m_document->ExportTaskManager()->StartClient();
+    }
+
+    // The document's graphics and the shared shader programs, built while the shared context is
+    // current; a batch export's render client is starting meanwhile.
+    m_document->InitializeGraphics();
+    try {
+        m_document->CreateShaderProgramTable();
+    } catch (const std::exception&) {
+        // Views build the table again before they draw.
     }
 
     // 29. Errors left by the checks would be blamed on the first OpenGL user.
@@ -567,6 +569,13 @@ bool EditorSession::StartEngines()
     KespMainWindow::RestoreGeometryAndShow(*m_window);
     if (m_splash)
         m_splash->Complete();
+    // A batch export waits for nothing once the window is shown: it goes on as soon as the
+    // application's event loop runs (a message box shown before has its own loop, which must not
+    // run the batch), and its render client, started with the document, gets on meanwhile.
+    if (m_batch.Runs()) {
+        const DeferredStartContext* context = &m_deferred;
+        QTimer::singleShot(0, m_window.get(), [context] { DeferredStart(*context); });
+    }
     return true;
 }
 
@@ -585,8 +594,12 @@ void EditorSession::CreateMainWindow()
     m_deferred.preferences = m_preferences.get();
     m_deferred.application = m_application.get();
     m_deferred.mainWindow = m_window.get();
-    const DeferredStartContext* context = &m_deferred;
-    QTimer::singleShot(500, Qt::PreciseTimer, m_window.get(), [context] { DeferredStart(*context); });
+    // The interactive start gives the window half a second before it opens a project; a batch
+    // export goes on once the window is shown (see the end of `StartEngines`).
+    if (!m_batch.Runs()) {
+        const DeferredStartContext* context = &m_deferred;
+        QTimer::singleShot(500, Qt::PreciseTimer, m_window.get(), [context] { DeferredStart(*context); });
+    }
     m_application->SetMainWindow(m_window.get());
     m_document->SetMainWindow(m_window.get());
     m_renderContext->MakeCurrent();

@@ -40,6 +40,7 @@
 #include "exporter/protocol/VideoInfoMsg.h"
 #include "exporter/protocol/WarningMsg.h"
 #include "exporter/writers/ExportDelegate.h"
+#include "platform/WakeableWait.h"
 #include "projectio/MediaHandler.h"
 #include "projectio/ProjectPaths.h"
 #include "qvtl/QvID.h"
@@ -85,6 +86,9 @@ public:
     std::condition_variable connectedCondition;
     std::condition_variable incomingCondition;
     std::condition_variable outgoingCondition;
+    // Ends the connection thread's wait for bytes when a message is posted or the thread is to
+    // stop, so that neither way waits for the other's time to run out.
+    platform::WakeableWait wait;
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> idle{true};
     std::atomic<bool> incomingAvailable{false};
@@ -184,6 +188,7 @@ ExportClient::~ExportClient()
     if (d->connection.thread.joinable()) {
         d->connection.stopRequested = true;
         d->connection.outgoingCondition.notify_one();
+        d->connection.wait.Wake();
         d->connection.thread.join();
     }
     if (tso::media::QvMediaIsInitialized())
@@ -225,6 +230,7 @@ void ExportClient::Post(const Msg& msg)
         d->connection.outgoing.push_back(std::move(copy));
     }
     d->connection.outgoingCondition.notify_one();
+    d->connection.wait.Wake();
 }
 
 std::deque<MsgPtr> ExportClient::TakeIncoming()
@@ -331,23 +337,39 @@ void ExportClient::ConnectionThread(const QString& serverName, int timeoutMs)
 
     while (socket.isValid() && !c.stopRequested) {
         const bool idle = c.idle;
-        // Bytes already held are read at once only when they make up a whole frame: the rest of
-        // a frame that came in parts of its bytes arrives only while the socket is waited on, which is also
-        // where a peer that went away is noticed.
-        const bool arrived = d->connection.reader.HasWholeFrame(socket) || socket.waitForReadyRead(idle ? 250 : 1);
-        if (arrived) {
-            if (!ReadFrames(socket)) {
+        if (c.wait.CanWake()) {
+            // One wait for both ways: bytes that come in and a message posted end it at once.
+            // Bytes already held are read at once only when they make up a whole frame; the rest
+            // of a frame arrives through the wait, which also notices a peer that went away.
+            bool arrived = c.reader.HasWholeFrame(socket);
+            if (!arrived) {
+                const int outcome = c.wait.Wait(socket.socketDescriptor(), idle ? 250 : 16);
+                arrived = (outcome & platform::WakeableWait::Readable) && socket.waitForReadyRead(0);
+            }
+            if (arrived && !ReadFrames(socket)) {
                 // The bytes after a broken frame cannot be trusted to start one.
                 socket.abort();
                 break;
             }
-        } else {
-            {
-                std::unique_lock<std::mutex> lock(c.outgoingMutex);
-                c.outgoingCondition.wait_for(lock, std::chrono::milliseconds(idle ? 250 : 16),
-                                             [&c] { return !c.outgoing.empty() || c.stopRequested; });
-            }
             SendOutgoing(socket, true);
+        } else {
+            // Bytes already held are read at once only when they make up a whole frame: the rest
+            // of a frame that came in parts of its bytes arrives only while the socket is waited
+            // on, which is also where a peer that went away is noticed.
+            const bool arrived = c.reader.HasWholeFrame(socket) || socket.waitForReadyRead(idle ? 250 : 1);
+            if (arrived) {
+                if (!ReadFrames(socket)) {
+                    socket.abort();
+                    break;
+                }
+            } else {
+                {
+                    std::unique_lock<std::mutex> lock(c.outgoingMutex);
+                    c.outgoingCondition.wait_for(lock, std::chrono::milliseconds(idle ? 250 : 16),
+                                                 [&c] { return !c.outgoing.empty() || c.stopRequested; });
+                }
+                SendOutgoing(socket, true);
+            }
         }
         if (socket.state() != QLocalSocket::ConnectedState)
             break;

@@ -334,15 +334,20 @@ TEST_F(EditorStart, ABatchWithNoTaskToRunEndsWithSuccess)
 
 TEST_F(EditorStart, BatchExportThatCannotRunLeavesTheEditorOpen)
 {
+    // Without a project the queue runs before the window gets its untitled project: a batch that
+    // does not run leaves the window with one all the same.
     const struct {
         const char* name;
         bool withProject;
         const char* queueName;
         const char* reportName;
+        bool readable;
     } rows[] = {
-        {"wrong queue suffix", true, "queue.xml", "report.csv"},
-        {"wrong report suffix", true, "queue.cveq", "report.txt"},
-        {"missing queue", true, "missing.cveq", "report.csv"},
+        {"wrong queue suffix", true, "queue.xml", "report.csv", true},
+        {"wrong report suffix", true, "queue.cveq", "report.txt", true},
+        {"missing queue", true, "missing.cveq", "report.csv", true},
+        {"wrong report suffix, no project", false, "queue.cveq", "report.txt", true},
+        {"unreadable queue, no project", false, "queue.cveq", "report.csv", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -350,11 +355,18 @@ TEST_F(EditorStart, BatchExportThatCannotRunLeavesTheEditorOpen)
         const QString queue = editor.Path(row.queueName);
         if (QString(row.queueName) != "missing.cveq")
             WriteQueue(queue, {{"Shot 1", "Boats", "/tmp/out1.mp4", "0"}});
+        if (!row.readable) {
+            QFile file(queue);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("<?xml version=\"1.0\"?>\n<ExportTasks Version=\"0\">\n<ExportTask");
+        }
         QStringList arguments{"--export", queue, "--output", editor.Path(row.reportName)};
         if (row.withProject)
-            arguments.prepend(WriteProject(editor.Path("a.zavpx"), "Boats"));
+            arguments.prepend(WriteProject(editor.Path("Boats.zavpx"), "Boats"));
         editor.Start(arguments);
         ASSERT_FALSE(editor.WaitForLine("STEP: deferred start done").isNull());
+        const QString title = row.withProject ? QStringLiteral("Boats") : QStringLiteral("Untitled");
+        QTRY_VERIFY_WITH_TIMEOUT(editor.WindowTitle().contains(title), 30000);
         EXPECT_EQ(editor.Close(), 0) << editor.Lines().join("\n").toStdString();
         EXPECT_FALSE(editor.Lines().contains("STEP: batch export done"));
         EXPECT_FALSE(QFile::exists(editor.Path(row.reportName)));
