@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qvtl/LargeTableAllocator.h"
 #include "qvtl/QvID.h"
 
 #include <algorithm>
@@ -176,7 +177,7 @@ public:
 
     void Clear()
     {
-        std::vector<Entry>().swap(m_slots);
+        Slots().swap(m_slots);
         m_size = 0;
     }
 
@@ -211,7 +212,7 @@ private:
 
     void Rehash(std::size_t capacity)
     {
-        std::vector<Entry> old(capacity);
+        Slots old(capacity);
         old.swap(m_slots);
         const std::size_t mask = capacity - 1;
         for (Entry& slot : old) {
@@ -224,7 +225,10 @@ private:
         }
     }
 
-    std::vector<Entry> m_slots; // a power of two in size and at most three quarters used, or empty
+    // Large tables take their slots from a mapping of their own with huge pages offered: a look-up
+    // lands on a random slot.
+    using Slots = std::vector<Entry, LargeTableAllocator<Entry>>;
+    Slots m_slots; // a power of two in size and at most three quarters used, or empty
     std::size_t m_size = 0;
 };
 

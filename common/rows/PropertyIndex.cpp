@@ -168,10 +168,10 @@ std::size_t SlotsFor(std::size_t entries)
 
 /// Moves every entry into a new table of `slotCount` slots, each at the first free slot from
 /// its home.
-template <typename Slot, typename HomeOf>
-void RehashSlots(std::vector<Slot>& table, std::size_t slotCount, const Slot& vacant, const HomeOf& homeOf)
+template <typename Slot, typename Allocator, typename HomeOf>
+void RehashSlots(std::vector<Slot, Allocator>& table, std::size_t slotCount, const Slot& vacant, const HomeOf& homeOf)
 {
-    std::vector<Slot> old(slotCount, vacant);
+    std::vector<Slot, Allocator> old(slotCount, vacant);
     old.swap(table);
     const std::size_t mask = table.size() - 1;
     for (Slot& slot : old) {
@@ -185,8 +185,8 @@ void RehashSlots(std::vector<Slot>& table, std::size_t slotCount, const Slot& va
 }
 
 /// Empties the slot, moving later entries of its run back so that no look-up stops short.
-template <typename Slot, typename HomeOf>
-void EraseSlot(std::vector<Slot>& table, std::size_t slot, const Slot& vacant, const HomeOf& homeOf)
+template <typename Slot, typename Allocator, typename HomeOf>
+void EraseSlot(std::vector<Slot, Allocator>& table, std::size_t slot, const Slot& vacant, const HomeOf& homeOf)
 {
     const std::size_t mask = table.size() - 1;
     std::size_t hole = slot;
@@ -204,8 +204,8 @@ void EraseSlot(std::vector<Slot>& table, std::size_t slot, const Slot& vacant, c
 }
 
 /// Drops every entry and keeps the table's room.
-template <typename Slot>
-void ClearSlots(std::vector<Slot>& table, std::size_t& used, const Slot& vacant)
+template <typename Slot, typename Allocator>
+void ClearSlots(std::vector<Slot, Allocator>& table, std::size_t& used, const Slot& vacant)
 {
     if (used == 0)
         return;

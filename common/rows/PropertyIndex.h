@@ -2,6 +2,7 @@
 
 #include "common/DataType.h"
 #include "qvtl/IdentifierMap.h"
+#include "qvtl/LargeTableAllocator.h"
 #include "qvtl/QvID.h"
 
 #include <boost/any.hpp>
@@ -79,7 +80,7 @@ private:
     /// Empties the slot, moving later entries of its run back so that no look-up stops short.
     void EraseAt(std::size_t slot);
 
-    std::vector<Slot> m_slots;
+    std::vector<Slot, qvtl::LargeTableAllocator<Slot>> m_slots;
     std::size_t m_used = 0;
 };
 

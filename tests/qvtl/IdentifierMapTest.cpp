@@ -111,3 +111,40 @@ TEST(IdentifierMap, ReservedRoomKeepsEntriesInPlace)
     for (std::size_t i = 1; i < ids.size(); ++i)
         ASSERT_EQ(map.Find(ids[i])->value, int(i));
 }
+
+// A table past 2 MiB (its slots come from a mapping of their own) keeps every entry through
+// growth, removals, a copy, a move and a clear, as a small one does.
+TEST(IdentifierMap, ATableOfManyMegabytesKeepsItsEntries)
+{
+    constexpr int kEntries = 200000;
+    std::vector<QvID> ids(kEntries);
+    IdentifierMap<int> map;
+    bool made = false;
+    for (int i = 0; i < kEntries; ++i)
+        map.Obtain(ids[std::size_t(i)], made).value = i;
+    ASSERT_EQ(map.Size(), std::size_t(kEntries));
+    for (int i = 0; i < kEntries; i += 2)
+        ASSERT_TRUE(map.Erase(ids[std::size_t(i)]));
+    IdentifierMap<int> copy(map);
+    IdentifierMap<int> moved(std::move(map));
+    EXPECT_TRUE(map.IsEmpty());
+    for (const IdentifierMap<int>* each : {&copy, &moved}) {
+        ASSERT_EQ(each->Size(), std::size_t(kEntries / 2));
+        for (int i = 0; i < kEntries; ++i) {
+            const auto* entry = each->Find(ids[std::size_t(i)]);
+            if (i % 2 == 0) {
+                ASSERT_EQ(entry, nullptr) << i;
+            } else {
+                ASSERT_NE(entry, nullptr) << i;
+                ASSERT_EQ(entry->value, i);
+            }
+        }
+    }
+    copy.Clear();
+    EXPECT_TRUE(copy.IsEmpty());
+    EXPECT_EQ(copy.Find(ids[1]), nullptr);
+    copy.Reserve(kEntries);
+    copy.Obtain(ids[0], made).value = 7;
+    EXPECT_TRUE(made);
+    EXPECT_EQ(copy.Find(ids[0])->value, 7);
+}
