@@ -825,8 +825,11 @@ void SequenceTools::PasteClips(const ModelPtr& model, const QMimeData* mimeData,
     QList<QList<AssetPtr>> assetLists = read.assetLists;
     long long firstIndex[2] = {-1, -1};
     int placedEnd = 0;
+    // Room for every clip read at once: a paste of thousands of clips rehashes nothing.
     std::unordered_map<qvtl::QvID, ClipPtr> copyOfRead;
+    copyOfRead.reserve(static_cast<std::size_t>(read.clips.size()));
     QList<ClipPtr> pasted;
+    pasted.reserve(read.clips.size());
     for (int i = 0; i < read.clips.size(); ++i) {
         const ClipPtr& clip = read.clips[i];
         const int start = offset + clip->StartFrame();
