@@ -287,20 +287,6 @@ TEST_F(EditActionSetTest, TheContextMenuLaysOutTheEntriesOfEachOpening)
 
 TEST_F(EditActionSetTest, PasteAttributesIsOfferedOnlyForACopiedLayerWithAttributes)
 {
-    const auto copyOnClipboard = [](const QByteArray& bytes) {
-        auto* mime = new QMimeData;
-        mime->setData(MimeFormat::SingleLayer(), bytes);
-        QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
-    };
-    const auto copied = [](const std::shared_ptr<kesp::ledra::AbstractLayer>& source) {
-        kesp::ledra::XmlDocument copy;
-        kesp::ledra::XmlNode holder = copy.AppendRootElementNode(QStringLiteral("Copy"));
-        source->Serialize(holder);
-        QByteArray bytes;
-        QDataStream stream(&bytes, QIODevice::WriteOnly);
-        stream << holder.FirstChildNode().ToXmlString();
-        return bytes;
-    };
     const auto plain = kesp::ledra::AssetLayer::Create(qvtl::QvID::Null(), L"Plain", 0, 40, true, true);
     const auto faded = kesp::ledra::AssetLayer::Create(qvtl::QvID::Null(), L"Faded", 0, 40, true, true);
     faded->Properties()->SetStaticValue("opacity", kesp::ledra::PropertyValue(0.25f));
@@ -321,16 +307,16 @@ TEST_F(EditActionSetTest, PasteAttributesIsOfferedOnlyForACopiedLayerWithAttribu
         bool offered;
     };
     const Case cases[] = {
-        {"a layer with an attribute", copied(faded), true, true},
-        {"the same with no layer selected", copied(faded), false, false},
-        {"a layer at its defaults", copied(plain), true, false},
+        {"a layer with an attribute", CopiedBytes(faded), true, true},
+        {"the same with no layer selected", CopiedBytes(faded), false, false},
+        {"a layer at its defaults", CopiedBytes(plain), true, false},
         {"no layer inside", "not a stream", true, false},
         {"deep nesting", deep, true, false},
         {"a length beyond the data", overlong, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        copyOnClipboard(c.bytes);
+        PutOnClipboard(c.bytes);
         Select(c.layerSelected ? QHash<int, QList<qvtl::QvID>>{{TypeAssetLayer, {layer->ID()}}}
                                : QHash<int, QList<qvtl::QvID>>{});
         EXPECT_EQ(Edit().pasteAttributes->isEnabled(), c.offered);
