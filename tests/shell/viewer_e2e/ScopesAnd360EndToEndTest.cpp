@@ -19,17 +19,23 @@
 #include "shell/ScopesPanel.h"
 #include "shell/WindowHeaderWidget.h"
 #include "shell/WindowMenu.h"
+#include "shell/docking/Container.h"
+#include "shell/docking/Tab.h"
+#include "shell/docking/TabBar.h"
 
 #include "support/ComboBoxPick.h"
 #include "support/GLTestContext.h"
+#include "support/MenuPick.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QToolButton>
 
 #include <GL/gl.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using namespace kesp::ui;
@@ -117,11 +123,35 @@ TEST(ScopesAnd360EndToEnd, TheWindowMenuOpensScopesOfTheViewersFrameAndA360ViewO
     EXPECT_TRUE(shownScopes[0]->EffectInstance()->Enabled());
     EXPECT_EQ(editor.document->Project()->ScopeDazezov().size(), 2u);
 
-    // Another tab of its container in front: the scopes stop; back in front, they run again.
-    scopesPanel->CurrentChanged(false);
+    // Another panel added to the scopes' container from its tab bar's menu comes in front: the
+    // scopes stop; their tab clicked, they are in front and run again.
+    kesp::ui::Container* home = nullptr;
+    for (QWidget* up = scopesPanel->parentWidget(); up && !home; up = up->parentWidget())
+        home = dynamic_cast<kesp::ui::Container*>(up);
+    ASSERT_TRUE(home);
+    QString other;
+    for (const auto& [type, title] :
+         {std::pair{common::PanelTypeHistory, "History"}, std::pair{common::PanelTypeLifetime, "Lifetime"},
+          std::pair{common::PanelTypeLibrary, "Library"}}) {
+        if (screen->PanelManager().PanelID(type).IsNull()) {
+            other = QString::fromLatin1(title);
+            break;
+        }
+    }
+    ASSERT_FALSE(other.isEmpty()) << "a panel that is not open yet";
+    QToolButton* panelMenu = home->GetTabBar()->MenuButton();
+    ASSERT_TRUE(panelMenu && panelMenu->isVisible());
+    ASSERT_TRUE(zdtest::PickFromMenus(
+        [panelMenu] { QTest::mouseClick(panelMenu, Qt::LeftButton, Qt::NoModifier, panelMenu->rect().center()); },
+        {QStringLiteral("Add Panel..."), other}))
+        << "the tab bar's menu > Add Panel... > " << other.toStdString();
+    QTRY_VERIFY_WITH_TIMEOUT(!scopesPanel->isVisible(), 5000);
     for (const auto& effect : editor.document->Project()->ScopeDazezov())
         EXPECT_FALSE(effect->Enabled());
-    scopesPanel->CurrentChanged(true);
+    kesp::ui::Tab* scopesTab = home->GetTabBar()->TabOf(scopesPanel->ID());
+    ASSERT_TRUE(scopesTab);
+    QTest::mouseClick(scopesTab, Qt::LeftButton, Qt::NoModifier, scopesTab->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(scopesPanel->isVisible(), 5000);
     for (const auto& effect : editor.document->Project()->ScopeDazezov())
         EXPECT_TRUE(effect->Enabled());
 
