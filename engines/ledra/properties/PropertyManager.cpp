@@ -16,6 +16,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -28,7 +29,28 @@ namespace {
 std::atomic<std::uint64_t> g_propertySetRevision{1};
 std::atomic<std::uint64_t> g_propertyEditRevision{1};
 
-std::size_t KeyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+/// The hash of a key for the index: its bytes eight at a time, each word mixed in with a
+/// multiply and a shift, the last few bytes as one more word. Keys are short names, for which
+/// the general string hash (a call into the standard library) costs more. Only this file's
+/// index uses it, and only in memory.
+std::size_t KeyHash(std::string_view key)
+{
+    const char* p = key.data();
+    std::size_t left = key.size();
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ left;
+    std::uint64_t word = 0;
+    for (; left >= 8; p += 8, left -= 8) {
+        std::memcpy(&word, p, 8);
+        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+        hash ^= hash >> 31;
+    }
+    word = 0;
+    for (std::size_t i = 0; i < left; ++i)
+        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    hash = (hash ^ word) * 0x94D049BB133111EBull;
+    hash ^= hash >> 29;
+    return static_cast<std::size_t>(hash);
+}
 
 const QString kManagerTag = QStringLiteral("PropertyManager");
 const QString kPropertyTag = QStringLiteral("Property");
@@ -89,15 +111,21 @@ int IntAttribute(const pugi::xml_node& element, const char* name, int fallback)
 
 /// The first attribute of each name, found in one pass over the element's attributes; a null
 /// attribute for a name it lacks.
+///
+/// Each question put to a node or an attribute is a call into the parser's library: the name is
+/// asked once per attribute, and which names were found is kept here.
 template <std::size_t N>
 std::array<pugi::xml_attribute, N> Attributes(const pugi::xml_node& element, const char* const (&names)[N])
 {
     std::array<pugi::xml_attribute, N> found;
+    bool seen[N] = {};
     std::size_t missing = N;
     for (pugi::xml_attribute a = element.first_attribute(); a && missing > 0; a = a.next_attribute()) {
+        const char* name = a.name();
         for (std::size_t i = 0; i < N; ++i) {
-            if (!found[i] && SameXmlName(a.name(), names[i])) {
+            if (!seen[i] && SameXmlName(name, names[i])) {
                 found[i] = a;
+                seen[i] = true;
                 --missing;
                 break;
             }
@@ -242,11 +270,14 @@ void Require(const pugi::xml_node& parent, const pugi::xml_node& child, const ch
 /// The first element named `name` from `node` on (`node` itself included), or a null node.
 pugi::xml_node ElementFrom(pugi::xml_node node, const char* name)
 {
-    for (; node; node = node.next_sibling()) {
-        if (node.type() == pugi::node_element && SameXmlName(node.name(), name))
+    // A null node's type is `node_null`: the type alone tells where the children end.
+    for (;; node = node.next_sibling()) {
+        const pugi::xml_node_type type = node.type();
+        if (type == pugi::node_null)
+            return {};
+        if (type == pugi::node_element && SameXmlName(node.name(), name))
             return node;
     }
-    return {};
 }
 
 pugi::xml_node RequiredChild(const pugi::xml_node& parent, const char* tag)
@@ -262,13 +293,20 @@ template <std::size_t N>
 std::array<pugi::xml_node, N> ChildElements(const pugi::xml_node& parent, const char* const (&names)[N])
 {
     std::array<pugi::xml_node, N> found;
+    bool seen[N] = {};
     std::size_t missing = N;
-    for (pugi::xml_node child = parent.first_child(); child && missing > 0; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
+    // As in `Attributes`, each child is asked its type (`node_null` past the last) and name once.
+    for (pugi::xml_node child = parent.first_child(); missing > 0; child = child.next_sibling()) {
+        const pugi::xml_node_type type = child.type();
+        if (type == pugi::node_null)
+            break;
+        if (type != pugi::node_element)
             continue;
+        const char* name = child.name();
         for (std::size_t i = 0; i < N; ++i) {
-            if (!found[i] && SameXmlName(child.name(), names[i])) {
+            if (!seen[i] && SameXmlName(name, names[i])) {
                 found[i] = child;
+                seen[i] = true;
                 --missing;
                 break;
             }

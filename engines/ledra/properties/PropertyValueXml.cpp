@@ -394,9 +394,9 @@ PropertyValue PropertyValueXml::Read(const XmlNode& element) { return Read(eleme
 
 PropertyValue PropertyValueXml::Read(pugi::xml_node node)
 {
-    // The program writes the type as the value's first attribute.
+    // The program writes the type as the value's first attribute (a missing one's name is empty).
     pugi::xml_attribute typeAttribute = node.first_attribute();
-    if (!typeAttribute || !SameXmlName(typeAttribute.name(), "Type"))
+    if (!SameXmlName(typeAttribute.name(), "Type"))
         typeAttribute = node.attribute("Type");
     int type = 0;
     if (!XmlText::ReadPlainInt(typeAttribute.value(), type)) {
