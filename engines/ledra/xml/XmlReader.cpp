@@ -367,7 +367,9 @@ public:
     }
 
     // Most nodes are elements without attributes or texts without references: their path does
-    // no more than look, and the rest is done out of line.
+    // no more than look, and the rest is done out of line. Each look is a call into the parser's
+    // library, so a text without references only asks an element for its second attribute (the
+    // next of a missing attribute is missing too): one alone cannot be given twice.
     bool for_each(pugi::xml_node& node) override
     {
         const pugi::xml_node_type type = node.type();
@@ -375,15 +377,27 @@ public:
             // The document's own children are at depth 0: the root element is level 1.
             if (depth() >= XmlReader::kMaxDepth)
                 return Refuse(node, "Elements are nested too deeply");
+            if (!m_references) {
+                if (!m_attributesOnce)
+                    return true;
+                const pugi::xml_attribute second = node.first_attribute().next_attribute();
+                return !second || CheckAttributesOnce(node, second);
+            }
             const pugi::xml_attribute first = node.first_attribute();
             if (first && !CheckAttributes(node, first))
                 return false;
-            return !m_references || !*node.value() || CheckElementText(node);
+            return !*node.value() || CheckElementText(node);
         }
         return !m_references || type != pugi::node_pcdata || CheckText(node);
     }
 
 private:
+    /// No two of the element's attributes (`second` the second of them) share a name.
+    [[gnu::noinline]] bool CheckAttributesOnce(const pugi::xml_node& node, const pugi::xml_attribute& second)
+    {
+        return !AttributeGivenTwice(node.first_attribute(), second, m_names) || Refuse(node, "Attribute redefined");
+    }
+
     [[gnu::noinline]] bool CheckAttributes(const pugi::xml_node& node, const pugi::xml_attribute& first)
     {
         for (pugi::xml_attribute a = first; m_references && a; a = a.next_attribute())
