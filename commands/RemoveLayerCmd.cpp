@@ -172,13 +172,14 @@ void RemoveLayerCmd::PlanReferencesTo(const std::shared_ptr<CommonModel>& model,
     // references go with it.
     const auto planFor = [&](const qvtl::QvID& other, const ledra::PropertyValue& value) -> ChildPlan* {
         const auto* id = boost::get<qvtl::QvID>(&value);
-        if (!id || *id == other)
+        // Most references are unset: those need no look-up.
+        if (!id || id->IsNull() || *id == other)
             return nullptr;
         const auto found = targets.find(*id);
         return found == targets.end() ? nullptr : &plans[found->second];
     };
     const auto planOfID = [&](const qvtl::QvID& other, const qvtl::QvID& id) -> ChildPlan* {
-        if (id == other)
+        if (id.IsNull() || id == other)
             return nullptr;
         const auto found = targets.find(id);
         return found == targets.end() ? nullptr : &plans[found->second];
@@ -209,13 +210,14 @@ void RemoveLayerCmd::PlanReferencesTo(const std::shared_ptr<CommonModel>& model,
                 [&](DataType kind, boost::any& each, const std::shared_ptr<ledra::PropertyManager>& properties) {
                     if (!properties)
                         return;
-                    // Only a static identifier can name a layer: the walk reads each property in
-                    // place and copies a name only for a reference it plans to clear.
+                    // Only a static identifier can name a layer: the walk reads the identifier
+                    // properties the manager lists, each in place, and copies a name only for a
+                    // reference it plans to clear.
                     std::vector<std::tuple<ChildPlan*, std::string, ledra::PropertyValue>> found;
-                    properties->ForEachProperty([&](std::string_view name, int valueType,
-                                                    const ledra::PropertyValue& value,
-                                                    const ledra::KeyFrameList& keyFrames) {
-                        if (valueType != ledra::PropertyValueType_ID || !keyFrames.IsEmpty())
+                    properties->ForEachIdentifierProperty([&](std::string_view name, int,
+                                                              const ledra::PropertyValue& value,
+                                                              const ledra::KeyFrameList& keyFrames) {
+                        if (!keyFrames.IsEmpty())
                             return;
                         if (ChildPlan* plan = planFor(otherId, value))
                             found.emplace_back(plan, std::string(name), value);

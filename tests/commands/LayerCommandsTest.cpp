@@ -321,6 +321,69 @@ TEST_F(LayerCommands, IdentifierValuesNamingRemovedLayersAreClearedAndComeBackOn
     expectRemoved("redone");
 }
 
+// A layer holding references to a removed layer, on its own properties and on an effect's, is
+// found however it came to the shot: made there, copied from another or read from the project's
+// file; a removal undone and done again clears them again.
+TEST_F(LayerCommands, ReferencesAreFoundOnLayersMadeCopiedOrReadBack)
+{
+    const auto target = SolidLayer(L"Target");
+    const auto bystander = SolidLayer(L"Bystander");
+    for (const auto& each : {target, bystander})
+        AddLinked(each);
+    const auto made = SolidLayer(L"Holder");
+    const auto effect = EffectInstance::Create(qvtl::QvID::Generate(), EffectInstance::VisualEffect, 1, L"Picker");
+    effect->Properties()->CreateProperty("amount", PropertyValue(1.0f), 0);
+    effect->Properties()->CreateProperty("matte", PropertyValue(target->ID()), 0);
+    effect->Properties()->CreateProperty("source", PropertyValue(bystander->ID()), 0);
+    effect->SetParent(made->ID(), composition->ID(), 0);
+    made->Dazezov().PushBack(effect);
+    made->Properties()->CreateProperty("lookAt", PropertyValue(target->ID()), 0);
+    // A number made an identifier after it was made.
+    made->Properties()->CreateProperty("weight", PropertyValue(1.0f), 0);
+    made->Properties()->CreateProperty("weight", PropertyValue(target->ID()), 0);
+    made->SetParentLayerID(target->ID());
+
+    const auto readBack = [&] {
+        XmlDocument xml;
+        XmlNode root = xml.AppendRootElementNode(QStringLiteral("Root"));
+        made->Serialize(root);
+        XmlDocument reread;
+        EXPECT_TRUE(reread.Read(xml.ToXmlString()));
+        return AbstractLayer::CreateFromXml(reread.RootElementNode().FirstChildNode());
+    };
+    const std::vector<std::pair<const char*, std::function<LayerPtr()>>> ways{
+        {"made", [&]() -> LayerPtr { return made; }},
+        {"copied", [&] { return AbstractLayer::Copy(*made, 0); }},
+        {"read back", readBack},
+    };
+    const auto idOf = [](const std::shared_ptr<PropertyManager>& properties, const char* key) {
+        return boost::get<qvtl::QvID>(properties->StaticValue(key));
+    };
+    for (const auto& [way, make] : ways) {
+        SCOPED_TRACE(way);
+        const LayerPtr holder = make();
+        ASSERT_TRUE(holder);
+        ASSERT_EQ(holder->Dazezov().Count(), 1u);
+        AddLinked(holder);
+        const auto& picker = holder->Dazezov().At(0)->Properties();
+        const QString before = Snapshot();
+        for (int pass = 0; pass < 2; ++pass) {
+            Push(new RemoveLayerCmd(model, target, composition, {}, nullptr));
+            EXPECT_TRUE(idOf(picker, "matte").IsNull()) << pass;
+            EXPECT_TRUE(idOf(holder->Properties(), "lookAt").IsNull()) << pass;
+            EXPECT_TRUE(idOf(holder->Properties(), "weight").IsNull()) << pass;
+            EXPECT_TRUE(holder->ParentLayerID().IsNull()) << pass;
+            EXPECT_EQ(idOf(picker, "source"), bystander->ID()) << pass;
+            Stack().undo();
+            EXPECT_EQ(Snapshot(), before) << pass;
+            EXPECT_EQ(idOf(picker, "matte"), target->ID()) << pass;
+            EXPECT_EQ(idOf(holder->Properties(), "lookAt"), target->ID()) << pass;
+        }
+        Push(new RemoveLayerCmd(model, holder, composition, {}, nullptr));
+        Stack().clear();
+    }
+}
+
 /// A parent with a placement and a child to move under it or away from it.
 struct ParentCase {
     const char* name;

@@ -364,6 +364,8 @@ PropertyManager::Property& PropertyManager::Append(std::string_view key, int val
         created->keyFrames.SetValueType(valueType);
     Property* property = created.get();
     m_order.push_back(std::move(created));
+    if (valueType == PropertyValueType_ID)
+        m_identifiers.push_back(property);
     if (m_order.size() * 2 > m_slots.size()) {
         m_slots.assign(std::max<std::size_t>(16, m_slots.size() * 2), nullptr);
         for (const auto& each : m_order)
@@ -415,14 +417,18 @@ void PropertyManager::CreateProperty(std::string_view key, const PropertyValue& 
 {
     ChangePropertySetRevision();
     Property* property = Find(key);
+    bool retyped = false;
     if (!property) {
         // A new property's list is empty and of the value's type already.
         property = &Append(key, defaultValue.which());
     } else if (property->defaultValue.which() != defaultValue.which()) {
         property->keyFrames.Clear();
         property->keyFrames.SetValueType(defaultValue.which());
+        retyped = true;
     }
     property->defaultValue = defaultValue;
+    if (retyped)
+        ListIdentifiers();
     property->staticValue = defaultValue;
     property->flags = flags;
     property->hasRange = range != nullptr;
@@ -437,6 +443,9 @@ void PropertyManager::RemoveProperty(std::string_view key)
     const Property* property = Find(key);
     if (!property)
         return;
+    const auto listed = std::find(m_identifiers.begin(), m_identifiers.end(), property);
+    if (listed != m_identifiers.end())
+        m_identifiers.erase(listed);
     for (auto o = m_order.begin(); o != m_order.end(); ++o) {
         if (o->get() == property) {
             m_order.erase(o);
@@ -562,8 +571,9 @@ void PropertyManager::Reset(std::string_view key)
     ChangePropertyEditRevision();
 }
 
-void PropertyManager::CopyProperty(Property& target, const Property& source, int option)
+bool PropertyManager::CopyProperty(Property& target, const Property& source, int option)
 {
+    const bool retyped = target.defaultValue.which() != source.defaultValue.which();
     target.defaultValue = source.defaultValue;
     target.staticValue = source.staticValue;
     target.hasRange = source.hasRange;
@@ -571,6 +581,16 @@ void PropertyManager::CopyProperty(Property& target, const Property& source, int
     target.flags = source.flags;
     target.keyFrames.CopyFrom(source.keyFrames, option);
     ChangePropertyEditRevision();
+    return retyped;
+}
+
+void PropertyManager::ListIdentifiers()
+{
+    m_identifiers.clear();
+    for (const auto& property : m_order) {
+        if (property->defaultValue.which() == PropertyValueType_ID)
+            m_identifiers.push_back(property.get());
+    }
 }
 
 void PropertyManager::TakeCopyOf(const PropertyManager& source, int option)
@@ -589,12 +609,15 @@ void PropertyManager::TakeCopyOf(const PropertyManager& source, int option)
         if (m_slots.size() < slots)
             m_slots.assign(slots, nullptr);
     }
+    bool retyped = false;
     for (const auto& from : source.m_order) {
         Property* target = empty ? nullptr : Find(from->key);
         if (!target)
             target = &Append(from->key, from->defaultValue.which());
-        CopyProperty(*target, *from, option);
+        retyped |= CopyProperty(*target, *from, option);
     }
+    if (retyped)
+        ListIdentifiers();
 }
 
 void PropertyManager::TakeValueOf(std::string_view key, const PropertyManager& source, std::string_view sourceKey)
@@ -823,6 +846,7 @@ void PropertyManager::Deserialize(const XmlNode& element)
             read(*this);
         } catch (...) {
             m_order.clear();
+            m_identifiers.clear();
             m_slots.clear();
             throw;
         }
@@ -860,12 +884,14 @@ void PropertyManager::Deserialize(const XmlNode& element)
             ++out;
         }
     }
-    if (out == m_order.size())
-        return;
-    m_order.resize(out);
-    std::fill(m_slots.begin(), m_slots.end(), nullptr);
-    for (const auto& each : m_order)
-        Index(each.get());
+    if (out != m_order.size()) {
+        m_order.resize(out);
+        std::fill(m_slots.begin(), m_slots.end(), nullptr);
+        for (const auto& each : m_order)
+            Index(each.get());
+    }
+    // Properties may have left or taken another value type: one pass lists the identifiers again.
+    ListIdentifiers();
 }
 
 void PropertyManager::AdoptDefinitions(const PropertyManager& defined)

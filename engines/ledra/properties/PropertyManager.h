@@ -80,6 +80,17 @@ public:
         for (const auto& property : m_order)
             visit(std::string_view(property->key), property->flags);
     }
+    /// Calls visit(key, valueType, staticValue, keyFrames) as ForEachProperty does, for the
+    /// properties of identifier values only (those that can name another object), in creation
+    /// order. The manager keeps the list of them as properties come and go, so a walk over many
+    /// managers looking for references reads none of their other properties.
+    template <typename Visit>
+    void ForEachIdentifierProperty(Visit&& visit) const
+    {
+        for (const Property* property : m_identifiers)
+            visit(std::string_view(property->key), property->defaultValue.which(), property->staticValue,
+                  property->keyFrames);
+    }
     int Count() const { return static_cast<int>(m_order.size()); }
 
     const PropertyValue& StaticValue(std::string_view key) const;
@@ -183,9 +194,14 @@ private:
     Property& Append(std::string_view key, int valueType);
     void Index(Property* property);
     void CheckType(const Property& property, const PropertyValue& value) const;
-    void CopyProperty(Property& target, const Property& source, int option);
+    /// Copies the source's property into the target; true when that changed the target's value type.
+    bool CopyProperty(Property& target, const Property& source, int option);
+    /// Lists the identifier properties of m_order again (after a property changed its value type).
+    void ListIdentifiers();
 
     std::vector<std::unique_ptr<Property>> m_order;
+    /// The properties of m_order whose value type is PropertyValueType_ID, in the same order.
+    std::vector<Property*> m_identifiers;
     /// Open-addressed index of m_order by key: a power-of-two number of slots, at most half full.
     std::vector<Property*> m_slots;
 };

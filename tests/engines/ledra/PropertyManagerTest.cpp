@@ -684,3 +684,144 @@ TEST(PropertyManagerKeys, AReadManagerFindsEveryKeyAndKeepsGrowing)
         EXPECT_FALSE(manager.HasProperty("key" + std::to_string(count))) << count;
     }
 }
+
+// The identifier properties a manager lists are those of identifier values among all its
+// properties, in their order, whatever made, changed, copied, read or removed them.
+TEST_F(PropertyManagerFixture, TheIdentifierPropertiesListedAreThoseOfIdentifierValuesInOrder)
+{
+    const qvtl::QvID named = qvtl::QvID::Generate();
+    const auto listed = [](const PropertyManager& properties) {
+        std::vector<std::string> keys;
+        properties.ForEachIdentifierProperty(
+            [&](std::string_view key, int valueType, const PropertyValue& value, const KeyFrameList&) {
+                EXPECT_EQ(valueType, PropertyValueType_ID) << key;
+                EXPECT_EQ(value.which(), PropertyValueType_ID) << key;
+                keys.emplace_back(key);
+            });
+        return keys;
+    };
+    const auto walked = [](const PropertyManager& properties) {
+        std::vector<std::string> keys;
+        properties.ForEachProperty([&](std::string_view key, int valueType, const PropertyValue&, const KeyFrameList&) {
+            if (valueType == PropertyValueType_ID)
+                keys.emplace_back(key);
+        });
+        return keys;
+    };
+    // Two identifiers after the properties the manager has ("opacity", "position", "name" and
+    // "speed" in the fixture's).
+    const auto withIdentifiers = [&](PropertyManager& properties) {
+        properties.CreateProperty("source", PropertyValue(named), 0);
+        properties.CreateProperty("matte", PropertyValue(qvtl::QvID::Null()), 0);
+    };
+    const auto read = [](PropertyManager& into, const PropertyManager& from) {
+        QDomDocument document;
+        into.Deserialize(from.Serialize(document));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(PropertyManager&)> change;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"none made", [](PropertyManager&) {}, {}},
+        {"made among others", withIdentifiers, {"source", "matte"}},
+        {"one removed",
+         [&](PropertyManager& p) {
+             withIdentifiers(p);
+             p.RemoveProperty("source");
+         },
+         {"matte"}},
+        {"another removed",
+         [&](PropertyManager& p) {
+             withIdentifiers(p);
+             p.RemoveProperty("opacity");
+             p.RemoveProperty("matte");
+         },
+         {"source"}},
+        {"a number made an identifier in its place",
+         [&](PropertyManager& p) {
+             withIdentifiers(p);
+             p.CreateProperty("position", PropertyValue(named), 0);
+         },
+         {"position", "source", "matte"}},
+        {"an identifier made a number",
+         [&](PropertyManager& p) {
+             withIdentifiers(p);
+             p.CreateProperty("source", PropertyValue(1.0f), 0);
+         },
+         {"matte"}},
+        {"redefined with the same type",
+         [&](PropertyManager& p) {
+             withIdentifiers(p);
+             p.CreateProperty("matte", PropertyValue(named), 0);
+         },
+         {"source", "matte"}},
+        {"copied whole",
+         [&](PropertyManager& p) {
+             auto source = PropertyManager::Create();
+             withIdentifiers(*source);
+             p.TakeCopyOf(*source, 0);
+         },
+         {"source", "matte"}},
+        {"copied over others of another type",
+         [&](PropertyManager& p) {
+             withIdentifiers(p);
+             PropertyManager source;
+             source.CreateProperty("source", PropertyValue(2.0f), 0);
+             source.CreateProperty("speed", PropertyValue(named), 0);
+             p.TakeCopyOf(source, 0);
+         },
+         {"speed", "matte"}},
+        {"read into an empty manager",
+         [&](PropertyManager& p) {
+             PropertyManager written;
+             withIdentifiers(p);
+             written.TakeCopyOf(p, 0);
+             PropertyManager empty;
+             read(empty, written);
+             EXPECT_EQ(walked(empty), (std::vector<std::string>{"source", "matte"}));
+             // The one read back comes after those the manager kept.
+             p.RemoveProperty("source");
+             read(p, empty);
+         },
+         {"matte", "source"}},
+        {"read with one gone, one retyped and one new",
+         [&](PropertyManager& p) {
+             withIdentifiers(p);
+             PropertyManager written;
+             written.CreateProperty("opacity", PropertyValue(named), 0);
+             written.CreateProperty("matte", PropertyValue(3), 0);
+             written.CreateProperty("later", PropertyValue(named), 0);
+             read(p, written);
+         },
+         {"opacity", "later"}},
+        {"a bad read into an empty manager",
+         [&](PropertyManager& p) {
+             PropertyManager written;
+             written.CreateProperty("source", PropertyValue(named), 0);
+             written.CreateProperty("number", PropertyValue(1.0f), 0);
+             QDomDocument document;
+             QDomElement element = written.Serialize(document);
+             // The second property loses its static value: the read fails after the first.
+             QDomElement second = element.lastChildElement();
+             second.removeChild(second.firstChildElement(QStringLiteral("Static")));
+             PropertyManager empty;
+             EXPECT_THROW(empty.Deserialize(element), std::runtime_error);
+             EXPECT_EQ(empty.Count(), 0);
+             EXPECT_TRUE(walked(empty).empty());
+             EXPECT_TRUE(listed(empty).empty());
+             p.TakeCopyOf(empty, 0);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.change(*manager);
+        EXPECT_EQ(listed(*manager), c.expected);
+        EXPECT_EQ(walked(*manager), c.expected);
+        auto copy = PropertyManager::Copy(*manager, 0);
+        EXPECT_EQ(listed(*copy), c.expected);
+    }
+}
