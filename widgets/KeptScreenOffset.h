@@ -17,15 +17,15 @@ public:
     /// The offset of `widget`, mapped anew for another widget or a moved or resized window.
     QPoint Of(QWidget* widget)
     {
-        QWidget* window = widget->window();
-        const QRect geometry = window->geometry();
-        if (!m_known || m_widget != widget || m_window != window || m_windowGeometry != geometry) {
-            m_offset = widget->mapToGlobal(QPoint(0, 0));
-            m_widget = widget;
-            m_window = window;
-            m_windowGeometry = geometry;
-            m_known = true;
-        }
+        // The window is the one found when the offset was mapped (a widget keeps its window
+        // while a drag lasts); only its geometry is compared.
+        if (m_known && m_widget == widget && m_window && m_window->geometry() == m_windowGeometry)
+            return m_offset;
+        m_window = widget->window();
+        m_windowGeometry = m_window->geometry();
+        m_offset = widget->mapToGlobal(QPoint(0, 0));
+        m_widget = widget;
+        m_known = true;
         return m_offset;
     }
     void Forget() { m_known = false; }

@@ -1084,11 +1084,16 @@ TEST_F(TreeDragMarkTest, TheMarkStandsAtTheRowUnderThePointerAtEveryMoveAcrossAS
     EXPECT_NE(ShownAt(scrolledCopy + 1), mark) << "no scrolled copy of the mark";
     if (std::abs(after - last) > 3)
         EXPECT_NE(ShownAt(last + 1), mark);
-    // And the moves go on as before.
+    // And the moves go on as before, also after the window moved on the screen.
     Move(points[0]);
     check(points[0], "a move after the scroll");
+    host.move(host.pos() + QPoint(40, 30));
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    Move(points[1]);
+    check(points[1], "a move after the window moved");
     Leave();
-    EXPECT_NE(ShownAt(MarkFor(points[0]) + 1), mark) << "a drag that leaves takes its mark along";
+    EXPECT_NE(ShownAt(MarkFor(points[1]) + 1), mark) << "a drag that leaves takes its mark along";
 }
 
 TEST_F(TreeDragMarkTest, MovesThatKeepTheMarkRepaintNothingAndOthersOnlyTheOldAndTheNewStrip)
