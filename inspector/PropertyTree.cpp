@@ -7,6 +7,7 @@
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/PropertyTreeItemDelegate.h"
 #include "inspector/PropertyTreeWidget.h"
+#include "widgets/MarkStripRepaint.h"
 #include "widgets/NearRowEditors.h"
 
 #include <QApplication>
@@ -183,6 +184,8 @@ struct PropertyTree::Private {
     int dropIndicatorY = 0;
     QBrush dropIndicatorBrush{Qt::red, Qt::SolidPattern};
     bool dropIndicatorVisible = false;
+    /// The repaints of the mark's strips as it follows a drag (made with the first mark).
+    std::unique_ptr<MarkStripRepaint> dropStrips;
     bool rootItemPinned = false;
     bool inScroll = false;
     bool openingRowEditors = false;
@@ -636,6 +639,10 @@ void PropertyTree::scrollContentsBy(int dx, int dy)
     // Still set while the signals go out, so that a follower feeding the value back is ignored.
     const bool wasInScroll = std::exchange(d->inScroll, true);
     QTreeView::scrollContentsBy(dx, dy);
+    // The scroll moved the viewport's pixels, the drop mark's with them: it is drawn anew at its
+    // row of the viewport and cleared where its pixels went.
+    if (dy != 0 && d->dropStrips)
+        d->dropStrips->Scrolled(dy);
     if (dy != 0)
         OpenNearRowEditors();
     if (dy != 0 && d->nearEditors.IsPlacingNearOnly() && PlacesNearEditorsOnly())
@@ -661,16 +668,24 @@ void PropertyTree::RepaintDropStrip()
     viewport()->update(0, d->dropIndicatorY, viewport()->width(), 3);
 }
 
+MarkStripRepaint& PropertyTree::DropStrips()
+{
+    if (!d->dropStrips) {
+        d->dropStrips = std::make_unique<MarkStripRepaint>(
+            viewport(), [this](int y) { return QRect(0, y, viewport()->width(), 3); });
+    }
+    return *d->dropStrips;
+}
+
 void PropertyTree::SetDropIndicatorRow(int y)
 {
-    // A drag tells of every move; the mark only moves when the drop's place does.
+    // A drag tells of every move; the mark only moves when the drop's place does, and its strips
+    // are repainted once per paint however often it moved in between.
     if (d->dropIndicatorVisible && d->dropIndicatorY == y)
         return;
-    if (d->dropIndicatorVisible)
-        RepaintDropStrip();
     d->dropIndicatorVisible = true;
     d->dropIndicatorY = y;
-    RepaintDropStrip();
+    DropStrips().Moved(true, y);
 }
 
 bool PropertyTree::IsDropIndicatorShown() const { return d->dropIndicatorVisible; }
@@ -682,7 +697,7 @@ void PropertyTree::ClearDropIndicator()
     if (!d->dropIndicatorVisible)
         return;
     d->dropIndicatorVisible = false;
-    RepaintDropStrip();
+    DropStrips().Moved(false, d->dropIndicatorY);
 }
 
 QBrush PropertyTree::DropIndicatorBrush() const { return d->dropIndicatorBrush; }

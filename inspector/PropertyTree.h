@@ -15,6 +15,7 @@
 
 namespace kesp::ui::common {
 
+class MarkStripRepaint;
 class PropertyTreeFilterProxyModel;
 class PropertyTreeItemModel;
 class PropertyTreeWidget;
@@ -138,6 +139,12 @@ public:
     /// The same with the view's index under `pos` given (`view->indexAt(pos)`, found already).
     static QPoint DropPositionAt(QTreeView* view, const QPoint& pos, const QModelIndex& indexAtPos,
                                  const std::set<int>& dataTypes, int64_t* row);
+    /// The same line end in the tree's own coordinates, with the row of the index under `pos`
+    /// given too when it is known (`ItemFromIndex(indexAtPos)`; null: looked up), for a caller
+    /// that maps to the screen itself. `tree` must not be null.
+    static QPoint DropPositionInView(PropertyTree* tree, const QPoint& pos, const QModelIndex& indexAtPos,
+                                     const std::shared_ptr<TreeItem>& itemAtPos, const std::set<int>& dataTypes,
+                                     int64_t* row);
     /// True when two of the selection's valid ranges hold a row in common (ranges of one row's
     /// different columns do).
     static bool RangesShareARow(const QItemSelection& selection);
@@ -218,6 +225,7 @@ private:
     void ForgetWaitingEditors(const QModelIndex& parent, int first, int last);
     void OnProxyReset();
     void RepaintDropStrip();
+    MarkStripRepaint& DropStrips();
 
     std::unique_ptr<Private> d;
 };

@@ -6,11 +6,16 @@ namespace kesp::ui::common {
 namespace {
 
 /// The index, walked up to the first row whose kind is in `dataTypes` (itself when empty).
-QModelIndex RowOfType(PropertyTree* tree, const QModelIndex& index, const std::set<int>& dataTypes)
+/// `itemAtIndex`, when not null, is the index's own row (a row's item is that of every column).
+QModelIndex RowOfType(PropertyTree* tree, const QModelIndex& index, const std::shared_ptr<TreeItem>& itemAtIndex,
+                      const std::set<int>& dataTypes)
 {
     if (!index.isValid() || dataTypes.empty())
         return index;
-    for (QModelIndex at = index.sibling(index.row(), 0); at.isValid(); at = at.parent()) {
+    const QModelIndex first = index.sibling(index.row(), 0);
+    if (itemAtIndex && dataTypes.count(itemAtIndex->Kind()) != 0)
+        return first;
+    for (QModelIndex at = itemAtIndex ? first.parent() : first; at.isValid(); at = at.parent()) {
         const std::shared_ptr<TreeItem> item = tree->ItemFromIndex(at);
         if (item && dataTypes.count(item->Kind()) != 0)
             return at;
@@ -18,11 +23,39 @@ QModelIndex RowOfType(PropertyTree* tree, const QModelIndex& index, const std::s
     return QModelIndex();
 }
 
+/// The line end in the view's coordinates and the insertion row for the row `index` (of the wanted
+/// kind; invalid when there is none) and the point `pos`.
+QPoint DropPositionIn(QTreeView* view, const QModelIndex& index, const QPoint& pos, int64_t* row)
+{
+    int64_t insertion = 0;
+    QPoint at;
+    if (index.isValid()) {
+        const QRect rect = PropertyTree::SubtreeRect(view, index);
+        insertion = index.row();
+        if (pos.y() < (rect.top() + rect.bottom()) / 2) {
+            at = QPoint(rect.left(), rect.top() - 1);
+        } else {
+            at = QPoint(rect.left(), rect.bottom());
+            insertion = index.row() + 1;
+        }
+    } else if (!view->model() || view->model()->rowCount(view->rootIndex()) == 0) {
+        at = QPoint(0, 0);
+    } else {
+        const int count = view->model()->rowCount(view->rootIndex());
+        const QRect rect = PropertyTree::SubtreeRect(view, view->model()->index(count - 1, 0, view->rootIndex()));
+        at = QPoint(rect.left(), rect.bottom());
+        insertion = count;
+    }
+    if (row)
+        *row = insertion;
+    return at;
+}
+
 } // namespace
 
 QModelIndex PropertyTree::IndexOfTypeAt(PropertyTree* tree, const QPoint& pos, const std::set<int>& dataTypes)
 {
-    return tree ? RowOfType(tree, tree->indexAt(pos), dataTypes) : QModelIndex();
+    return tree ? RowOfType(tree, tree->indexAt(pos), nullptr, dataTypes) : QModelIndex();
 }
 
 QRect PropertyTree::SubtreeRect(QTreeView* view, const QModelIndex& index)
@@ -47,32 +80,22 @@ QPoint PropertyTree::DropPositionAt(QTreeView* view, const QPoint& pos, const st
 QPoint PropertyTree::DropPositionAt(QTreeView* view, const QPoint& pos, const QModelIndex& indexAtPos,
                                     const std::set<int>& dataTypes, int64_t* row)
 {
-    int64_t insertion = 0;
-    QPoint global;
-    auto* tree = qobject_cast<PropertyTree*>(view);
-    const QModelIndex index = tree ? RowOfType(tree, indexAtPos, dataTypes) : indexAtPos;
     if (!view) {
         // Nothing to map against: the start of an empty list.
-    } else if (index.isValid()) {
-        const QRect rect = SubtreeRect(view, index);
-        insertion = index.row();
-        if (pos.y() < (rect.top() + rect.bottom()) / 2) {
-            global = view->mapToGlobal(QPoint(rect.left(), rect.top() - 1));
-        } else {
-            global = view->mapToGlobal(QPoint(rect.left(), rect.bottom()));
-            insertion = index.row() + 1;
-        }
-    } else if (!view->model() || view->model()->rowCount(view->rootIndex()) == 0) {
-        global = view->mapToGlobal(QPoint(0, 0));
-    } else {
-        const int count = view->model()->rowCount(view->rootIndex());
-        const QRect rect = SubtreeRect(view, view->model()->index(count - 1, 0, view->rootIndex()));
-        global = view->mapToGlobal(QPoint(rect.left(), rect.bottom()));
-        insertion = count;
+        if (row)
+            *row = 0;
+        return QPoint();
     }
-    if (row)
-        *row = insertion;
-    return global;
+    auto* tree = qobject_cast<PropertyTree*>(view);
+    return view->mapToGlobal(tree ? DropPositionInView(tree, pos, indexAtPos, nullptr, dataTypes, row)
+                                  : DropPositionIn(view, indexAtPos, pos, row));
+}
+
+QPoint PropertyTree::DropPositionInView(PropertyTree* tree, const QPoint& pos, const QModelIndex& indexAtPos,
+                                        const std::shared_ptr<TreeItem>& itemAtPos, const std::set<int>& dataTypes,
+                                        int64_t* row)
+{
+    return DropPositionIn(tree, RowOfType(tree, indexAtPos, itemAtPos, dataTypes), pos, row);
 }
 
 } // namespace kesp::ui::common

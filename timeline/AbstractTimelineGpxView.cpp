@@ -2,6 +2,7 @@
 
 #include "common/TimelineTime.h"
 #include "timeline/TrackObjects.h"
+#include "widgets/MarkStripRepaint.h"
 
 #include <QGraphicsScene>
 #include <QMouseEvent>
@@ -418,18 +419,24 @@ void AbstractTimelineGpxView::SetPlayheadSnapped(bool snapped)
 
 void AbstractTimelineGpxView::RepaintStrip(int x) { viewport()->update(QRect(x, 0, 3, viewport()->height())); }
 
-void AbstractTimelineGpxView::RepaintRowStrip(int y) { viewport()->update(QRect(0, y, viewport()->width(), 3)); }
+MarkStripRepaint& AbstractTimelineGpxView::RowStrips()
+{
+    if (!m_rowStrips) {
+        m_rowStrips = std::make_unique<MarkStripRepaint>(viewport(),
+                                                         [this](int y) { return QRect(0, y, viewport()->width(), 3); });
+    }
+    return *m_rowStrips;
+}
 
 void AbstractTimelineGpxView::ShowHorizontalDropIndicator(int viewportY)
 {
-    // A drag tells of every move; the line only moves when the drop's place does.
+    // A drag tells of every move; the line only moves when the drop's place does, and its strips
+    // are repainted once per paint however often it moved in between.
     if (m_horizontalIndicatorShown && m_horizontalIndicatorY == viewportY)
         return;
-    if (m_horizontalIndicatorShown)
-        RepaintRowStrip(m_horizontalIndicatorY);
     m_horizontalIndicatorY = viewportY;
     m_horizontalIndicatorShown = true;
-    RepaintRowStrip(viewportY);
+    RowStrips().Moved(true, viewportY);
 }
 
 void AbstractTimelineGpxView::ShowVerticalDropIndicator(int viewportX)
@@ -445,7 +452,7 @@ void AbstractTimelineGpxView::HideDropIndicators()
 {
     if (m_horizontalIndicatorShown) {
         m_horizontalIndicatorShown = false;
-        RepaintRowStrip(m_horizontalIndicatorY);
+        RowStrips().Moved(false, m_horizontalIndicatorY);
     }
     if (m_verticalIndicatorShown) {
         m_verticalIndicatorShown = false;

@@ -15,6 +15,7 @@
 namespace kesp::ui::common {
 
 class AutoScrollItem;
+class MarkStripRepaint;
 
 class ContentRowsItem;
 
@@ -272,8 +273,8 @@ private:
     /// Stacks the laid-out rows from `first` on below the shown row above them.
     void StackRowsFrom(std::size_t first);
     void RepaintStrip(int x);
-    /// The viewport's strip of the horizontal drop line at `y`.
-    void RepaintRowStrip(int y);
+    /// The repaints of the viewport's strips of the horizontal drop line (made with the first line).
+    MarkStripRepaint& RowStrips();
 
     bool m_scalingEnabled = true;
     int m_frameCount = -1;
@@ -289,6 +290,8 @@ private:
     int m_verticalIndicatorX = -1;
     bool m_horizontalIndicatorShown = false;
     bool m_verticalIndicatorShown = false;
+    /// The repaints of the horizontal line's strips as it follows a drag.
+    std::unique_ptr<MarkStripRepaint> m_rowStrips;
     std::vector<QGraphicsItem*> m_rows;
     SnapRecord m_startSnap;
     SnapRecord m_endSnap;

@@ -146,7 +146,18 @@ void DropManager::Reject(QDropEvent* event)
 {
     event->ignore();
     m_dragAccepted = false;
+    m_markTold = false;
     emit SignalDragRejected();
+}
+
+void DropManager::TellMoved()
+{
+    emit SignalDragMoved(m_data);
+    if (m_markTold && m_data.indicatorPos == m_toldMark)
+        return;
+    m_toldMark = m_data.indicatorPos;
+    m_markTold = true;
+    emit SignalDropMarkMoved(m_data);
 }
 
 void DropManager::RefreshTarget()
@@ -246,6 +257,7 @@ void DropManager::RefreshDragState()
     if (!m_dragAccepted || !m_validator)
         return;
     // No event is being handled here: the last one the drag delivered is gone.
+    m_screenOffset.Forget();
     m_data.event = nullptr;
     m_data.widget = nullptr;
     m_data.globalPos = QCursor::pos();
@@ -253,7 +265,7 @@ void DropManager::RefreshDragState()
     if (!m_validator->CanDrop(m_data))
         return;
     RefreshTarget();
-    emit SignalDragMoved(m_data);
+    TellMoved();
 }
 
 void DropManager::Guarded(QWidget* watched, const std::function<void()>& call)
@@ -451,13 +463,17 @@ void DropManager::Drop(QWidget* watched, QDropEvent* event)
 
 bool DropManager::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* widget = qobject_cast<QWidget*>(watched);
     const QEvent::Type type = event->type();
-    if (!widget
-        || (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::DragLeave && type != QEvent::Drop))
+    if (type == QEvent::Resize || type == QEvent::Move)
+        m_screenOffset.Forget();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::DragLeave && type != QEvent::Drop)
+        return QObject::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
         return QObject::eventFilter(watched, event);
     if (type == QEvent::DragLeave) {
         m_dragAccepted = false;
+        m_markTold = false;
         emit SignalDragRejected();
         event->accept();
         return true;
@@ -472,7 +488,7 @@ bool DropManager::eventFilter(QObject* watched, QEvent* event)
         m_data.event = drop;
         m_data.widget = widget;
         m_data.mimeData = drop->mimeData();
-        m_data.globalPos = widget->mapToGlobal(drop->pos());
+        m_data.globalPos = drop->pos() + m_screenOffset.Of(widget);
         m_data.modifiers = drop->keyboardModifiers();
     };
     const auto accept = [drop] {
@@ -482,6 +498,7 @@ bool DropManager::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::DragEnter) {
         m_data = DropData();
         m_dragAccepted = false;
+        m_screenOffset.Forget();
         if (!(m_validator->SupportedActions() & drop->possibleActions())) {
             Reject(drop);
             return true;
@@ -511,6 +528,8 @@ bool DropManager::eventFilter(QObject* watched, QEvent* event)
             // Still accepted, so that moves on to a place that takes it are delivered.
             drop->setDropAction(Qt::IgnoreAction);
         }
+        m_toldMark = m_data.indicatorPos;
+        m_markTold = true;
         emit SignalDragAccepted();
         emit SignalDragEnter(m_data);
         return true;
@@ -525,7 +544,7 @@ bool DropManager::eventFilter(QObject* watched, QEvent* event)
             accept();
             m_dragAccepted = true;
             RefreshTarget();
-            emit SignalDragMoved(m_data);
+            TellMoved();
         } else {
             Reject(drop);
         }
@@ -537,6 +556,7 @@ bool DropManager::eventFilter(QObject* watched, QEvent* event)
         Reject(drop);
         return true;
     }
+    m_markTold = false;
     if (m_delegate)
         Drop(widget, drop);
     emit SignalDrop();

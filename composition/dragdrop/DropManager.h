@@ -3,6 +3,7 @@
 #include "common/DataType.h"
 #include "media/AssetInsertUtilities.h"
 #include "qvtl/QvID.h"
+#include "widgets/KeptScreenOffset.h"
 
 #include <QHash>
 #include <QList>
@@ -133,6 +134,10 @@ signals:
     void SignalDragAccepted();
     void SignalDragEnter(const kesp::ui::common::DropManager::DropData& data);
     void SignalDragMoved(const kesp::ui::common::DropManager::DropData& data);
+    /// After a move or a refresh that put the drop mark (`indicatorPos`) elsewhere than the last
+    /// one told of since the drag's enter (which tells of it itself), or after a refusal; a view
+    /// that only draws the mark needs no other move.
+    void SignalDropMarkMoved(const kesp::ui::common::DropManager::DropData& data);
     void SignalDragRejected();
     void SignalDrop();
 
@@ -141,6 +146,8 @@ protected:
 
 private:
     void Reject(QDropEvent* event);
+    /// Emits SignalDragMoved, and SignalDropMarkMoved when the mark moved.
+    void TellMoved();
     /// Index, frame and length from the validator, the mark cleared first.
     void RefreshTarget();
     /// Reads the kind-specific fields at drag enter; false refuses the drag.
@@ -158,6 +165,11 @@ private:
     std::weak_ptr<CommonModel> m_model;
     bool m_dragAccepted = false;
     DropData m_data;
+    /// The watched widget's offset to the screen, kept from a drag's enter for its moves.
+    KeptScreenOffset m_screenOffset;
+    /// The mark the last enter or SignalDropMarkMoved told of; unknown after a refusal.
+    QPoint m_toldMark;
+    bool m_markTold = false;
 };
 
 } // namespace kesp::ui::common

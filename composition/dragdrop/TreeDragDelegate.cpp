@@ -51,8 +51,10 @@ struct Target {
 
 } // namespace
 
-/// The row CanDrop found under the point of the event being handled.
+/// The row CanDrop found under the point of the event being handled (kept for the drag, so that
+/// no move allocates it anew).
 struct TreeDragDelegate::Hit {
+    bool known = false;
     const QDropEvent* event = nullptr;
     QPoint globalPos;
     Target target;
@@ -215,6 +217,7 @@ bool Takes(const ledra::AbstractLayer& layer, LayerTakes what)
 
 TreeDragDelegate::TreeDragDelegate(common::TimelinePropertyTree* tree)
     : m_tree(tree)
+    , m_hit(std::make_unique<Hit>())
 {
 }
 
@@ -238,9 +241,16 @@ QStringList TreeDragDelegate::AcceptedFormats() const
 
 Qt::DropActions TreeDragDelegate::SupportedActions() const { return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction; }
 
-std::uint64_t TreeDragDelegate::FormatBits(const QStringList& formats)
+std::uint64_t TreeDragDelegate::FormatBits(const DropManager::DropData& data)
 {
     // A drag keeps its format list from enter to drop: the names are built and matched once.
+    // The moves of a drag after its enter share the very list; the version is only asked again
+    // at an enter or without an event.
+    const QStringList& formats = data.formats;
+    const bool moving = data.event && data.event->type() != QEvent::DragEnter;
+    if (m_bitsKnown && moving && formats.constBegin() == m_bitsFormats.constBegin()
+        && formats.size() == m_bitsFormats.size())
+        return m_bits;
     const QString version = QCoreApplication::applicationVersion();
     if (m_bitsKnown && formats == m_bitsFormats && version == m_bitsVersion)
         return m_bits;
@@ -262,14 +272,21 @@ bool TreeDragDelegate::CanDrop(DropManager::DropData& data)
 {
     if (!m_tree)
         return false;
-    const std::uint64_t formats = FormatBits(data.formats);
+    const std::uint64_t formats = FormatBits(data);
     const auto has = [formats](std::uint64_t bits) { return (formats & bits) != 0; };
-    m_hit.reset();
+    m_hit->known = false;
     if (has(kLayer))
         return true;
-    const Target target = TargetOf(m_tree, data);
-    if (data.event)
-        m_hit = std::make_unique<Hit>(Hit{data.event, data.globalPos, target});
+    Target found;
+    if (data.event) {
+        m_hit->target = TargetOf(m_tree, data);
+        m_hit->event = data.event;
+        m_hit->globalPos = data.globalPos;
+        m_hit->known = true;
+    } else {
+        found = TargetOf(m_tree, data);
+    }
+    const Target& target = data.event ? m_hit->target : found;
     if (target.row && !target.row->IsEnabled())
         return false;
     if (has(kMediaTree | kMediaTrimmer | kEffect3D | kPreset3D) && !(has(kMediaTree) && data.allModelAnimations3D))
@@ -327,26 +344,37 @@ qint64 TreeDragDelegate::DropIndex(DropManager::DropData& data)
 {
     if (!m_tree)
         return 0;
-    const std::uint64_t formats = FormatBits(data.formats);
+    const std::uint64_t formats = FormatBits(data);
     const auto has = [formats](std::uint64_t bits) { return (formats & bits) != 0; };
     // The manager asks right after CanDrop accepted the event: the row it found is still the one.
-    const std::unique_ptr<Hit> hit = std::move(m_hit);
-    const Target target = hit && data.event && hit->event == data.event && hit->globalPos == data.globalPos
-        ? hit->target
-        : TargetOf(m_tree, data);
-    const auto model = ModelOf(m_tree);
+    const bool kept = m_hit->known && data.event && m_hit->event == data.event && m_hit->globalPos == data.globalPos;
+    m_hit->known = false;
+    const Target target = kept ? std::move(m_hit->target) : TargetOf(m_tree, data);
+    // The tree's offset to the screen: an event of its viewport came with its point on the screen
+    // too; another point is mapped (once per drag: the tree does not move while a drag lasts).
+    QWidget* viewport = m_tree->viewport();
+    const bool onViewport = data.event && data.widget == viewport;
+    if (!data.event || data.event->type() == QEvent::DragEnter)
+        m_treeOffset.Forget();
+    const auto treeOffset = [&] {
+        return onViewport ? data.globalPos - data.event->pos() - viewport->pos() : m_treeOffset.Of(m_tree);
+    };
     const auto position = [&](const std::set<int>& kinds) -> qint64 {
         int64_t row = 0;
-        data.indicatorPos = common::PropertyTree::DropPositionAt(m_tree, target.pos, target.index, kinds, &row);
+        data.indicatorPos =
+            common::PropertyTree::DropPositionInView(m_tree.data(), target.pos, target.index, target.row, kinds, &row)
+            + treeOffset();
         return row;
     };
+    // Asked only where an answer needs the shot's objects.
+    const auto model = [this] { return ModelOf(m_tree); };
     if (has(kMediaTree | kMediaTrimmer | kEffect3D | kPreset3D | kLayer)) {
         if (!has(kMediaTree) || !target.row)
             return position(LayerKinds());
         if (data.allModels3D) {
             if (target.Within(common::TypeModel3DInstance))
                 return position({common::TypeModel3DInstance});
-            const auto layer = std::dynamic_pointer_cast<ledra::Model3DLayer>(LayerOf(model, target));
+            const auto layer = std::dynamic_pointer_cast<ledra::Model3DLayer>(LayerOf(model(), target));
             if (layer)
                 return static_cast<qint64>(layer->Model3DAssetInstances().size());
             return position(LayerKinds());
@@ -356,7 +384,7 @@ qint64 TreeDragDelegate::DropIndex(DropManager::DropData& data)
                 return position({common::TypeModel3DAnimationInstance});
             if (const auto row = target.Ancestor(common::TypeModel3DInstance))
                 return static_cast<qint64>(
-                    model->GetModel3DAssetInstance(row->ID(), common::TypeNone)->AnimationInstances().size());
+                    model()->GetModel3DAssetInstance(row->ID(), common::TypeNone)->AnimationInstances().size());
             return 0;
         }
         return position(LayerKinds());
@@ -366,7 +394,7 @@ qint64 TreeDragDelegate::DropIndex(DropManager::DropData& data)
         data.hasDropIndex = false;
         return 0;
     }
-    const auto layer = LayerOf(model, target);
+    const auto layer = LayerOf(model(), target);
     const auto count = [](std::size_t size) { return static_cast<qint64>(size); };
     if (categories == 1 && has(kEffectsCategory)) {
         if (target.Within(common::TypeVisualEffect) || target.Within(common::TypeAudioEffect))
@@ -408,16 +436,16 @@ qint64 TreeDragDelegate::DropIndex(DropManager::DropData& data)
         if (target.Within(common::TypeMobileEmitter))
             return position({common::TypeMobileEmitter});
         if (const auto row = target.Ancestor(common::TypeEmitter))
-            return count(model->GetRootEmitterSystem(row->ID(), common::TypeNone)->FreeEmitterSystems().size());
+            return count(model()->GetRootEmitterSystem(row->ID(), common::TypeNone)->FreeEmitterSystems().size());
         return 0;
     }
     if (has(kParticleSystem)) {
         if (target.Within(common::TypeParticleSystem))
             return position({common::TypeParticleSystem});
         if (const auto row = target.Ancestor(common::TypeMobileEmitter))
-            return count(model->GetFreeEmitterSystem(row->ID(), common::TypeNone)->ParticleSystems().size());
+            return count(model()->GetFreeEmitterSystem(row->ID(), common::TypeNone)->ParticleSystems().size());
         if (const auto row = target.Ancestor(common::TypeEmitter))
-            return count(model->GetRootEmitterSystem(row->ID(), common::TypeNone)->ParticleSystems().size());
+            return count(model()->GetRootEmitterSystem(row->ID(), common::TypeNone)->ParticleSystems().size());
         return 0;
     }
     if (has(kModelInstance)) {
@@ -430,7 +458,7 @@ qint64 TreeDragDelegate::DropIndex(DropManager::DropData& data)
         if (target.Within(common::TypeModel3DAnimationInstance))
             return position({common::TypeModel3DAnimationInstance});
         if (const auto row = target.Ancestor(common::TypeModel3DInstance))
-            return count(model->GetModel3DAssetInstance(row->ID(), common::TypeNone)->AnimationInstances().size());
+            return count(model()->GetModel3DAssetInstance(row->ID(), common::TypeNone)->AnimationInstances().size());
         return 0;
     }
     return 0;

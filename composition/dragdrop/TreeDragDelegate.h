@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composition/dragdrop/DropManager.h"
+#include "widgets/KeptScreenOffset.h"
 
 #include <QPointer>
 
@@ -49,7 +50,7 @@ public:
 private:
     struct Hit;
     /// The drag's formats as bits of the tree's accepted formats.
-    std::uint64_t FormatBits(const QStringList& formats);
+    std::uint64_t FormatBits(const common::DropManager::DropData& data);
 
     QPointer<common::TimelinePropertyTree> m_tree;
     QStringList m_bitsFormats;
@@ -57,6 +58,8 @@ private:
     std::uint64_t m_bits = 0;
     bool m_bitsKnown = false;
     std::unique_ptr<Hit> m_hit;
+    /// The tree's offset to the screen, for the mark of each move of a drag.
+    common::KeptScreenOffset m_treeOffset;
 };
 
 } // namespace kesp::ui::composition

@@ -41,6 +41,7 @@
 #include "timeline/TimelineDurationSpinBox.h"
 #include "timeline/ValueGraphGraphicsView.h"
 #include "widgets/ElidedToolButton.h"
+#include "widgets/KeptScreenOffset.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -137,6 +138,9 @@ struct CompositionPanelWidget::Private {
     TreeDragDelegate* dragDelegate = nullptr;
     TreeDropDelegate* dropDelegate = nullptr;
     common::DropManager* dropManager = nullptr;
+    /// The tree's and the layer timeline's offsets to the screen, kept for the mark during a drag.
+    common::KeptScreenOffset treeMarkOffset;
+    common::KeptScreenOffset timelineMarkOffset;
     int savedTimelineTool = 1000;
     std::shared_ptr<CompositionActions> actions;
 
@@ -694,15 +698,18 @@ void CompositionPanelWidget::ConnectOthers()
             timeline->HideDropIndicators();
             return;
         }
-        // One mapping from the screen; the timeline's point follows within the panel, which holds both.
-        const QPoint inTree = tree->mapFromGlobal(data.indicatorPos);
-        tree->SetDropIndicatorRow(inTree.y());
-        timeline->ShowHorizontalDropIndicator(timeline->viewport()->mapFrom(this, tree->mapTo(this, inTree)).y());
+        // The views do not move on the screen while a drag lasts: their offsets, mapped at its
+        // enter, bring the mark from the screen into each.
+        tree->SetDropIndicatorRow(data.indicatorPos.y() - d->treeMarkOffset.Of(tree).y());
+        timeline->ShowHorizontalDropIndicator(data.indicatorPos.y()
+                                              - d->timelineMarkOffset.Of(timeline->viewport()).y());
     };
-    connect(drops, &common::DropManager::SignalDragMoved, drops, showMark, Qt::DirectConnection);
+    connect(drops, &common::DropManager::SignalDropMarkMoved, drops, showMark, Qt::DirectConnection);
     connect(
         drops, &common::DropManager::SignalDragAccepted, drops,
-        [tree] {
+        [this, tree] {
+            d->treeMarkOffset.Forget();
+            d->timelineMarkOffset.Forget();
             tree->ClearDropIndicator();
             tree->Scroller()->StartScrolling();
         },

@@ -72,12 +72,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDragMoveEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
@@ -942,6 +946,214 @@ TEST_F(CompositionPanelTest, ADragOverTheTreeDrawsTheTimelinesLineLevelWithTheTr
     EXPECT_GE(marks.size(), 3u) << "the mark went from block to block";
     QDragLeaveEvent leave;
     QApplication::sendEvent(viewport, &leave);
+}
+
+/// Records the regions a widget paints.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget)
+        : m_widget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    ~PaintRecorder() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+    std::vector<QRegion> regions;
+
+private:
+    QPointer<QWidget> m_widget;
+};
+
+/// A shot of collapsed layer rows, many more than the tree shows, dragged over with one bin item.
+class TreeDragMarkTest : public CompositionPanelTest {
+protected:
+    void OpenLayers(int count)
+    {
+        const auto plane = SolidAsset::Create(L"Red", KespColor(1, 0, 0, 1, false), 64, 48, 1.0);
+        project->Assets().All().PushBack(plane);
+        for (int i = 1; i < count; ++i)
+            AddLayer(AssetLayer::Create(plane->ID(), L"Layer " + std::to_wstring(i), 0, 100, true, false));
+        Open();
+        tree = Tree();
+        tree->SetDropIndicatorBrush(QBrush(mark));
+        tree->collapseAll();
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        viewport = tree->viewport();
+        data.setData(MimeFormat::MediaTree(),
+                     QStringLiteral("<?xml version=\"1.0\"?><MediaData><Folders/><Assets>"
+                                    "<Asset Type=\"2\" ID=\"%1\"/></Assets></MediaData>")
+                         .arg(Text(plane->ID()))
+                         .toUtf8());
+        // Away from the viewport's edges, where the tree would scroll by itself.
+        QCursor::setPos(viewport->mapToGlobal(viewport->rect().center()));
+    }
+    void Enter(const QPoint& at)
+    {
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+    }
+    void Move(const QPoint& at)
+    {
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        ASSERT_TRUE(move.isAccepted());
+    }
+    /// Where the mark belongs for a point over a collapsed layer row: above the row in its upper
+    /// half, under it in its lower half (viewport rows).
+    int MarkFor(const QPoint& at) const
+    {
+        const QRect row = tree->visualRect(tree->indexAt(at));
+        EXPECT_TRUE(row.contains(QPoint(row.left(), at.y()))) << at.y();
+        return at.y() < (row.top() + row.bottom()) / 2 ? row.top() - 1 : row.bottom();
+    }
+    /// What the X server shows at a viewport row, once the views painted what they were asked to.
+    QColor ShownAt(int y)
+    {
+        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        const QPoint at = viewport->mapTo(&host, QPoint(5, y));
+        return host.screen()->grabWindow(host.winId(), at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+    }
+    void Leave()
+    {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(viewport, &leave);
+    }
+
+    const QColor mark{0, 250, 250};
+    TimelinePropertyTree* tree = nullptr;
+    QWidget* viewport = nullptr;
+    QMimeData data;
+};
+
+TEST_F(TreeDragMarkTest, TheMarkStandsAtTheRowUnderThePointerAtEveryMoveAcrossAScroll)
+{
+    OpenLayers(40);
+    ASSERT_GT(tree->verticalScrollBar()->maximum(), 200) << "the rows go on below the viewport";
+    const int rowHeight = tree->visualRect(tree->model()->index(0, 0)).height();
+    ASSERT_GT(rowHeight, 8);
+    const int x = 60;
+    const int middle = viewport->height() / 2;
+    Enter(QPoint(x, middle));
+    LayerTimelineGpxView* timeline = LayerTimeline();
+    const auto check = [&](const QPoint& at, const char* what) {
+        SCOPED_TRACE(what);
+        const int y = MarkFor(at);
+        EXPECT_TRUE(tree->IsDropIndicatorShown());
+        EXPECT_EQ(tree->DropIndicatorY(), y);
+        EXPECT_EQ(ShownAt(y + 1), mark);
+        // The timeline's line stays level with the tree's mark.
+        EXPECT_EQ(timeline->viewport()->mapToGlobal(QPoint(0, timeline->HorizontalDropIndicatorY())).y(),
+                  tree->mapToGlobal(QPoint(0, y)).y());
+        return y;
+    };
+    // Rows apart, and the upper and the lower half of one row.
+    const QPoint points[] = {QPoint(x, middle - 3 * rowHeight), QPoint(x, middle + 2 * rowHeight),
+                             QPoint(x, middle + 2 * rowHeight + rowHeight / 2 + 2)};
+    int last = -1;
+    for (const QPoint& at : points) {
+        Move(at);
+        const int y = check(at, "before the scroll");
+        if (last >= 0 && std::abs(last - y) > 3)
+            EXPECT_NE(ShownAt(last + 1), mark) << "the mark left its old place";
+        last = y;
+    }
+
+    // The rows scroll under a pointer that stays (by a part of a row, so that the mark's place in
+    // the viewport changes): the scrolled pixels take the old mark along; the next move puts the
+    // mark at the row now under the pointer and leaves no copy of it.
+    const QPoint still = points[2];
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->value() + rowHeight + rowHeight / 3);
+    QTest::qWait(20);
+    QCoreApplication::processEvents();
+    const int scrolledCopy = last - (rowHeight + rowHeight / 3);
+    Move(still);
+    const int after = check(still, "after the scroll");
+    ASSERT_GT(std::abs(after - scrolledCopy), 3);
+    EXPECT_NE(ShownAt(scrolledCopy + 1), mark) << "no scrolled copy of the mark";
+    if (std::abs(after - last) > 3)
+        EXPECT_NE(ShownAt(last + 1), mark);
+    // And the moves go on as before, also after the window moved on the screen.
+    Move(points[0]);
+    check(points[0], "a move after the scroll");
+    host.move(host.pos() + QPoint(40, 30));
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    Move(points[1]);
+    check(points[1], "a move after the window moved");
+    Leave();
+    EXPECT_NE(ShownAt(MarkFor(points[1]) + 1), mark) << "a drag that leaves takes its mark along";
+}
+
+TEST_F(TreeDragMarkTest, MovesThatKeepTheMarkRepaintNothingAndOthersOnlyTheOldAndTheNewStrip)
+{
+    OpenLayers(20);
+    const int rowHeight = tree->visualRect(tree->model()->index(0, 0)).height();
+    const int x = 60;
+    const QPoint start(x, viewport->height() / 2 + rowHeight / 4);
+    Enter(start);
+    Move(start);
+    const int first = MarkFor(start);
+    ASSERT_EQ(ShownAt(first + 1), mark);
+    LayerTimelineGpxView* timeline = LayerTimeline();
+    PaintRecorder treePaints(viewport);
+    PaintRecorder timelinePaints(timeline->viewport());
+
+    // The pointer goes on within the same half of the same row: the drop's place stays.
+    for (const QPoint& at : {start + QPoint(0, 1), start + QPoint(30, 2), start + QPoint(-20, 0), start})
+        Move(at);
+    ASSERT_EQ(MarkFor(start + QPoint(0, 2)), first);
+    QTest::qWait(30);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(treePaints.regions.size(), 0u) << "no repaint for a mark that stays";
+    EXPECT_EQ(timelinePaints.regions.size(), 0u);
+
+    // Moves over several rows before the views paint: what they paint then is the strip the mark
+    // was painted at and the one it stands at now, not every strip it passed.
+    const int timelineFirst = timeline->HorizontalDropIndicatorY();
+    for (int step = 1; step <= 5; ++step)
+        Move(start - QPoint(0, step * rowHeight));
+    const QPoint end = start - QPoint(0, 5 * rowHeight);
+    const int now = MarkFor(end);
+    ASSERT_GT(std::abs(now - first), 3 * rowHeight);
+    QTest::qWait(30);
+    QCoreApplication::processEvents();
+    const struct {
+        const char* view;
+        const PaintRecorder& paints;
+        QWidget* widget;
+        int from;
+        int to;
+    } views[] = {
+        {"tree", treePaints, viewport, first, now},
+        {"timeline", timelinePaints, timeline->viewport(), timelineFirst, timeline->HorizontalDropIndicatorY()}};
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.view);
+        ASSERT_FALSE(view.paints.regions.empty());
+        QRegion painted;
+        for (const QRegion& region : view.paints.regions)
+            painted += region;
+        const QRegion strips =
+            QRegion(0, view.from, view.widget->width(), 3) + QRegion(0, view.to, view.widget->width(), 3);
+        EXPECT_TRUE((painted - strips).isEmpty())
+            << "painted beyond the two strips: " << (painted - strips).boundingRect().top() << " to "
+            << (painted - strips).boundingRect().bottom();
+        EXPECT_TRUE((strips - painted).isEmpty()) << "both strips painted";
+    }
+    EXPECT_EQ(ShownAt(now + 1), mark);
+    EXPECT_NE(ShownAt(first + 1), mark);
+    Leave();
 }
 
 TEST_F(CompositionPanelTest, TheTreesValidatorTakesItsFormatsInOrderAndPlacesLayerDragsByBlocks)
