@@ -461,32 +461,24 @@ TEST_F(SequencePanelEndToEnd, ABandOverBothTimelinesSelectsItsClipsAndInvertLand
     QRubberBand* band = content->BandOverlay()->findChild<QRubberBand*>();
     ASSERT_TRUE(band);
     QWidget* pressed = video->viewport();
-    const auto moveTo = [&](const QPoint& global) {
-        // The pointer itself goes there too: the band's edge scrolling reads where it is. Its
-        // move is taken from the window system before the window is given the move with the
-        // button held, so that the window system's own report, which knows of no button, comes
-        // first.
-        if (!zdtest::MovePointerTo(global))
-            return false;
-        UserMouse(pressed, QTest::MouseMove, pressed->mapFromGlobal(global));
-        return true;
-    };
-    // The click that gave the panel the keys was at this very point, and the window system's
-    // report of a move that ends where the last input was is no move to this program: the pointer
-    // comes from a pixel beside it.
+    // The pointer itself carries the band: its edge scrolling reads where the pointer is. The
+    // button is held down at the window system, so that each move of the pointer comes with it.
+    // The click that gave the panel the keys was at the very point pressed, and a move of the
+    // pointer that ends where the last input was is no move to this program: the pointer comes
+    // from a pixel beside it.
     ASSERT_TRUE(zdtest::MovePointerTo(pressed->mapToGlobal(from + QPoint(0, 1)))) << "the pointer beside the press";
-    ASSERT_TRUE(moveTo(pressed->mapToGlobal(from))) << "the window took the pointer's move onto the press";
+    ASSERT_TRUE(zdtest::MovePointerTo(pressed->mapToGlobal(from))) << "the pointer onto the press";
     ASSERT_TRUE(ReachesThePoint(pressed, from)) << "the press reaches the video timeline";
-    UserMouse(pressed, QTest::MousePress, from);
-    EXPECT_TRUE(band->isVisible());
-    const QPoint end = audio->viewport()->mapToGlobal(toInAudio);
-    const QPoint start = pressed->mapToGlobal(from);
-    bool moved = true;
-    for (int step = 1; step <= 4 && moved; ++step)
-        moved = moveTo(start + (end - start) * step / 4);
-    // Let go where the pointer got to, so that no button stays held whatever happened.
-    UserMouse(pressed, QTest::MouseRelease, pressed->mapFromGlobal(QCursor::pos()));
-    ASSERT_TRUE(moved) << "the window took each of the pointer's moves";
+    {
+        zdtest::HeldButton held;
+        ASSERT_TRUE(held.Held()) << "the window took the press (xdotool is needed)";
+        EXPECT_TRUE(band->isVisible());
+        const QPoint end = audio->viewport()->mapToGlobal(toInAudio);
+        const QPoint start = pressed->mapToGlobal(from);
+        for (int step = 1; step <= 4; ++step)
+            ASSERT_TRUE(zdtest::MovePointerTo(start + (end - start) * step / 4)) << "the window took move " << step;
+        ASSERT_TRUE(held.Release()) << "the window took the release";
+    }
     EXPECT_FALSE(band->isVisible());
     const QList<qvtl::QvID> videos = model->Selection().value(common::TypeVisualClip);
     const QList<qvtl::QvID> sounds = model->Selection().value(common::TypeAudioClip);
