@@ -227,6 +227,10 @@ protected:
         EXPECT_LT(qAlpha(still.pixel(0, 90)), 8) << "the ramp starts clear";
         EXPECT_GT(qAlpha(still.pixel(319, 90)), 247) << "and ends opaque";
         ASSERT_NO_FATAL_FAILURE(InstallPresets());
+        // A new user has no saved export queue: an earlier run of the case in this program left
+        // its queue in the program's home, which the editor would bring back at its start.
+        const QString queue = exporter::ExportTaskManager::StandardQueueFilePath();
+        ASSERT_TRUE(!QFileInfo::exists(queue) || QFile::remove(queue)) << queue.toStdString();
         ASSERT_NO_FATAL_FAILURE(StartEditor());
         // File > New...: an empty project.
         ASSERT_TRUE(PickFromMenuBar(*editor->window, editor->window->Header()->menuFile, {QStringLiteral("New...")}));
