@@ -40,6 +40,7 @@
 
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <cmath>
@@ -161,8 +162,10 @@ TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
     // Play, then stop: the engine runs and the render manager plays along.
     viewer::PlaybackWidget* bar = shotViewer->Playback();
     ASSERT_TRUE(bar->Engine());
-    bar->Play(0, 1);
-    ASSERT_TRUE(bar->Engine()->IsPlaying());
+    auto* play = bar->findChild<QToolButton*>(QStringLiteral("toolButtonPlay"));
+    ASSERT_TRUE(play && play->isVisible());
+    ASSERT_TRUE(UserClick(play, play->rect().center())) << "the transport bar's Play button";
+    QTRY_VERIFY_WITH_TIMEOUT(bar->Engine()->IsPlaying(), 5000);
     EXPECT_TRUE(editor.document->RenderManager()->IsPlaying());
     QTRY_VERIFY_WITH_TIMEOUT(model->PlayheadFrame() > 0, 10000);
     // The transport bar's meter hears of the run from the playback library and polls it.
@@ -171,8 +174,8 @@ TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
     auto* polling = meter->findChild<QTimer*>();
     ASSERT_TRUE(polling);
     QTRY_VERIFY_WITH_TIMEOUT(polling->isActive(), 5000);
-    bar->TogglePlayback();
-    EXPECT_FALSE(bar->Engine()->IsPlaying());
+    ASSERT_TRUE(UserClick(play, play->rect().center())) << "the same button pauses";
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->Engine()->IsPlaying(), 5000);
     EXPECT_FALSE(editor.document->RenderManager()->IsPlaying());
     EXPECT_FALSE(view->IsPlaying());
     QTRY_VERIFY_WITH_TIMEOUT(!polling->isActive(), 5000);
