@@ -48,8 +48,8 @@
 #include "support/DragDriver.h"
 #include "support/FileDialogAnswer.h"
 #include "support/RenderedFrame.h"
-#include "support/SentMouse.h"
 #include "support/TempFolder.h"
+#include "support/UserInput.h"
 #include "widgets/WindowInput.h"
 
 #include "composition/layertimeline/LayerTimelineGpxView.h"
@@ -227,6 +227,10 @@ protected:
         EXPECT_LT(qAlpha(still.pixel(0, 90)), 8) << "the ramp starts clear";
         EXPECT_GT(qAlpha(still.pixel(319, 90)), 247) << "and ends opaque";
         ASSERT_NO_FATAL_FAILURE(InstallPresets());
+        // A new user has no saved export queue: an earlier run of the case in this program left
+        // its queue in the program's home, which the editor would bring back at its start.
+        const QString queue = exporter::ExportTaskManager::StandardQueueFilePath();
+        ASSERT_TRUE(!QFileInfo::exists(queue) || QFile::remove(queue)) << queue.toStdString();
         ASSERT_NO_FATAL_FAILURE(StartEditor());
         // File > New...: an empty project.
         ASSERT_TRUE(PickFromMenuBar(*editor->window, editor->window->Header()->menuFile, {QStringLiteral("New...")}));
@@ -469,7 +473,7 @@ protected:
         const Point3 start = position();
         QUndoStack* undo = editor->Undo();
         const int before = undo->count();
-        zdtest::SendDrag(view, from, from + QPoint(40, 20), Qt::NoModifier, 8);
+        ASSERT_TRUE(zdtest::UserDrag(view, from, from + QPoint(40, 20), 8)) << "the press reaches the view";
         ASSERT_EQ(undo->count(), before + 1) << "the drag is one undo step";
         const Point3 moved = position();
         EXPECT_GT(moved.x - start.x, 10.0f);
@@ -499,7 +503,7 @@ protected:
         QSplitterHandle* handle = splitter->handle(1);
         const QPoint grip(handle->width() / 2, handle->height() / 2);
         const int treeWidth = splitter->sizes().value(0);
-        zdtest::SendDrag(handle, grip, grip + QPoint(350, 0));
+        ASSERT_TRUE(zdtest::UserDrag(handle, grip, grip + QPoint(350, 0), 4)) << "the press reaches the handle";
         QTRY_VERIFY(splitter->sizes().value(0) > treeWidth + 200);
         // Opened from the layer's row down, each row's arrow clicked.
         std::vector<QModelIndex> ancestors;
@@ -530,9 +534,21 @@ protected:
 
         auto* timebar = panel->findChild<common::TimebarGraphicsView*>(QStringLiteral("graphicsViewTimebar"));
         ASSERT_TRUE(timebar);
+        // The time bar zoomed out by the panel's zoom-out button until 2 s is in sight.
+        QWidget* scale = panel->findChild<QWidget*>(QStringLiteral("widgetScaleControl"));
+        auto* zoomOut = scale ? scale->findChild<QToolButton*>(QStringLiteral("toolButtonDecrement")) : nullptr;
+        ASSERT_TRUE(zoomOut && zoomOut->isVisible()) << "the panel's zoom-out button";
+        const auto inSight = [&] {
+            const double x = timebar->ViewXOfFrame(50);
+            return x >= 2 && x < timebar->viewport()->width() - 2;
+        };
+        for (int click = 0; click < 20 && !inSight(); ++click)
+            ASSERT_TRUE(zdtest::UserClick(zoomOut, zoomOut->rect().center()))
+                << "the click reaches the zoom-out button";
+        ASSERT_TRUE(inSight()) << "2 s is in sight on the time bar at " << timebar->ViewXOfFrame(50);
         const QPoint twoSeconds(static_cast<int>(std::lround(timebar->ViewXOfFrame(50))),
                                 timebar->viewport()->height() / 2);
-        zdtest::SendClick(timebar->viewport(), twoSeconds);
+        ASSERT_TRUE(zdtest::UserClick(timebar->viewport(), twoSeconds)) << "the click reaches the time bar";
         QTRY_COMPARE(shown.model->PlayheadFrame(), 50);
         TypeValue(rows, index.sibling(index.row(), 1), QStringLiteral("100"));
         ExpectOpacityKeys(keys);

@@ -147,6 +147,39 @@ private:
     bool m_held = false;
 };
 
+/// Holds the window system's left mouse button down where the real pointer is (another
+/// program's press, as the user's own hand would) and lets it go when it ends or at `Release`:
+/// the press and the release come to this program from the window system, and each move of the
+/// real pointer meanwhile comes with the button held, as a hand's drag does. `Held` says whether
+/// this program has taken the press (within 5 seconds).
+class HeldButton {
+public:
+    HeldButton()
+    {
+        m_pressed =
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")}) == 0;
+        m_held =
+            m_pressed && QTest::qWaitFor([] { return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton); }, 5000);
+    }
+    ~HeldButton() { Release(); }
+    HeldButton(const HeldButton&) = delete;
+    HeldButton& operator=(const HeldButton&) = delete;
+    bool Held() const { return m_held; }
+    /// Lets the button go; whether this program has taken the release (within 5 seconds).
+    bool Release()
+    {
+        if (!m_pressed)
+            return false;
+        m_pressed = m_held = false;
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+        return QTest::qWaitFor([] { return !QGuiApplication::mouseButtons().testFlag(Qt::LeftButton); }, 5000);
+    }
+
+private:
+    bool m_pressed = false;
+    bool m_held = false;
+};
+
 /// Watches the drags that come into this program's windows while it lives: what the last one
 /// carried in (each format's bytes, as the window that took it read them) and the action its drop
 /// ended with, `Qt::IgnoreAction` while no drop was taken, as the drag's source is told. The drop

@@ -8,7 +8,7 @@
 #include "tests/shell/viewer_e2e/ViewerE2EFixture.h"
 #include "tests/support/DragDriver.h"
 #include "tests/support/ModalDialogAnswer.h"
-#include "tests/support/SentMouse.h"
+#include "tests/support/UserInput.h"
 
 #include "common/application/KespApplication.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -340,7 +340,6 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
     ASSERT_TRUE(useVideo);
     QTRY_VERIFY_WITH_TIMEOUT(useVideo->isVisible(), 5000);
     const QPoint from = useVideo->rect().center();
-    QCursor::setPos(useVideo->mapToGlobal(from));
     // The editor's tab brought to the front; on the first video track's row, near the left.
     Tab* editorTab = TabOf(*editor.window, editorPanel);
     ASSERT_TRUE(editorTab);
@@ -352,12 +351,19 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
     ASSERT_TRUE(timeline->viewport()->rect().contains(dropAt))
         << dropAt.x() << "," << dropAt.y() << " in " << timeline->viewport()->width() << "x"
         << timeline->viewport()->height();
+    // The pointer's move onto the button is taken before the press, and the drag is steered from
+    // its own loop only: a move the window system reports after the press comes with no button.
+    ASSERT_TRUE(zdtest::MovePointerTo(useVideo->mapToGlobal(from))) << "the pointer onto Use Video";
+    ASSERT_TRUE(zdtest::ReachesThePoint(useVideo, from)) << "the press reaches Use Video";
     zdtest::DragSteer steer(timeline->viewport(), dropAt);
     steer.Start();
     KeepingTheSequenceSettings([&] {
-        zdtest::SendMouse(useVideo, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-        zdtest::SendMouse(useVideo, QEvent::MouseMove, from + QPoint(QApplication::startDragDistance() + 10, 0),
-                          Qt::NoButton, Qt::LeftButton);
+        const QPoint past = from + QPoint(QApplication::startDragDistance() + 10, 0);
+        zdtest::UserMouse(useVideo, QTest::MousePress, from);
+        zdtest::UserMouse(useVideo, QTest::MouseMove, past);
+        // A press that started no drag is let go where it is, so that no button stays held.
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+            zdtest::UserMouse(useVideo, QTest::MouseRelease, past);
     });
     ASSERT_EQ(sequence->VideoTracks().front()->Objects().Count(), 1u);
     EXPECT_TRUE(audio().empty());

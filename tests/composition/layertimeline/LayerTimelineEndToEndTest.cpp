@@ -9,6 +9,7 @@
 #include "media/MediaEndToEnd.h"
 #include "shell/MainAppWindowFixture.h"
 #include "support/SentMouse.h"
+#include "support/UserInput.h"
 
 #include "composition/layertimeline/AssetLayerGraphicsItem.h"
 #include "composition/layertimeline/LayerBarGpxItem.h"
@@ -191,7 +192,8 @@ TEST(LayerTimelineEndToEnd, TheMoviesBarIsDraggedTrimmedOntoTheTitleAndDroppedAg
 
     // A body drag of ten frames: one "Move Layer(s)" step, undone.
     const QPoint from = zdtest::OnLayerBar(*timeline, layer);
-    zdtest::SendDrag(viewport, from, from + QPoint(zdtest::TimelinePixels(*timeline, 10), 0));
+    ASSERT_TRUE(zdtest::UserDrag(viewport, from, from + QPoint(zdtest::TimelinePixels(*timeline, 10), 0), 4))
+        << "the press reaches the bar";
     EXPECT_EQ(layer->StartFrame(), 10);
     EXPECT_EQ(layer->EndFrame(), 50);
     ASSERT_EQ(undo->count(), steps + 1);
@@ -203,13 +205,15 @@ TEST(LayerTimelineEndToEnd, TheMoviesBarIsDraggedTrimmedOntoTheTitleAndDroppedAg
     const auto at = [&](int frame) {
         return QPoint(static_cast<int>(timeline->ViewXOfFrame(frame)) - 1, zdtest::OnLayerBar(*timeline, layer).y());
     };
-    zdtest::SendMouse(viewport, QEvent::MouseButtonPress, at(40), Qt::LeftButton, Qt::LeftButton);
-    zdtest::SendMouse(viewport, QEvent::MouseMove, at(30), Qt::NoButton, Qt::LeftButton);
-    zdtest::SendMouse(viewport, QEvent::MouseMove, at(44), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(zdtest::ReachesThePoint(viewport, at(40))) << "the press reaches the bar's end";
+    zdtest::UserMouse(viewport, QTest::MouseMove, at(40));
+    zdtest::UserMouse(viewport, QTest::MousePress, at(40));
+    zdtest::UserMouse(viewport, QTest::MouseMove, at(30));
+    zdtest::UserMouse(viewport, QTest::MouseMove, at(44));
     EXPECT_EQ(layer->EndFrame(), 45) << "snapped onto the title's start";
     ASSERT_FALSE(timeline->SnappingOverlay()->endPoint.isNull());
     EXPECT_EQ(timeline->SnappingOverlay()->endColor, QColor(255, 0, 0));
-    zdtest::SendMouse(viewport, QEvent::MouseButtonRelease, at(44), Qt::LeftButton, Qt::NoButton);
+    zdtest::UserMouse(viewport, QTest::MouseRelease, at(44));
     EXPECT_EQ(layer->EndFrame(), 45);
     ASSERT_EQ(undo->index(), steps + 1);
     ASSERT_TRUE(editor.UndoFromMenu()) << "Edit > Undo";

@@ -524,17 +524,25 @@ TEST(ExportEndToEnd, ALinkedClipPairDraggedFromTheSequenceOntoTheQueueRendersAsO
     // drag, which the pointer carries onto the queue and lets go there.
     // The pointer's move onto the clip is taken before the press, and the drag is steered from its
     // own loop only: a move the X server reports after the press comes with no button.
-    ASSERT_TRUE(zdtest::MovePointerTo(timeline->mapToGlobal(pressAt)));
-    zdtest::SendMouse(timeline, QEvent::MouseButtonPress, pressAt, Qt::LeftButton, Qt::LeftButton);
-    // The press selects the picture with its linked sound before the pointer moves on.
     const auto sequenceModel = std::dynamic_pointer_cast<kesp::ui::sequence::SequenceModel>(
         screen->PanelManager().Model(kesp::ui::common::PanelTypeEditor));
     ASSERT_NE(sequenceModel, nullptr);
-    QTRY_COMPARE(kesp::ui::sequence::SequenceTools::SelectedSequenceObjects(*sequenceModel).size(), std::size_t(2));
+    ASSERT_TRUE(zdtest::MovePointerTo(timeline->mapToGlobal(pressAt)));
+    ASSERT_TRUE(ReachesThePoint(timeline, pressAt)) << "the press reaches the video timeline";
+    UserMouse(timeline, QTest::MousePress, pressAt);
+    // The press selects the picture with its linked sound before the pointer moves on.
+    const bool selected = QTest::qWaitFor(
+        [&] { return kesp::ui::sequence::SequenceTools::SelectedSequenceObjects(*sequenceModel).size() == 2; }, 5000);
+    const QPoint movedTo = pressAt + QPoint(QApplication::startDragDistance() + 10, 0);
     zdtest::DragSteer steer(list->viewport(), list->viewport()->rect().center());
-    steer.Start();
-    zdtest::SendMouse(timeline, QEvent::MouseMove, pressAt + QPoint(QApplication::startDragDistance() + 10, 0),
-                      Qt::NoButton, Qt::LeftButton);
+    if (selected) {
+        steer.Start();
+        UserMouse(timeline, QTest::MouseMove, movedTo);
+    }
+    // A press that started no drag is let go where it is, so that no button stays held.
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        UserMouse(timeline, QTest::MouseRelease, selected ? movedTo : pressAt);
+    ASSERT_TRUE(selected) << "the press selects the picture and its linked sound";
     QTRY_COMPARE(manager->Tasks().size(), std::size_t(1));
     ASSERT_EQ(list->Model()->rowCount(), 1);
     // The clips stay where they were on the sequence.

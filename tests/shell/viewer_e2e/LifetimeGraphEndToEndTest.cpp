@@ -11,7 +11,6 @@
 
 #include "common/application/KespApplication.h"
 
-#include "../../support/SentMouse.h"
 #include "common/CommandProcessor.h"
 #include "common/rows/TimelinePropertyTreeItemModel.h"
 #include "common/rows/TreeItem.h"
@@ -31,7 +30,6 @@
 #include "shell/WindowHeaderWidget.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QListView>
 #include <QMenu>
 #include <QSortFilterProxyModel>
@@ -251,7 +249,7 @@ TEST_F(LifetimeGraphEndToEnd, KeyFramesAddedMovedAndDeletedWithTheMouseOneUndoSt
     const int addAt = 300;
     const float addValue = 6.0f;
     const QPoint addPoint = g.Centre(addAt, addValue);
-    zdtest::SendClick(graph, addPoint);
+    ASSERT_TRUE(UserClick(graph, addPoint)) << "the click reaches the graph";
     ASSERT_EQ(stack->count(), before + 2);
     EXPECT_EQ(stack->text(before + 1), "Add Keyframe");
     ASSERT_EQ(scale.Count(), 3);
@@ -265,7 +263,7 @@ TEST_F(LifetimeGraphEndToEnd, KeyFramesAddedMovedAndDeletedWithTheMouseOneUndoSt
 
     // Dragged right and down: one "Move Keyframe"; the picture follows.
     const QPoint dragTo = g.Centre(600, -4.0f);
-    zdtest::SendDrag(graph, g.Centre(added, addedValue), dragTo, Qt::NoModifier, 6);
+    ASSERT_TRUE(UserDrag(graph, g.Centre(added, addedValue), dragTo, 6)) << "the press reaches the graph";
     ASSERT_EQ(stack->count(), before + 3);
     EXPECT_EQ(stack->text(before + 2), "Move Keyframe");
     ASSERT_EQ(scale.Count(), 3);
@@ -277,7 +275,6 @@ TEST_F(LifetimeGraphEndToEnd, KeyFramesAddedMovedAndDeletedWithTheMouseOneUndoSt
 
     // A right press selects it and its context menu's "Delete" removes it.
     const QPoint at = g.Centre(moved, movedValue);
-    zdtest::SendMouse(graph, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
     QStringList offered;
     bool chosen = false;
     QTimer pick;
@@ -299,9 +296,9 @@ TEST_F(LifetimeGraphEndToEnd, KeyFramesAddedMovedAndDeletedWithTheMouseOneUndoSt
         menu->close();
     });
     pick.start(50);
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, graph->mapToGlobal(at));
-    QApplication::sendEvent(graph, &menuEvent);
-    zdtest::SendMouse(graph, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    // The right press opens the menu, as the window system's does, and its loop runs the pick.
+    ASSERT_TRUE(UserClick(graph, at, Qt::NoModifier, Qt::RightButton)) << "the right click reaches the graph";
+    pick.stop();
     EXPECT_TRUE(chosen);
     EXPECT_EQ(offered, (QStringList{"Convert To Smooth", "Delete"}));
     ASSERT_EQ(stack->count(), before + 4);

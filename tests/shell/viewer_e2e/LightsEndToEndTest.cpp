@@ -599,7 +599,7 @@ TEST(LightsEndToEnd, DraggingAPointLightsReachInTheViewerChangesTheLitPixels)
         << view->height();
     QUndoStack* undo = editor.Undo();
     const int steps = undo->count();
-    zdtest::SendDrag(view, press, release, Qt::NoModifier, 6);
+    ASSERT_TRUE(UserDrag(view, press, release, 6)) << "the press on the handle reaches the view";
     ASSERT_EQ(undo->count(), steps + 1) << "the drag is one undo step";
     EXPECT_TRUE(undo->text(undo->index() - 1).endsWith(QStringLiteral("Reach")))
         << undo->text(undo->index() - 1).toStdString();

@@ -33,8 +33,6 @@
 #include "timeline/TimelineKeyFrameGraphicsItem.h"
 #include "viewer/OpenGLView.h"
 
-#include "support/SentMouse.h"
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -186,12 +184,9 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     };
     QTRY_VERIFY_WITH_TIMEOUT(rowLevel(), 10000);
     before = undo->index();
-    zdtest::SendClick(timeline->viewport(), markAt(keys[0]));
-    const QPoint second = markAt(keys[1]);
-    zdtest::SendMouse(timeline->viewport(), QEvent::MouseButtonPress, second, Qt::LeftButton, Qt::LeftButton,
-                      Qt::ControlModifier);
-    zdtest::SendMouse(timeline->viewport(), QEvent::MouseButtonRelease, second, Qt::LeftButton, Qt::NoButton,
-                      Qt::ControlModifier);
+    ASSERT_TRUE(UserClick(timeline->viewport(), markAt(keys[0]))) << "the click reaches the first mark";
+    ASSERT_TRUE(UserClick(timeline->viewport(), markAt(keys[1]), Qt::ControlModifier))
+        << "the Ctrl+click reaches the second mark";
     EXPECT_EQ(undo->index(), before) << "picking marks changes nothing";
     const auto picked = model->Selection();
     ASSERT_EQ(picked.value(common::TypeKeyFrame).size(), 2);

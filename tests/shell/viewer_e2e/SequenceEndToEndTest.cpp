@@ -256,7 +256,7 @@ TEST(SequenceEndToEnd, ClickOpacityVisibilityAndLockOnTheViewersSequenceAreUndon
         const QPoint on =
             headers->mapFromScene(headers->RowItem(upperTrack)->mapToScene(QRectF(button->geometry()).center()));
         ASSERT_TRUE(headers->viewport()->rect().contains(on)) << name << " is out of sight";
-        zdtest::SendClick(headers->viewport(), on);
+        ASSERT_TRUE(UserClick(headers->viewport(), on)) << "the click on " << name << " reaches the track headers";
     };
 
     // Its "Visible" switch unticked: the plane alone.

@@ -54,7 +54,6 @@
 #include "shell/WindowHeaderWidget.h"
 #include "shell/docking/Tab.h"
 #include "support/DragDriver.h"
-#include "support/SentMouse.h"
 #include "timeline/ScaleControlWidget.h"
 #include "timeline/TimebarGraphicsView.h"
 #include "viewer/SequenceViewerPanelWidget.h"
@@ -462,20 +461,24 @@ TEST_F(SequencePanelEndToEnd, ABandOverBothTimelinesSelectsItsClipsAndInvertLand
     QRubberBand* band = content->BandOverlay()->findChild<QRubberBand*>();
     ASSERT_TRUE(band);
     QWidget* pressed = video->viewport();
-    const auto moveTo = [&](const QPoint& global) {
-        // The pointer itself goes there too: the band's edge scrolling reads where it is.
-        QCursor::setPos(global);
-        QTRY_COMPARE_WITH_TIMEOUT(QCursor::pos(), global, 5000);
-        zdtest::SendMouse(pressed, QEvent::MouseMove, pressed->mapFromGlobal(global), Qt::NoButton, Qt::LeftButton);
-    };
-    moveTo(pressed->mapToGlobal(from));
-    zdtest::SendMouse(pressed, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_TRUE(band->isVisible());
-    const QPoint end = audio->viewport()->mapToGlobal(toInAudio);
-    const QPoint start = pressed->mapToGlobal(from);
-    for (int step = 1; step <= 4; ++step)
-        moveTo(start + (end - start) * step / 4);
-    zdtest::SendMouse(pressed, QEvent::MouseButtonRelease, pressed->mapFromGlobal(end), Qt::LeftButton, Qt::NoButton);
+    // The pointer itself carries the band: its edge scrolling reads where the pointer is. The
+    // button is held down at the window system, so that each move of the pointer comes with it.
+    // The click that gave the panel the keys was at the very point pressed, and a move of the
+    // pointer that ends where the last input was is no move to this program: the pointer comes
+    // from a pixel beside it.
+    ASSERT_TRUE(zdtest::MovePointerTo(pressed->mapToGlobal(from + QPoint(0, 1)))) << "the pointer beside the press";
+    ASSERT_TRUE(zdtest::MovePointerTo(pressed->mapToGlobal(from))) << "the pointer onto the press";
+    ASSERT_TRUE(ReachesThePoint(pressed, from)) << "the press reaches the video timeline";
+    {
+        zdtest::HeldButton held;
+        ASSERT_TRUE(held.Held()) << "the window took the press (xdotool is needed)";
+        EXPECT_TRUE(band->isVisible());
+        const QPoint end = audio->viewport()->mapToGlobal(toInAudio);
+        const QPoint start = pressed->mapToGlobal(from);
+        for (int step = 1; step <= 4; ++step)
+            ASSERT_TRUE(zdtest::MovePointerTo(start + (end - start) * step / 4)) << "the window took move " << step;
+        ASSERT_TRUE(held.Release()) << "the window took the release";
+    }
     EXPECT_FALSE(band->isVisible());
     const QList<qvtl::QvID> videos = model->Selection().value(common::TypeVisualClip);
     const QList<qvtl::QvID> sounds = model->Selection().value(common::TypeAudioClip);

@@ -49,6 +49,7 @@
 #include "support/ScrollBarClick.h"
 #include "support/SentMouse.h"
 #include "support/TempFolder.h"
+#include "support/UserInput.h"
 #include "support/ViewScalePick.h"
 
 #include <QAction>
@@ -547,82 +548,14 @@ inline QWidget* ClickViewerForKeys(viewer::OpenGLView* view)
     return ClickBareSpotForKeys(bar ? bar->findChild<QWidget*>(QStringLiteral("toolBarBottom")) : nullptr, panel);
 }
 
-/// Left-button input as the window system gives a user's: `action` (a press, a move or a
-/// release) at `at` in `widget`, delivered to its window, which hands it to the widget under the
-/// point (to the pressed one while the button is held), with `modifiers` held. QApplication's
-/// button and key state follow it as they follow a user's hand, which input sent straight to a
-/// widget does not do; the real pointer stays where it is.
-inline void UserMouse(QWidget* widget, QTest::MouseAction action, const QPoint& at,
-                      Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWindow* window = widget->window()->windowHandle();
-    const Qt::MouseButton button = action == QTest::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QTest::mouseEvent(action, window, button, modifiers, window->mapFromGlobal(widget->mapToGlobal(at)));
-}
-
-/// Whether a user's press at `at` in `widget` lands on `widget` itself, nothing in front of it.
-inline bool UnderThePoint(QWidget* widget, const QPoint& at)
-{
-    QWidget* top = widget->window();
-    return top->childAt(top->mapFromGlobal(widget->mapToGlobal(at))) == widget;
-}
-
-/// Whether a user's press at `at` in `widget` reaches `widget`: it lands on the widget itself or
-/// on a child of it that passes mouse input on to its parent (the view's overlay, which covers
-/// the whole view, is such a child where it shows no button).
-inline bool ReachesThePoint(QWidget* widget, const QPoint& at)
-{
-    QWidget* top = widget->window();
-    for (QWidget* under = top->childAt(top->mapFromGlobal(widget->mapToGlobal(at))); under;
-         under = under->parentWidget()) {
-        if (under == widget)
-            return true;
-        if (under->testAttribute(Qt::WA_NoMousePropagation) || under->isWindow())
-            return false;
-    }
-    return false;
-}
-
-/// A user's left-button drag through `widget` (UserMouse): pressed at `from`, moved in `steps`
-/// even steps to `to` with the button and `modifiers` held, let go there; whether the press
-/// reaches `widget` (ReachesThePoint; nothing is sent when it
-/// would not).
-inline bool UserDrag(QWidget* widget, const QPoint& from, const QPoint& to, int steps,
-                     Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    if (!ReachesThePoint(widget, from))
-        return false;
-    UserMouse(widget, QTest::MousePress, from, modifiers);
-    for (int step = 1; step <= steps; ++step)
-        UserMouse(widget, QTest::MouseMove, from + (to - from) * step / steps, modifiers);
-    UserMouse(widget, QTest::MouseRelease, to, modifiers);
-    return true;
-}
-
-/// A user's left click at `at` in `widget` (UserMouse): the pointer brought there first, as a
-/// hand hovers the point before it presses; whether the click reaches `widget` (ReachesThePoint).
-inline bool UserClick(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    if (!ReachesThePoint(widget, at))
-        return false;
-    UserMouse(widget, QTest::MouseMove, at, modifiers);
-    UserMouse(widget, QTest::MousePress, at, modifiers);
-    UserMouse(widget, QTest::MouseRelease, at, modifiers);
-    return true;
-}
-
-/// A user's left double click at `at` in `widget`, through its window as the window system
-/// gives it (two presses close in time, the second one a double click), the pointer brought
-/// there first; whether it reaches `widget` (ReachesThePoint).
-inline bool UserDoubleClick(QWidget* widget, const QPoint& at)
-{
-    if (!ReachesThePoint(widget, at))
-        return false;
-    UserMouse(widget, QTest::MouseMove, at);
-    QWindow* window = widget->window()->windowHandle();
-    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(widget->mapToGlobal(at)));
-    return true;
-}
+// A user's mouse input through the window (tests/support/UserInput.h).
+using zdtest::ReachesThePoint;
+using zdtest::UnderThePoint;
+using zdtest::UserClick;
+using zdtest::UserDoubleClick;
+using zdtest::UserDrag;
+using zdtest::UserDragAlong;
+using zdtest::UserMouse;
 
 /// Moves the playhead of `model`, the timeline `view` shows, to `frame` as the user does: a
 /// click on a bare spot of the viewer's playback bar gives the viewer the keys, then

@@ -38,9 +38,9 @@
 
 #include "support/GLTestContext.h"
 
-#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <cmath>
@@ -61,22 +61,6 @@ QString WriteProjectFixture(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl
     const QString path = folder.Path("viewer.zavpx");
     EXPECT_TRUE(editor.window->SaveProjectToFile(path));
     return path;
-}
-
-void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
-/// A press, moves in `steps` pieces to `to`, and a release, as the user drags.
-void DragOnView(QWidget* view, QPoint from, QPoint to, int steps = 8)
-{
-    SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
-    for (int i = 1; i <= steps; ++i)
-        SendMouse(view, QEvent::MouseMove, from + (to - from) * i / steps, Qt::LeftButton);
-    SendMouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
 template <class T>
@@ -127,8 +111,7 @@ TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
                              60000);
 
     // A click on the plane selects its layer.
-    SendMouse(view, QEvent::MouseButtonPress, centre, Qt::LeftButton);
-    SendMouse(view, QEvent::MouseButtonRelease, centre, Qt::NoButton);
+    ASSERT_TRUE(UserClick(view, centre)) << "the click reaches the view";
     QTRY_COMPARE(model->SelectionLayers().size(), std::size_t(1));
     EXPECT_EQ(*model->SelectionLayers().begin(), std::static_pointer_cast<AbstractLayer>(layer));
 
@@ -145,7 +128,7 @@ TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
     const QPointF cone =
         arrow->ObjectToView(arrow->PointAlongAxis(arrow->ObjectPosition(), arrow->AxisVector(), 35.0f));
     const QPoint coneAt(int(std::lround(cone.x())), int(std::lround(cone.y())));
-    DragOnView(view, coneAt, coneAt + QPoint(40, 0));
+    ASSERT_TRUE(UserDrag(view, coneAt, coneAt + QPoint(40, 0), 8)) << "the press on the cone reaches the view";
     EXPECT_GT(position().x - startPosition.x, 10.0f);
     EXPECT_NEAR(position().y, startPosition.y, 1e-3);
     EXPECT_EQ(undo->count(), before + 1);
@@ -158,16 +141,14 @@ TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
     // A quarter turn around the pivot, in small steps, clockwise on screen (the view's y points
     // down, so a growing angle turns clockwise).
     const QPoint from(int(std::lround(handleAt.x())), int(std::lround(handleAt.y())));
-    SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    std::vector<QPoint> arc{from};
     const double start = std::atan2(handleAt.y() - pivot.y(), handleAt.x() - pivot.x());
     for (int i = 1; i <= 9; ++i) {
         const double angle = start + (M_PI / 2) * i / 9;
-        SendMouse(view, QEvent::MouseMove,
-                  QPoint(int(std::lround(pivot.x() + radius * std::cos(angle))),
-                         int(std::lround(pivot.y() + radius * std::sin(angle)))),
-                  Qt::LeftButton);
+        arc.emplace_back(int(std::lround(pivot.x() + radius * std::cos(angle))),
+                         int(std::lround(pivot.y() + radius * std::sin(angle))));
     }
-    SendMouse(view, QEvent::MouseButtonRelease, from, Qt::NoButton);
+    ASSERT_TRUE(UserDragAlong(view, arc)) << "the press on the handle reaches the view";
     // A positive rotation turns clockwise on screen: the clockwise drag adds about 90 degrees.
     EXPECT_GT(rotation() - startRotation, 45.0f);
     EXPECT_LT(rotation() - startRotation, 135.0f);
@@ -181,8 +162,10 @@ TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
     // Play, then stop: the engine runs and the render manager plays along.
     viewer::PlaybackWidget* bar = shotViewer->Playback();
     ASSERT_TRUE(bar->Engine());
-    bar->Play(0, 1);
-    ASSERT_TRUE(bar->Engine()->IsPlaying());
+    auto* play = bar->findChild<QToolButton*>(QStringLiteral("toolButtonPlay"));
+    ASSERT_TRUE(play && play->isVisible());
+    ASSERT_TRUE(UserClick(play, play->rect().center())) << "the transport bar's Play button";
+    QTRY_VERIFY_WITH_TIMEOUT(bar->Engine()->IsPlaying(), 5000);
     EXPECT_TRUE(editor.document->RenderManager()->IsPlaying());
     QTRY_VERIFY_WITH_TIMEOUT(model->PlayheadFrame() > 0, 10000);
     // The transport bar's meter hears of the run from the playback library and polls it.
@@ -191,8 +174,8 @@ TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
     auto* polling = meter->findChild<QTimer*>();
     ASSERT_TRUE(polling);
     QTRY_VERIFY_WITH_TIMEOUT(polling->isActive(), 5000);
-    bar->TogglePlayback();
-    EXPECT_FALSE(bar->Engine()->IsPlaying());
+    ASSERT_TRUE(UserClick(play, play->rect().center())) << "the same button pauses";
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->Engine()->IsPlaying(), 5000);
     EXPECT_FALSE(editor.document->RenderManager()->IsPlaying());
     EXPECT_FALSE(view->IsPlaying());
     QTRY_VERIFY_WITH_TIMEOUT(!polling->isActive(), 5000);
