@@ -531,8 +531,8 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
     cameras.clear();
     // What assimp leaves out comes from the file's own nodes, read first: assimp follows a model
     // that is its own ancestor without end, until the stack overflows, so only a file whose
-    // nodes are read and hold no such model is given to it.
-    // The file is read once: assimp is handed the very bytes that were checked.
+    // nodes are read and hold no such model is given to it. The file is read once, and assimp
+    // is handed the very bytes that were checked.
     QFile source(QFile::decodeName(path.c_str()));
     if (!source.open(QIODevice::ReadOnly))
         return false;
