@@ -1,5 +1,7 @@
 #include "prerender/fbx/CameraDataIO.h"
 
+#include "prerender/fbx/FloatDigits.h"
+
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/project/Project.h"
@@ -65,10 +67,13 @@ void SampleLensAt(const ledra::CameraLayer& layer, const ledra::CompositionAsset
     sample.focusDistance = PixelsToInches(layer.FocusDistance(t, project));
 }
 
-void SamplePoseAt(const ledra::CameraLayer& layer, const std::shared_ptr<ledra::Project>& project,
-                  ledra::RelativeTime t, Sample& sample)
+/// The world transform at `t` as `WorldTransformationAtTime` gives it: the parents' placements,
+/// then the camera's own from `placement`, which reads only its keyed parts at each frame.
+void SamplePoseAt(const ledra::CameraLayer& layer, const ledra::AbstractLayer::PlacementReader& placement,
+                  const std::shared_ptr<ledra::Project>& project, ledra::RelativeTime t, Sample& sample)
 {
-    const ledra::Matrix4 world = layer.WorldTransformationAtTime(t, project, true, true, qvtl::QvID::Null(), true);
+    ledra::Matrix4 world = layer.ParentTransformationAtTime(t, project, true, true, qvtl::QvID::Null(), nullptr, true);
+    world *= placement.At(static_cast<double>(t));
     const Point3 turned = ToFbxRotation(world);
     const double rotation[3] = {turned.x, turned.y, turned.z};
     for (int i = 0; i < 3; ++i) {
@@ -83,14 +88,15 @@ void SamplePoseAt(const ledra::CameraLayer& layer, const std::shared_ptr<ledra::
 enum SampleParts { SampleLens = 1, SamplePose = 2, SampleAll = SampleLens | SamplePose };
 
 /// The sample's `parts` at `t`; the others keep their defaults.
-Sample SampleAt(const ledra::CameraLayer& layer, const ledra::CompositionAsset& composition,
-                const std::shared_ptr<ledra::Project>& project, ledra::RelativeTime t, int parts = SampleAll)
+Sample SampleAt(const ledra::CameraLayer& layer, const ledra::AbstractLayer::PlacementReader& placement,
+                const ledra::CompositionAsset& composition, const std::shared_ptr<ledra::Project>& project,
+                ledra::RelativeTime t, int parts = SampleAll)
 {
     Sample sample;
     if (parts & SampleLens)
         SampleLensAt(layer, composition, project, t, sample);
     if (parts & SamplePose)
-        SamplePoseAt(layer, project, t, sample);
+        SamplePoseAt(layer, placement, project, t, sample);
     return sample;
 }
 
@@ -190,6 +196,20 @@ std::string NumberList(const std::vector<T>& values, Convert&& convert)
     return text;
 }
 
+/// The values of a key array, each as the float the file holds, comma-separated, as `NumberList`
+/// writes them, by the faster conversion of floats.
+std::string FloatList(const std::vector<double>& values)
+{
+    std::string text;
+    text.reserve(values.size() * 20);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        if (k)
+            text += ',';
+        fbx::AppendFloat17(text, static_cast<float>(values[k]));
+    }
+    return text;
+}
+
 } // namespace
 
 bool ExportFbxCamera(const std::shared_ptr<ledra::CameraLayer>& layer,
@@ -246,10 +266,11 @@ bool ExportFbxCamera(const std::shared_ptr<ledra::CameraLayer>& layer,
     int parts = 0;
     for (const Channel& channel : channels)
         parts |= channel.onNode ? SamplePose : SampleLens;
+    const ledra::AbstractLayer::PlacementReader placement(camera);
     const long long start = camera.StartFrame();
     for (long long frame = start; frame < camera.EndFrame() && parts; ++frame) {
         const ledra::RelativeTime t = camera.GlobalFrameToRelativeTime(ledra::FrameNumber(frame), frameRate);
-        const Sample sample = SampleAt(camera, *composition, project, t, parts);
+        const Sample sample = SampleAt(camera, placement, *composition, project, t, parts);
         for (Channel& channel : channels) {
             if (channel.curves.empty())
                 channel.curves.resize(channel.axes.size());
@@ -268,7 +289,7 @@ bool ExportFbxCamera(const std::shared_ptr<ledra::CameraLayer>& layer,
         }
     }
 
-    const Sample still = SampleAt(camera, *composition, project, 0);
+    const Sample still = SampleAt(camera, placement, *composition, project, 0);
     const std::string name = QString::fromStdWString(camera.Name()).toStdString();
     const std::int64_t spanStart = Ticks(start, frameRate);
     const std::int64_t spanStop = Ticks(camera.EndFrame(), frameRate);
@@ -371,7 +392,7 @@ bool ExportFbxCamera(const std::shared_ptr<ledra::CameraLayer>& layer,
             objects << "\t\tKeyTime: *" << curve.times.size() << " {\n\t\t\ta: ";
             objects << NumberList(curve.times, [](std::int64_t time) { return time; });
             objects << "\n\t\t}\n\t\tKeyValueFloat: *" << curve.values.size() << " {\n\t\t\ta: ";
-            objects << NumberList(curve.values, [](double value) { return double(static_cast<float>(value)); });
+            objects << FloatList(curve.values);
             // One attribute record for every key: constant interpolation (flag 2).
             objects << "\n\t\t}\n\t\tKeyAttrFlags: *1 {\n\t\t\ta: 2\n\t\t}\n"
                     << "\t\tKeyAttrDataFloat: *4 {\n\t\t\ta: 0,0,0,0\n\t\t}\n"
@@ -381,19 +402,24 @@ bool ExportFbxCamera(const std::shared_ptr<ledra::CameraLayer>& layer,
         }
     }
 
-    out << "Objects:  {\n" << objects.str() << "}\n";
-    out << "Connections:  {\n" << connections.str() << "}\n";
-    out << "Takes:  {\n\tCurrent: \"animStack\"\n\tTake: \"animStack\" {\n\t\tFileName: \"animStack.tak\"\n"
-        << "\t\tLocalTime: " << spanStart << ',' << spanStop << "\n\t\tReferenceTime: " << spanStart << ',' << spanStop
-        << "\n\t}\n}\n";
+    out << "Objects:  {\n";
+    std::ostringstream tail;
+    tail.imbue(std::locale::classic());
+    tail << "}\nConnections:  {\n" << connections.str() << "}\n";
+    tail << "Takes:  {\n\tCurrent: \"animStack\"\n\tTake: \"animStack\" {\n\t\tFileName: \"animStack.tak\"\n"
+         << "\t\tLocalTime: " << spanStart << ',' << spanStop << "\n\t\tReferenceTime: " << spanStart << ',' << spanStop
+         << "\n\t}\n}\n";
 
+    // The head, the objects (the bulk of the file) and the rest, written in turn rather than
+    // first gathered into one more copy.
     QSaveFile file(QFile::decodeName(path.c_str()));
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const std::string text = out.str();
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-        file.cancelWriting();
-        return false;
+    for (const std::string& text : {out.str(), objects.str(), tail.str()}) {
+        if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+            file.cancelWriting();
+            return false;
+        }
     }
     return file.commit();
 }

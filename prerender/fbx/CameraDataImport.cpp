@@ -204,14 +204,12 @@ FileCurve ReadCurve(const fbx::FbxDocument& doc, int object)
     return curve;
 }
 
-/// Reads the file's own nodes for what assimp leaves out. False when the file is broken.
-bool ReadFileScene(const std::string& path, FileScene& scene)
+/// Reads the file's own nodes, from its `bytes`, for what assimp leaves out. False when the file
+/// is broken.
+bool ReadFileScene(const QByteArray& bytes, FileScene& scene)
 {
-    QFile file(QFile::decodeName(path.c_str()));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     fbx::FbxDocument doc;
-    if (!doc.Read(file.readAll()))
+    if (!doc.Read(bytes))
         return false;
 
     const int settings = doc.Child(0, "GlobalSettings");
@@ -402,12 +400,21 @@ aiQuaternion RotationAt(const aiQuatKey* keys, unsigned count, double time, bool
     return out.Normalize();
 }
 
-/// The node's placement in its parent at `ticks` of the animation; `held` names the nodes whose
-/// keys hold their values until the next key.
-aiMatrix4x4 LocalAt(const aiNode& node, const aiAnimation* animation, double ticks, const std::set<std::string>& held)
+/// One node of a camera's hierarchy as its placement is read at each frame: the node, its
+/// animation channel (null when it has none) and whether its keys hold their values until the
+/// next key.
+struct ChainLink {
+    const aiNode* node = nullptr;
+    const aiNodeAnim* channel = nullptr;
+    bool holds = false;
+};
+
+/// The node's placement in its parent at `ticks` of the animation.
+aiMatrix4x4 LocalAt(const ChainLink& link, double ticks)
 {
-    const bool holds = held.count(node.mName.C_Str()) != 0;
-    const aiNodeAnim* channel = ChannelOf(animation, node);
+    const aiNode& node = *link.node;
+    const aiNodeAnim* channel = link.channel;
+    const bool holds = link.holds;
     if (!channel)
         return node.mTransformation;
     aiVector3D scaling, position;
@@ -424,11 +431,23 @@ aiMatrix4x4 LocalAt(const aiNode& node, const aiAnimation* animation, double tic
     return aiMatrix4x4(scaling, rotation, position);
 }
 
-aiMatrix4x4 GlobalAt(const aiNode& node, const aiAnimation* animation, double ticks, const std::set<std::string>& held)
+/// The node and its ancestors, the node first, with their channels in `animation` (null for
+/// none: the nodes' own placements); `held` names the nodes whose keys hold their values. Found
+/// once, so that the placements of every frame look nothing up.
+std::vector<ChainLink> ChainOf(const aiNode& node, const aiAnimation* animation, const std::set<std::string>& held)
 {
-    aiMatrix4x4 global = LocalAt(node, animation, ticks, held);
-    for (const aiNode* parent = node.mParent; parent; parent = parent->mParent)
-        global = LocalAt(*parent, animation, ticks, held) * global;
+    std::vector<ChainLink> chain;
+    for (const aiNode* at = &node; at; at = at->mParent)
+        chain.push_back({at, ChannelOf(animation, *at), held.count(at->mName.C_Str()) != 0});
+    return chain;
+}
+
+/// The world placement of the chain's first node at `ticks` of the animation.
+aiMatrix4x4 GlobalAt(const std::vector<ChainLink>& chain, double ticks)
+{
+    aiMatrix4x4 global = LocalAt(chain.front(), ticks);
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        global = LocalAt(chain[i], ticks) * global;
     return global;
 }
 
@@ -512,13 +531,19 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
     cameras.clear();
     // What assimp leaves out comes from the file's own nodes, read first: assimp follows a model
     // that is its own ancestor without end, until the stack overflows, so only a file whose
-    // nodes are read and hold no such model is given to it.
+    // nodes are read and hold no such model is given to it. The file is read once, and assimp
+    // is handed the very bytes that were checked.
+    QFile source(QFile::decodeName(path.c_str()));
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    source.close();
     FileScene file;
-    if (!ReadFileScene(path, file) || file.modelRing)
+    if (!ReadFileScene(bytes, file) || file.modelRing)
         return false;
     Assimp::Importer importer;
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
-    const aiScene* scene = importer.ReadFile(path, 0);
+    const aiScene* scene = importer.ReadFileFromMemory(bytes.constData(), std::size_t(bytes.size()), 0, "fbx");
     if (!scene || !scene->mRootNode)
         return false;
 
@@ -641,7 +666,7 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
             SetStill(properties, "aperture", float(aperture));
         SetStill(properties, "blurDoF", 100.0f);
 
-        const Pose still = PoseOf(GlobalAt(*node, nullptr, 0.0, file.heldNodes), pixelsPerFileUnit);
+        const Pose still = PoseOf(GlobalAt(ChainOf(*node, nullptr, file.heldNodes), 0.0), pixelsPerFileUnit);
         SetStill(properties, "position", still.position);
         SetStill(properties, "rotationX", still.rotation.x);
         SetStill(properties, "rotationY", still.rotation.y);
@@ -665,11 +690,22 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
                 long long lastFrame = 0;
                 bool lastHeld = true;
                 bool keyed = false;
+                /// The keys found, in the order found, added once all are known: the keyframes
+                /// then make room for them at once. Each key holds one value a property.
+                std::vector<ledra::TimeMs> times;
+                std::vector<bool> holds;
+                std::vector<ledra::PropertyValue> values;
             };
-            const auto addKey = [](ledra::KeyFrameList& keyFrames, ledra::TimeMs time,
-                                   const ledra::PropertyValue& value, bool held) {
-                keyFrames.Add(ledra::KeyFrame::Create(
-                    time, value, held ? ledra::KeyFrame::TemporalConstant : ledra::KeyFrame::TemporalLinear));
+            const auto addKeys = [](Channel& channel) {
+                const std::size_t count = channel.times.size();
+                for (std::size_t i = 0; i < channel.properties.size(); ++i) {
+                    ledra::KeyFrameList& keyFrames = *channel.keyFrames[i];
+                    keyFrames.Reserve(std::size_t(keyFrames.Count()) + count);
+                    for (std::size_t k = 0; k < count; ++k)
+                        keyFrames.Add(ledra::KeyFrame::Create(
+                            channel.times[k], channel.values[k * channel.properties.size() + i],
+                            channel.holds[k] ? ledra::KeyFrame::TemporalConstant : ledra::KeyFrame::TemporalLinear));
+                }
             };
             const auto valueOf = [](const Channel& channel, std::size_t i) -> ledra::PropertyValue {
                 if (channel.properties.size() == 1 && channel.last.size() == 3)
@@ -685,8 +721,10 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
                 if (!differs)
                     return;
                 const auto write = [&](ledra::TimeMs at, bool holds) {
+                    channel.times.push_back(at);
+                    channel.holds.push_back(holds);
                     for (std::size_t i = 0; i < channel.properties.size(); ++i)
-                        addKey(*channel.keyFrames[i], at, valueOf(channel, i), holds);
+                        channel.values.push_back(valueOf(channel, i));
                 };
                 if (channel.keyed && !channel.lastHeld && channel.lastFrame < frame - 1)
                     write(previousTime, false);
@@ -711,6 +749,7 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
                 if (value > 0.0)
                     keyChannel(channel, {value}, frame, time, previousTime, lens.Curve(source)->HoldsAt(tick));
             };
+            const std::vector<ChainLink> chain = ChainOf(*node, animation, file.heldNodes);
             ledra::TimeMs previousTime = 0;
             for (long long frame = first; frame < last; ++frame) {
                 const double seconds = double(frame) / frameRate;
@@ -728,8 +767,7 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
                 if (opens)
                     lensKey(apertureChannel, apertureAt(tick), "FocusAngle", frame, tick, time, previousTime);
                 if (moves) {
-                    const Pose pose =
-                        PoseOf(GlobalAt(*node, animation, seconds * ticksPerSecond, file.heldNodes), pixelsPerFileUnit);
+                    const Pose pose = PoseOf(GlobalAt(chain, seconds * ticksPerSecond), pixelsPerFileUnit);
                     keyChannel(positionChannel, {pose.position.x, pose.position.y, pose.position.z}, frame, time,
                                previousTime, movesHeld);
                     keyChannel(rotationChannel, {pose.rotation.x, pose.rotation.y, pose.rotation.z}, frame, time,
@@ -737,6 +775,8 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
                 }
                 previousTime = time;
             }
+            for (Channel* channel : {&zoomChannel, &focusChannel, &apertureChannel, &positionChannel, &rotationChannel})
+                addKeys(*channel);
         }
         settings.SetFrameCount(ledra::FrameCount_t(layer->EndFrame() - layer->StartFrame()));
         LimitSettings(settings);

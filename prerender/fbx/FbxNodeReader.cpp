@@ -234,20 +234,57 @@ FbxValue WordValue(std::string_view text)
 
 /// Appends one element to an array read in place: integers while every element is one, then
 /// reals (a text counts as 0), as the elements' own values would give them.
-void AppendElement(FbxValue& array, const FbxValue& element)
+void AppendReal(FbxValue& array, double real)
 {
     if (array.kind == FbxValue::Integers) {
-        if (element.kind == FbxValue::Integer) {
-            array.integers.push_back(element.integer);
-            return;
-        }
         array.kind = FbxValue::Reals;
         array.reals.reserve(array.integers.capacity());
         for (const std::int64_t integer : array.integers)
             array.reals.push_back(double(integer));
         std::vector<std::int64_t>().swap(array.integers);
     }
-    array.reals.push_back(element.Number());
+    array.reals.push_back(real);
+}
+
+void AppendInteger(FbxValue& array, std::int64_t integer)
+{
+    if (array.kind == FbxValue::Integers)
+        array.integers.push_back(integer);
+    else
+        array.reals.push_back(double(integer));
+}
+
+void AppendElement(FbxValue& array, const FbxValue& element)
+{
+    if (element.kind == FbxValue::Integer)
+        AppendInteger(array, element.integer);
+    else
+        AppendReal(array, element.Number());
+}
+
+/// Reads a plain decimal number of an array where it stands and appends it, as the word it
+/// starts would be read by `ReadPlainNumber` and appended; the end of the number, or null for a
+/// word that is not one (nor a number that names a node, followed by a colon).
+const char* AppendPlainNumber(const char* p, const char* end, FbxValue& array)
+{
+    const char* digits = *p == '-' ? p + 1 : p;
+    if (digits == end || *digits < '0' || *digits > '9')
+        return nullptr;
+    // Where a number ends its word ends too: every character of a number is a word character.
+    const auto endsWord = [end](const char* at) { return at == end || (!IsWordChar(*at) && *at != ':'); };
+    std::int64_t integer = 0;
+    const auto whole = std::from_chars(p, end, integer);
+    if (whole.ec == std::errc() && endsWord(whole.ptr)) {
+        AppendInteger(array, integer);
+        return whole.ptr;
+    }
+    double real = 0.0;
+    const auto decimal = std::from_chars(p, end, real);
+    if (decimal.ec == std::errc() && endsWord(decimal.ptr)) {
+        AppendReal(array, real);
+        return decimal.ptr;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -479,6 +516,12 @@ bool FbxDocument::ReadText(const QByteArray& bytes, QString& error)
             }
             wantValue = false;
             p = close + 1;
+        } else if (const char* after = node >= 0 && wantValue && node == arrayNode
+                       ? AppendPlainNumber(p, end, m_nodes[std::size_t(node)].values.front())
+                       : nullptr) {
+            // The arrays are the bulk of a file: their numbers are read where they stand.
+            wantValue = false;
+            p = after;
         } else if (IsWordChar(c) || c == '*') {
             const char* start = p++;
             while (p < end && IsWordChar(*p))

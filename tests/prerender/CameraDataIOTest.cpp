@@ -1,6 +1,7 @@
 // Camera layers written to FBX files and read back: by assimp directly (what other programs see)
 // and by the editor's own import.
 
+#include "support/CanonicalShotXml.h"
 #include "support/ShotModelFixture.h"
 #include "support/TempFolder.h"
 #include "support/WriteFile.h"
@@ -13,6 +14,7 @@
 #include "prerender/fbx/CameraDataIO.h"
 #include "prerender/fbx/FbxNodeReader.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <assimp/Importer.hpp>
@@ -20,6 +22,7 @@
 #include <assimp/scene.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 using namespace kesp::ledra;
@@ -380,6 +383,98 @@ TEST(CameraDataImportTest, FilesThatHoldNoCameraOrCannotBeRead)
         std::vector<std::shared_ptr<io::CameraSceneData>> cameras{std::make_shared<io::CameraSceneData>()};
         EXPECT_EQ(io::ImportFbxCameras(QFile::encodeName(path).toStdString(), 25.0, 1920, 1.0, cameras), c.opened);
         EXPECT_TRUE(cameras.empty());
+    }
+}
+
+/// The cameras of the stored exchanges: one that moves, turns, zooms, focuses and opens with
+/// every kind of key over a start later than the shot's, and one carried by a scaled and turning
+/// rig. Their files are written as the stored ones byte for byte, and the stored files read back
+/// into the stored cameras (the shot XML of each camera read, identifiers by order).
+TEST_F(CameraDataIOTest, StoredExchangesWriteAndReadAsBefore)
+{
+    const auto key = [](const std::shared_ptr<AbstractLayer>& owner, const char* name, TimeMs time,
+                        const PropertyValue& value, KeyFrame::KeyFrameTemporalType type) {
+        owner->Properties()->KeyFrames(name).Add(KeyFrame::Create(time, value, type));
+    };
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<CameraLayer>()> build;
+    };
+    const Case cases[] = {
+        {"camera-moving",
+         [&] {
+             auto moving = CameraLayer::Create(L"Moving \"Lens\"", 3, 31);
+             AddLayer(moving);
+             key(moving, "position", 0, Point3{0.f, 0.f, -1000.f}, KeyFrame::TemporalLinear);
+             key(moving, "position", 200, Point3{100.f, 50.f, -900.f}, KeyFrame::TemporalSmooth);
+             key(moving, "position", 600, Point3{100.f, 50.f, -900.f}, KeyFrame::TemporalConstant);
+             key(moving, "position", 1000, Point3{-40.f, 10.5f, -500.f}, KeyFrame::TemporalLinear);
+             key(moving, "rotationY", 0, 0.f, KeyFrame::TemporalLinear);
+             key(moving, "rotationY", 1200, 91.25f, KeyFrame::TemporalSmooth);
+             moving->Properties()->SetStaticValue("rotationX", 12.5f);
+             moving->Properties()->SetStaticValue("orientation", Orientation3D(10.f, 20.f, 0.f));
+             key(moving, "zoom", 0, 1500.f, KeyFrame::TemporalLinear);
+             key(moving, "zoom", 800, 2200.f, KeyFrame::TemporalLinear);
+             key(moving, "focusDistance", 400, 700.f, KeyFrame::TemporalConstant);
+             key(moving, "focusDistance", 900, 1300.f, KeyFrame::TemporalConstant);
+             key(moving, "aperture", 0, 20.f, KeyFrame::TemporalLinear);
+             key(moving, "aperture", 1000, 35.f, KeyFrame::TemporalLinear);
+             moving->SetDepthOfField(true);
+             moving->SetHorizontalFilmSize(24.892);
+             moving->SetVerticalFilmSize(18.669);
+             moving->SetNearClip(3.f);
+             moving->SetFarClip(12000.f);
+             return moving;
+         }},
+        {"camera-on-rig",
+         [&] {
+             auto rig = PointLayer::Create(L"Rig", 0, 30);
+             rig->SetDimension(LayerDimensions_3DPlane);
+             key(rig, "position", 0, Point3{0.f, 0.f, 0.f}, KeyFrame::TemporalLinear);
+             key(rig, "position", 1160, Point3{254.f, -60.f, 30.f}, KeyFrame::TemporalLinear);
+             key(rig, "rotationZ", 0, -15.f, KeyFrame::TemporalLinear);
+             key(rig, "rotationZ", 800, 40.f, KeyFrame::TemporalLinear);
+             key(rig, "scale", 0, Scale3D(100.0, 100.0, 100.0), KeyFrame::TemporalLinear);
+             key(rig, "scale", 1000, Scale3D(150.0, 120.0, 100.0), KeyFrame::TemporalLinear);
+             AddLayer(rig);
+             auto carried = CameraLayer::Create(L"Carried", 0, 30);
+             AddLayer(carried);
+             carried->SetParentLayerID(rig->ID());
+             carried->Properties()->SetStaticValue("position", Point3{20.f, 0.f, -300.f});
+             key(carried, "rotationX", 0, 5.f, KeyFrame::TemporalLinear);
+             key(carried, "rotationX", 1000, -25.f, KeyFrame::TemporalLinear);
+             return carried;
+         }},
+    };
+    const QDir data(QStringLiteral(ZD_TEST_DATA_DIR));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const std::shared_ptr<CameraLayer> built = c.build();
+        const std::string path = QFile::encodeName(folder.Path(name + QStringLiteral(".fbx"))).toStdString();
+        ASSERT_TRUE(io::ExportFbxCamera(built, shot, project, path));
+        QFile expected(data.filePath(name + QStringLiteral(".fbx")));
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << expected.fileName().toStdString();
+        const QByteArray stored = expected.readAll();
+        EXPECT_TRUE(Text(path) == stored) << "the written file differs from " << expected.fileName().toStdString();
+
+        std::vector<std::shared_ptr<io::CameraSceneData>> cameras;
+        ASSERT_TRUE(io::ImportFbxCameras(QFile::encodeName(expected.fileName()).toStdString(), 25.0, shot->Width(),
+                                         shot->PixelAspectRatioValue(), cameras));
+        ASSERT_EQ(cameras.size(), 1u);
+        const AudioVideoSettings& settings = cameras[0]->settings;
+        auto holder = CompositionAsset::Create(L"Read", settings);
+        holder->Layers().PushBack(cameras[0]->camera);
+        const QString read = QStringLiteral("%1 x %2, %3 fps, %4 frames, aspect %5\n")
+                                 .arg(settings.Width())
+                                 .arg(settings.Height())
+                                 .arg(settings.FrameRate(), 0, 'g', 17)
+                                 .arg(settings.FrameCount())
+                                 .arg(settings.PixelAspectRatioValue(), 0, 'g', 17)
+            + zdtest::CanonicalShotXml(*holder);
+        QFile readBack(data.filePath(name + QStringLiteral("-read.xml")));
+        ASSERT_TRUE(readBack.open(QIODevice::ReadOnly)) << readBack.fileName().toStdString();
+        EXPECT_EQ(read.toStdString(), QString::fromUtf8(readBack.readAll()).toStdString());
     }
 }
 

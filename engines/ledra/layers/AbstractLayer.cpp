@@ -574,6 +574,45 @@ Matrix4 AbstractLayer::TransformationAtFractionalTime(double time) const
                                     floatAt("rotationY"), floatAt("rotationZ"));
 }
 
+namespace {
+
+/// The placement's parts by `AbstractLayer::PlacementReader::Part`.
+const char* const kPlacementParts[] = {"anchorPoint", "position",  "scale",    "orientation",
+                                       "rotationX",   "rotationY", "rotationZ"};
+
+} // namespace
+
+AbstractLayer::PlacementReader::PlacementReader(const AbstractLayer& layer)
+    : m_properties(*layer.m_properties)
+{
+    // As `TransformationAtFractionalTime`: a layer without an anchor point or a scale is placed
+    // with the plain ones.
+    m_still[Anchor] = Point3();
+    m_still[Scale] = Scale3D(100.0, 100.0, 100.0);
+    for (int part = 0; part < PartCount; ++part) {
+        if ((part == Anchor || part == Scale) && !m_properties.HasProperty(kPlacementParts[part]))
+            continue;
+        m_keyed[part] = !m_properties.IsStatic(kPlacementParts[part]);
+        if (!m_keyed[part])
+            m_still[part] = m_properties.StaticValue(kPlacementParts[part]);
+    }
+}
+
+Matrix4 AbstractLayer::PlacementReader::At(double time) const
+{
+    PropertyValue read[PartCount];
+    const auto value = [&](Part part) -> const PropertyValue& {
+        if (!m_keyed[part])
+            return m_still[part];
+        read[part] = m_properties.ValueAtFractionalTime(kPlacementParts[part], false, time);
+        return read[part];
+    };
+    return TransformMath::Placement(boost::get<Point3>(value(Anchor)), boost::get<Point3>(value(Position)),
+                                    boost::get<Scale3D>(value(Scale)), boost::get<Orientation3D>(value(Orientation)),
+                                    boost::get<float>(value(RotationX)), boost::get<float>(value(RotationY)),
+                                    boost::get<float>(value(RotationZ)));
+}
+
 Matrix4 AbstractLayer::ParentTransformationAtTime(RelativeTime time, const std::shared_ptr<Project>& project, bool flag,
                                                   bool includeParents, const qvtl::QvID& stopAtLayerId, bool* chainCut,
                                                   bool) const

@@ -239,6 +239,21 @@ public:
     /// The placement at a fractional owner-local millisecond (sub-frame samples), keyframes
     /// interpolated continuously.
     Matrix4 TransformationAtFractionalTime(double time) const;
+    /// Reads the layer's own placement at many times, each as `TransformationAtFractionalTime`
+    /// gives it; the parts without keys are read once, when the reader is made. For one pass
+    /// over times while the layer does not change.
+    class PlacementReader {
+    public:
+        explicit PlacementReader(const AbstractLayer& layer);
+        Matrix4 At(double time) const;
+
+    private:
+        enum Part { Anchor, Position, Scale, Orientation, RotationX, RotationY, RotationZ, PartCount };
+        const PropertyManager& m_properties;
+        /// The parts' values without keys; a keyed part is read at each time.
+        PropertyValue m_still[PartCount];
+        bool m_keyed[PartCount] = {};
+    };
     /// The world matrix at a fractional owner-local millisecond: the parent chain, each parent at
     /// its own fractional time, times the own placement. At a whole millisecond it equals
     /// `WorldTransformationAtTime`.

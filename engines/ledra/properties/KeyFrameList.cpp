@@ -145,6 +145,13 @@ void KeyFrameList::Add(const KeyFramePtr& keyFrame)
     ChangePropertyEditRevision();
 }
 
+void KeyFrameList::Reserve(std::size_t count)
+{
+    m_keyFrames.reserve(count);
+    m_times.reserve(count);
+    m_byId.reserve(count);
+}
+
 KeyFramePtr KeyFrameList::Set(TimeMs time, const PropertyValue& value)
 {
     if (KeyFramePtr existing = At(time)) {

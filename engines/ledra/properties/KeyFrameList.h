@@ -77,6 +77,9 @@ public:
 
     /// Adds a keyframe. A keyframe with the same identifier and one at the same time are replaced by it.
     void Add(const KeyFramePtr& keyFrame);
+    /// Makes room for `count` keyframes in all, so that adding that many grows nothing on the way
+    /// (a reader that knows how many keys it brings).
+    void Reserve(std::size_t count);
     /// Sets the value at a time: changes the keyframe there or adds one of the default temporal type.
     KeyFramePtr Set(TimeMs time, const PropertyValue& value);
     /// Removes a keyframe; false when it is not in the list.

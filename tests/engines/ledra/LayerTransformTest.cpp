@@ -3,11 +3,13 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/PointLayer.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace kesp::ledra;
@@ -214,6 +216,68 @@ TEST_F(ParentChain, ModelNodesAttachedToALayerFollowThatLayer)
     ExpectPoint(
         hand->WorldTransformationAtTime(200, nullptr, container, *model, true, true, true).TransformPoint(Point3{}), 62,
         -2, 1);
+}
+
+TEST(PlacementReaderTest, ReadsThePlacementAsTheLayerDoesAtEveryTime)
+{
+    // Layers with and without an anchor point and a scale, each with some parts keyed (of every
+    // temporal kind) and others still at values off their defaults: the reader, which reads the
+    // still parts once, gives the very matrix of `TransformationAtFractionalTime`.
+    const auto key = [](AbstractLayer& layer, const char* name, TimeMs time, const PropertyValue& value,
+                        KeyFrame::KeyFrameTemporalType type) {
+        layer.Properties()->KeyFrames(name).Add(KeyFrame::Create(time, value, type));
+    };
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<AbstractLayer>()> build;
+    };
+    const Case cases[] = {
+        {"asset layer, position and scale keyed",
+         [&] {
+             std::shared_ptr<AbstractLayer> layer = AssetLayer::Create(qvtl::QvID::Null(), L"A", 0, 100, true, true);
+             layer->Properties()->SetStaticValue("anchorPoint", Point3{10.f, -4.f, 2.f});
+             layer->Properties()->SetStaticValue("rotationZ", 33.f);
+             layer->Properties()->SetStaticValue("orientation", Orientation3D(5.f, 0.f, 12.f));
+             key(*layer, "position", 0, Point3{0.f, 0.f, 0.f}, KeyFrame::TemporalLinear);
+             key(*layer, "position", 400, Point3{40.f, 8.f, -20.f}, KeyFrame::TemporalSmooth);
+             key(*layer, "position", 900, Point3{-5.f, 30.f, 10.f}, KeyFrame::TemporalConstant);
+             key(*layer, "scale", 100, Scale3D(100.0, 100.0, 100.0), KeyFrame::TemporalLinear);
+             key(*layer, "scale", 700, Scale3D(180.0, 60.0, 100.0), KeyFrame::TemporalLinear);
+             return layer;
+         }},
+        {"camera, turns keyed",
+         [&] {
+             std::shared_ptr<AbstractLayer> layer = CameraLayer::Create(L"C", 0, 100);
+             layer->Properties()->SetStaticValue("position", Point3{100.f, 50.f, -800.f});
+             key(*layer, "rotationX", 0, 0.f, KeyFrame::TemporalLinear);
+             key(*layer, "rotationX", 600, 45.f, KeyFrame::TemporalSmooth);
+             key(*layer, "rotationY", 200, -10.f, KeyFrame::TemporalConstant);
+             key(*layer, "rotationY", 800, 80.f, KeyFrame::TemporalLinear);
+             key(*layer, "orientation", 0, Orientation3D(0.f, 0.f, 0.f), KeyFrame::TemporalLinear);
+             key(*layer, "orientation", 1000, Orientation3D(0.f, 90.f, 0.f), KeyFrame::TemporalLinear);
+             return layer;
+         }},
+        {"point layer, nothing keyed",
+         [&] {
+             std::shared_ptr<AbstractLayer> layer = PointLayer::Create(L"P", 0, 100);
+             layer->Properties()->SetStaticValue("position", Point3{3.f, 4.f, 5.f});
+             layer->Properties()->SetStaticValue("scale", Scale3D(50.0, 200.0, 100.0));
+             layer->Properties()->SetStaticValue("rotationY", -20.f);
+             return layer;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<AbstractLayer> layer = c.build();
+        const AbstractLayer::PlacementReader reader(*layer);
+        for (const double time : {-50.0, 0.0, 99.5, 100.0, 250.25, 400.0, 650.0, 899.75, 1200.0}) {
+            SCOPED_TRACE(time);
+            const Matrix4 expected = layer->TransformationAtFractionalTime(time);
+            const Matrix4 read = reader.At(time);
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(read[i], expected[i]) << i;
+        }
+    }
 }
 
 TEST(Model3DInstanceTest, NodesFollowTheGroupTreeOfTheModel)
