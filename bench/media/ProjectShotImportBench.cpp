@@ -123,11 +123,15 @@ int main(int argc, char** argv)
                 std::printf("the project was not loaded: %s\n", qPrintable(error));
         };
         bareOnce(); // warms the file cache
-        row.bare = zdbench::MedianMs(kRuns, bareOnce);
 
-        // Each import is undone outside the timing, so every run files into the same bin.
+        // The bare load and the import take turns, so that both meet the same moments of the
+        // machine. Each import is undone outside the timing, so every run files into the same bin.
+        std::vector<double> bareTimes;
         std::vector<double> times;
         for (int run = 0; run < kRuns; ++run) {
+            const auto bareStart = std::chrono::steady_clock::now();
+            bareOnce();
+            bareTimes.push_back(zdbench::ElapsedMs(bareStart));
             const std::size_t before = document->Project()->Assets().Count();
             const auto start = std::chrono::steady_clock::now();
             std::vector<common::CompositeShotData> listed;
@@ -147,6 +151,7 @@ int main(int argc, char** argv)
             Settle();
         }
         undo->clear();
+        row.bare = zdbench::Median(bareTimes);
         row.measured = zdbench::Median(times);
     });
     std::printf("sizes are assets used by the two shots, one in five hidden\n");
