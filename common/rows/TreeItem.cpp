@@ -460,6 +460,14 @@ void TreeItem::AppendChild(const std::shared_ptr<TreeItem>& child)
     child->m_rowHint = static_cast<int>(m_children.size()) - 1;
 }
 
+void TreeItem::AppendChild(std::shared_ptr<TreeItem>&& child)
+{
+    TreeItem* const added = child.get();
+    m_children.push_back(std::move(child));
+    added->m_parent = WeakSelf(*this);
+    added->m_rowHint = static_cast<int>(m_children.size()) - 1;
+}
+
 std::shared_ptr<TreeItem> TreeItem::AppendChildAndReturn(const std::shared_ptr<TreeItem>& child)
 {
     AppendChild(child);

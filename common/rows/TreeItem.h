@@ -246,6 +246,7 @@ public:
     /// Appends the child and makes this row its parent. The child is not taken from a former
     /// parent: callers remove it there first.
     void AppendChild(const std::shared_ptr<TreeItem>& child);
+    void AppendChild(std::shared_ptr<TreeItem>&& child);
     /// AppendChild, then this row, so that building calls chain.
     std::shared_ptr<TreeItem> AppendChildAndReturn(const std::shared_ptr<TreeItem>& child);
     /// Inserts the child before position `index` (0 .. child count) and makes this row its parent.
