@@ -460,6 +460,14 @@ void TreeItem::AppendChild(const std::shared_ptr<TreeItem>& child)
     child->m_rowHint = static_cast<int>(m_children.size()) - 1;
 }
 
+void TreeItem::AppendChild(std::shared_ptr<TreeItem>&& child)
+{
+    TreeItem* const added = child.get();
+    m_children.push_back(std::move(child));
+    added->m_parent = WeakSelf(*this);
+    added->m_rowHint = static_cast<int>(m_children.size()) - 1;
+}
+
 std::shared_ptr<TreeItem> TreeItem::AppendChildAndReturn(const std::shared_ptr<TreeItem>& child)
 {
     AppendChild(child);
@@ -561,27 +569,69 @@ void TreeItem::ClearChildren()
     m_children.clear();
 }
 
+const TreeItem::Extras& TreeItem::NoExtras()
+{
+    static const Extras none;
+    return none;
+}
+
+TreeItem::Extras& TreeItem::MakeExtras()
+{
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    return *m_extras;
+}
+
+void TreeItem::SetData(const boost::any& data)
+{
+    if (m_extras || !data.empty())
+        MakeExtras().data = data;
+}
+
+void TreeItem::SetSearchTerms(const QStringList& terms)
+{
+    if (m_extras || !terms.isEmpty())
+        MakeExtras().searchTerms = terms;
+}
+
+void TreeItem::SetToolTip(const QString& toolTip)
+{
+    if (m_extras || !toolTip.isEmpty())
+        MakeExtras().toolTip = toolTip;
+}
+
+void TreeItem::SetIcon(const QIcon& icon)
+{
+    if (m_extras || !icon.isNull())
+        MakeExtras().icon = icon;
+}
+
 void TreeItem::LinkItem(const std::shared_ptr<TreeItem>& other)
 {
-    m_linked.push_back(other);
-    other->m_linked.push_back(WeakSelf(*this));
+    MakeExtras().linked.push_back(other);
+    other->MakeExtras().linked.push_back(WeakSelf(*this));
 }
 
 void TreeItem::UnlinkItem(const std::shared_ptr<TreeItem>& other)
 {
-    const auto it = std::find_if(m_linked.begin(), m_linked.end(), [&other](const std::weak_ptr<TreeItem>& link) {
+    if (!m_extras)
+        return;
+    std::vector<std::weak_ptr<TreeItem>>& links = m_extras->linked;
+    const auto it = std::find_if(links.begin(), links.end(), [&other](const std::weak_ptr<TreeItem>& link) {
         const std::shared_ptr<TreeItem> linked = link.lock();
         return linked && linked == other;
     });
-    if (it != m_linked.end())
-        m_linked.erase(it);
+    if (it != links.end())
+        links.erase(it);
 }
 
 std::vector<std::shared_ptr<TreeItem>> TreeItem::LinkedItems() const
 {
     std::vector<std::shared_ptr<TreeItem>> items;
-    items.reserve(m_linked.size());
-    for (const std::weak_ptr<TreeItem>& link : m_linked) {
+    if (!m_extras)
+        return items;
+    items.reserve(m_extras->linked.size());
+    for (const std::weak_ptr<TreeItem>& link : m_extras->linked) {
         if (std::shared_ptr<TreeItem> linked = link.lock())
             items.push_back(std::move(linked));
     }

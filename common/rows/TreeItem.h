@@ -209,21 +209,21 @@ public:
     void SetItemFlags(int flags) { m_itemFlags = flags; }
 
     /// The owner's payload (the effects browser keeps its plug-in or preset there).
-    const boost::any& Data() const { return m_data; }
-    void SetData(const boost::any& data) { m_data = data; }
+    const boost::any& Data() const { return m_extras ? m_extras->data : NoExtras().data; }
+    void SetData(const boost::any& data);
     /// The depth-first number that Renumber wrote; 0 before.
     uint64_t Order() const { return m_order; }
     /// Further strings that searches match after the label.
-    const QStringList& SearchTerms() const { return m_searchTerms; }
-    void SetSearchTerms(const QStringList& terms) { m_searchTerms = terms; }
+    const QStringList& SearchTerms() const { return m_extras ? m_extras->searchTerms : NoExtras().searchTerms; }
+    void SetSearchTerms(const QStringList& terms);
     /// The check box state (a Qt::CheckState) of a checkable row; 2 when new.
     int CheckState() const { return m_checkState; }
     void SetCheckState(int state) { m_checkState = state; }
     /// The tool tip; empty means the label is shown instead.
-    const QString& ToolTip() const { return m_toolTip; }
-    void SetToolTip(const QString& toolTip) { m_toolTip = toolTip; }
-    const QIcon& Icon() const { return m_icon; }
-    void SetIcon(const QIcon& icon) { m_icon = icon; }
+    const QString& ToolTip() const { return m_extras ? m_extras->toolTip : NoExtras().toolTip; }
+    void SetToolTip(const QString& toolTip);
+    const QIcon& Icon() const { return m_extras ? m_extras->icon : NoExtras().icon; }
+    void SetIcon(const QIcon& icon);
 
     std::shared_ptr<TreeItem> Parent() const { return m_parent.lock(); }
     const std::vector<std::shared_ptr<TreeItem>>& Children() const
@@ -246,6 +246,7 @@ public:
     /// Appends the child and makes this row its parent. The child is not taken from a former
     /// parent: callers remove it there first.
     void AppendChild(const std::shared_ptr<TreeItem>& child);
+    void AppendChild(std::shared_ptr<TreeItem>&& child);
     /// AppendChild, then this row, so that building calls chain.
     std::shared_ptr<TreeItem> AppendChildAndReturn(const std::shared_ptr<TreeItem>& child);
     /// Inserts the child before position `index` (0 .. child count) and makes this row its parent.
@@ -290,6 +291,18 @@ private:
     int SlotOf(const TreeItem* child) const;
     int RowOfSlot(std::size_t slot) const;
 
+    /// What few rows have: kept apart so that every row of a large tree takes less room (rows
+    /// are built and dropped by the ten thousand).
+    struct Extras {
+        boost::any data;
+        QStringList searchTerms;
+        QString toolTip;
+        QIcon icon;
+        std::vector<std::weak_ptr<TreeItem>> linked;
+    };
+    static const Extras& NoExtras();
+    Extras& MakeExtras();
+
     qvtl::QvID m_id;
     int m_kind = 1000;
     int m_rowKind = RowObject;
@@ -297,18 +310,14 @@ private:
     std::string m_key;
     std::string m_propertyKey;
     qvtl::QvID m_ownerId = qvtl::QvID::Null();
-    boost::any m_editor;
-    int m_fieldId = 1000;
-    std::string m_groupKey;
-    std::vector<std::weak_ptr<TreeItem>> m_linked;
-    uint32_t m_state = StateNew;
     int m_itemFlags = 0;
-    boost::any m_data;
-    uint64_t m_order = 0;
-    QStringList m_searchTerms;
+    int m_fieldId = 1000;
+    boost::any m_editor;
+    std::string m_groupKey;
+    uint32_t m_state = StateNew;
     int m_checkState = 2;
-    QString m_toolTip;
-    QIcon m_icon;
+    uint64_t m_order = 0;
+    std::unique_ptr<Extras> m_extras;
     std::weak_ptr<TreeItem> m_parent;
     // The children in order; between a removal and the next read of the whole list it may hold
     // empty entries, whose places are listed in m_holes in increasing order. A removal from

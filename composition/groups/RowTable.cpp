@@ -171,15 +171,35 @@ std::shared_ptr<TreeItem> MakeGroup(const RowContext& context, const char* label
     return group;
 }
 
+namespace {
+
+/// How many rows of `table` from `from` on land at `level` before the table leaves the group they
+/// go into (the first entry at a lower level), so that a container takes room for its rows once.
+std::size_t RowsAtLevel(const RowContext& context, const std::vector<RowEntry>& table, std::size_t from, int level)
+{
+    std::size_t count = 0;
+    for (std::size_t at = from; at < table.size() && table[at].level >= level; ++at)
+        if (table[at].level == level && table[at].when.Holds(context))
+            ++count;
+    return count;
+}
+
+} // namespace
+
 void AppendRows(const std::shared_ptr<TreeItem>& container, const RowContext& context,
                 const std::vector<RowEntry>& table)
 {
+    // A container that already has rows grows as it would (tables appended one after another
+    // into one container would otherwise each copy its list once more).
+    if (container->ChildCount() == 0)
+        container->ReserveChildren(RowsAtLevel(context, table, 0, 0));
     // containers[n] takes the rows of level n; previous[n] is the last row built at level n. The
     // rows are held by the rows they are appended to, so the levels point at them without
     // counting, and a table's few levels fit without an allocation.
     boost::container::small_vector<TreeItem*, 8> containers{container.get()};
     boost::container::small_vector<TreeItem*, 8> previous{nullptr};
-    for (const RowEntry& entry : table) {
+    for (std::size_t at = 0; at < table.size(); ++at) {
+        const RowEntry& entry = table[at];
         if (entry.level < 0 || entry.level >= static_cast<int>(containers.size()))
             throw std::logic_error("A row table places a row below a group it does not have");
         // The rows of a group left out are left out with it.
@@ -211,13 +231,16 @@ void AppendRows(const std::shared_ptr<TreeItem>& container, const RowContext& co
             parent->LinkItem(row);
         else if (entry.link == RowEntry::LinkPrevious && previous[entry.level])
             previous[entry.level]->LinkItem(row);
-        parent->AppendChild(row);
-        previous[entry.level] = row.get();
+        TreeItem* const built = row.get();
+        if (entry.kind == RowEntry::Group)
+            built->ReserveChildren(RowsAtLevel(context, table, at + 1, entry.level + 1));
+        parent->AppendChild(std::move(row));
+        previous[entry.level] = built;
         // Rows below a level forget the groups they were built into.
         containers.resize(entry.level + 1);
         previous.resize(entry.level + 1);
         if (entry.kind == RowEntry::Group) {
-            containers.push_back(row.get());
+            containers.push_back(built);
             previous.push_back(nullptr);
         }
     }

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QIcon>
+#include <QPixmap>
+
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -156,6 +159,65 @@ TEST_F(TreeItemTest, LinksAreWeakAndUnlinkingIsOneSided)
         b->LinkItem(gone);
     }
     EXPECT_EQ(b->LinkedItems(), std::vector<std::shared_ptr<TreeItem>>{a});
+}
+
+TEST_F(TreeItemTest, EachRarelySetFieldReadsBackAloneAndEmptiesAgain)
+{
+    // Each case sets one of the fields few rows have; `held` tells whether a row reads it back.
+    struct Case {
+        const char* name;
+        std::function<void(TreeItem&)> set;
+        std::function<void(TreeItem&)> clear;
+        std::function<bool(const TreeItem&)> held;
+    };
+    QPixmap pixels(4, 4);
+    pixels.fill(Qt::red);
+    const QIcon icon(pixels);
+    const QStringList terms{QStringLiteral("a"), QStringLiteral("b")};
+    const std::vector<Case> cases = {
+        {"tool tip", [](TreeItem& row) { row.SetToolTip(QStringLiteral("tip")); },
+         [](TreeItem& row) { row.SetToolTip(QString()); },
+         [](const TreeItem& row) { return row.ToolTip() == QStringLiteral("tip"); }},
+        {"icon", [&icon](TreeItem& row) { row.SetIcon(icon); }, [](TreeItem& row) { row.SetIcon(QIcon()); },
+         [&icon](const TreeItem& row) { return !row.Icon().isNull() && row.Icon().cacheKey() == icon.cacheKey(); }},
+        {"data", [](TreeItem& row) { row.SetData(42); }, [](TreeItem& row) { row.SetData(boost::any()); },
+         [](const TreeItem& row) { return !row.Data().empty() && boost::any_cast<int>(row.Data()) == 42; }},
+        {"search terms", [&terms](TreeItem& row) { row.SetSearchTerms(terms); },
+         [](TreeItem& row) { row.SetSearchTerms({}); },
+         [&terms](const TreeItem& row) { return row.SearchTerms() == terms; }},
+    };
+    const auto expectEmpty = [&cases](const TreeItem& row) {
+        EXPECT_TRUE(row.ToolTip().isEmpty());
+        EXPECT_TRUE(row.Icon().isNull());
+        EXPECT_TRUE(row.Data().empty());
+        EXPECT_TRUE(row.SearchTerms().isEmpty());
+        for (const Case& c : cases)
+            EXPECT_FALSE(c.held(row)) << c.name;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto row = MakeRow(TreeItem::RowProperty);
+        // Clearing a field the row never had leaves every field empty.
+        c.clear(*row);
+        expectEmpty(*row);
+        c.set(*row);
+        for (const Case& other : cases)
+            EXPECT_EQ(other.held(*row), &other == &c) << other.name;
+        // A link made after the field keeps to both, and clearing the field leaves the link.
+        auto linked = MakeRow(TreeItem::RowProperty);
+        row->LinkItem(linked);
+        EXPECT_TRUE(c.held(*row));
+        c.clear(*row);
+        expectEmpty(*row);
+        EXPECT_EQ(row->LinkedItems(), std::vector<std::shared_ptr<TreeItem>>{linked});
+        EXPECT_EQ(linked->LinkedItems(), std::vector<std::shared_ptr<TreeItem>>{row});
+    }
+    // Unlinking a row that never linked anything changes neither side.
+    auto lone = MakeRow(TreeItem::RowProperty), stranger = MakeRow(TreeItem::RowProperty);
+    lone->UnlinkItem(stranger);
+    expectEmpty(*lone);
+    EXPECT_TRUE(lone->LinkedItems().empty());
+    EXPECT_TRUE(stranger->LinkedItems().empty());
 }
 
 TEST_F(TreeItemTest, KeysJoinTheIdentifierTextAndTheName)
