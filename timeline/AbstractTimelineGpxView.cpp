@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kesp::ui::common {
 
@@ -126,12 +127,40 @@ void AutoScrollingGpxView::UpdateSceneRect()
         return;
     const QRectF r = m_contentItem->sceneBoundingRect();
     const QRectF s = scene()->sceneRect();
+    double height = r.height();
     if (m_options & EdgeMargins) {
-        scene()->setSceneRect(s.x(), s.y(), r.width() + 20, r.height());
+        scene()->setSceneRect(s.x(), s.y(), r.width() + 20, height);
         m_contentItem->setX(10);
     } else {
-        scene()->setSceneRect(s.x(), s.y(), r.width(), r.height());
+        scene()->setSceneRect(s.x(), s.y(), r.width(), height);
     }
+    if (m_verticalMaximum < 0 || m_fittingRange)
+        return;
+    // The range ends a page above the scene's bottom. The page is read off a range that is not
+    // empty; an empty one tells nothing, and the page is taken as high as the viewport can be
+    // (never lower than it is, so the next step reads it off the range).
+    const bool wasFitting = std::exchange(m_fittingRange, true);
+    double page = maximumViewportSize().height();
+    for (int step = 0; step < 3; ++step) {
+        const QScrollBar* bar = verticalScrollBar();
+        if (bar->maximum() == m_verticalMaximum)
+            break;
+        const QRectF now = scene()->sceneRect();
+        if (bar->maximum() > bar->minimum())
+            page = now.bottom() - bar->maximum();
+        height = std::max(0.0, m_verticalMaximum + page - now.y());
+        scene()->setSceneRect(now.x(), now.y(), now.width(), height);
+    }
+    m_fittingRange = wasFitting;
+}
+
+void AutoScrollingGpxView::SetVerticalScrollMaximum(int maximum)
+{
+    const bool changed = maximum != m_verticalMaximum;
+    m_verticalMaximum = maximum;
+    if (m_fittingRange || (!changed && (maximum < 0 || verticalScrollBar()->maximum() == maximum)))
+        return;
+    UpdateSceneRect();
 }
 
 double AutoScrollingGpxView::HorizontalScale() const { return m_contentItem ? m_contentItem->transform().m11() : 1.0; }

@@ -91,7 +91,14 @@ public:
     /// The proxy handle drags go through; made with the content item.
     AutoScrollItem* AutoScroll() const { return m_autoScrollItem; }
     /// The scene rectangle follows the content item (with the edge margins when they are on).
+    /// Under a vertical scroll maximum the scene ends where that range wants it, below or above
+    /// the content's end.
     void UpdateSceneRect();
+    /// Has the vertical scroll range end at `maximum`: that of a view scrolled in step with this
+    /// one, so that both reach their ends together. The scene runs on below the content, or
+    /// stops short of it (what lies below still shows in the view). -1 lets the range end with
+    /// the content again.
+    void SetVerticalScrollMaximum(int maximum);
     /// The horizontal factor of the content item's transform.
     double HorizontalScale() const;
 
@@ -127,6 +134,10 @@ private:
     kivo::ViewScroller m_scroller;
     bool m_dragModeSetByView = false;
     QColor m_trackEdgeColor = Qt::black;
+    int m_verticalMaximum = -1;
+    /// Set while the scene's height is fitted to the wanted range: the range changes it makes
+    /// are not fitted again.
+    bool m_fittingRange = false;
 };
 
 /// The base of every horizontal timeline: 40 content units per frame, the zoom law driven by a

@@ -30,7 +30,9 @@
 #include "timeline/TreeItemTrackGraphicsItem.h"
 #include "widgets/TipLabel.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QScopeGuard>
 
@@ -39,6 +41,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <stdexcept>
 #include <unordered_set>
@@ -390,6 +393,37 @@ std::shared_ptr<GraphEditor> TreeItemTimelineGraphicsView::RowGraphEditor(const 
     return found == m_graphEditors.end() ? nullptr : found->second;
 }
 
+/// Runs its call when the event it posts to itself arrives. Posted at a high priority, the call
+/// runs ahead of the events posted before it, the window's next paint among them.
+class RelayoutAheadOfPaint : public QObject {
+public:
+    RelayoutAheadOfPaint(std::function<void()> call, QObject* parent)
+        : QObject(parent)
+        , m_call(std::move(call))
+    {
+    }
+    void Post()
+    {
+        if (std::exchange(m_posted, true))
+            return;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        m_posted = false;
+        m_call();
+        return true;
+    }
+
+private:
+    std::function<void()> m_call;
+    bool m_posted = false;
+};
+
 void TreeItemTimelineGraphicsView::ScheduleRelayout()
 {
     m_layoutCurrent = false;
@@ -423,6 +457,16 @@ void TreeItemTimelineGraphicsView::ScheduleRelayout()
         setUpdatesEnabled(false);
         m_lastRelayoutTime = 0;
         m_relayoutTimer.start();
+        if (!m_relayoutAheadOfPaint)
+            m_relayoutAheadOfPaint = new RelayoutAheadOfPaint(
+                [this] {
+                    if (!m_relayoutTimer.isActive())
+                        return;
+                    m_relayoutTimer.stop();
+                    RelayoutRows();
+                },
+                this);
+        m_relayoutAheadOfPaint->Post();
         return;
     }
     m_lastRelayoutTime = now;

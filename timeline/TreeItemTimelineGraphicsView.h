@@ -20,6 +20,7 @@
 namespace kesp::ui::common {
 
 class GraphEditor;
+class RelayoutAheadOfPaint;
 class TimelineKeyFrameEditor;
 class TimelineKeyFrameGraphicsItem;
 class TreeItem;
@@ -68,7 +69,7 @@ public:
     Hit HitTest(const QPoint& viewportPos) const;
     TimelineKeyFrameGraphicsItem* KeyFrameItem(const ledra::KeyFramePtr& keyFrame) const;
     /// A relayout now, or, within 250 ms of the last one or while the model resets, once the
-    /// event loop is reached again (updates off meanwhile).
+    /// event loop is reached again (updates off meanwhile), ahead of the window's next paint.
     void ScheduleRelayout();
     /// Stacks the shown rows top-down by their heights.
     void RelayoutRows();
@@ -151,6 +152,10 @@ private:
     /// Lays out the rows a step asked to lay out when the step ends, before the view is painted
     /// (the timer would run after the paint, and paint again). Owned by this view.
     StepEndCall* m_relayoutAtStepEnd = nullptr;
+    /// Lays out the rows a relayout that waits for the event loop asked to lay out, before the
+    /// window is painted: the rows beside the view would be painted in their new places, this
+    /// view's in their old ones. Owned by this view.
+    RelayoutAheadOfPaint* m_relayoutAheadOfPaint = nullptr;
     qint64 m_lastRelayoutTime = 0;
     bool m_rowLayoutEnabled = true;
     bool m_attachingRows = false;

@@ -35,6 +35,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -629,3 +630,59 @@ TEST_P(RowsLeavingTheTree, LoseTheirTrackRowsAtTheNextRemoval)
 INSTANTIATE_TEST_SUITE_P(Ways, RowsLeavingTheTree,
                          ::testing::Values(Leaving::TakenFromItsParent, Leaving::ItsParentEmptied,
                                            Leaving::ManyRowsLeftAfterIt));
+
+// A second relayout asked for soon after the first waits for the event loop, so that a burst of
+// changes costs one layout; it is done before the window is painted next, so that the rows
+// beside the timeline (a tree) are never shown in their new places while the timeline still
+// shows its old ones.
+TEST_F(KeyFrameRows, ARelayoutThatWaitsIsDoneBeforeTheWindowIsPaintedNext)
+{
+    QWidget host;
+    auto* beside = new QWidget(&host);
+    beside->setGeometry(0, 0, 200, 400);
+    auto* timeline = new TreeItemTimelineGraphicsView(&host);
+    timeline->setGeometry(200, 0, 1000, 400);
+    timeline->SetModel(model);
+    host.resize(1200, 400);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    timeline->SetRootItem(Root());
+    QApplication::processEvents();
+    const double closed = timeline->ContentItem()->rect().height();
+
+    struct PaintWatch : QObject {
+        QWidget* watched = nullptr;
+        std::function<void()> onPaint;
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (object == watched && event->type() == QEvent::Paint)
+                onPaint();
+            return false;
+        }
+    } watch;
+    int paints = 0;
+    std::vector<std::string> stale;
+    watch.watched = beside;
+    watch.onPaint = [&] {
+        ++paints;
+        if (!timeline->updatesEnabled())
+            stale.push_back("the timeline does not paint");
+        if (timeline->ContentItem()->rect().height() == closed)
+            stale.push_back("the layer's rows are not laid out");
+    };
+    beside->installEventFilter(&watch);
+
+    // Two relayouts right after one another, the layer opened between them: the second waits.
+    timeline->ScheduleRelayout();
+    layerRow->SetStateFlags(TreeItem::StateExpanded, true);
+    bool changed = false;
+    timeline->AddRows(layerRow, &changed);
+    timeline->ScheduleRelayout();
+    beside->update();
+    QTest::qWait(100);
+    beside->removeEventFilter(&watch);
+    EXPECT_GT(paints, 0);
+    EXPECT_EQ(stale, std::vector<std::string>());
+    EXPECT_GT(timeline->ContentItem()->rect().height(), closed);
+    EXPECT_TRUE(timeline->updatesEnabled());
+}

@@ -1,0 +1,319 @@
+// The composite-shot panel's layer tree and layer timeline scroll as one: whichever of them the
+// user scrolls (the wheel over either, the timeline's scroll bar dragged), both show the same row
+// at the same height, and at the end of the range both show their last row whole. Rows opened or
+// closed at the end keep the two in step without a jump.
+
+#include "ShotPanelFixture.h"
+
+#include "common/application/KespApplication.h"
+#include "common/rows/TreeItem.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "inspector/TimelinePropertyTree.h"
+#include "timeline/TreeItemTrackGraphicsItem.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace kesp::ledra;
+using kesp::ui::common::TimelinePropertyTree;
+using kesp::ui::common::TreeItem;
+using kesp::ui::common::TreeItemTrackGraphicsItem;
+
+namespace {
+
+/// What the two views show of one row: its top in panel coordinates and whether it is whole in
+/// its view's viewport.
+struct RowPlace {
+    int top = 0;
+    bool whole = false;
+};
+
+/// Run with the editor's style sheet (its scroll bars and bars have other sizes) and without.
+class TreeTimelineScroll : public zdtest::ShotPanelFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam())
+            qApp->setStyleSheet(kesp::ui::common::KespApplication::StyleSheet(QString(), false));
+        BuildShot(0, 100);
+        for (int i = 1; i < 24; ++i)
+            AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Layer " + std::to_wstring(i), 0, 100, true, true));
+        ShowPanel(1100, 380);
+        tree = panel->findChild<TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+        ASSERT_TRUE(tree);
+        QTest::qWait(300); // past the timeline's wait between two relayouts
+        ASSERT_GT(tree->verticalScrollBar()->maximum(), 0) << "the rows are taller than the tree";
+    }
+    void TearDown() override
+    {
+        ShotPanelFixture::TearDown();
+        qApp->setStyleSheet(QString());
+    }
+
+    /// The tree's rows top down, as it shows them.
+    std::vector<QModelIndex> TreeRows() const
+    {
+        std::vector<QModelIndex> rows;
+        for (QModelIndex at = tree->model()->index(0, 0, tree->rootIndex()); at.isValid(); at = tree->indexBelow(at))
+            rows.push_back(at);
+        return rows;
+    }
+
+    RowPlace InTree(const QModelIndex& row) const
+    {
+        const QRect rect = tree->visualRect(row);
+        return {tree->viewport()->mapTo(panel, rect.topLeft()).y(),
+                rect.top() >= 0 && rect.bottom() < tree->viewport()->height()};
+    }
+
+    /// The place of the row's track in the timeline; a top of -100000 when it has none shown.
+    RowPlace InTimeline(const QModelIndex& row) const
+    {
+        const TreeItemTrackGraphicsItem* track = timeline->RowItem(tree->ItemFromIndex(row));
+        if (!track || !track->isVisible())
+            return {-100000, false};
+        const int top = timeline->mapFromScene(track->scenePos()).y();
+        const int bottom = top + static_cast<int>(track->boundingRect().height()) - 1;
+        return {timeline->viewport()->mapTo(panel, QPoint(0, top)).y(),
+                top >= 0 && bottom < timeline->viewport()->height()};
+    }
+
+    /// Every row the tree shows in sight stands at the same height in the timeline; the
+    /// mismatches as "row: tree top / timeline top".
+    std::vector<std::string> Misaligned() const
+    {
+        QApplication::processEvents();
+        return MisalignedNow();
+    }
+    /// `Misaligned` as the views stand, nothing pending run first.
+    std::vector<std::string> MisalignedNow() const
+    {
+        std::vector<std::string> wrong;
+        for (const QModelIndex& row : TreeRows()) {
+            const QRect rect = tree->visualRect(row);
+            if (rect.bottom() < 0 || rect.top() >= tree->viewport()->height())
+                continue;
+            const int inTree = InTree(row).top;
+            const int inTimeline = InTimeline(row).top;
+            if (inTree != inTimeline)
+                wrong.push_back(row.data().toString().toStdString() + ": " + std::to_string(inTree) + " / "
+                                + std::to_string(inTimeline));
+        }
+        return wrong;
+    }
+
+    /// The last row is whole in the tree and its track whole in the timeline, at one height.
+    void ExpectLastRowWholeInBoth() const
+    {
+        QApplication::processEvents();
+        const std::vector<QModelIndex> rows = TreeRows();
+        ASSERT_FALSE(rows.empty());
+        const RowPlace tree = InTree(rows.back());
+        const RowPlace track = InTimeline(rows.back());
+        EXPECT_TRUE(tree.whole) << "the tree's last row is cut off";
+        EXPECT_TRUE(track.whole) << "the timeline's last row is cut off";
+        EXPECT_EQ(tree.top, track.top);
+    }
+
+    /// One notch of the wheel down (negative: up) over the middle of the viewport.
+    static void Wheel(QWidget* viewport, int notches)
+    {
+        const QPoint middle = viewport->rect().center();
+        QWheelEvent wheel(QPointF(middle), QPointF(viewport->mapToGlobal(middle)), QPoint(), QPoint(0, -120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QApplication::processEvents();
+    }
+
+    /// Drags the timeline's vertical scroll bar's handle by `dy` pixels.
+    void DragScrollBar(int dy) const
+    {
+        QScrollBar* bar = timeline->verticalScrollBar();
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        option.upsideDown = bar->invertedAppearance();
+        const QPoint handle =
+            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar).center();
+        // Through the window, as the window system delivers a drag: the bar holds the press.
+        QWindow* window = host.windowHandle();
+        const QPoint from = bar->mapTo(&host, handle);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(window, from + QPoint(0, dy * step / 4));
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, dy));
+        QApplication::processEvents();
+    }
+
+    /// Scrolls to the end the user's way; `road` is one of the table's below.
+    void ScrollToEnd(const std::string& road)
+    {
+        if (road == "scroll bar") {
+            DragScrollBar(timeline->verticalScrollBar()->height());
+            return;
+        }
+        QWidget* viewport = road == "wheel over the tree" ? tree->viewport() : timeline->viewport();
+        for (int i = 0; i < 100; ++i) {
+            const int was = tree->verticalScrollBar()->value();
+            const int wasTimeline = timeline->verticalScrollBar()->value();
+            Wheel(viewport, 1);
+            if (tree->verticalScrollBar()->value() == was && timeline->verticalScrollBar()->value() == wasTimeline)
+                return;
+        }
+    }
+
+    /// Clicks the expander of the tree's row.
+    void ClickExpander(const QModelIndex& row)
+    {
+        const QRect rect = tree->visualRect(row);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(rect.left() - tree->indentation() / 2, rect.center().y()));
+        QApplication::processEvents();
+    }
+
+    TimelinePropertyTree* tree = nullptr;
+};
+
+const char* const kRoads[] = {"wheel over the tree", "wheel over the timeline", "scroll bar"};
+
+TEST_P(TreeTimelineScroll, BothViewsShowTheSameRowsAtTheTopTheMiddleAndTheEnd)
+{
+    for (const char* road : kRoads) {
+        SCOPED_TRACE(road);
+        tree->verticalScrollBar()->setValue(0);
+        timeline->verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "at the top";
+
+        if (std::string(road) == "scroll bar")
+            DragScrollBar(timeline->verticalScrollBar()->height() / 4);
+        else
+            Wheel(std::string(road) == "wheel over the tree" ? tree->viewport() : timeline->viewport(), 2);
+        EXPECT_GT(tree->verticalScrollBar()->value(), 0);
+        EXPECT_LT(tree->verticalScrollBar()->value(), tree->verticalScrollBar()->maximum());
+        EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "in the middle";
+
+        ScrollToEnd(road);
+        EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "at the end";
+        ExpectLastRowWholeInBoth();
+        EXPECT_EQ(tree->verticalScrollBar()->value(), timeline->verticalScrollBar()->value());
+
+        // Back up by the wheel, over the other view: the two come back together.
+        Wheel(std::string(road) == "wheel over the tree" ? timeline->viewport() : tree->viewport(), -1);
+        EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "a notch up from the end";
+    }
+}
+
+TEST_P(TreeTimelineScroll, ARowOpenedOrClosedAtTheEndKeepsBothViewsInStep)
+{
+    ScrollToEnd("scroll bar");
+    ExpectLastRowWholeInBoth();
+    const std::vector<QModelIndex> before = TreeRows();
+    const QModelIndex last = before.back();
+    ASSERT_TRUE(tree->model()->hasChildren(last)) << "the last layer has rows to open";
+    const int lastTop = InTree(last).top;
+
+    ClickExpander(last);
+    ASSERT_TRUE(tree->isExpanded(last));
+    QApplication::processEvents();
+    EXPECT_GT(TreeRows().size(), before.size());
+    EXPECT_EQ(InTree(last).top, lastTop) << "opening the row moved it";
+    EXPECT_EQ(InTimeline(last).top, lastTop) << "opening the row moved its track";
+    EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "after opening";
+
+    // The rows opened are reached in both views.
+    ScrollToEnd("wheel over the tree");
+    EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "at the new end";
+    ExpectLastRowWholeInBoth();
+
+    // Closed again at the end of the longer range: both views come back to the shorter end together.
+    ClickExpander(last);
+    ASSERT_FALSE(tree->isExpanded(last));
+    QApplication::processEvents();
+    EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "after closing";
+    ExpectLastRowWholeInBoth();
+    EXPECT_EQ(tree->verticalScrollBar()->value(), timeline->verticalScrollBar()->value());
+}
+
+// In a panel tall enough for every layer's row nothing scrolls; rows opened past its height
+// give both views the same range at once, and both reach the last row.
+TEST_P(TreeTimelineScroll, RowsOpenedPastThePanelsHeightScrollBothViewsToTheirEnd)
+{
+    host.resize(1100, 900);
+    QTRY_COMPARE_WITH_TIMEOUT(tree->verticalScrollBar()->maximum(), 0, 5000);
+    EXPECT_EQ(timeline->verticalScrollBar()->maximum(), 0);
+    const QPersistentModelIndex last = TreeRows().back();
+    ClickExpander(last);
+    ASSERT_TRUE(tree->isExpanded(last));
+    for (const QModelIndex& row : TreeRows()) {
+        if (tree->verticalScrollBar()->maximum() > 0)
+            break;
+        if (tree->model()->hasChildren(row) && !tree->isExpanded(row))
+            ClickExpander(row);
+    }
+    QApplication::processEvents();
+    ASSERT_GT(tree->verticalScrollBar()->maximum(), 0) << "the open rows overflow the panel";
+    EXPECT_EQ(timeline->verticalScrollBar()->maximum(), tree->verticalScrollBar()->maximum());
+    EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "after opening";
+
+    ScrollToEnd("scroll bar");
+    EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "at the end";
+    ExpectLastRowWholeInBoth();
+}
+
+// Rows opened one right after the other (the timeline lays out again at once only so often):
+// whenever the tree is painted, the timeline's tracks already stand beside the tree's rows.
+TEST_P(TreeTimelineScroll, RowsOpenedInQuickSuccessionAreNeverPaintedOutOfStep)
+{
+    struct PaintWatch : QObject {
+        std::function<std::vector<std::string>()> misaligned;
+        QWidget* viewport = nullptr;
+        int paints = 0;
+        std::vector<std::string> outOfStep;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (watched != viewport || event->type() != QEvent::Paint)
+                return false;
+            ++paints;
+            for (const std::string& row : misaligned())
+                outOfStep.push_back(std::to_string(paints) + ") " + row);
+            return false;
+        }
+    } watch;
+    watch.misaligned = [this] { return MisalignedNow(); };
+    watch.viewport = tree->viewport();
+    const QPersistentModelIndex first = TreeRows().at(0);
+    const QPersistentModelIndex second = TreeRows().at(1);
+    qApp->installEventFilter(&watch);
+    ClickExpander(first);
+    ClickExpander(second);
+    ASSERT_TRUE(tree->isExpanded(first));
+    ASSERT_TRUE(tree->isExpanded(second));
+    QTest::qWait(400);
+    qApp->removeEventFilter(&watch);
+    EXPECT_GT(watch.paints, 0);
+    EXPECT_EQ(watch.outOfStep, std::vector<std::string>());
+    EXPECT_EQ(Misaligned(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, TreeTimelineScroll, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Styled" : "Plain"; });
+
+} // namespace
