@@ -143,6 +143,11 @@ struct ExportClient::Private {
     std::shared_ptr<common::MediaHandler> mediaHandler;
     bool initialized = false;
     int edition = 0;
+    // The OpenGL start `Run` made while the connection was being made, for the first Initialize.
+    bool openGLWhileConnecting = false;
+    bool openGLStarted = false;
+    bool openGLReady = false;
+    QString openGLError;
 
     std::shared_ptr<ledra::Project> project;
     std::shared_ptr<ledra::AbstractAsset> asset; // null: the editing sequence
@@ -194,6 +199,8 @@ ExportClient::~ExportClient()
     if (tso::media::QvMediaIsInitialized())
         tso::media::QvMediaShutdown();
 }
+
+void ExportClient::SetOpenGLWhileConnecting(bool early) { d->openGLWhileConnecting = early; }
 
 void ExportClient::SetClock(std::function<std::int64_t()> clock) { d->clock = std::move(clock); }
 
@@ -424,6 +431,12 @@ bool ExportClient::Run(const QString& serverName)
     Connection& c = d->connection;
     try {
         c.thread = std::thread([this, serverName] { ConnectionThread(serverName, kConnectTimeoutMs); });
+        // The editor sends Initialize once its own start lets it take the connection: the
+        // OpenGL context, which needs nothing from the editor, is made meanwhile.
+        if (d->openGLWhileConnecting) {
+            d->openGLReady = InitializeOpenGL(&d->openGLError);
+            d->openGLStarted = true;
+        }
         bool reached = false;
         {
             std::unique_lock<std::mutex> lock(c.startupMutex);
@@ -472,7 +485,15 @@ bool ExportClient::HandleMessage(const MsgPtr& msg)
     case InitializeMsg::TypeId: {
         const int edition = static_cast<const InitializeMsg&>(*msg).edition;
         d->errorText.clear();
-        if (!InitializeOpenGL(&d->errorText)) {
+        bool openGLReady = false;
+        if (d->openGLStarted) {
+            openGLReady = d->openGLReady;
+            d->errorText = d->openGLError;
+            d->openGLStarted = false;
+        } else {
+            openGLReady = InitializeOpenGL(&d->errorText);
+        }
+        if (!openGLReady) {
             PostError(d->errorText);
             return false;
         }

@@ -76,6 +76,10 @@ public:
     /// True when the editor ended the conversation by closing the connection; false when no
     /// connection was made within 5000 ms, the initialisation failed or an exception ended it.
     bool Run(const QString& serverName);
+    /// With true, `Run` makes the OpenGL context on its thread while the connection is being
+    /// made, and the first Initialize takes it (or its failure) instead of making one: the render
+    /// client program's start, whose editor sends Initialize only once its own start allows.
+    void SetOpenGLWhileConnecting(bool early);
 
     // The connection (shared with the connection thread).
 

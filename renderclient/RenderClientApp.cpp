@@ -60,6 +60,7 @@ int RenderClientApp::RunClient(const QStringList& arguments)
     bool ran = false;
     {
         exporter::ExportClient client;
+        client.SetOpenGLWhileConnecting(true);
         ran = client.Run(serverName);
     }
     return ran ? 1 : 0;
