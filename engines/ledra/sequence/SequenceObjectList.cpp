@@ -66,6 +66,7 @@ std::vector<SequenceObjectPtr>::iterator SequenceObjectList::Find(const Sequence
     {
         // The starts held with the tree are searched without touching the other clips.
         const std::lock_guard<std::mutex> lock(m_endsMutex);
+        CloseGap();
         if (m_endsValid && m_starts.size() == m_objects.size()) {
             auto i =
                 static_cast<std::size_t>(std::lower_bound(m_starts.begin(), m_starts.end(), start) - m_starts.begin());
@@ -92,6 +93,7 @@ void SequenceObjectList::FramesChanged(const AbstractSequenceObject& object, Fra
     const std::lock_guard<std::mutex> lock(m_endsMutex);
     if (!m_endsValid)
         return;
+    CloseGap();
     const std::size_t count = m_objects.size();
     auto i = static_cast<std::size_t>(std::lower_bound(m_starts.begin(), m_starts.end(), oldStart) - m_starts.begin());
     while (i < count && i < m_starts.size() && m_starts[i] == oldStart && m_objects[i].get() != &object)
@@ -144,11 +146,26 @@ void SequenceObjectList::TakeIntoEnds(std::size_t index)
     // whole list again for each look-up between them.
     const std::lock_guard<std::mutex> lock(m_endsMutex);
     const std::size_t count = m_objects.size();
-    if (!m_endsValid || m_starts.size() + 1 != count || count > m_leafCount) {
-        m_endsValid = false;
+    if (!m_endsValid) {
         return;
     }
     const AbstractSequenceObject& object = *m_objects[index];
+    if (m_gap == index && m_starts.size() == count) {
+        // The clip takes the place of the one taken out just before (an overwrite putting a
+        // clip where another was): only its own leaf and the nodes above it change.
+        m_gap = kNoGap;
+        m_starts[index] = object.StartFrame();
+        std::size_t node = m_leafCount + index;
+        m_latestEnds[node] = object.EndFrame();
+        for (node /= 2; node > 0; node /= 2)
+            m_latestEnds[node] = std::max(m_latestEnds[2 * node], m_latestEnds[2 * node + 1]);
+        return;
+    }
+    CloseGap();
+    if (m_starts.size() + 1 != count || count > m_leafCount) {
+        m_endsValid = false;
+        return;
+    }
     m_starts.insert(m_starts.begin() + static_cast<std::ptrdiff_t>(index), object.StartFrame());
     const auto leaves = m_latestEnds.begin() + static_cast<std::ptrdiff_t>(m_leafCount);
     std::move_backward(leaves + static_cast<std::ptrdiff_t>(index), leaves + static_cast<std::ptrdiff_t>(count - 1),
@@ -159,9 +176,30 @@ void SequenceObjectList::TakeIntoEnds(std::size_t index)
 
 void SequenceObjectList::TakeOutOfEnds(std::size_t index)
 {
+    // The clip's leaf and start stay where they are until the next look-up or edit: a clip put
+    // in at the same place next fills them, anything else closes the gap first.
     const std::lock_guard<std::mutex> lock(m_endsMutex);
+    if (!m_endsValid)
+        return;
+    CloseGap();
     const std::size_t count = m_objects.size();
-    if (!m_endsValid || m_starts.size() != count + 1 || index > count) {
+    if (m_starts.size() != count + 1 || index > count) {
+        m_endsValid = false;
+        return;
+    }
+    m_gap = index;
+}
+
+void SequenceObjectList::CloseGap() const
+{
+    if (m_gap == kNoGap)
+        return;
+    const std::size_t index = m_gap;
+    m_gap = kNoGap;
+    const std::size_t count = m_objects.size();
+    if (!m_endsValid)
+        return;
+    if (m_starts.size() != count + 1 || index > count) {
         m_endsValid = false;
         return;
     }
@@ -307,8 +345,12 @@ bool SequenceObjectList::Contains(const SequenceObjectPtr& object) const
 
 void SequenceObjectList::UpdateEnds() const
 {
-    if (m_endsValid)
-        return;
+    if (m_endsValid) {
+        CloseGap();
+        if (m_endsValid)
+            return;
+    }
+    m_gap = kNoGap;
     m_leafCount = 1;
     while (m_leafCount < m_objects.size())
         m_leafCount *= 2;

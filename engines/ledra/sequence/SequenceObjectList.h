@@ -18,8 +18,9 @@ class ChangeObserver;
 ///
 /// Look-ups by frame take O(log n): a binary search over the starts and a tree holding the
 /// latest end of each range of clips. A listed clip whose frames change in place updates only
-/// its own leaf and the nodes above it (O(log n)); inserting or removing a clip, or a move that
-/// changes the clips' order, has the tree built again at the next look-up.
+/// its own leaf and the nodes above it (O(log n)); so does a clip inserted where one was just
+/// removed (an overwrite). Other inserts and removals shift the leaves after them; a move that
+/// changes the clips' order has the tree built again at the next look-up.
 class SequenceObjectList {
 public:
     using const_iterator = std::vector<SequenceObjectPtr>::const_iterator;
@@ -86,11 +87,17 @@ private:
 
     std::vector<SequenceObjectPtr>::iterator InsertPosition(FrameNumber start);
     void Notify(FrameNumber start, FrameNumber end) const;
-    void Changed() { m_endsValid = false; }
+    void Changed()
+    {
+        m_endsValid = false;
+        m_gap = kNoGap;
+    }
     /// The clip now at `index` was put in (taken out): the tree of latest ends and the starts
     /// follow, or are built again at the next look-up when they were not built.
     void TakeIntoEnds(std::size_t index);
     void TakeOutOfEnds(std::size_t index);
+    /// Takes the leaf and start of a clip taken out (kept until then) out of the tree.
+    void CloseGap() const;
 
     // The tree of latest ends; every use holds m_endsMutex.
     void UpdateEnds() const;
@@ -119,6 +126,10 @@ private:
     mutable std::vector<FrameNumber> m_starts;
     mutable std::size_t m_leafCount = 0;
     mutable bool m_endsValid = false;
+    static constexpr std::size_t kNoGap = static_cast<std::size_t>(-1);
+    /// The place of the clip taken out last while the tree still holds its leaf and start (the
+    /// tree then has one leaf more than the list), or kNoGap.
+    mutable std::size_t m_gap = kNoGap;
 };
 
 } // namespace kesp::ledra

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -1294,6 +1295,167 @@ TEST(SequenceObjectListTest, EditsKeepTheOrderAndEveryLookUpRight)
     }
     ASSERT_EQ(list.Count(), 1u);
     EXPECT_EQ(list.LastByTime(), clips[9]);
+}
+
+namespace {
+
+/// The nearest clip ending at or before the frame (the later in time order among equal ends) and
+/// the first in time order starting at or after it that does not end at or before it, found by
+/// walking every clip.
+void AdjacentByWalk(const std::vector<SequenceObjectPtr>& clips, FrameNumber frame, const SequenceObjectPtr& excluded,
+                    SequenceObjectPtr& before, SequenceObjectPtr& after)
+{
+    before.reset();
+    after.reset();
+    for (const auto& clip : clips) {
+        if (clip == excluded)
+            continue;
+        if (clip->EndFrame() <= frame && (!before || clip->EndFrame() >= before->EndFrame()))
+            before = clip;
+        if (!after && clip->StartFrame() >= frame && clip->EndFrame() > frame)
+            after = clip;
+    }
+}
+
+std::vector<SequenceObjectPtr> BeforeFrameByWalk(const std::vector<SequenceObjectPtr>& clips, FrameNumber frame,
+                                                 bool includeCovering)
+{
+    std::vector<SequenceObjectPtr> found;
+    for (FrameNumber end = std::numeric_limits<FrameNumber>::min();;) {
+        // Clips by end, each end's clips in time order, without sorting.
+        FrameNumber next = std::numeric_limits<FrameNumber>::max();
+        for (const auto& clip : clips) {
+            const bool counts = clip->EndFrame() <= frame
+                || (includeCovering && clip->StartFrame() < frame && frame < clip->EndFrame());
+            if (counts && clip->EndFrame() > end)
+                next = std::min(next, clip->EndFrame());
+        }
+        if (next == std::numeric_limits<FrameNumber>::max())
+            return found;
+        for (const auto& clip : clips) {
+            const bool counts = clip->EndFrame() <= frame
+                || (includeCovering && clip->StartFrame() < frame && frame < clip->EndFrame());
+            if (counts && clip->EndFrame() == next)
+                found.push_back(clip);
+        }
+        end = next;
+    }
+}
+
+} // namespace
+
+// Runs of edits with no look-up between them (an overwrite taking a clip out and putting another
+// where it was, plain inserts and removals, trims and moves heard by the list, a clip put back
+// where another was taken out earlier): after each run every look-up agrees with a walk over the
+// clips, and each look-up leaves the list right for the next run.
+TEST(SequenceObjectListTest, LookUpsAfterRunsOfEditsAgreeWithAWalkOverEveryClip)
+{
+    enum Kind { Overwrite, OverwriteLonger, Insert, Remove, Trim, Move, RemoveThenInsertElsewhere, Kinds };
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        const auto made = [&](FrameNumber start, FrameNumber end) -> SequenceObjectPtr {
+            auto clip = AssetVisualObject::Create(Media());
+            clip->SetFrames(start, end);
+            return clip;
+        };
+        SequenceObjectList list;
+        std::vector<SequenceObjectPtr> listed;
+        // Clips side by side with a few overlapping, so that several share starts.
+        for (int i = 0; i < 40 + below(40); ++i) {
+            const FrameNumber start = 10 * i + (below(6) == 0 ? -5 : 0);
+            listed.push_back(made(start, start + 1 + below(below(5) == 0 ? 40 : 10)));
+            list.Insert(listed.back());
+        }
+        const auto any = [&]() { return listed[static_cast<std::size_t>(below(static_cast<int>(listed.size())))]; };
+        for (int run = 0; run < 25; ++run) {
+            std::string done;
+            for (int edit = 1 + below(8); edit > 0 && !listed.empty(); --edit) {
+                const auto kind = static_cast<Kind>(below(Kinds));
+                done += std::to_string(kind) + " ";
+                const SequenceObjectPtr clip = any();
+                switch (kind) {
+                case Overwrite:
+                case OverwriteLonger: {
+                    ASSERT_TRUE(list.Remove(clip));
+                    const FrameNumber end = kind == Overwrite ? clip->EndFrame() : clip->EndFrame() + 60;
+                    auto copy = made(clip->StartFrame(), end);
+                    list.Insert(copy);
+                    std::replace(listed.begin(), listed.end(), clip, copy);
+                    break;
+                }
+                case Insert: {
+                    const FrameNumber start = below(500) - 5;
+                    listed.push_back(made(start, start + below(30)));
+                    list.Insert(listed.back());
+                    break;
+                }
+                case Remove:
+                    ASSERT_TRUE(list.Remove(clip));
+                    listed.erase(std::find(listed.begin(), listed.end(), clip));
+                    break;
+                case Trim: clip->SetEndFrame(clip->StartFrame() + below(50)); break;
+                case Move: ASSERT_TRUE(list.Move(clip, below(500) - 5, false)); break;
+                case RemoveThenInsertElsewhere: {
+                    ASSERT_TRUE(list.Remove(clip));
+                    const FrameNumber start = clip->StartFrame() + (below(2) == 0 ? -15 : 15);
+                    auto copy = made(start, start + clip->Length());
+                    list.Insert(copy);
+                    std::replace(listed.begin(), listed.end(), clip, copy);
+                    break;
+                }
+                case Kinds: break;
+                }
+            }
+            ASSERT_EQ(list.Count(), listed.size()) << "seed " << seed << " run " << run;
+            std::vector<SequenceObjectPtr> byStart = listed;
+            std::stable_sort(byStart.begin(), byStart.end(),
+                             [](const auto& a, const auto& b) { return a->StartFrame() < b->StartFrame(); });
+            std::vector<SequenceObjectPtr> sorted = list.Items();
+            std::sort(sorted.begin(), sorted.end());
+            std::sort(byStart.begin(), byStart.end());
+            ASSERT_EQ(sorted, byStart) << "seed " << seed << " run " << run;
+            const auto& items = list.Items();
+            for (std::size_t i = 1; i < items.size(); ++i)
+                ASSERT_LE(items[i - 1]->StartFrame(), items[i]->StartFrame()) << "seed " << seed << " run " << run;
+            const ListReference reference{items};
+            // The first look-up of a run is each kind in turn: each must see the edits before it.
+            const int first = run % 5;
+            for (int look = 0; look < 12; ++look) {
+                const FrameNumber frame = below(560) - 10;
+                const FrameNumber last = frame + below(40);
+                const std::string where =
+                    "seed " + std::to_string(seed) + " run " + std::to_string(run) + " edits " + done;
+                switch ((first + look) % 5) {
+                case 0: ASSERT_EQ(list.FindOnFrame(frame), reference.OnFrame(frame)) << where; break;
+                case 1: ASSERT_EQ(list.FindInRange(frame, last), reference.InRange(frame, last)) << where; break;
+                case 2: {
+                    SequenceObjectPtr before, after, wantBefore, wantAfter;
+                    const SequenceObjectPtr excluded = below(3) == 0 && !listed.empty() ? any() : nullptr;
+                    list.FindAdjacentObjects(frame, before, after, excluded);
+                    AdjacentByWalk(items, frame, excluded, wantBefore, wantAfter);
+                    ASSERT_EQ(before, wantBefore) << where;
+                    ASSERT_EQ(after, wantAfter) << where;
+                    break;
+                }
+                case 3:
+                    ASSERT_EQ(list.FindAfterFrame(frame, look % 2 == 0), reference.AfterFrame(frame, look % 2 == 0))
+                        << where;
+                    break;
+                case 4:
+                    ASSERT_EQ(list.FindBeforeFrame(frame, look % 2 == 0),
+                              BeforeFrameByWalk(items, frame, look % 2 == 0))
+                        << where;
+                    break;
+                }
+            }
+            SequenceObjectPtr last;
+            for (const auto& clip : items)
+                if (!last || clip->EndFrame() >= last->EndFrame())
+                    last = clip;
+            ASSERT_EQ(list.LastByTime(), last) << "seed " << seed << " run " << run;
+        }
+    }
 }
 
 // A clip held by two lists leaves either of them in any order: the one that still holds it keeps
