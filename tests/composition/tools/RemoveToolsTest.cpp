@@ -18,6 +18,7 @@
 #include <boost/any.hpp>
 
 #include <functional>
+#include <set>
 #include <sstream>
 
 using namespace kesp::ui;
@@ -450,6 +451,38 @@ TEST_F(RemoveToolsTest, AnUndoPutsBackTheRowsOfTheMasksItsStepTookOut)
             Stack().redo();
             Stack().undo();
         }
+    }
+}
+
+// The key frames of removed layers come back with the undo: each is recorded once, at its
+// time, on the property row found by its key; a redo forgets their times and a second undo
+// records them again, none twice.
+TEST_F(RemoveToolsTest, AnUndoRecordsEveryKeyFrameOfTheLayersItPutsBackOnce)
+{
+    const auto later = ledra::KeyFrame::Create(900, ledra::PropertyValue(75.0f), ledra::KeyFrame::TemporalLinear);
+    CommonModel::Push(model,
+                      new InsertKeyFrameCmd(model, TypeAssetLayer, boost::any(ledra::LayerPtr(layer)), "opacity", later,
+                                            nullptr, false));
+    Stack().clear();
+    const std::string key = TreeItem::MakePropertyKey(layer->ID(), "opacity");
+    const std::multiset<int> times{400, 900};
+    ASSERT_EQ(model->KeyFrameTimes(key), times);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Tools::RemoveLayers(model, {layer, text});
+        ASSERT_FALSE(model->ItemForKey(key));
+        EXPECT_TRUE(model->KeyFrameTimes(key).empty());
+        Stack().undo();
+        const std::shared_ptr<TreeItem> row = model->ItemForKey(key);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(model->Rows().FindByKey(key), row);
+        EXPECT_EQ(model->KeyFrameTimes(key), times);
+        for (const auto& each : {keyFrame, later})
+            EXPECT_EQ(model->FindKeyFrameEntry(each), row) << each->Time();
+        Stack().redo();
+        EXPECT_TRUE(model->KeyFrameTimes(key).empty());
+        Stack().undo();
+        EXPECT_EQ(model->KeyFrameTimes(key), times);
     }
 }
 
