@@ -175,6 +175,9 @@ struct PropertyTree::Private {
     int options = 0;
     std::weak_ptr<TreeItem> rootItem;
     QPointer<QAbstractItemModel> sourceModel;
+    // The source as a tree item model, cast once when set: the filter asks for the row of every
+    // index it judges (each top-level row at each layout of a long shot).
+    QPointer<PropertyTreeItemModel> treeSource;
     QPointer<PropertyTreeFilterProxyModel> proxy;
     std::vector<std::shared_ptr<TreeItem>> pendingRowUpdates;
     QTimer rowUpdateTimer;
@@ -290,6 +293,7 @@ void PropertyTree::SetRootItemPinned(bool pinned) { d->rootItemPinned = pinned; 
 void PropertyTree::SetSourceModel(QAbstractItemModel* model)
 {
     d->sourceModel = model;
+    d->treeSource = qobject_cast<PropertyTreeItemModel*>(model);
     if (!d->proxy)
         return;
     d->proxy->setSourceModel(model);
@@ -302,10 +306,7 @@ void PropertyTree::SetSourceModel(QAbstractItemModel* model)
     }
 }
 
-PropertyTreeItemModel* PropertyTree::SourceModel() const
-{
-    return qobject_cast<PropertyTreeItemModel*>(d->sourceModel.data());
-}
+PropertyTreeItemModel* PropertyTree::SourceModel() const { return d->sourceModel ? d->treeSource.data() : nullptr; }
 
 PropertyTreeFilterProxyModel* PropertyTree::FilterProxyModel() const { return d->proxy; }
 
@@ -317,6 +318,8 @@ std::shared_ptr<TreeItem> PropertyTree::ItemFromIndex(const QModelIndex& index) 
     const PropertyTreeItemModel* model = SourceModel();
     if (d->proxy && index.model() == d->proxy) {
         source = d->proxy->mapToSource(index);
+    } else if (model && index.model() == model) {
+        // An index of the source itself, as the filter asks for.
     } else if (const auto* own = qobject_cast<const PropertyTreeItemModel*>(index.model())) {
         // An index of the item model itself (also when the view shows it without the proxy).
         model = own;
