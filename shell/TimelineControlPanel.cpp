@@ -549,7 +549,6 @@ void TimelineControlPanel::ConnectViews()
     rowArea.timelinePage = f->widgetTimelinePage;
     rowArea.timelineLayout = f->timelinePageLayout;
     rowArea.alsoWatched = f->stackedWidgetTimelines;
-    rowArea.timelineSide = f->widgetRightSplitter;
     new RowAreaAligner(rowArea, this);
     for (AbstractTimelineGpxView* view : f->Views()) {
         connect(view, &AbstractTimelineGpxView::SignalScrolledX, this, [this](int32_t x) {

@@ -29,7 +29,7 @@ RowAreaAligner::RowAreaAligner(const Parts& parts, QObject* parent)
     connect(timeline->verticalScrollBar(), &QScrollBar::rangeChanged, timeline, followTreeRange);
     followTreeRange();
     for (QWidget* watched : {static_cast<QWidget*>(tree), tree->viewport(), static_cast<QWidget*>(timeline),
-                             timeline->viewport(), parts.alsoWatched, parts.timelineSide}) {
+                             timeline->viewport(), parts.alsoWatched}) {
         if (watched)
             watched->installEventFilter(this);
     }
@@ -37,13 +37,8 @@ RowAreaAligner::RowAreaAligner(const Parts& parts, QObject* parent)
 
 bool RowAreaAligner::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::Resize:
-    case QEvent::Move:
-    case QEvent::Show:
-    case QEvent::Hide: Align(); break;
-    default: break;
-    }
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+        Align();
     return QObject::eventFilter(watched, event);
 }
 
@@ -52,10 +47,6 @@ void RowAreaAligner::Align()
     // Where the two viewports stand without the gaps: the tree fills the room between the
     // widgets above and below it, the timeline its page, each less its own frame and bars.
     const Parts& p = m_parts;
-    if (p.timelineSide && !p.timelineSide->isVisibleTo(p.panel)) {
-        SetGaps(0, 0, QMargins());
-        return;
-    }
     const QRect treePort = p.tree->viewport()->geometry();
     const int treeTop = p.aboveTree->mapTo(p.panel, QPoint(0, p.aboveTree->height())).y() + treePort.top();
     const int treeBottom = p.belowTree->mapTo(p.panel, QPoint()).y() - (p.tree->height() - treePort.bottom() - 1);

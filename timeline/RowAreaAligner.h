@@ -39,9 +39,6 @@ public:
         QLayout* timelineLayout = nullptr;
         /// Another widget whose moves or resizes move the two views (the page's stack).
         QWidget* alsoWatched = nullptr;
-        /// The side of the panel holding the timeline, when it can be hidden: while it is, the
-        /// tree takes its whole room.
-        QWidget* timelineSide = nullptr;
     };
 
     RowAreaAligner(const Parts& parts, QObject* parent);
