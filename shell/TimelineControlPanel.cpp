@@ -33,6 +33,7 @@
 #include "sequence/tree/SequenceTreeDropDelegate.h"
 #include "timeline/ControlPanelTimelineGraphicsView.h"
 #include "timeline/ControlPanelValueGraphGraphicsView.h"
+#include "timeline/RowAreaAligner.h"
 #include "timeline/ScaleControlWidget.h"
 #include "timeline/TimebarGraphicsView.h"
 #include "timeline/TimebarItems.h"
@@ -52,6 +53,7 @@
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -205,7 +207,10 @@ struct TimelineControlPanel::Form {
     kivo::SearchLineEdit* lineEditSearch = nullptr;
     QToolButton* toolButtonLargeEditors = nullptr;
     QToolButton* toolButtonSmallEditors = nullptr;
+    QVBoxLayout* leftColumn = nullptr;
+    QSpacerItem* treeTopGap = nullptr;
     TimelinePropertyTree* treeViewProperties = nullptr;
+    QSpacerItem* treeBottomGap = nullptr;
     ScaleControlWidget* widgetScale = nullptr;
     QWidget* widgetTopToolBar = nullptr;
     QToolButton* toolButtonKeyFramePrevious = nullptr;
@@ -223,6 +228,7 @@ struct TimelineControlPanel::Form {
     QWidget* widgetCornerSpacer = nullptr;
     QStackedWidget* stackedWidgetTimelines = nullptr;
     QWidget* widgetTimelinePage = nullptr;
+    QVBoxLayout* timelinePageLayout = nullptr;
     QWidget* widgetGraphPage = nullptr;
     ControlPanelTimelineGraphicsView* graphicsViewTimeline = nullptr;
     ControlPanelValueGraphGraphicsView* graphicsViewValueGraph = nullptr;
@@ -337,6 +343,7 @@ void TimelineControlPanel::BuildForm()
 
     // The left page: time, tree header, tree, scale.
     auto* left = ColumnLayout(f->widgetLeftSplitter);
+    f->leftColumn = left;
     f->widgetTime = new QWidget(f->widgetLeftSplitter);
     f->widgetTime->setObjectName(QStringLiteral("widgetTime"));
     FixHeight(f->widgetTime, 26);
@@ -397,7 +404,13 @@ void TimelineControlPanel::BuildForm()
     f->treeViewProperties->setProperty("special-style", QStringLiteral("composition-layer-properties"));
     f->treeViewProperties->setProperty("show-focus-rect", false);
     f->treeViewProperties->setFocusPolicy(Qt::StrongFocus);
+    // The gaps around the tree and the timeline page's margins line up the tree's rows with
+    // their tracks (see RowAreaAligner).
+    f->treeTopGap = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    left->addItem(f->treeTopGap);
     left->addWidget(f->treeViewProperties, 1);
+    f->treeBottomGap = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    left->addItem(f->treeBottomGap);
 
     f->widgetScale = new ScaleControlWidget(f->widgetLeftSplitter);
     f->widgetScale->setObjectName(QStringLiteral("widgetScale"));
@@ -490,7 +503,8 @@ void TimelineControlPanel::BuildForm()
     f->widgetTimelinePage->setObjectName(QStringLiteral("widgetTimelinePage"));
     f->graphicsViewTimeline = new ControlPanelTimelineGraphicsView(f->widgetTimelinePage);
     f->graphicsViewTimeline->setObjectName(QStringLiteral("graphicsViewTimeline"));
-    ColumnLayout(f->widgetTimelinePage)->addWidget(f->graphicsViewTimeline);
+    f->timelinePageLayout = ColumnLayout(f->widgetTimelinePage);
+    f->timelinePageLayout->addWidget(f->graphicsViewTimeline);
     f->widgetGraphPage = new QWidget;
     f->widgetGraphPage->setObjectName(QStringLiteral("widgetGraphPage"));
     f->graphicsViewValueGraph = new ControlPanelValueGraphGraphicsView(f->widgetGraphPage);
@@ -523,6 +537,19 @@ void TimelineControlPanel::ConnectViews()
             [timeline](int32_t y) { timeline->SetVerticalScrollPosition(y); });
     connect(timeline, &AbstractTimelineGpxView::SignalScrolledY, tree,
             [tree](int32_t y) { tree->SetVerticalScrollValue(y); });
+    RowAreaAligner::Parts rowArea;
+    rowArea.panel = this;
+    rowArea.tree = tree;
+    rowArea.treeColumn = f->leftColumn;
+    rowArea.treeTopGap = f->treeTopGap;
+    rowArea.treeBottomGap = f->treeBottomGap;
+    rowArea.aboveTree = f->widgetTreeHeader;
+    rowArea.belowTree = f->widgetScale;
+    rowArea.timeline = timeline;
+    rowArea.timelinePage = f->widgetTimelinePage;
+    rowArea.timelineLayout = f->timelinePageLayout;
+    rowArea.alsoWatched = f->stackedWidgetTimelines;
+    new RowAreaAligner(rowArea, this);
     for (AbstractTimelineGpxView* view : f->Views()) {
         connect(view, &AbstractTimelineGpxView::SignalScrolledX, this, [this](int32_t x) {
             for (AbstractTimelineGpxView* each : f->Views())

@@ -36,6 +36,7 @@
 #include "inspector/TimelinePropertyTree.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
+#include "timeline/RowAreaAligner.h"
 #include "timeline/ScaleControlWidget.h"
 #include "timeline/TimebarGraphicsView.h"
 #include "timeline/TimelineDurationSpinBox.h"
@@ -148,7 +149,7 @@ struct CompositionPanelWidget::Private {
     int savedTimelineTool = 1000;
     std::shared_ptr<CompositionActions> actions;
     /// Watches the geometry of the views and of what they lie between, and aligns their rows.
-    QObject* rowAreaWatcher = nullptr;
+    common::RowAreaAligner* rowAreaAligner = nullptr;
 
     std::vector<AbstractTimelineGpxView*> Views() const
     {
@@ -196,27 +197,6 @@ QLabel* MakePixmapLabel(QWidget* parent, const char* name, const char* path)
     label->setProperty("pixmap-path", QString::fromLatin1(path));
     return label;
 }
-
-// Calls its routine when a watched widget is moved or resized.
-class RowAreaWatcher : public QObject {
-public:
-    RowAreaWatcher(std::function<void()> changed, QObject* parent)
-        : QObject(parent)
-        , m_changed(std::move(changed))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-            m_changed();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_changed;
-};
 
 void FixHeight(QWidget* widget, int height)
 {
@@ -799,20 +779,19 @@ void CompositionPanelWidget::ConnectOthers()
             [timeline](int32_t y) { timeline->SetVerticalScrollPosition(y); });
     connect(timeline, &AbstractTimelineGpxView::SignalScrolledY, tree,
             [tree](int32_t y) { tree->SetVerticalScrollValue(y); });
-    // The two scroll by one value: the timeline's range ends where the tree's does, however the
-    // two views' pages and frames differ, so that both reach their last rows together. A value
-    // the timeline could not take while its range was shorter is taken once the range is there.
-    const auto followTreeRange = [tree, timeline] {
-        timeline->SetVerticalScrollMaximum(tree->verticalScrollBar()->maximum());
-        timeline->SetVerticalScrollPosition(tree->verticalScrollBar()->value());
-    };
-    connect(tree->verticalScrollBar(), &QScrollBar::rangeChanged, timeline, followTreeRange);
-    connect(timeline->verticalScrollBar(), &QScrollBar::rangeChanged, timeline, followTreeRange);
-    followTreeRange();
-    d->rowAreaWatcher = new RowAreaWatcher([this] { AlignRowAreas(); }, this);
-    for (QWidget* watched : {static_cast<QWidget*>(tree), tree->viewport(), static_cast<QWidget*>(timeline),
-                             timeline->viewport(), static_cast<QWidget*>(d->stackedWidgetTimelines)})
-        watched->installEventFilter(d->rowAreaWatcher);
+    common::RowAreaAligner::Parts rowArea;
+    rowArea.panel = this;
+    rowArea.tree = tree;
+    rowArea.treeColumn = d->verticalLayout_2;
+    rowArea.treeTopGap = d->treeTopGap;
+    rowArea.treeBottomGap = d->treeBottomGap;
+    rowArea.aboveTree = d->widgetLayerHeader;
+    rowArea.belowTree = d->widgetScaleControl;
+    rowArea.timeline = timeline;
+    rowArea.timelinePage = d->widgetTimelinePage;
+    rowArea.timelineLayout = d->horizontalLayout_5;
+    rowArea.alsoWatched = d->stackedWidgetTimelines;
+    d->rowAreaAligner = new common::RowAreaAligner(rowArea, this);
     for (AbstractTimelineGpxView* view : d->Views()) {
         connect(
             view, &AbstractTimelineGpxView::SignalScrolledX, view,
@@ -897,36 +876,6 @@ int CompositionPanelWidget::DefaultLayerPaneWidth() const
         width = std::max(width, rows + d->treeViewProperties->indentation() + margins.left() + margins.right());
     }
     return width;
-}
-
-void CompositionPanelWidget::AlignRowAreas()
-{
-    // Where the two viewports stand without the gaps: the tree fills the room between the
-    // search bar and the zoom control, the timeline its page, each less its own frame and bars.
-    // None of it depends on the gaps, so the gaps found are the same however often this runs.
-    const QWidget* tree = d->treeViewProperties;
-    const QRect treePort = d->treeViewProperties->viewport()->geometry();
-    const int treeTop =
-        d->widgetLayerHeader->mapTo(this, QPoint(0, d->widgetLayerHeader->height())).y() + treePort.top();
-    const int treeBottom = d->widgetScaleControl->mapTo(this, QPoint()).y() - (tree->height() - treePort.bottom() - 1);
-    const QWidget* timeline = d->graphicsViewTimeline;
-    const QRect linePort = d->graphicsViewTimeline->viewport()->geometry();
-    const int pageTop = d->widgetTimelinePage->mapTo(this, QPoint()).y();
-    const int lineTop = pageTop + linePort.top();
-    const int lineBottom = pageTop + d->widgetTimelinePage->height() - (timeline->height() - linePort.bottom() - 1);
-    // Both span the rows the two share: a row of the tree stands beside its track.
-    const int top = std::max(treeTop, lineTop);
-    const int bottom = std::max(top, std::min(treeBottom, lineBottom));
-    const int treeAbove = top - treeTop;
-    const int treeBelow = std::max(0, treeBottom - bottom);
-    const QMargins lineGaps(0, top - lineTop, 0, std::max(0, lineBottom - bottom));
-    if (d->treeTopGap->sizeHint().height() != treeAbove || d->treeBottomGap->sizeHint().height() != treeBelow) {
-        d->treeTopGap->changeSize(0, treeAbove, QSizePolicy::Minimum, QSizePolicy::Fixed);
-        d->treeBottomGap->changeSize(0, treeBelow, QSizePolicy::Minimum, QSizePolicy::Fixed);
-        d->verticalLayout_2->invalidate();
-    }
-    if (d->horizontalLayout_5->contentsMargins() != lineGaps)
-        d->horizontalLayout_5->setContentsMargins(lineGaps);
 }
 
 void CompositionPanelWidget::showEvent(QShowEvent* event)

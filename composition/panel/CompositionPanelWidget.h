@@ -80,9 +80,6 @@ private:
     void ClearTimelineCache();
     void SetPanelActive();
     void UpdatePlayheadSnap();
-    /// Sets gaps above and below the tree and the timeline so that their viewports span the same
-    /// height of the panel: the same row stands at the same height in both.
-    void AlignRowAreas();
 
     Private* d;
     int m_activations = 0;
