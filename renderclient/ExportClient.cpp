@@ -629,6 +629,7 @@ void ExportClient::StartTask(const Msg& message)
     d->firstFrame = msg.startFrame;
     if (msg.endFrame > 0)
         d->endFrame = msg.endFrame;
+    d->exporter->SetFrameRange(d->firstFrame, d->endFrame);
     // The first frame of this run, added in 64 bits (both numbers come from the peer) and kept
     // between the range's first frame and its end; the offset is what lies between them.
     const qint64 current = std::clamp(qint64(msg.startFrame) + qint64(msg.resumeOffset), qint64(d->firstFrame),

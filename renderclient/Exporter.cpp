@@ -1,7 +1,9 @@
 #include "renderclient/Exporter.h"
 
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/qvmedia/QvYuvColour.h"
 #include "engines/tovel/Tovel.h"
 #include "exporter/TimelineAudioMixer.h"
 #include "platform/PhysicalMemory.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace kesp::ui::exporter {
@@ -43,6 +46,8 @@ Exporter::Exporter(double frameRate, std::int64_t frameCount, ExportDelegatePtr 
     : m_renderer(renderer)
     , m_mixer(mixer)
     , m_delegate(std::move(delegate))
+    , m_frameRate(frameRate)
+    , m_rangeEnd(std::max<std::int64_t>(frameCount, 0))
 {
     if (m_delegate->HasVideo() && renderer) {
         const int width = m_delegate->Width();
@@ -124,6 +129,13 @@ std::shared_ptr<Exporter> Exporter::Create(const std::shared_ptr<ledra::Project>
         CreateFor(project, composition, std::move(delegate), renderer, audioEngine, &ownRenderer, &ownMixer);
     exporter->m_ownRenderer = ownRenderer;
     exporter->m_ownMixer = ownMixer;
+    if (project && composition) {
+        const int width = exporter->m_delegate->HasVideo() ? exporter->m_delegate->Width() : 0;
+        const int height = exporter->m_delegate->HasVideo() ? exporter->m_delegate->Height() : 0;
+        exporter->m_findDirectVideo = [project, composition, width, height](std::int64_t first, std::int64_t end) {
+            return FindDirectVideoClip(*project, *composition, first, end, width, height);
+        };
+    }
     return exporter;
 }
 
@@ -142,7 +154,7 @@ std::shared_ptr<Exporter> Exporter::Create(const std::shared_ptr<ledra::Project>
 
 Exporter::~Exporter()
 {
-    if (m_held) {
+    if (m_held && m_usesRenderer) {
         // The renderer forgets the frame it still owes this exporter's buffer.
         m_held = nullptr;
         if (auto renderer = m_renderer.lock()) {
@@ -240,11 +252,84 @@ void Exporter::UnlockPreview()
     emit HasPreview();
 }
 
+void Exporter::SetFrameRange(std::int64_t first, std::int64_t end)
+{
+    m_rangeFirst = first;
+    m_rangeEnd = end;
+}
+
+void Exporter::ChooseDirectVideo()
+{
+    m_directReader.reset();
+    m_planesFrame = -1;
+    if (!m_findDirectVideo || m_slots.empty() || m_slots.front()->video.empty() || !m_delegate->HasVideo()
+        || m_rangeFirst < 0 || m_rangeEnd <= m_rangeFirst || m_rangeEnd > std::numeric_limits<int>::max())
+        return;
+    const DirectVideoClip clip = m_findDirectVideo(m_rangeFirst, m_rangeEnd);
+    auto reader = clip ? clip.media->GetReader() : nullptr;
+    // The first frame tells the layout and colour the writer must take unconverted.
+    if (!reader || !reader->ReadVideoFramePlanes(int(m_rangeFirst + clip.assetOffset), m_planes)
+        || m_planes.width != m_delegate->Width() || m_planes.height != m_delegate->Height()
+        || !m_delegate->AcceptsPlanes(m_planes.width, m_planes.height, m_frameRate, m_planes.matrix,
+                                      m_planes.fullRange))
+        return;
+    m_directReader = std::move(reader);
+    m_directOffset = clip.assetOffset;
+    m_directMatrix = m_planes.matrix;
+    m_directFullRange = m_planes.fullRange;
+    m_planesFrame = int(m_rangeFirst);
+}
+
+bool Exporter::ReadPlanes(int frame, Slot& slot)
+{
+    if (frame == m_planesFrame) {
+        slot.video.swap(m_planes.data);
+    } else {
+        m_planes.data.swap(slot.video);
+        const bool read = m_directReader->ReadVideoFramePlanes(int(frame + m_directOffset), m_planes);
+        slot.video.swap(m_planes.data);
+        if (!read)
+            return false;
+    }
+    m_planesFrame = -1;
+    return m_planes.width == m_delegate->Width() && m_planes.height == m_delegate->Height()
+        && m_planes.matrix == m_directMatrix && m_planes.fullRange == m_directFullRange;
+}
+
+void Exporter::StartRendering()
+{
+    m_directReader.reset();
+    m_planesFrame = -1;
+    m_planes = {};
+    if (auto renderer = m_renderer.lock())
+        renderer->BeginExport();
+    m_usesRenderer = true;
+}
+
+void Exporter::WritePreviewOfPlanes(const Slot& slot)
+{
+    LockPreview();
+    if (!m_previewEnabled)
+        return;
+    const bool drawn = tso::media::QvDrawPlanesAsRgb(
+        slot.video.data(), m_delegate->Width(), m_delegate->Height(), {m_directMatrix, m_directFullRange},
+        static_cast<unsigned char*>(m_preview.data()), m_previewRequest.width, m_previewRequest.height);
+    UnlockPreview();
+    if (!drawn && m_previewEnabled)
+        DisablePreview(Tr("Could not draw the export preview. Export preview will be disabled."));
+}
+
 bool Exporter::Begin(QString* error)
 {
     try {
-        if (auto renderer = m_renderer.lock())
-            renderer->BeginExport();
+        ChooseDirectVideo();
+        if (m_directReader) {
+            m_usesRenderer = false;
+        } else {
+            if (auto renderer = m_renderer.lock())
+                renderer->BeginExport();
+            m_usesRenderer = true;
+        }
         if (m_delegate->HasAudio()) {
             if (auto mixer = m_mixer.lock())
                 mixer->ResetMixSession();
@@ -262,6 +347,21 @@ bool Exporter::RenderFrame(int frame, bool preview, QString* error)
         Slot& slot = *m_slots[m_current];
         if (slot.pendingWrite.valid())
             slot.pendingWrite.get();
+        if (m_directReader && !slot.video.empty()) {
+            if (ReadPlanes(frame, slot)) {
+                slot.planes = true;
+                m_current = (m_current + 1) % m_slots.size();
+                if (preview && m_previewEnabled && m_preview.isAttached())
+                    WritePreviewOfPlanes(slot);
+                QueueWrite(frame, slot);
+                return true;
+            }
+            // A frame that does not decode as the first did is drawn, and so is the rest.
+            StartRendering();
+        }
+        slot.planes = false;
+        if (slot.video.size() != m_videoBufferSize)
+            slot.video.assign(m_videoBufferSize, 0);
         bool deferred = false;
         if (!slot.video.empty()) {
             auto renderer = m_renderer.lock();
@@ -349,9 +449,12 @@ int Exporter::WriteFrameJob(int frame, Slot& slot)
     }
     QString text;
     handedOver = true;
-    if (!m_delegate->WriteFrame(frame, slot.video.empty() ? nullptr : slot.video.data(),
-                                slot.video.empty() ? 0 : m_rowBytes, slot.audio.empty() ? nullptr : slot.audio.data(),
-                                bytes, &text))
+    const void* samples = slot.audio.empty() ? nullptr : slot.audio.data();
+    const bool written = slot.planes
+        ? m_delegate->WritePlanes(frame, slot.video.data(), m_directMatrix, m_directFullRange, samples, bytes, &text)
+        : m_delegate->WriteFrame(frame, slot.video.empty() ? nullptr : slot.video.data(),
+                                 slot.video.empty() ? 0 : m_rowBytes, samples, bytes, &text);
+    if (!written)
         throw std::runtime_error(text.toStdString());
     m_nextSample += produced;
     return 0;
@@ -390,7 +493,7 @@ bool Exporter::Finish(QString* error)
         }
     }
     try {
-        if (auto renderer = m_renderer.lock())
+        if (auto renderer = m_renderer.lock(); renderer && m_usesRenderer)
             renderer->EndExport();
     } catch (const std::exception& e) {
         if (first.isNull())
@@ -412,7 +515,7 @@ bool Exporter::Abort(QString* error)
         m_aborting = true;
         WaitForAll(false);
         m_aborting = false;
-        if (auto renderer = m_renderer.lock())
+        if (auto renderer = m_renderer.lock(); renderer && m_usesRenderer)
             renderer->EndExport();
     } catch (const std::exception& e) {
         m_aborting = false;

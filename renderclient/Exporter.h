@@ -1,7 +1,9 @@
 #pragma once
 
 #include "common/ComThreadPool.h"
+#include "engines/ledra/assets/MediaAssetReader.h"
 #include "exporter/writers/ExportDelegate.h"
+#include "renderclient/DirectVideo.h"
 #include "renderclient/ExportEngines.h"
 
 #include <QObject>
@@ -11,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <vector>
@@ -44,6 +47,13 @@ int BytesPerPixel(int channelDataType, int channelOrder);
 /// one (at least two, at most sixteen) with two slots more than workers. A write's failure surfaces when its slot is
 /// reused or in `Finish`. On request a 8-bit RGB preview of a frame goes into a shared memory segment keyed by the
 /// task. Every operation runs on one thread, the one that holds the OpenGL context.
+///
+/// A composite shot whose picture over the exported range is one untouched video clip of the
+/// output's size and rate (`FindDirectVideoClip`), for a writer that stores its decoded 8-bit
+/// 4:2:0 pictures as they are (`ExportDelegate::AcceptsPlanes`, the matrix and range of the
+/// clip's first frame), is not rendered: each frame's decoded planes go to the writer unconverted,
+/// the sound as before. A frame that does not decode so (or comes with other colour tags) and
+/// every frame after it are rendered as usual.
 class Exporter : public QObject {
     Q_OBJECT
 
@@ -71,6 +81,8 @@ public:
     /// Creates the preview segment of `width` x `height` RGB pixels (1 to 4096 each) under the
     /// task's key. False with a text when it cannot: the export then runs without preview.
     bool InitPreview(const QUuid& taskId, int width, int height, QString* error);
+    /// The timeline frames the task exports, [`first`, `end`); the whole timeline unless told.
+    void SetFrameRange(std::int64_t first, std::int64_t end);
     bool Begin(QString* error);
     /// Renders timeline frame `frame` and queues its write; `preview` asks for its preview.
     bool RenderFrame(int frame, bool preview, QString* error);
@@ -88,6 +100,8 @@ public:
     int SamplesPerFrameRoundedUp() const { return m_samplesPerFrameCeil; }
     std::int64_t TotalSamples() const { return m_totalSamples; }
     bool PreviewEnabled() const { return m_previewEnabled; }
+    /// Whether the frames since `Begin` went to the writer as decoded pictures, unrendered.
+    bool WritesDecodedFrames() const { return m_directReader != nullptr; }
 
 signals:
     void HasPreview();
@@ -98,6 +112,7 @@ private:
         std::vector<std::uint8_t> video;
         std::vector<std::uint8_t> audio;
         std::future<int> pendingWrite;
+        bool planes = false; ///< `video` holds decoded 4:2:0 planes rather than rendered pixels
     };
 
     int WriteFrameJob(int frame, Slot& slot);
@@ -109,6 +124,13 @@ private:
     void UnlockPreview();
     void DisablePreview(const QString& warning);
     void WaitForAll(bool collect);
+    /// Chooses the decoded frames' road for the range when it holds; see the class.
+    void ChooseDirectVideo();
+    /// The decoded planes of `frame` into `slot`; false when they cannot be read as chosen.
+    bool ReadPlanes(int frame, Slot& slot);
+    /// Leaves the decoded frames' road: this frame and those after are rendered.
+    void StartRendering();
+    void WritePreviewOfPlanes(const Slot& slot);
 
     // The engines' adapters an exporter made for itself (`Create`); they hold the engines weakly.
     std::shared_ptr<ExportRenderer> m_ownRenderer;
@@ -136,6 +158,19 @@ private:
     int m_sampleRate = 0;
     common::ComThreadPool m_pool;
     std::atomic<bool> m_aborting{false};
+
+    double m_frameRate = 0;
+    std::int64_t m_rangeFirst = 0;
+    std::int64_t m_rangeEnd = 0;
+    // The clip of a composite shot that may stand for its picture (see the class), found at `Begin`.
+    std::function<DirectVideoClip(std::int64_t first, std::int64_t end)> m_findDirectVideo;
+    std::shared_ptr<ledra::MediaAssetReader> m_directReader;
+    std::int64_t m_directOffset = 0;
+    int m_directMatrix = 0;
+    bool m_directFullRange = false;
+    ledra::VideoFramePlanes m_planes; // the first frame, read when the road was chosen, then spare
+    int m_planesFrame = -1; // the timeline frame `m_planes` holds; -1 for none
+    bool m_usesRenderer = true; // false while the decoded frames' road is taken: the renderer was not begun
 };
 
 } // namespace kesp::ui::exporter

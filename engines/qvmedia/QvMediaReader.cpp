@@ -228,6 +228,33 @@ struct QvMediaReader::FrameDecoder {
         return sws_scale(scale, frame->data, frame->linesize, 0, h, planes, strides) == h;
     }
 
+    /// The decoded 8-bit 4:2:0 planes as they are, with the matrix and range they were coded
+    /// with; false for any other layout.
+    bool CopyPlanes(kesp::ledra::VideoFramePlanes& planes) const
+    {
+        const int w = frame->width;
+        const int h = frame->height;
+        if (w <= 0 || h <= 0 || w % 2 || h % 2 || w > kMaxFrameSide || h > kMaxFrameSide
+            || std::int64_t(w) * h * 4 > kMaxFrameBytes
+            || (frame->format != AV_PIX_FMT_YUV420P && frame->format != AV_PIX_FMT_YUVJ420P))
+            return false;
+        const QvYuvColour colour = QvYuvColourOf(frame, codec);
+        planes.width = w;
+        planes.height = h;
+        planes.matrix = colour.matrix;
+        planes.fullRange = colour.fullRange;
+        const std::size_t luma = std::size_t(w) * std::size_t(h);
+        planes.data.resize(luma + luma / 2);
+        std::uint8_t* out = planes.data.data();
+        for (int plane = 0; plane < 3; ++plane) {
+            const int pw = plane ? w / 2 : w;
+            const int ph = plane ? h / 2 : h;
+            for (int y = 0; y < ph; ++y, out += pw)
+                std::memcpy(out, frame->data[plane] + std::ptrdiff_t(y) * frame->linesize[plane], std::size_t(pw));
+        }
+        return true;
+    }
+
     /// Half-float planes (green, blue, red, alpha) into the engine's RGBA bytes.
     bool ConvertHalfFloats(kesp::ledra::VideoFramePixels& pixels)
     {
@@ -306,6 +333,28 @@ bool QvMediaReader::ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pix
         av_frame_unref(decoder.frame);
         return converted;
     }
+    if (!DecodeFrame(frame))
+        return false;
+    const bool converted = m_decoder->Convert(pixels);
+    av_frame_unref(m_decoder->frame);
+    return converted;
+}
+
+bool QvMediaReader::ReadVideoFramePlanes(int frame, kesp::ledra::VideoFramePlanes& planes)
+{
+    // Image sequences are pictures, not coded video: they are read as RGBA only.
+    if (m_asleep || !m_info.HasVideo() || frame < 0 || !m_lastPath.isEmpty())
+        return false;
+    std::lock_guard<std::mutex> lock(m_decodeMutex);
+    if (!DecodeFrame(frame))
+        return false;
+    const bool copied = m_decoder->CopyPlanes(planes);
+    av_frame_unref(m_decoder->frame);
+    return copied;
+}
+
+bool QvMediaReader::DecodeFrame(int frame)
+{
     if (!m_decoder) {
         m_decoder = std::make_unique<FrameDecoder>();
         if (!m_decoder->Open(m_path, m_decodeThreads.load())) {
@@ -334,11 +383,8 @@ bool QvMediaReader::ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pix
             decoder.frame->best_effort_timestamp != AV_NOPTS_VALUE ? decoder.frame->best_effort_timestamp : 0;
         const int index = decoder.IndexOf(pts);
         decoder.lastIndex = index;
-        if (index >= frame) {
-            const bool converted = decoder.Convert(pixels);
-            av_frame_unref(decoder.frame);
-            return converted;
-        }
+        if (index >= frame)
+            return true;
         av_frame_unref(decoder.frame);
     }
     decoder.lastIndex = -1;

@@ -29,6 +29,7 @@ public:
     kesp::ledra::MediaInfo Info() const override;
     bool ReadFrameTimes(std::vector<std::int64_t>& microseconds) override;
     bool ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pixels) override;
+    bool ReadVideoFramePlanes(int frame, kesp::ledra::VideoFramePlanes& planes) override;
     void SetDecodeThreads(int threads) override { m_decodeThreads = threads < 0 ? 0 : threads; }
     /// How many times the frame reads have seeked in the file.
     int SeekCount() const { return m_seekCount.load(); }
@@ -42,6 +43,9 @@ private:
     const MediaFileInfo m_info;
     std::atomic<bool> m_asleep{false};
     struct FrameDecoder;
+    /// Decodes frame `frame` of the one file into the decoder's frame (unreferenced by the
+    /// caller); the decode lock is held.
+    bool DecodeFrame(int frame);
     std::mutex m_decodeMutex;
     std::unique_ptr<FrameDecoder> m_decoder;
     std::atomic<int> m_seekCount{0};

@@ -217,6 +217,42 @@ int QvStreamEncoder::PushFrame(int width, int height, int channelOrder, int chan
     return Encode(m_frame);
 }
 
+bool QvStreamEncoder::AcceptsPlanes(int width, int height, int matrix, bool fullRange, double frameRate) const
+{
+    if (!m_context || m_stopped || m_context->codec_type != AVMEDIA_TYPE_VIDEO
+        || m_context->pix_fmt != AV_PIX_FMT_YUV420P || width != m_context->width || height != m_context->height
+        || width % 2 || height % 2)
+        return false;
+    if (frameRate > 0) {
+        const auto [num, den] = FrameRateFraction(frameRate);
+        if (av_cmp_q(AVRational{num, den}, m_context->framerate) != 0)
+            return false;
+    }
+    const QvYuvColour coded =
+        QvYuvColourOf(m_context->colorspace, m_context->color_range, m_context->pix_fmt, width, height);
+    return coded == QvYuvColour{matrix, fullRange};
+}
+
+int QvStreamEncoder::PushPlanes(int width, int height, int matrix, bool fullRange, const std::uint8_t* planes)
+{
+    if (!planes || !AcceptsPlanes(width, height, matrix, fullRange))
+        return AVERROR(EINVAL);
+    if (!av_frame_is_writable(m_frame)) {
+        const int result = AllocatePicture();
+        if (result < 0)
+            return result;
+    }
+    const std::uint8_t* in = planes;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int pw = plane ? width / 2 : width;
+        const int ph = plane ? height / 2 : height;
+        for (int y = 0; y < ph; ++y, in += pw)
+            std::memcpy(m_frame->data[plane] + std::ptrdiff_t(y) * m_frame->linesize[plane], in, std::size_t(pw));
+    }
+    m_frame->pts = m_nextPts++;
+    return Encode(m_frame);
+}
+
 int QvStreamEncoder::PushSamples(const void*, int) { return AVERROR(ENOSYS); }
 
 int QvStreamEncoder::Stop()

@@ -31,6 +31,14 @@ public:
     /// One picture of the initialised size; `rowBytes` from one row's start to the next.
     int PushFrame(int width, int height, int channelOrder, int channelDataType, const void* pixels,
                   std::size_t rowBytes);
+    /// Whether `PushPlanes` takes 8-bit 4:2:0 pictures of this size coded with `matrix` (an
+    /// `AVColorSpace`) and range: the codec takes that layout and the stream is coded with that
+    /// matrix and range, so that the pictures go to it unconverted. With `frameRate` above 0,
+    /// also whether the stream runs at that rate.
+    bool AcceptsPlanes(int width, int height, int matrix, bool fullRange, double frameRate = 0) const;
+    /// One 8-bit 4:2:0 picture as `AcceptsPlanes` takes it: the luma plane, then the blue and
+    /// the red difference planes at half the width and height, rows with no padding.
+    int PushPlanes(int width, int height, int matrix, bool fullRange, const std::uint8_t* planes);
     /// Interleaved 16-bit stereo samples, any number of whole sample frames.
     virtual int PushSamples(const void* samples, int sampleBytes);
     /// Drains the codec into the writer; the encoder takes nothing afterwards.

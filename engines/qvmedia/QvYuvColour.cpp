@@ -7,6 +7,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace tso::media {
 
 namespace {
@@ -145,6 +149,37 @@ int QvConvertYuvToYuv(SwsContext* scaler, const QvYuvColour& source, const QvYuv
 {
     return sws_setColorspaceDetails(scaler, Coefficients(source.matrix), source.fullRange ? 1 : 0,
                                     Coefficients(target.matrix), target.fullRange ? 1 : 0, 0, 1 << 16, 1 << 16);
+}
+
+bool QvDrawPlanesAsRgb(const unsigned char* planes, int width, int height, const QvYuvColour& source,
+                       unsigned char* rgb, int outWidth, int outHeight)
+{
+    if (!planes || !rgb || width <= 0 || height <= 0 || width % 2 || height % 2 || outWidth <= 0 || outHeight <= 0)
+        return false;
+    // The largest picture of the source's shape that fits, at least a pixel each way.
+    int w = outWidth;
+    int h = int((long long)outWidth * height / width);
+    if (h > outHeight) {
+        h = outHeight;
+        w = int((long long)outHeight * width / height);
+    }
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    SwsContext* scaler = sws_getContext(width, height, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_RGB24, SWS_BILINEAR,
+                                        nullptr, nullptr, nullptr);
+    if (!scaler)
+        return false;
+    QvConvertYuvToRgb(scaler, source);
+    std::memset(rgb, 0, std::size_t(outWidth) * std::size_t(outHeight) * 3);
+    const std::size_t luma = std::size_t(width) * std::size_t(height);
+    const std::uint8_t* in[4] = {planes, planes + luma, planes + luma + luma / 4, nullptr};
+    const int inStrides[4] = {width, width / 2, width / 2, 0};
+    std::uint8_t* out[4] = {rgb + (std::size_t((outHeight - h) / 2) * outWidth + std::size_t((outWidth - w) / 2)) * 3,
+                            nullptr, nullptr, nullptr};
+    const int outStrides[4] = {outWidth * 3, 0, 0, 0};
+    const int rows = sws_scale(scaler, in, inStrides, 0, height, out, outStrides);
+    sws_freeContext(scaler);
+    return rows == h;
 }
 
 } // namespace tso::media

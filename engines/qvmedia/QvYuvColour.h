@@ -53,4 +53,11 @@ int QvConvertRgbToYuv(SwsContext* scaler, const QvYuvColour& target);
 /// (the library goes through RGB only where the matrices differ).
 int QvConvertYuvToYuv(SwsContext* scaler, const QvYuvColour& source, const QvYuvColour& target);
 
+/// Draws an 8-bit 4:2:0 picture (`width` x `height`, its luma plane, then the blue and the red
+/// difference planes at half the width and height, rows with no padding) coded with `source`
+/// into `rgb`, `outWidth` x `outHeight` full-range RGB bytes with no padding: scaled to fit whole
+/// and centred, black around. False when the sizes are unusable or the scaler cannot be made.
+bool QvDrawPlanesAsRgb(const unsigned char* planes, int width, int height, const QvYuvColour& source,
+                       unsigned char* rgb, int outWidth, int outHeight);
+
 } // namespace tso::media

@@ -120,22 +120,14 @@ tso::media::QvChannelOrder ContainerExportDelegate::AlphaChannelOrder() const
     return m_alpha == 1 ? tso::media::QvChannelOrder_BGRA : tso::media::QvChannelOrder_BGR;
 }
 
-bool ContainerExportDelegate::WriteFrame(int frame, const void* pixels, std::size_t rowBytes, const void* samples,
-                                         int sampleBytes, QString* error)
+template <class PushVideo>
+bool ContainerExportDelegate::WriteWith(int frame, PushVideo&& pushVideo, const void* samples, int sampleBytes,
+                                        QString* error)
 {
     if (!CheckFreeSpace(m_directory, error))
         return false;
     if (m_video) {
-        const tso::media::QvChannelDataType type = PixelDataType();
-        if (!m_videoStarted && !m_video->SupportsDataType(type)) {
-            QString text = Tr(m_pixelTypeText);
-            if (text.contains(QLatin1String("%1")))
-                text = text.arg(PixelDataTypeName(type));
-            if (error)
-                *error = text;
-            return false;
-        }
-        const int result = m_video->PushFrame(Width(), Height(), ChannelOrder(), type, pixels, rowBytes);
+        const int result = pushVideo();
         if (result != 0) {
             LogMediaError(m_context, result);
             if (error)
@@ -155,6 +147,41 @@ bool ContainerExportDelegate::WriteFrame(int frame, const void* pixels, std::siz
         m_audioStarted = true;
     }
     return true;
+}
+
+bool ContainerExportDelegate::WriteFrame(int frame, const void* pixels, std::size_t rowBytes, const void* samples,
+                                         int sampleBytes, QString* error)
+{
+    if (m_video) {
+        const tso::media::QvChannelDataType type = PixelDataType();
+        if (!m_videoStarted && !m_video->SupportsDataType(type)) {
+            QString text = Tr(m_pixelTypeText);
+            if (text.contains(QLatin1String("%1")))
+                text = text.arg(PixelDataTypeName(type));
+            if (error)
+                *error = text;
+            return false;
+        }
+    }
+    return WriteWith(
+        frame, [&] { return m_video->PushFrame(Width(), Height(), ChannelOrder(), PixelDataType(), pixels, rowBytes); },
+        samples, sampleBytes, error);
+}
+
+bool ContainerExportDelegate::AcceptsPlanes(int width, int height, double frameRate, int matrix, bool fullRange) const
+{
+    // The pictures go to the encoder unchanged only where the rendered ones would have been
+    // the same size, unscaled, at the stream's own rate.
+    return m_video && frameRate > 0 && width == Width() && height == Height() && !IsLinear()
+        && m_video->AcceptsPlanes(width, height, matrix, fullRange, frameRate);
+}
+
+bool ContainerExportDelegate::WritePlanes(int frame, const std::uint8_t* planes, int matrix, bool fullRange,
+                                          const void* samples, int sampleBytes, QString* error)
+{
+    return WriteWith(
+        frame, [&] { return m_video->PushPlanes(Width(), Height(), matrix, fullRange, planes); }, samples, sampleBytes,
+        error);
 }
 
 int ContainerExportDelegate::Finish()

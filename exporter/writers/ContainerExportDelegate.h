@@ -43,6 +43,9 @@ public:
     bool HasAudio() const override { return m_audio != nullptr; }
     bool WriteFrame(int frame, const void* pixels, std::size_t rowBytes, const void* samples, int sampleBytes,
                     QString* error) override;
+    bool AcceptsPlanes(int width, int height, double frameRate, int matrix, bool fullRange) const override;
+    bool WritePlanes(int frame, const std::uint8_t* planes, int matrix, bool fullRange, const void* samples,
+                     int sampleBytes, QString* error) override;
     int Finish() override;
 
     /// What `Finish` returns when the written file cannot take its output name (an I/O error
@@ -85,6 +88,10 @@ protected:
     tso::media::QvMediaFileWriter* Writer() const { return m_writer.get(); }
 
 private:
+    /// The free-space test, `pushVideo` (an encoder result) when there is video, then the samples.
+    template <class PushVideo>
+    bool WriteWith(int frame, PushVideo&& pushVideo, const void* samples, int sampleBytes, QString* error);
+
     const char* m_context;
     const char* m_pixelTypeText = "";
     QString m_directory;

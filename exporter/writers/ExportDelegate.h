@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -42,6 +43,24 @@ public:
     /// interleaved 16-bit stereo samples (null without audio).
     virtual bool WriteFrame(int frame, const void* pixels, std::size_t rowBytes, const void* samples, int sampleBytes,
                             QString* error) = 0;
+    /// Whether `WritePlanes` takes decoded 8-bit 4:2:0 pictures of this size, rate, matrix (an
+    /// `AVColorSpace`) and range and stores them as they are: the same pictures that rendered
+    /// frames of them would be converted to.
+    virtual bool AcceptsPlanes(int width, int height, double frameRate, int matrix, bool fullRange) const
+    {
+        (void)width, (void)height, (void)frameRate, (void)matrix, (void)fullRange;
+        return false;
+    }
+    /// One frame as `WriteFrame` takes it, its picture given as 8-bit 4:2:0 planes that
+    /// `AcceptsPlanes` took (see `ledra::VideoFramePlanes` for the layout).
+    virtual bool WritePlanes(int frame, const std::uint8_t* planes, int matrix, bool fullRange, const void* samples,
+                             int sampleBytes, QString* error)
+    {
+        (void)frame, (void)planes, (void)matrix, (void)fullRange, (void)samples, (void)sampleBytes;
+        if (error)
+            *error = QStringLiteral("This writer takes no decoded pictures.");
+        return false;
+    }
     virtual QString VideoDescription() const { return {}; }
     virtual QString AudioDescription() const { return {}; }
     /// Closes what was opened: 0, or the media library's error code.

@@ -16,6 +16,17 @@ struct VideoFramePixels {
     std::vector<std::uint8_t> rgba;
 };
 
+/// One decoded video frame as it was coded, 8-bit 4:2:0: the luma plane (`width` x `height`),
+/// then the blue and the red difference planes (half the width and half the height each), rows
+/// with no padding; `matrix` (an `AVColorSpace`) and `fullRange` as the frame's tags resolve.
+struct VideoFramePlanes {
+    int width = 0;
+    int height = 0;
+    int matrix = 0;
+    bool fullRange = false;
+    std::vector<std::uint8_t> data;
+};
+
 /// An open media file, made by a media backend. Implemented by the media library.
 class MediaAssetReader {
 public:
@@ -66,6 +77,9 @@ public:
     /// frame before when it can, else from the key frame before. False when the reader has no
     /// video, is asleep, or the frame cannot be decoded.
     virtual bool ReadVideoFrame(int /*frame*/, VideoFramePixels& /*pixels*/) { return false; }
+    /// Frame `frame` (numbered as `ReadVideoFrame` numbers them) as its decoded planes, with no
+    /// conversion; false when it cannot be read or is not 8-bit 4:2:0 of even width and height.
+    virtual bool ReadVideoFramePlanes(int /*frame*/, VideoFramePlanes& /*planes*/) { return false; }
     /// The same frame with each side divided by 2 to the power `resolutionCode` (0 full, 1 half,
     /// 2 quarter; sizes as `MediaFrameReads::ScaledSize`), still straight RGBA: each pixel the
     /// alpha-weighted average of its box, in one pass over the frame. False for another code or
