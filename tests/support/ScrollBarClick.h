@@ -1,7 +1,7 @@
 #pragma once
 
-// A click on one part of a scroll bar (an arrow, or the groove before or after the handle), as a
-// user nudges or pages a view.
+// A scroll bar's parts as its style draws them, and a click on one (an arrow, or the groove
+// before or after the handle), as a user nudges or pages a view.
 
 #include <QScrollBar>
 #include <QStyle>
@@ -10,12 +10,10 @@
 
 namespace zdtest {
 
-/// One click on the part `control` of `bar` (QStyle::SC_ScrollBarSubLine, SC_ScrollBarAddLine,
-/// SC_ScrollBarSubPage or SC_ScrollBarAddPage); whether the bar showed that part to click.
-inline bool ClickScrollBarPart(QScrollBar* bar, QStyle::SubControl control)
+/// Where the part `control` of `bar` (QStyle::SC_ScrollBarSlider for its handle, an arrow, or a
+/// groove part) lies in the bar, as its style draws it now; empty when the bar shows no such part.
+inline QRect ScrollBarPartRect(QScrollBar* bar, QStyle::SubControl control)
 {
-    if (!bar || !bar->isVisible())
-        return false;
     QStyleOptionSlider option;
     option.initFrom(bar);
     option.orientation = bar->orientation();
@@ -28,7 +26,16 @@ inline bool ClickScrollBarPart(QScrollBar* bar, QStyle::SubControl control)
     option.singleStep = bar->singleStep();
     option.pageStep = bar->pageStep();
     option.upsideDown = bar->invertedAppearance();
-    const QRect part = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, control, bar);
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, control, bar);
+}
+
+/// One click on the part `control` of `bar` (QStyle::SC_ScrollBarSubLine, SC_ScrollBarAddLine,
+/// SC_ScrollBarSubPage or SC_ScrollBarAddPage); whether the bar showed that part to click.
+inline bool ClickScrollBarPart(QScrollBar* bar, QStyle::SubControl control)
+{
+    if (!bar || !bar->isVisible())
+        return false;
+    const QRect part = ScrollBarPartRect(bar, control);
     if (part.isEmpty())
         return false;
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, part.center());

@@ -4,20 +4,16 @@
 // closed at the end keep the two in step without a jump.
 
 #include "ShotPanelFixture.h"
+#include "support/TreeTimelineRows.h"
 
 #include "common/application/KespApplication.h"
 #include "common/rows/TreeItem.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "inspector/TimelinePropertyTree.h"
-#include "timeline/TreeItemTrackGraphicsItem.h"
 
 #include <QApplication>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
-#include <QWheelEvent>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -28,16 +24,8 @@
 using namespace kesp::ledra;
 using kesp::ui::common::TimelinePropertyTree;
 using kesp::ui::common::TreeItem;
-using kesp::ui::common::TreeItemTrackGraphicsItem;
 
 namespace {
-
-/// What the two views show of one row: its top in panel coordinates and whether it is whole in
-/// its view's viewport.
-struct RowPlace {
-    int top = 0;
-    bool whole = false;
-};
 
 /// Run with the editor's style sheet (its scroll bars and bars have other sizes) and without.
 class TreeTimelineScroll : public zdtest::ShotPanelFixture, public ::testing::WithParamInterface<bool> {
@@ -61,123 +49,16 @@ protected:
         qApp->setStyleSheet(QString());
     }
 
-    /// The tree's rows top down, as it shows them.
-    std::vector<QModelIndex> TreeRows() const
-    {
-        std::vector<QModelIndex> rows;
-        for (QModelIndex at = tree->model()->index(0, 0, tree->rootIndex()); at.isValid(); at = tree->indexBelow(at))
-            rows.push_back(at);
-        return rows;
-    }
-
-    RowPlace InTree(const QModelIndex& row) const
-    {
-        const QRect rect = tree->visualRect(row);
-        return {tree->viewport()->mapTo(panel, rect.topLeft()).y(),
-                rect.top() >= 0 && rect.bottom() < tree->viewport()->height()};
-    }
-
-    /// The place of the row's track in the timeline; a top of -100000 when it has none shown.
-    RowPlace InTimeline(const QModelIndex& row) const
-    {
-        const TreeItemTrackGraphicsItem* track = timeline->RowItem(tree->ItemFromIndex(row));
-        if (!track || !track->isVisible())
-            return {-100000, false};
-        const int top = timeline->mapFromScene(track->scenePos()).y();
-        const int bottom = top + static_cast<int>(track->boundingRect().height()) - 1;
-        return {timeline->viewport()->mapTo(panel, QPoint(0, top)).y(),
-                top >= 0 && bottom < timeline->viewport()->height()};
-    }
-
-    /// Every row the tree shows in sight stands at the same height in the timeline; the
-    /// mismatches as "row: tree top / timeline top".
-    std::vector<std::string> Misaligned() const
-    {
-        QApplication::processEvents();
-        return MisalignedNow();
-    }
-    /// `Misaligned` as the views stand, nothing pending run first.
-    std::vector<std::string> MisalignedNow() const
-    {
-        std::vector<std::string> wrong;
-        for (const QModelIndex& row : TreeRows()) {
-            const QRect rect = tree->visualRect(row);
-            if (rect.bottom() < 0 || rect.top() >= tree->viewport()->height())
-                continue;
-            const int inTree = InTree(row).top;
-            const int inTimeline = InTimeline(row).top;
-            if (inTree != inTimeline)
-                wrong.push_back(row.data().toString().toStdString() + ": " + std::to_string(inTree) + " / "
-                                + std::to_string(inTimeline));
-        }
-        return wrong;
-    }
-
-    /// The last row is whole in the tree and its track whole in the timeline, at one height.
-    void ExpectLastRowWholeInBoth() const
-    {
-        QApplication::processEvents();
-        const std::vector<QModelIndex> rows = TreeRows();
-        ASSERT_FALSE(rows.empty());
-        const RowPlace tree = InTree(rows.back());
-        const RowPlace track = InTimeline(rows.back());
-        EXPECT_TRUE(tree.whole) << "the tree's last row is cut off";
-        EXPECT_TRUE(track.whole) << "the timeline's last row is cut off";
-        EXPECT_EQ(tree.top, track.top);
-    }
-
-    /// One notch of the wheel down (negative: up) over the middle of the viewport.
-    static void Wheel(QWidget* viewport, int notches)
-    {
-        const QPoint middle = viewport->rect().center();
-        QWheelEvent wheel(QPointF(middle), QPointF(viewport->mapToGlobal(middle)), QPoint(), QPoint(0, -120 * notches),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(viewport, &wheel);
-        QApplication::processEvents();
-    }
-
-    /// Drags the timeline's vertical scroll bar's handle by `dy` pixels.
-    void DragScrollBar(int dy) const
-    {
-        QScrollBar* bar = timeline->verticalScrollBar();
-        QStyleOptionSlider option;
-        option.initFrom(bar);
-        option.orientation = bar->orientation();
-        option.minimum = bar->minimum();
-        option.maximum = bar->maximum();
-        option.sliderPosition = bar->sliderPosition();
-        option.sliderValue = bar->value();
-        option.singleStep = bar->singleStep();
-        option.pageStep = bar->pageStep();
-        option.upsideDown = bar->invertedAppearance();
-        const QPoint handle =
-            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar).center();
-        // Through the window, as the window system delivers a drag: the bar holds the press.
-        QWindow* window = host.windowHandle();
-        const QPoint from = bar->mapTo(&host, handle);
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
-        for (int step = 1; step <= 4; ++step)
-            QTest::mouseMove(window, from + QPoint(0, dy * step / 4));
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, dy));
-        QApplication::processEvents();
-    }
-
-    /// Scrolls to the end the user's way; `road` is one of the table's below.
-    void ScrollToEnd(const std::string& road)
-    {
-        if (road == "scroll bar") {
-            DragScrollBar(timeline->verticalScrollBar()->height());
-            return;
-        }
-        QWidget* viewport = road == "wheel over the tree" ? tree->viewport() : timeline->viewport();
-        for (int i = 0; i < 100; ++i) {
-            const int was = tree->verticalScrollBar()->value();
-            const int wasTimeline = timeline->verticalScrollBar()->value();
-            Wheel(viewport, 1);
-            if (tree->verticalScrollBar()->value() == was && timeline->verticalScrollBar()->value() == wasTimeline)
-                return;
-        }
-    }
+    zdtest::TreeTimelineRows Rows() const { return {panel, tree, timeline}; }
+    std::vector<QModelIndex> TreeRows() const { return Rows().TreeRows(); }
+    zdtest::RowPlace InTree(const QModelIndex& row) const { return Rows().InTree(row); }
+    zdtest::RowPlace InTimeline(const QModelIndex& row) const { return Rows().InTimeline(row); }
+    std::vector<std::string> Misaligned() const { return Rows().Misaligned(); }
+    std::vector<std::string> MisalignedNow() const { return Rows().MisalignedNow(); }
+    void ExpectLastRowWholeInBoth() const { Rows().ExpectLastRowWholeInBoth(); }
+    static void Wheel(QWidget* viewport, int notches) { zdtest::WheelOver(viewport, notches); }
+    void DragScrollBar(int dy) { zdtest::DragScrollBarHandle(timeline->verticalScrollBar(), &host, dy); }
+    void ScrollToEnd(const std::string& road) { Rows().ScrollToEnd(road, &host); }
 
     /// Clicks the expander of the tree's row.
     void ClickExpander(const QModelIndex& row)
