@@ -4,6 +4,7 @@
 #include "commands/MergePropertyCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/SetPropertyCmd.h"
+#include "common/AheadOfPaintCall.h"
 #include "common/CommandProcessor.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
@@ -324,42 +325,11 @@ int PropertyStaticBool(ledra::PropertyManager& manager, const char* key)
     return boost::get<bool>(manager.StaticValue(key)) ? 1 : 0;
 }
 
-/// Runs its call when the event it posts to itself arrives. Posted at a high priority, the call
-/// runs ahead of the events posted before it: the step's changes of the timeline's scene post
-/// the scene's processing of its changed items, which paints the window at once.
-class AheadCall : public QObject {
-public:
-    explicit AheadCall(std::function<void()> call)
-        : m_call(std::move(call))
-    {
-    }
-    void Post()
-    {
-        if (std::exchange(m_posted, true))
-            return;
-        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() != QEvent::User)
-            return QObject::event(event);
-        m_posted = false;
-        m_call();
-        return true;
-    }
-
-private:
-    std::function<void()> m_call;
-    bool m_posted = false;
-};
-
 struct TimelinePropertyTree::Private {
     QPointer<PropertyTreeItemDelegate> delegate;
     QTimer layerListTimer;
     /// The end of a step that renumbered layer rows (see `FinishStep`).
-    std::unique_ptr<AheadCall> layerListRefresh;
+    std::unique_ptr<AheadOfPaintCall> layerListRefresh;
     /// The width the header's last section had when the rows last began to change (-1 once it
     /// was reported resized since), to tell the header's restretch after the change from a
     /// real change of the column.
@@ -571,7 +541,7 @@ void TimelinePropertyTree::FinishStep()
     // by the paint, they would move while it runs and make the panel paint a second time.
     if (d->layerListTimer.isActive()) {
         if (!d->layerListRefresh)
-            d->layerListRefresh = std::make_unique<AheadCall>([this] {
+            d->layerListRefresh = std::make_unique<AheadOfPaintCall>([this] {
                 if (!d->layerListTimer.isActive())
                     return;
                 d->layerListTimer.stop();

@@ -2,6 +2,7 @@
 
 #include "commands/KeyFrameActions.h"
 #include "commands/MergeKeyFrameMovesCmd.h"
+#include "common/AheadOfPaintCall.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
@@ -393,37 +394,6 @@ std::shared_ptr<GraphEditor> TreeItemTimelineGraphicsView::RowGraphEditor(const 
     return found == m_graphEditors.end() ? nullptr : found->second;
 }
 
-/// Runs its call when the event it posts to itself arrives. Posted at a high priority, the call
-/// runs ahead of the events posted before it, the window's next paint among them.
-class RelayoutAheadOfPaint : public QObject {
-public:
-    RelayoutAheadOfPaint(std::function<void()> call, QObject* parent)
-        : QObject(parent)
-        , m_call(std::move(call))
-    {
-    }
-    void Post()
-    {
-        if (std::exchange(m_posted, true))
-            return;
-        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() != QEvent::User)
-            return QObject::event(event);
-        m_posted = false;
-        m_call();
-        return true;
-    }
-
-private:
-    std::function<void()> m_call;
-    bool m_posted = false;
-};
-
 void TreeItemTimelineGraphicsView::ScheduleRelayout()
 {
     m_layoutCurrent = false;
@@ -458,7 +428,7 @@ void TreeItemTimelineGraphicsView::ScheduleRelayout()
         m_lastRelayoutTime = 0;
         m_relayoutTimer.start();
         if (!m_relayoutAheadOfPaint)
-            m_relayoutAheadOfPaint = new RelayoutAheadOfPaint(
+            m_relayoutAheadOfPaint = new AheadOfPaintCall(
                 [this] {
                     if (!m_relayoutTimer.isActive())
                         return;

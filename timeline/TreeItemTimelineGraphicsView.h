@@ -19,8 +19,8 @@
 
 namespace kesp::ui::common {
 
+class AheadOfPaintCall;
 class GraphEditor;
-class RelayoutAheadOfPaint;
 class TimelineKeyFrameEditor;
 class TimelineKeyFrameGraphicsItem;
 class TreeItem;
@@ -155,7 +155,7 @@ private:
     /// Lays out the rows a relayout that waits for the event loop asked to lay out, before the
     /// window is painted: the rows beside the view would be painted in their new places, this
     /// view's in their old ones. Owned by this view.
-    RelayoutAheadOfPaint* m_relayoutAheadOfPaint = nullptr;
+    AheadOfPaintCall* m_relayoutAheadOfPaint = nullptr;
     qint64 m_lastRelayoutTime = 0;
     bool m_rowLayoutEnabled = true;
     bool m_attachingRows = false;
