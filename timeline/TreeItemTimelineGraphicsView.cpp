@@ -403,6 +403,13 @@ void TreeItemTimelineGraphicsView::ScheduleRelayout()
     // removal step of many rows) costs one layout, not one per other change.
     if (m_relayoutTimer.isActive())
         return;
+    // The relayout that is due, run ahead of the timer once the step ends or before the next paint.
+    const auto relayoutIfDue = [this] {
+        if (!m_relayoutTimer.isActive())
+            return;
+        m_relayoutTimer.stop();
+        RelayoutRows();
+    };
     // Within an undo step more changes of rows may follow (removing many layers reports each
     // layer), so the rows are laid out once, when the step is over.
     const std::shared_ptr<TimelineModel> model = Model();
@@ -411,14 +418,7 @@ void TreeItemTimelineGraphicsView::ScheduleRelayout()
         setUpdatesEnabled(false);
         m_relayoutTimer.start();
         if (!m_relayoutAtStepEnd)
-            m_relayoutAtStepEnd = new StepEndCall(
-                [this] {
-                    if (!m_relayoutTimer.isActive())
-                        return;
-                    m_relayoutTimer.stop();
-                    RelayoutRows();
-                },
-                this);
+            m_relayoutAtStepEnd = new StepEndCall(relayoutIfDue, this);
         m_relayoutAtStepEnd->ArmFor(document->CommandProcessor());
         return;
     }
@@ -428,14 +428,7 @@ void TreeItemTimelineGraphicsView::ScheduleRelayout()
         m_lastRelayoutTime = 0;
         m_relayoutTimer.start();
         if (!m_relayoutAheadOfPaint)
-            m_relayoutAheadOfPaint = new AheadOfPaintCall(
-                [this] {
-                    if (!m_relayoutTimer.isActive())
-                        return;
-                    m_relayoutTimer.stop();
-                    RelayoutRows();
-                },
-                this);
+            m_relayoutAheadOfPaint = new AheadOfPaintCall(relayoutIfDue, this);
         m_relayoutAheadOfPaint->Post();
         return;
     }
