@@ -1306,20 +1306,6 @@ bool DecodeVideoFrame(ledra::MediaAssetReader& reader, int index, ledra::VideoFr
     return true;
 }
 
-/// `pixels`' rows into `turned`, last first (packed, four bytes a pixel).
-void TurnRows(const ledra::VideoFramePixels& pixels, std::vector<unsigned char>& turned)
-{
-    const std::size_t rowBytes = std::size_t(std::max(pixels.width, 0)) * 4;
-    const std::size_t rows = std::size_t(std::max(pixels.height, 0));
-    if (rowBytes * rows != pixels.rgba.size()) {
-        turned.clear();
-        return;
-    }
-    turned.resize(pixels.rgba.size());
-    for (std::size_t row = 0; row < rows; ++row)
-        std::memcpy(turned.data() + (rows - 1 - row) * rowBytes, pixels.rgba.data() + row * rowBytes, rowBytes);
-}
-
 /// The media that stand in for the asset: the video of a shot's ready pre-render (always), the
 /// video of a media asset's ready proxy (where the layer or clip asks for it and the renderer
 /// draws proxies). Null when there is none or it cannot be read, so that the asset is drawn
@@ -1421,7 +1407,6 @@ bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, dou
         auto& shown = m_videoFrames[asset->ID()];
         if (!shown.texture || shown.index != index) {
             std::shared_ptr<ledra::VideoFramePixels> pixels;
-            std::shared_ptr<std::vector<unsigned char>> turned;
             bool decoded = false;
             bool opaque = false;
             if (shown.ahead.valid()) {
@@ -1429,7 +1414,6 @@ bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, dou
                 DecodedFrame ahead = shown.ahead.get();
                 pixels = std::move(ahead.pixels);
                 opaque = ahead.opaque;
-                turned = std::move(ahead.turned);
                 decoded = pixels && shown.aheadIndex == index && pixels->width > 0;
             }
             // A buffer nothing else holds is decoded into: a source drawn from it may still be in use.
@@ -1452,29 +1436,16 @@ bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, dou
             shown.opaque = opaque;
             shown.spare = std::move(shown.pixels);
             shown.pixels = pixels;
-            // Turned rows belong to the frame read ahead; a frame decoded here has none. The
-            // buffer of the frame shown before is turned into next.
-            auto unused = wasAhead ? nullptr : std::move(turned);
-            shown.spareTurned = shown.turned ? std::move(shown.turned) : std::move(unused);
-            shown.turned = std::move(turned);
             // An export walks its frames in order: the next one is decoded on its own thread
             // while this one is drawn, into the buffer of the frame shown before. Reads that jump
             // (the same footage at two times in one frame) are left to the render thread.
             const int next = index + 1;
             if (m_exportTarget && (wasAhead || previous < 0 || previous + 1 == index) && (count <= 0 || next < count)) {
                 shown.aheadIndex = next;
-                // The rows are also turned there, last first, for the copy into the canvas
-                // (whose first row is the bottom), which the render thread then only writes.
-                auto turnInto = std::move(shown.spareTurned);
-                if (!turnInto || turnInto.use_count() != 1)
-                    turnInto = std::make_shared<std::vector<unsigned char>>();
-                shown.ahead = std::async(std::launch::async, [reader, next, into = freeBuffer(), turnInto] {
+                shown.ahead = std::async(std::launch::async, [reader, next, into = freeBuffer()] {
                     DecodedFrame frame;
-                    if (DecodeVideoFrame(*reader, next, *into, frame.opaque)) {
+                    if (DecodeVideoFrame(*reader, next, *into, frame.opaque))
                         frame.pixels = into;
-                        TurnRows(*into, *turnInto);
-                        frame.turned = turnInto;
-                    }
                     return frame;
                 });
             }
@@ -1486,8 +1457,6 @@ bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, dou
             source.texels = std::shared_ptr<const unsigned char>(shown.pixels, shown.pixels->rgba.data());
             source.texelRowBytes = shown.pixels->width * 4;
             source.texelFormat = GL_RGBA;
-            if (shown.turned && shown.turned->size() == shown.pixels->rgba.size())
-                source.turnedTexels = std::shared_ptr<const unsigned char>(shown.turned, shown.turned->data());
         }
         if (content.width <= 0 || content.height <= 0) {
             content.width = shown.texture->Width();

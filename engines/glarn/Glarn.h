@@ -582,8 +582,6 @@ private:
     struct DecodedFrame {
         std::shared_ptr<ledra::VideoFramePixels> pixels;
         bool opaque = false;
-        /// The pixels' rows in the other order (the last row first), made beside the decode.
-        std::shared_ptr<std::vector<unsigned char>> turned;
     };
     struct ShownFrame {
         int index = -1;
@@ -592,10 +590,6 @@ private:
         /// the next frame is decoded into once nothing else holds it.
         std::shared_ptr<ledra::VideoFramePixels> pixels;
         std::shared_ptr<ledra::VideoFramePixels> spare;
-        /// The rows of `pixels` last first, when the decode ahead made them (for a copy into a
-        /// canvas, whose first row is the bottom), and the buffer of the frame shown before.
-        std::shared_ptr<std::vector<unsigned char>> turned;
-        std::shared_ptr<std::vector<unsigned char>> spareTurned;
         bool opaque = false;
         /// While exporting: the frame after the shown one, being decoded on its own thread.
         int aheadIndex = -1;

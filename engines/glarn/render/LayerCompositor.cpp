@@ -322,14 +322,8 @@ bool LayerCompositor::CopyTexelOnPixel(const Source& source, const qvtl::matl::Q
     if (source.texels && canvas.InternalFormat() == GL_RGBA8 && x1 - x0 == texelsX && std::abs(y1 - y0) == texelsY
         && source.texelRowBytes >= texelsX * 4 && source.texelRowBytes % 4 == 0 && m_frameBuffer
         && GLuint(drawing) == m_frameBuffer->Name() && !glIsEnabled(GL_SCISSOR_TEST)) {
-        // The turned rows hold the whole texture's rows, last first: they are the rows this copy
-        // writes when it shows all of them.
-        if (y0 > y1 && source.turnedTexels && texelsY == texture.Height())
-            WriteTexels(canvas, x0, y1, texelsX, texelsY, source.texelFormat, source.turnedTexels.get(),
-                        source.texelRowBytes, false, m_turnedRows);
-        else
-            WriteTexels(canvas, x0, std::min(y0, y1), texelsX, texelsY, source.texelFormat, source.texels.get(),
-                        source.texelRowBytes, y0 > y1, m_turnedRows);
+        WriteTexels(canvas, x0, std::min(y0, y1), texelsX, texelsY, source.texelFormat, source.texels.get(),
+                    source.texelRowBytes, y0 > y1, m_turnedRows);
         CheckGLError();
         return true;
     }

@@ -48,10 +48,6 @@ public:
         std::shared_ptr<const unsigned char> texels;
         int texelRowBytes = 0;
         unsigned int texelFormat = 0;
-        /// The same texels with their rows in the other order (the last row first), also
-        /// `texelRowBytes` apart, when the caller has them: a copy that turns the picture upside
-        /// down writes these as they are instead of turning the rows itself.
-        std::shared_ptr<const unsigned char> turnedTexels;
     };
 
     using Light = SceneLight;
