@@ -149,6 +149,40 @@ public:
         }
     }
 
+    /// For each of the user's ways of scrolling ("wheel over the tree", "wheel over the timeline",
+    /// "scroll bar" through the window of `host`): from the top, into the middle (`wheelNotches`
+    /// of the wheel or a quarter of the bar), to the end and a notch back up over the other view,
+    /// the two views show every row at one height, and at the end the last row whole in both.
+    void ExpectInStepAlongEveryRoad(QWidget* host, int wheelNotches) const
+    {
+        QScrollBar* treeBar = m_tree->verticalScrollBar();
+        QScrollBar* timelineBar = m_timeline->verticalScrollBar();
+        for (const std::string road : {"wheel over the tree", "wheel over the timeline", "scroll bar"}) {
+            SCOPED_TRACE(road);
+            treeBar->setValue(0);
+            timelineBar->setValue(0);
+            QApplication::processEvents();
+            EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "at the top";
+
+            if (road == "scroll bar")
+                DragScrollBarHandle(timelineBar, host, timelineBar->height() / 4);
+            else
+                WheelOver(road == "wheel over the tree" ? m_tree->viewport() : m_timeline->viewport(), wheelNotches);
+            EXPECT_GT(treeBar->value(), 0);
+            EXPECT_LT(treeBar->value(), treeBar->maximum());
+            EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "in the middle";
+
+            ScrollToEnd(road, host);
+            EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "at the end";
+            ExpectLastRowWholeInBoth();
+            EXPECT_EQ(treeBar->value(), timelineBar->value());
+
+            // Back up by the wheel, over the other view: the two come back together.
+            WheelOver(road == "wheel over the tree" ? m_timeline->viewport() : m_tree->viewport(), -1);
+            EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "a notch up from the end";
+        }
+    }
+
 private:
     QWidget* m_panel;
     kesp::ui::common::PropertyTree* m_tree;

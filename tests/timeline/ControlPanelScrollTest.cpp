@@ -63,8 +63,6 @@ protected:
     zdtest::TreeTimelineRows Rows() const { return {panel.get(), tree, timeline}; }
     std::vector<std::string> Misaligned() const { return Rows().Misaligned(); }
     void ExpectLastRowWholeInBoth() const { Rows().ExpectLastRowWholeInBoth(); }
-    static void Wheel(QWidget* viewport, int notches) { zdtest::WheelOver(viewport, notches); }
-    void DragScrollBar(int dy) const { zdtest::DragScrollBarHandle(timeline->verticalScrollBar(), panel.get(), dy); }
     void ScrollToEnd(const std::string& road) const { Rows().ScrollToEnd(road, panel.get()); }
 
     std::unique_ptr<TimelineControlPanel> panel;
@@ -72,34 +70,9 @@ protected:
     ControlPanelTimelineGraphicsView* timeline = nullptr;
 };
 
-const char* const kRoads[] = {"wheel over the tree", "wheel over the timeline", "scroll bar"};
-
 TEST_P(ControlPanelScroll, BothViewsShowTheSameRowsAtTheTopTheMiddleAndTheEnd)
 {
-    for (const char* road : kRoads) {
-        SCOPED_TRACE(road);
-        tree->verticalScrollBar()->setValue(0);
-        timeline->verticalScrollBar()->setValue(0);
-        QApplication::processEvents();
-        EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "at the top";
-
-        if (std::string(road) == "scroll bar")
-            DragScrollBar(timeline->verticalScrollBar()->height() / 4);
-        else
-            Wheel(std::string(road) == "wheel over the tree" ? tree->viewport() : timeline->viewport(), 1);
-        EXPECT_GT(tree->verticalScrollBar()->value(), 0);
-        EXPECT_LT(tree->verticalScrollBar()->value(), tree->verticalScrollBar()->maximum());
-        EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "in the middle";
-
-        ScrollToEnd(road);
-        EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "at the end";
-        ExpectLastRowWholeInBoth();
-        EXPECT_EQ(tree->verticalScrollBar()->value(), timeline->verticalScrollBar()->value());
-
-        // Back up by the wheel, over the other view: the two come back together.
-        Wheel(std::string(road) == "wheel over the tree" ? timeline->viewport() : tree->viewport(), -1);
-        EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "a notch up from the end";
-    }
+    Rows().ExpectInStepAlongEveryRoad(panel.get(), 1);
 }
 
 // A taller panel shortens the range; both views keep one range and reach their last rows.

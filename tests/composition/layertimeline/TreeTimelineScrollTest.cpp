@@ -56,8 +56,6 @@ protected:
     std::vector<std::string> Misaligned() const { return Rows().Misaligned(); }
     std::vector<std::string> MisalignedNow() const { return Rows().MisalignedNow(); }
     void ExpectLastRowWholeInBoth() const { Rows().ExpectLastRowWholeInBoth(); }
-    static void Wheel(QWidget* viewport, int notches) { zdtest::WheelOver(viewport, notches); }
-    void DragScrollBar(int dy) { zdtest::DragScrollBarHandle(timeline->verticalScrollBar(), &host, dy); }
     void ScrollToEnd(const std::string& road) { Rows().ScrollToEnd(road, &host); }
 
     /// Clicks the expander of the tree's row.
@@ -72,34 +70,9 @@ protected:
     TimelinePropertyTree* tree = nullptr;
 };
 
-const char* const kRoads[] = {"wheel over the tree", "wheel over the timeline", "scroll bar"};
-
 TEST_P(TreeTimelineScroll, BothViewsShowTheSameRowsAtTheTopTheMiddleAndTheEnd)
 {
-    for (const char* road : kRoads) {
-        SCOPED_TRACE(road);
-        tree->verticalScrollBar()->setValue(0);
-        timeline->verticalScrollBar()->setValue(0);
-        QApplication::processEvents();
-        EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "at the top";
-
-        if (std::string(road) == "scroll bar")
-            DragScrollBar(timeline->verticalScrollBar()->height() / 4);
-        else
-            Wheel(std::string(road) == "wheel over the tree" ? tree->viewport() : timeline->viewport(), 2);
-        EXPECT_GT(tree->verticalScrollBar()->value(), 0);
-        EXPECT_LT(tree->verticalScrollBar()->value(), tree->verticalScrollBar()->maximum());
-        EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "in the middle";
-
-        ScrollToEnd(road);
-        EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "at the end";
-        ExpectLastRowWholeInBoth();
-        EXPECT_EQ(tree->verticalScrollBar()->value(), timeline->verticalScrollBar()->value());
-
-        // Back up by the wheel, over the other view: the two come back together.
-        Wheel(std::string(road) == "wheel over the tree" ? timeline->viewport() : tree->viewport(), -1);
-        EXPECT_EQ(Misaligned(), std::vector<std::string>()) << "a notch up from the end";
-    }
+    Rows().ExpectInStepAlongEveryRoad(&host, 2);
 }
 
 TEST_P(TreeTimelineScroll, ARowOpenedOrClosedAtTheEndKeepsBothViewsInStep)
