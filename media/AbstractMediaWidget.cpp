@@ -19,8 +19,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QSpacerItem>
+#include <QStaticText>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace kesp::ui::media {
 
@@ -67,6 +71,74 @@ void SetNameEditable(QLineEdit* name, bool editable)
     name->setReadOnly(!editable);
     name->setAttribute(Qt::WA_TransparentForMouseEvents, !editable);
 }
+
+/// The description beside a row's thumbnail. Its text is laid out once, when it is first
+/// painted, and that layout serves every later paint; its size is taken from the font's line
+/// metrics, so that filing a row shapes no text. The row's text column, not the text, sets the
+/// width: a description narrower than its text is cut off at the column's edge, as a label
+/// squeezed by its layout is. Rich text is left to the label itself.
+class DescriptionLabel : public QLabel {
+public:
+    explicit DescriptionLabel(QWidget* parent)
+        : QLabel(parent)
+    {
+    }
+
+    QSize sizeHint() const override
+    {
+        if (IsRich())
+            return QLabel::sizeHint();
+        // As the label measures plain text: every line's ascent and descent, the font's
+        // leading between lines, then the margins.
+        const QFontMetricsF metrics(font());
+        const int lines = text().isEmpty() ? 0 : text().count(QLatin1Char('\n')) + 1;
+        const qreal height =
+            lines == 0 ? 0.0 : lines * (metrics.ascent() + metrics.descent()) + (lines - 1) * metrics.leading();
+        const QMargins margins = contentsMargins();
+        return QSize(2 * margin() + margins.left() + margins.right(),
+                     int(std::ceil(height)) + 2 * margin() + margins.top() + margins.bottom())
+            .expandedTo(minimumSize());
+    }
+
+    QSize minimumSizeHint() const override { return IsRich() ? QLabel::minimumSizeHint() : sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (IsRich()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        if (m_laidOutText != text() || m_laidOutFont != font()) {
+            // Laid out as plain text, the static text breaks lines only at line separators.
+            QString lines = text();
+            lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+            m_laidOut.setText(lines);
+            m_laidOut.setTextFormat(Qt::PlainText);
+            m_laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+            m_laidOut.prepare(QTransform(), font());
+            m_laidOutText = text();
+            m_laidOutFont = font();
+        }
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        painter.setClipRect(area, Qt::IntersectClip);
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawStaticText(area.topLeft(), m_laidOut);
+    }
+
+private:
+    bool IsRich() const
+    {
+        return textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()));
+    }
+
+    QStaticText m_laidOut;
+    QString m_laidOutText;
+    QFont m_laidOutFont;
+};
 
 } // namespace
 
@@ -168,7 +240,7 @@ void AbstractMediaWidget::BuildPreviewParts()
     d->row->insertWidget(0, d->thumbnail);
     if (d->relinks)
         connect(d->thumbnail, &kivo::AnimatedThumbnail::SignalClicked, this, &AbstractMediaWidget::RelinkAsset);
-    d->description = new QLabel(this);
+    d->description = new DescriptionLabel(this);
     d->description->setObjectName(QStringLiteral("labelDescription"));
     d->description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     d->text->addWidget(d->description);

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 using namespace kesp;
 using kesp::ui::media::AbstractMediaWidget;
@@ -115,4 +117,116 @@ TEST(PlanePaneTest, ARefreshRedrawsTheThumbnailOnlyWhenTheColourChanged)
     EXPECT_NEAR(got.green(), want.green(), 2);
     EXPECT_NEAR(got.blue(), want.blue(), 2);
     EXPECT_EQ(got.alpha(), 255);
+}
+
+namespace {
+
+/// The rows and columns of a grabbed label that carry ink (any pixel unlike the ground).
+struct Ink {
+    QRect box;
+    int rows = 0;
+};
+
+/// Which pixels of a grabbed label carry ink: for each, how far its grey lies from the ground's
+/// (the bottom right corner's, which no text reaches).
+std::vector<int> InkMask(const QImage& grabbed)
+{
+    const QImage image = grabbed.convertToFormat(QImage::Format_ARGB32);
+    const int ground = qGray(image.pixel(image.width() - 1, image.height() - 1));
+    std::vector<int> mask;
+    mask.reserve(std::size_t(image.width()) * std::size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            mask.push_back(std::abs(qGray(image.pixel(x, y)) - ground));
+    return mask;
+}
+
+Ink InkOf(QLabel* label)
+{
+    // The label is wider and taller than any text drawn in it: its bottom right corner is ground.
+    const QImage image = label->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb ground = image.pixel(image.width() - 1, image.height() - 1);
+    Ink ink;
+    for (int y = 0; y < image.height(); ++y) {
+        bool any = false;
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != ground) {
+                ink.box |= QRect(x, y, 1, 1);
+                any = true;
+            }
+        ink.rows += any ? 1 : 0;
+    }
+    return ink;
+}
+
+} // namespace
+
+TEST(PlanePaneTest, TheDescriptionDrawsItsCurrentTextAndFontWithinItsHeight)
+{
+    const auto plane =
+        ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1.0f, 0.0f, 0.0f, 1.0f, false), 640, 480, 1.0);
+    SolidAssetTreeWidget pane(plane, nullptr);
+    pane.SetDisplayMode(AbstractMediaWidget::PreviewMode);
+    pane.resize(400, 68);
+    pane.show();
+    QLabel* description = pane.Description();
+    ASSERT_NE(description, nullptr);
+    description->resize(300, 60);
+
+    struct Case {
+        const char* text;
+        int lines;
+    };
+    const Case cases[] = {{"I", 1}, {"640 x 480 pixels", 1}, {"WWWWWWWWWWWWWWWWWWWW", 1}, {"64 x 36\n00:00:02:00", 2}};
+    const QFontMetrics metrics(description->font());
+    ASSERT_LT(2 * metrics.lineSpacing(), description->height());
+    int previousWidth = -1;
+    QImage first;
+    for (const Case& c : cases) {
+        description->setText(QString::fromLatin1(c.text));
+        const QImage image = description->grab().toImage();
+        if (first.isNull())
+            first = image;
+        const Ink ink = InkOf(description);
+        ASSERT_FALSE(ink.box.isEmpty()) << c.text;
+        // Drawn from the top left, as the label aligns it.
+        EXPECT_LE(ink.box.left(), 2) << c.text;
+        EXPECT_LT(ink.box.top(), metrics.ascent()) << c.text;
+        // The height it asks for holds every line it draws.
+        EXPECT_LE(ink.box.bottom(), description->sizeHint().height()) << c.text;
+        // As tall as a plain label of the text and font asks to be.
+        QLabel plain(QString::fromLatin1(c.text));
+        plain.setFont(description->font());
+        EXPECT_EQ(description->sizeHint().height(), plain.sizeHint().height()) << c.text;
+        // What a plain label of the text, font and palette shows, pixel for pixel.
+        plain.setPalette(description->palette());
+        plain.setAlignment(description->alignment());
+        plain.resize(description->size());
+        EXPECT_EQ(InkMask(image), InkMask(plain.grab().toImage())) << c.text;
+        // A second line is drawn below the first one's height.
+        if (c.lines == 2)
+            EXPECT_GT(ink.box.bottom(), metrics.height()) << c.text;
+        else
+            EXPECT_LT(ink.box.bottom(), metrics.height()) << c.text;
+        // Each new text is drawn anew, never the one laid out before.
+        if (c.lines == 1) {
+            EXPECT_GT(ink.box.width(), previousWidth) << c.text;
+            previousWidth = ink.box.width();
+        }
+    }
+    // Back to the first text: the same picture as when it was first drawn.
+    description->setText(QString::fromLatin1(cases[0].text));
+    EXPECT_EQ(description->grab().toImage(), first);
+
+    // A larger font: the text is laid out again in it, and asks for more height.
+    description->setText(QStringLiteral("640 x 480 pixels"));
+    const Ink small = InkOf(description);
+    const int smallHeight = description->sizeHint().height();
+    QFont large = description->font();
+    large.setPixelSize(QFontInfo(large).pixelSize() * 2);
+    description->setFont(large);
+    const Ink big = InkOf(description);
+    EXPECT_GT(big.box.height(), small.box.height() * 3 / 2);
+    EXPECT_GT(big.box.width(), small.box.width() * 3 / 2);
+    EXPECT_GT(description->sizeHint().height(), smallHeight * 3 / 2);
 }
