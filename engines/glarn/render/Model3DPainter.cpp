@@ -95,6 +95,7 @@ const int uMapsOn = MAPS_ON;
 uniform sampler2D uMaps[13];
 uniform sampler2D uEnvironment;
 const int uEnvironmentOn = ENVIRONMENT_ON;
+const int uPhongHighlight = PHONG_HIGHLIGHT; // whether a Phong surface has a specular colour or map
 uniform int uSphericalEnvironment;
 uniform vec3 uEnvironmentShares; // reflectivity, refraction share, index of refraction
 uniform vec2 uEnvironmentExtent; // the part of the texture the picture fills
@@ -177,7 +178,9 @@ vec3 ModelLightTerm(int i, Surface surface)
     float nh = max(dot(n, h), 0.0);
     float vh = max(dot(v, h), 1e-4);
     if (uModel == 0) {
-        lit += radiance * (nl * k * c + specular * pow(nh, uAmbientDiffuseShininess.z));
+        lit += radiance * nl * k * c;
+        if (uPhongHighlight != 0)
+            lit += radiance * specular * pow(nh, uAmbientDiffuseShininess.z);
     } else if (uModel == 1) {
         float s = uCookTorrance.x;
         float m = max(uCookTorrance.y, 0.01);
@@ -524,10 +527,14 @@ void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::mat
             mapsOn |= 1 << slot;
     }
     const bool environment = shading.environment && (shading.reflectivity > 0.0f || shading.refraction > 0.0f);
+    // A Phong surface without a specular colour or map has no highlight: its program leaves the
+    // highlight's power out (the term is zero).
+    const bool highlight = lighting.specular != std::array<float, 3>{0, 0, 0} || shading.maps[1] != 0;
     const std::pair<bool, std::string> key{
         linear,
         LightingDefines(&lighting) + "#define SHADING_MODEL " + std::to_string(shading.model) + "\n#define MAPS_ON "
-            + std::to_string(mapsOn) + "\n#define ENVIRONMENT_ON " + (environment ? "1" : "0") + "\n"};
+            + std::to_string(mapsOn) + "\n#define ENVIRONMENT_ON " + (environment ? "1" : "0")
+            + "\n#define PHONG_HIGHLIGHT " + (highlight ? "1" : "0") + "\n"};
     LitProgram& lit = m_lit[key];
     if (!lit.name) {
         const std::string fragment = std::string("#version 330 core\n#define LINEAR ") + (linear ? "1" : "0") + "\n"
