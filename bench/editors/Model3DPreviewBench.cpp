@@ -1,9 +1,9 @@
 // The 3D model dialog's read of a model file against a bare assimp read with the same steps, with
 // the file's normals and with normals made by smoothing; and one paint of its live preview
-// against a bare GL paint of the same lit, textured mesh and two quads. Both at three sizes of a
+// against a bare GL paint of the same lit mesh over the same pixels and two quads. Both at three sizes of a
 // test-written OBJ grid (about 1,000, 10,000 and 100,000 triangles). And a "Diffuse Color" edit
 // in the Materials tab through to the repainted preview, for models of 1, 10 and 100 materials,
-// against the bare lit paint of the same triangles.
+// against the bare lit paint of the same triangles in the same bands of colour.
 
 #include "bench/support/GrowthTable.h"
 
@@ -34,7 +34,10 @@
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -144,21 +147,29 @@ BENCHMARK(BM_Model3DReadSmoothGrowth)->Iterations(1)->Unit(benchmark::kMilliseco
 
 namespace {
 
-/// The bare baseline of one preview paint: the same grid, lit by one light and textured, drawn
-/// with depth into an off-screen texture, that texture drawn into a second one and that one into
-/// the widget (two quads), without the render thread, the scene or the engine.
+/// The wave the test grids carry in depth, in grid units (x and y from -0.5 to 0.5).
+double Wave(double x, double y) { return 0.05 * std::sin(12.0 * x) * std::cos(9.0 * y); }
+
+/// The bare baseline of one preview paint: the same grid, lit by one light in its material's
+/// colour, drawn with depth into an off-screen texture, that texture laid over a cleared second
+/// one and that one over black into the widget (two quads), without the render thread, the scene
+/// or the engine. The grid covers the pixels the preview's fit gives it (its bounding sphere
+/// fills the view's height), and it is drawn in `bands` parts of rows, each with a colour of its
+/// own, as the preview draws one mesh per material.
 class BarePreview : public QOpenGLWidget, protected QOpenGLExtraFunctions {
 public:
-    explicit BarePreview(int side)
+    explicit BarePreview(int side, int bands = 1)
         : m_side(side)
+        , m_bands(bands)
     {
     }
     ~BarePreview() override
     {
         makeCurrent();
         glDeleteBuffers(2, m_buffers);
+        glDeleteBuffers(1, &m_quadBuffer);
         glDeleteVertexArrays(1, &m_array);
-        glDeleteTextures(3, m_textures);
+        glDeleteTextures(2, m_textures);
         glDeleteFramebuffers(1, &m_frame);
         glDeleteRenderbuffers(1, &m_depth);
         glDeleteProgram(m_lit);
@@ -166,18 +177,27 @@ public:
         doneCurrent();
     }
 
+    /// The colour of the first band, as a "Diffuse Color" edit sets it.
+    void SetFirstColour(float r, float g, float b)
+    {
+        if (!m_colours.empty())
+            m_colours[0] = {r, g, b};
+    }
+
 protected:
     void initializeGL() override
     {
         initializeOpenGLFunctions();
         m_lit = Program(R"(#version 330 core
-layout(location = 0) in vec3 p; layout(location = 1) in vec3 n; layout(location = 2) in vec2 t;
-uniform mat4 m; out vec3 vn; out vec2 vt;
-void main() { vn = n; vt = t; gl_Position = m * vec4(p, 1.0); })",
+layout(location = 0) in vec3 p; layout(location = 1) in vec3 n;
+uniform mat4 m; out vec3 vn;
+void main() { vn = n; gl_Position = m * vec4(p, 1.0); })",
                         R"(#version 330 core
-in vec3 vn; in vec2 vt; uniform sampler2D s; out vec4 c;
+in vec3 vn; uniform vec3 k; out vec4 c;
 void main() { float l = max(dot(normalize(vn), normalize(vec3(0.0, 0.13, 1.0))), 0.0);
-  c = vec4(texture(s, vt).rgb * l, 1.0); })");
+  c = vec4(k * l, 1.0); })");
+        m_matrixAt = glGetUniformLocation(m_lit, "m");
+        m_colourAt = glGetUniformLocation(m_lit, "k");
         m_quad = Program(R"(#version 330 core
 layout(location = 0) in vec2 p; layout(location = 8) in vec2 t; out vec2 vt;
 void main() { vt = t; gl_Position = vec4(p, 0.0, 1.0); })",
@@ -186,21 +206,36 @@ in vec2 vt; uniform sampler2D s; out vec4 c; void main() { c = texture(s, vt); }
         std::vector<float> vertices;
         std::vector<unsigned> indices;
         const int n = m_side;
+        double low = 0.0, high = 0.0;
         for (int j = 0; j <= n; ++j) {
             for (int i = 0; i <= n; ++i) {
-                const float x = float(i) / n - 0.5f;
-                const float y = float(j) / n - 0.5f;
-                vertices.insert(vertices.end(), {x, y, -2.0f, 0, 0, 1, float(i) / n, float(j) / n});
+                const double x = double(i) / n - 0.5;
+                const double y = double(j) / n - 0.5;
+                low = std::min(low, Wave(x, y));
+                high = std::max(high, Wave(x, y));
+                vertices.insert(vertices.end(), {float(x), float(y), -2.0f, 0, 0, 1});
             }
         }
+        // Row j of quads belongs to band j * bands / n, as the banded grid's rows take their
+        // materials; each band's triangles follow on from the one before.
+        int band = -1;
         for (int j = 0; j < n; ++j) {
+            if (j * m_bands / n != band) {
+                band = j * m_bands / n;
+                m_starts.push_back(int(indices.size()));
+                m_colours.push_back({float((band % 7) / 7.0 + 0.1), float((band % 5) / 5.0 + 0.1), 0.5f});
+            }
             for (int i = 0; i < n; ++i) {
                 const unsigned a = unsigned(j * (n + 1) + i);
                 indices.insert(indices.end(),
                                {a, a + 1, a + unsigned(n) + 2, a, a + unsigned(n) + 2, a + unsigned(n) + 1});
             }
         }
-        m_count = int(indices.size());
+        m_starts.push_back(int(indices.size()));
+        // The preview's fit: the bounding sphere of the box (1 x 1 x the wave's depth) fills the
+        // view's height, so the grid's half side covers 0.5 / radius of the half view.
+        const double radius = 0.5 * std::sqrt(2.0 + (high - low) * (high - low));
+        m_scale = float(0.5 / radius / 0.5);
         glGenVertexArrays(1, &m_array);
         glBindVertexArray(m_array);
         glGenBuffers(2, m_buffers);
@@ -210,16 +245,12 @@ in vec2 vt; uniform sampler2D s; out vec4 c; void main() { c = texture(s, vt); }
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
         glBindVertexArray(0);
         glGenBuffers(1, &m_quadBuffer);
-        glGenTextures(3, m_textures);
-        const std::vector<unsigned char> checker(64 * 64 * 4, 200);
-        for (int t = 0; t < 3; ++t) {
-            glBindTexture(GL_TEXTURE_2D, m_textures[t]);
+        glGenTextures(2, m_textures);
+        for (GLuint texture : m_textures) {
+            glBindTexture(GL_TEXTURE_2D, texture);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            if (t == 0)
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, checker.data());
-            else
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 500, 500, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 500, 500, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         }
         glGenRenderbuffers(1, &m_depth);
         glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
@@ -231,37 +262,45 @@ in vec2 vt; uniform sampler2D s; out vec4 c; void main() { c = texture(s, vt); }
         GLint own = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &own);
         glBindFramebuffer(GL_FRAMEBUFFER, m_frame);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_textures[1], 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_textures[0], 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
         glViewport(0, 0, 500, 500);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glUseProgram(m_lit);
-        const float m[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, -0.01f, -1, 0, 0, 0, 2};
-        glUniformMatrix4fv(glGetUniformLocation(m_lit, "m"), 1, GL_FALSE, m);
-        glBindTexture(GL_TEXTURE_2D, m_textures[0]);
+        // At z = -2 the clip w is 4: x and y are scaled by 4 times the fitted scale.
+        const float s = 4.0f * m_scale;
+        const float m[16] = {s, 0, 0, 0, 0, s, 0, 0, 0, 0, -0.01f, -1, 0, 0, 0, 2};
+        glUniformMatrix4fv(m_matrixAt, 1, GL_FALSE, m);
         glBindVertexArray(m_array);
         glBindBuffer(GL_ARRAY_BUFFER, m_buffers[0]);
-        for (int a = 0; a < 3; ++a)
+        for (int a = 0; a < 2; ++a)
             glEnableVertexAttribArray(GLuint(a));
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
-        glDrawElements(GL_TRIANGLES, m_count, GL_UNSIGNED_INT, nullptr);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+        for (std::size_t b = 0; b + 1 < m_starts.size(); ++b) {
+            glUniform3fv(m_colourAt, 1, m_colours[b].data());
+            glDrawElements(GL_TRIANGLES, m_starts[b + 1] - m_starts[b], GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(std::uintptr_t(m_starts[b]) * 4));
+        }
         glBindVertexArray(0);
         glDisable(GL_DEPTH_TEST);
         glFinish();
-        // Compose over black into the second texture, then draw that one into the widget.
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_textures[2], 0);
-        glClearColor(0, 0, 0, 1);
+        // The picture over the cleared second texture, then that one over black into the widget.
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_textures[1], 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        Quad(m_textures[0]);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(own));
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         Quad(m_textures[1]);
         glDisable(GL_BLEND);
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(own));
-        Quad(m_textures[2]);
     }
 
 private:
@@ -276,10 +315,10 @@ private:
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(8);
         glDisableVertexAttribArray(1);
-        glDisableVertexAttribArray(2);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
         glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisableVertexAttribArray(8);
         glBindVertexArray(0);
         glUseProgram(0);
     }
@@ -300,9 +339,13 @@ private:
     }
 
     int m_side;
-    GLuint m_lit = 0, m_quad = 0, m_array = 0, m_buffers[2] = {0, 0}, m_quadBuffer = 0, m_textures[3] = {0, 0, 0};
+    int m_bands;
+    GLuint m_lit = 0, m_quad = 0, m_array = 0, m_buffers[2] = {0, 0}, m_quadBuffer = 0, m_textures[2] = {0, 0};
     GLuint m_frame = 0, m_depth = 0;
-    int m_count = 0;
+    GLint m_matrixAt = -1, m_colourAt = -1;
+    float m_scale = 1.0f;
+    std::vector<int> m_starts; ///< first index of each band, then the end
+    std::vector<std::array<float, 3>> m_colours;
 };
 
 void BM_Model3DPreviewPaintGrowth(benchmark::State& state)
@@ -428,9 +471,15 @@ void BM_Model3DDiffuseColourEditGrowth(benchmark::State& state)
             viewer.show();
             QApplication::processEvents();
             viewer.grabFramebuffer();
-            // The first material's "Diffuse Color" cell, as its editor writes it.
+            // The "Diffuse Color" cell of the file's first material "m0", which the first band of
+            // rows is drawn in (the tree has a row per material of the asset, in its order; the
+            // reader's default material, which no mesh uses, comes first), as its editor writes it.
             Model3DMaterialItemModel& items = *tree.Model();
-            const QModelIndex first = items.index(0, 0);
+            int drawn = 0;
+            while (drawn + 1 < int(asset->Materials().size())
+                   && asset->Materials()[std::size_t(drawn)]->Name() != L"m0")
+                ++drawn;
+            const QModelIndex first = items.index(drawn, 0);
             QModelIndex colour;
             for (int r = 0; r < items.rowCount(first); ++r) {
                 const QModelIndex cell = items.index(r, 1, first);
@@ -444,12 +493,17 @@ void BM_Model3DDiffuseColourEditGrowth(benchmark::State& state)
                               Model3DMaterialItemModel::ApplyRole);
                 benchmark::DoNotOptimize(viewer.grabFramebuffer());
             });
-            BarePreview bare(kSide);
+            // The bare paint draws the same bands, one colour each, the first one's edited.
+            BarePreview bare(kSide, row.size);
             bare.setFixedSize(500, 500);
             bare.show();
             QApplication::processEvents();
             bare.grabFramebuffer();
-            row.bare = zdbench::MedianMs(9, [&] { benchmark::DoNotOptimize(bare.grabFramebuffer()); });
+            edit = 0;
+            row.bare = zdbench::MedianMs(9, [&] {
+                bare.SetFirstColour(0.3f, float(++edit % 10) / 10.0f, 0.6f);
+                benchmark::DoNotOptimize(bare.grabFramebuffer());
+            });
         });
         zdbench::PrintGrowth("\"Diffuse Color\" edit to the repainted 500 x 500 preview (the 30 ms wait excluded) "
                              "against the bare lit paint, by materials",

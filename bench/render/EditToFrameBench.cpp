@@ -4,8 +4,9 @@
 // shown in the view's canvas and read back. Measured idle (one edit, then wait) at three shot
 // sizes 10 x apart in pixels (192 x 108, 607 x 342, 1920 x 1080) and, at 1920 x 1080, during a
 // drag (an edit every 4 ms for 2 s with a mouse button held), against the bare OpenGL passes of
-// the same frame size measured in the same run: a clear, one flat quad, two full-frame blits and
-// a finish.
+// the same frame size measured in the same run: a clear, one flat quad, a finish and the read-back
+// of one row. (The engine draws the frame straight into the texture the view shows, which the view
+// takes without a copy: the bare passes have no copies either.)
 //
 // Each frame's content tells which edit it shows: edit k moves the layer k pixels to the right,
 // so the first lit column of a row is k. A frame's latency runs from the push of the edit it
@@ -242,7 +243,8 @@ struct EditScene {
     }
 };
 
-/// The bare passes of one frame: clear, one flat quad, two full-frame blits, finish.
+/// The bare passes of one frame as the product makes and shows it: clear, one flat quad, finish,
+/// and the middle row read back.
 void BM_BarePasses(benchmark::State& state)
 {
     const int size = static_cast<int>(state.range(0));
@@ -262,16 +264,16 @@ void BM_BarePasses(benchmark::State& state)
         glDeleteShader(shader);
     }
     glLinkProgram(program);
-    GLuint textures[3];
-    GLuint frameBuffers[3];
-    glGenTextures(3, textures);
-    glGenFramebuffers(3, frameBuffers);
-    for (int i = 0; i < 3; ++i) {
-        glBindTexture(GL_TEXTURE_2D, textures[i]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffers[i]);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[i], 0);
-    }
+    GLuint texture = 0;
+    GLuint frameBuffer = 0;
+    glGenTextures(1, &texture);
+    glGenFramebuffers(1, &frameBuffer);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
+    int lit = 0;
     GLuint vertexArray = 0;
     GLuint buffer = 0;
     glGenVertexArrays(1, &vertexArray);
@@ -285,26 +287,25 @@ void BM_BarePasses(benchmark::State& state)
     std::vector<double> times;
     for (auto _ : state) {
         const auto start = Clock::now();
-        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffers[0]);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
         glViewport(0, 0, width, height);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glUseProgram(program);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        for (int i = 0; i < 2; ++i) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffers[i]);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffers[i + 1]);
-            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        }
         glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, height / 2, width, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
+        lit += row[static_cast<std::size_t>(width - 1) * 4] > 8 ? 1 : 0;
         times.push_back(Milliseconds(Clock::now() - start));
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
     glDeleteBuffers(1, &buffer);
     glDeleteVertexArrays(1, &vertexArray);
-    glDeleteFramebuffers(3, frameBuffers);
-    glDeleteTextures(3, textures);
+    glDeleteFramebuffers(1, &frameBuffer);
+    glDeleteTextures(1, &texture);
+    benchmark::DoNotOptimize(lit);
     glDeleteProgram(program);
     Figures()["bare " + SizeName(size) + " median ms"] = Percentile(times, 0.5);
     Figures()["bare " + SizeName(size) + " p95 ms"] = Percentile(times, 0.95);

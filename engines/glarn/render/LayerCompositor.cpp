@@ -467,6 +467,7 @@ void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask, 
             at("uMask"),    at("uClampHigh"), at("uFrame"),  at("uGrow")};
     m_at.world = at("uWorld");
     m_at.normal = at("uNormal");
+    m_at.lighting = LightingUniforms::Of(m_program);
     m_programs[key] = {m_program, m_at};
     if (m_vertexArray)
         return;
@@ -496,7 +497,7 @@ void LayerCompositor::SetLighting(const Lighting& lighting)
         normal[2] = 1.0f;
     }
     glUniform3fv(m_at.normal, 1, normal);
-    SetLightingUniforms(m_program, lighting);
+    SetLightingUniforms(m_at.lighting, lighting);
 }
 
 void LayerCompositor::BindCanvas(const std::shared_ptr<qvtl::gl::QvTexture>& canvas, const std::array<int, 2>& viewport)

@@ -128,6 +128,7 @@ private:
         int matrix = -1, useImage = -1, colour = -1, image = -1, extent = -1, topDown = -1, opacity = -1, blend = -1,
             backdrop = -1, useMask = -1, mask = -1, clampHigh = -1, frame = -1, grow = -1;
         int world = -1, normal = -1;
+        LightingUniforms lighting;
     } m_at;
     /// By the key of the switches and the lighting's defines.
     std::map<std::pair<int, std::string>, std::pair<unsigned int, Locations>> m_programs;

@@ -281,19 +281,51 @@ void PrepareLightingProgram(unsigned int program)
     glUseProgram(static_cast<GLuint>(previous));
 }
 
-void SetLightingUniforms(unsigned int program, const SceneLighting& lighting)
+LightingUniforms LightingUniforms::Of(unsigned int program)
 {
     const auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
-    glUniform1i(at("uLightsOn"), lighting.lit ? 1 : 0);
-    glUniform1i(at("uFogOn"), lighting.fogged ? 1 : 0);
-    glUniform1i(at("uFogFalloff"), lighting.fog.falloff);
-    glUniform3f(at("uFogRange"), lighting.fog.nearDistance, lighting.fog.farDistance, lighting.fog.density);
-    glUniform3fv(at("uFogColour"), 1, lighting.fog.colour.data());
-    glUniform4fv(at("uEyeDepthRow"), 1, lighting.fog.depthRow.data());
-    glUniform3fv(at("uEye"), 1, lighting.eye.data());
-    glUniform3f(at("uAmbientDiffuseShininess"), lighting.ambient, lighting.diffuse, lighting.shininess);
-    glUniform3fv(at("uSpecular"), 1, lighting.specular.data());
-    glUniform3fv(at("uEmissive"), 1, lighting.emissive.data());
+    LightingUniforms u;
+    u.lightsOn = at("uLightsOn");
+    u.fogOn = at("uFogOn");
+    u.fogFalloff = at("uFogFalloff");
+    u.fogRange = at("uFogRange");
+    u.fogColour = at("uFogColour");
+    u.eyeDepthRow = at("uEyeDepthRow");
+    u.eye = at("uEye");
+    u.ambientDiffuseShininess = at("uAmbientDiffuseShininess");
+    u.specular = at("uSpecular");
+    u.emissive = at("uEmissive");
+    u.lightColour = at("uLightColour");
+    u.lightPosition = at("uLightPosition");
+    u.lightAxis = at("uLightAxis");
+    u.lightCone = at("uLightCone");
+    u.lightShadowLook = at("uLightShadowLook");
+    u.lightShadowRadius = at("uLightShadowRadius");
+    u.shadowBias = at("uShadowBias");
+    u.shadowSide = at("uShadowSide");
+    u.shadowMaps = at("uShadowMaps");
+    u.shadowClip = at("uShadowClip");
+    u.shadowDepthRow = at("uShadowDepthRow");
+    return u;
+}
+
+void SetLightingUniforms(unsigned int program, const SceneLighting& lighting)
+{
+    SetLightingUniforms(LightingUniforms::Of(program), lighting);
+}
+
+void SetLightingUniforms(const LightingUniforms& at, const SceneLighting& lighting)
+{
+    glUniform1i(at.lightsOn, lighting.lit ? 1 : 0);
+    glUniform1i(at.fogOn, lighting.fogged ? 1 : 0);
+    glUniform1i(at.fogFalloff, lighting.fog.falloff);
+    glUniform3f(at.fogRange, lighting.fog.nearDistance, lighting.fog.farDistance, lighting.fog.density);
+    glUniform3fv(at.fogColour, 1, lighting.fog.colour.data());
+    glUniform4fv(at.eyeDepthRow, 1, lighting.fog.depthRow.data());
+    glUniform3fv(at.eye, 1, lighting.eye.data());
+    glUniform3f(at.ambientDiffuseShininess, lighting.ambient, lighting.diffuse, lighting.shininess);
+    glUniform3fv(at.specular, 1, lighting.specular.data());
+    glUniform3fv(at.emissive, 1, lighting.emissive.data());
     const int count = LightCount(lighting);
     std::vector<float> colours, positions, axes, cones, looks, radii;
     for (int i = 0; i < count; ++i) {
@@ -307,19 +339,19 @@ void SetLightingUniforms(unsigned int program, const SceneLighting& lighting)
         radii.push_back(light.shadowRadius);
     }
     if (count > 0) {
-        glUniform3fv(at("uLightColour"), count, colours.data());
-        glUniform3fv(at("uLightPosition"), count, positions.data());
-        glUniform3fv(at("uLightAxis"), count, axes.data());
-        glUniform3fv(at("uLightCone"), count, cones.data());
-        glUniform4fv(at("uLightShadowLook"), count, looks.data());
-        glUniform1fv(at("uLightShadowRadius"), count, radii.data());
+        glUniform3fv(at.lightColour, count, colours.data());
+        glUniform3fv(at.lightPosition, count, positions.data());
+        glUniform3fv(at.lightAxis, count, axes.data());
+        glUniform3fv(at.lightCone, count, cones.data());
+        glUniform4fv(at.lightShadowLook, count, looks.data());
+        glUniform1fv(at.lightShadowRadius, count, radii.data());
     }
     const SceneShadows& shadows = lighting.shadows;
     const bool receives = ReceivesShadows(lighting);
-    glUniform1f(at("uShadowBias"), lighting.bias);
-    glUniform1f(at("uShadowSide"), static_cast<float>(std::max(1, shadows.side)));
+    glUniform1f(at.shadowBias, lighting.bias);
+    glUniform1f(at.shadowSide, static_cast<float>(std::max(1, shadows.side)));
     // The maps are read from texture unit 3, which the layer and model programs leave free.
-    glUniform1i(at("uShadowMaps"), 3);
+    glUniform1i(at.shadowMaps, 3);
     if (receives) {
         const int layers = std::min<int>(kMaxShadowLayers, static_cast<int>(shadows.clips.size()));
         std::vector<float> clips;
@@ -329,8 +361,8 @@ void SetLightingUniforms(unsigned int program, const SceneLighting& lighting)
             rows.insert(rows.end(), shadows.depthRows[k].begin(), shadows.depthRows[k].end());
         }
         if (layers > 0) {
-            glUniformMatrix4fv(at("uShadowClip"), layers, GL_FALSE, clips.data());
-            glUniform4fv(at("uShadowDepthRow"), layers, rows.data());
+            glUniformMatrix4fv(at.shadowClip, layers, GL_FALSE, clips.data());
+            glUniform4fv(at.shadowDepthRow, layers, rows.data());
         }
         glActiveTexture(GL_TEXTURE3);
         glBindTexture(GL_TEXTURE_2D_ARRAY, shadows.texture);

@@ -97,7 +97,21 @@ std::string LightingDefines(const SceneLighting* lighting);
 /// texture unit (3), so that it never shares a unit with the program's other samplers.
 void PrepareLightingProgram(unsigned int program);
 
+/// The locations of the lighting uniforms of one linked program holding `kLightingGlsl`, looked
+/// up once for the program's life (-1 for one the compiler left out).
+struct LightingUniforms {
+    int lightsOn = -1, fogOn = -1, fogFalloff = -1, fogRange = -1, fogColour = -1, eyeDepthRow = -1, eye = -1;
+    int ambientDiffuseShininess = -1, specular = -1, emissive = -1;
+    int lightColour = -1, lightPosition = -1, lightAxis = -1, lightCone = -1, lightShadowLook = -1;
+    int lightShadowRadius = -1;
+    int shadowBias = -1, shadowSide = -1, shadowMaps = -1, shadowClip = -1, shadowDepthRow = -1;
+
+    static LightingUniforms Of(unsigned int program);
+};
+
 /// Sets the lighting uniforms of `program` (in use) for `lighting`.
 void SetLightingUniforms(unsigned int program, const SceneLighting& lighting);
+/// The same through the program's locations found before.
+void SetLightingUniforms(const LightingUniforms& at, const SceneLighting& lighting);
 
 } // namespace kesp::glarn

@@ -95,6 +95,7 @@ const int uMapsOn = MAPS_ON;
 uniform sampler2D uMaps[13];
 uniform sampler2D uEnvironment;
 const int uEnvironmentOn = ENVIRONMENT_ON;
+const int uPhongHighlight = PHONG_HIGHLIGHT; // whether a Phong surface has a specular colour or map
 uniform int uSphericalEnvironment;
 uniform vec3 uEnvironmentShares; // reflectivity, refraction share, index of refraction
 uniform vec2 uEnvironmentExtent; // the part of the texture the picture fills
@@ -177,7 +178,9 @@ vec3 ModelLightTerm(int i, Surface surface)
     float nh = max(dot(n, h), 0.0);
     float vh = max(dot(v, h), 1e-4);
     if (uModel == 0) {
-        lit += radiance * (nl * k * c + specular * pow(nh, uAmbientDiffuseShininess.z));
+        lit += radiance * nl * k * c;
+        if (uPhongHighlight != 0)
+            lit += radiance * specular * pow(nh, uAmbientDiffuseShininess.z);
     } else if (uModel == 1) {
         float s = uCookTorrance.x;
         float m = max(uCookTorrance.y, 0.01);
@@ -377,8 +380,8 @@ Model3DPainter::~Model3DPainter()
     if (m_lines)
         glDeleteProgram(m_lines);
     for (const auto& lit : m_lit) {
-        if (lit.second)
-            glDeleteProgram(lit.second);
+        if (lit.second.name)
+            glDeleteProgram(lit.second.name);
     }
     if (m_mapSampler)
         glDeleteSamplers(1, &m_mapSampler);
@@ -524,25 +527,57 @@ void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::mat
             mapsOn |= 1 << slot;
     }
     const bool environment = shading.environment && (shading.reflectivity > 0.0f || shading.refraction > 0.0f);
+    // A Phong surface without a specular colour or map has no highlight: its program leaves the
+    // highlight's power out (the term is zero).
+    const bool highlight = lighting.specular != std::array<float, 3>{0, 0, 0} || shading.maps[1] != 0;
     const std::pair<bool, std::string> key{
         linear,
         LightingDefines(&lighting) + "#define SHADING_MODEL " + std::to_string(shading.model) + "\n#define MAPS_ON "
-            + std::to_string(mapsOn) + "\n#define ENVIRONMENT_ON " + (environment ? "1" : "0") + "\n"};
-    GLuint& program = m_lit[key];
-    if (!program) {
+            + std::to_string(mapsOn) + "\n#define ENVIRONMENT_ON " + (environment ? "1" : "0")
+            + "\n#define PHONG_HIGHLIGHT " + (highlight ? "1" : "0") + "\n"};
+    LitProgram& lit = m_lit[key];
+    if (!lit.name) {
         const std::string fragment = std::string("#version 330 core\n#define LINEAR ") + (linear ? "1" : "0") + "\n"
             + key.second + kLightingGlsl + kLitFill;
-        program = LinkProgram("Lit 3D model", {{GL_VERTEX_SHADER, kLitVertex}, {GL_FRAGMENT_SHADER, fragment.c_str()}});
-        PrepareLightingProgram(program);
+        const GLuint linked =
+            LinkProgram("Lit 3D model", {{GL_VERTEX_SHADER, kLitVertex}, {GL_FRAGMENT_SHADER, fragment.c_str()}});
+        PrepareLightingProgram(linked);
         GLint previous = 0;
         glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
-        glUseProgram(program);
+        glUseProgram(linked);
         GLint units[kMapCount];
         for (int slot = 0; slot < kMapCount; ++slot)
             units[slot] = MapUnit(slot);
-        glUniform1iv(glGetUniformLocation(program, "uMaps"), kMapCount, units);
-        glUniform1i(glGetUniformLocation(program, "uEnvironment"), kEnvironmentUnit);
+        glUniform1iv(glGetUniformLocation(linked, "uMaps"), kMapCount, units);
+        glUniform1i(glGetUniformLocation(linked, "uEnvironment"), kEnvironmentUnit);
         glUseProgram(static_cast<GLuint>(previous));
+        // The uniforms set at every draw are found once: a look-up by name costs the driver a
+        // parse and a search each time.
+        const auto at = [linked](const char* name) { return glGetUniformLocation(linked, name); };
+        lit.lighting = LightingUniforms::Of(linked);
+        lit.matrix = at("uMatrix");
+        lit.world = at("uWorld");
+        lit.normalMatrix = at("uNormalMatrix");
+        lit.colour = at("uColour");
+        lit.oneSided = at("uOneSided");
+        lit.cookTorrance = at("uCookTorrance");
+        lit.fresnel = at("uFresnel");
+        lit.metallicRoughness = at("uMetallicRoughness");
+        lit.glossiness = at("uGlossiness");
+        lit.glossinessInAlpha = at("uGlossinessInAlpha");
+        lit.diffuseReflectivity = at("uDiffuseReflectivity");
+        lit.ownAmbient = at("uOwnAmbient");
+        lit.ambientColour = at("uAmbientColour");
+        lit.occlusionStrength = at("uOcclusionStrength");
+        lit.bumpDepth = at("uBumpDepth");
+        lit.alphaMode = at("uAlphaMode");
+        lit.alphaCutOff = at("uAlphaCutOff");
+        lit.hasUv = at("uHasUv");
+        lit.sphericalEnvironment = at("uSphericalEnvironment");
+        lit.environmentShares = at("uEnvironmentShares");
+        lit.environmentExtent = at("uEnvironmentExtent");
+        lit.environmentTopDown = at("uEnvironmentTopDown");
+        lit.name = linked;
     }
     if (!m_mapSampler) {
         glGenSamplers(1, &m_mapSampler);
@@ -578,28 +613,27 @@ void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::mat
             }
         }
     }
-    glUseProgram(program);
-    glUniformMatrix4fv(glGetUniformLocation(program, "uMatrix"), 1, GL_FALSE, clip.Data());
-    glUniformMatrix4fv(glGetUniformLocation(program, "uWorld"), 1, GL_FALSE, world.Data());
-    glUniformMatrix3fv(glGetUniformLocation(program, "uNormalMatrix"), 1, GL_FALSE, normalMatrix);
-    const auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
-    glUniform4fv(at("uColour"), 1, shading.colour.data());
-    SetLightingUniforms(program, lighting);
-    glUniform1i(at("uOneSided"), mesh.normals ? 1 : 0);
-    glUniform2f(at("uCookTorrance"), shading.specularReflectance, shading.roughness);
-    glUniform3fv(at("uFresnel"), 1, shading.fresnel.data());
-    glUniform4f(at("uMetallicRoughness"), shading.metallic, shading.metallicRoughness, shading.clearCoat,
+    glUseProgram(lit.name);
+    glUniformMatrix4fv(lit.matrix, 1, GL_FALSE, clip.Data());
+    glUniformMatrix4fv(lit.world, 1, GL_FALSE, world.Data());
+    glUniformMatrix3fv(lit.normalMatrix, 1, GL_FALSE, normalMatrix);
+    glUniform4fv(lit.colour, 1, shading.colour.data());
+    SetLightingUniforms(lit.lighting, lighting);
+    glUniform1i(lit.oneSided, mesh.normals ? 1 : 0);
+    glUniform2f(lit.cookTorrance, shading.specularReflectance, shading.roughness);
+    glUniform3fv(lit.fresnel, 1, shading.fresnel.data());
+    glUniform4f(lit.metallicRoughness, shading.metallic, shading.metallicRoughness, shading.clearCoat,
                 shading.clearCoatRoughness);
-    glUniform1f(at("uGlossiness"), shading.glossiness);
-    glUniform1i(at("uGlossinessInAlpha"), shading.glossinessInAlpha ? 1 : 0);
-    glUniform1f(at("uDiffuseReflectivity"), shading.diffuseReflectivity);
-    glUniform1i(at("uOwnAmbient"), shading.ownAmbient ? 1 : 0);
-    glUniform3fv(at("uAmbientColour"), 1, shading.ambient.data());
-    glUniform1f(at("uOcclusionStrength"), shading.occlusionStrength);
-    glUniform1f(at("uBumpDepth"), shading.bumpDepth);
-    glUniform1i(at("uAlphaMode"), shading.alphaMode);
-    glUniform1f(at("uAlphaCutOff"), shading.alphaCutOff);
-    glUniform1i(at("uHasUv"), mesh.uvs ? 1 : 0);
+    glUniform1f(lit.glossiness, shading.glossiness);
+    glUniform1i(lit.glossinessInAlpha, shading.glossinessInAlpha ? 1 : 0);
+    glUniform1f(lit.diffuseReflectivity, shading.diffuseReflectivity);
+    glUniform1i(lit.ownAmbient, shading.ownAmbient ? 1 : 0);
+    glUniform3fv(lit.ambientColour, 1, shading.ambient.data());
+    glUniform1f(lit.occlusionStrength, shading.occlusionStrength);
+    glUniform1f(lit.bumpDepth, shading.bumpDepth);
+    glUniform1i(lit.alphaMode, shading.alphaMode);
+    glUniform1f(lit.alphaCutOff, shading.alphaCutOff);
+    glUniform1i(lit.hasUv, mesh.uvs ? 1 : 0);
     for (int slot = 0; slot < kMapCount; ++slot) {
         const GLuint texture = shading.maps[static_cast<std::size_t>(slot)];
         if (!texture)
@@ -613,10 +647,10 @@ void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::mat
         glBindTexture(GL_TEXTURE_2D, shading.environment);
         glBindSampler(static_cast<GLuint>(kEnvironmentUnit), m_environmentSampler);
     }
-    glUniform1i(at("uSphericalEnvironment"), shading.sphericalEnvironment ? 1 : 0);
-    glUniform3f(at("uEnvironmentShares"), shading.reflectivity, shading.refraction, shading.refractionIndex);
-    glUniform2fv(at("uEnvironmentExtent"), 1, shading.environmentExtent.data());
-    glUniform1i(at("uEnvironmentTopDown"), shading.environmentTopDown ? 1 : 0);
+    glUniform1i(lit.sphericalEnvironment, shading.sphericalEnvironment ? 1 : 0);
+    glUniform3f(lit.environmentShares, shading.reflectivity, shading.refraction, shading.refractionIndex);
+    glUniform2fv(lit.environmentExtent, 1, shading.environmentExtent.data());
+    glUniform1i(lit.environmentTopDown, shading.environmentTopDown ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     // Without normals every vertex takes +z, without texture coordinates (0, 0).
     glVertexAttrib3f(1, 0.0f, 0.0f, 1.0f);

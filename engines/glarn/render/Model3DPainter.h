@@ -118,8 +118,18 @@ private:
 
     unsigned int m_fill = 0;
     unsigned int m_lines = 0;
+    /// A lit program and the locations of its uniforms, looked up once when it is linked.
+    struct LitProgram {
+        unsigned int name = 0;
+        LightingUniforms lighting;
+        int matrix = -1, world = -1, normalMatrix = -1, colour = -1, oneSided = -1, cookTorrance = -1, fresnel = -1;
+        int metallicRoughness = -1, glossiness = -1, glossinessInAlpha = -1, diffuseReflectivity = -1;
+        int ownAmbient = -1, ambientColour = -1, occlusionStrength = -1, bumpDepth = -1, alphaMode = -1;
+        int alphaCutOff = -1, hasUv = -1, sphericalEnvironment = -1, environmentShares = -1;
+        int environmentExtent = -1, environmentTopDown = -1;
+    };
     /// In display colour or linear light, by the lighting's defines.
-    std::map<std::pair<bool, std::string>, unsigned int> m_lit;
+    std::map<std::pair<bool, std::string>, LitProgram> m_lit;
     unsigned int m_mapSampler = 0; // linear, repeating
     unsigned int m_environmentSampler = 0; // linear, repeating across, clamped down
     int m_fillMatrix = -1, m_fillColour = -1;

@@ -15,14 +15,17 @@
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
+#include "common/CommonModel.h"
 #include "common/KespSignals.h"
 #include "common/application/KespDocument.h"
+#include "common/rows/TreeItem.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DImportOptions.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
+#include "engines/ledra/core/KespColor.h"
 #include "engines/ledra/core/Orientation3D.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
@@ -1145,4 +1148,90 @@ TEST(Model3DViewer, AMirrorLikeMaterialShowsTheInstalledEnvironmentMap)
         EXPECT_TRUE(near(image.pixel(p))) << p.x() << "," << p.y() << ": " << std::hex << image.pixel(p);
     for (const QPoint corner : {QPoint(2, 2), QPoint(297, 297)})
         EXPECT_EQ(image.pixel(corner), qRgba(0, 0, 0, 255)) << corner.x() << "," << corner.y();
+}
+
+// A "Diffuse Color" edit written through the Materials tab reaches the next paint of the
+// preview. The front face of a box seen head on is lit the same whatever its colour, so each
+// channel of its pixel is affine in the diffuse colour: with the pixels of a black and a mid-grey
+// face measured, the pixel of any other colour up to that grey follows, worked out here (a white
+// face is lit past full white).
+TEST(Model3DViewer, ADiffuseColorEditRepaintsTheFaceInItsColour)
+{
+    zdtest::TempFolder folder;
+    QFile library(folder.Path("box.mtl"));
+    ASSERT_TRUE(library.open(QIODevice::WriteOnly));
+    library.write("newmtl face\nKd 0.5 0.5 0.5\nKs 0 0 0\nKa 0 0 0\nKe 0 0 0\n");
+    library.close();
+    const QString path = folder.Path("box.obj");
+    ASSERT_TRUE(WriteBox(path, Point3{20, 20, 20}, Point3{0, 0, 0}, false));
+    {
+        QFile box(path);
+        ASSERT_TRUE(box.open(QIODevice::ReadOnly));
+        const QByteArray faces = box.readAll();
+        box.close();
+        ASSERT_TRUE(box.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        box.write("mtllib box.mtl\nusemtl face\n" + faces);
+    }
+    const auto asset = Model3DAsset::Create(path.toStdWString(), *Model3DImportOptions::Create());
+    ASSERT_TRUE(asset);
+    int face = -1;
+    for (std::size_t i = 0; i < asset->Materials().size(); ++i) {
+        if (asset->Materials()[i]->Name() == L"face")
+            face = int(i);
+    }
+    ASSERT_GE(face, 0);
+
+    PreviewDocument doc;
+    const auto model = std::make_shared<CommonModel>(CommonModel::ModelMediaBin, doc.document);
+    Model3DViewer viewer;
+    viewer.SetDocument(doc.document);
+    viewer.resize(300, 300);
+    viewer.SetAsset(asset);
+    Model3DMaterialsTree tree;
+    tree.SetAsset(model, asset);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    ASSERT_GT(Brightness(Picture(viewer).pixel(150, 150)), 0);
+
+    // The face material's row is the asset's material of that index; its "Diffuse Color" cell
+    // is written as the colour editor writes it.
+    Model3DMaterialItemModel& items = *tree.Model();
+    const QModelIndex row = items.index(face, 0);
+    QModelIndex colour;
+    for (int r = 0; r < items.rowCount(row); ++r) {
+        const QModelIndex cell = items.index(r, 1, row);
+        if (items.ItemFromIndex(cell) && items.ItemFromIndex(cell)->FieldID() == 9503)
+            colour = cell;
+    }
+    ASSERT_TRUE(colour.isValid());
+    const auto paintWith = [&](float r, float g, float b) {
+        EXPECT_TRUE(items.setData(colour, QVariant::fromValue(kesp::ledra::KespColor(r, g, b, 1, false)),
+                                  Model3DMaterialItemModel::ApplyRole));
+        return viewer.grabFramebuffer().pixel(150, 150);
+    };
+    const QRgb black = paintWith(0, 0, 0);
+    const QRgb grey = paintWith(0.5f, 0.5f, 0.5f);
+    const std::array<int, 3> low{qRed(black), qGreen(black), qBlue(black)};
+    const std::array<int, 3> high{qRed(grey), qGreen(grey), qBlue(grey)};
+    for (int c = 0; c < 3; ++c) {
+        // A face that shows its colour, not clipped at full white.
+        ASSERT_GT(high[c] - low[c], 60) << c;
+        ASSERT_LT(high[c], 250) << c;
+    }
+    struct Case {
+        std::array<float, 3> diffuse;
+    };
+    for (const Case& test : {Case{{0.1f, 0.3f, 0.45f}}, Case{{0.45f, 0.15f, 0.05f}}, Case{{0.25f, 0.25f, 0.25f}},
+                             Case{{0.5f, 0.0f, 0.125f}}}) {
+        SCOPED_TRACE(testing::Message() << test.diffuse[0] << "," << test.diffuse[1] << "," << test.diffuse[2]);
+        const QRgb shown = paintWith(test.diffuse[0], test.diffuse[1], test.diffuse[2]);
+        const std::array<int, 3> got{qRed(shown), qGreen(shown), qBlue(shown)};
+        for (int c = 0; c < 3; ++c) {
+            const double expected = low[c] + test.diffuse[std::size_t(c)] / 0.5 * (high[c] - low[c]);
+            EXPECT_NEAR(got[std::size_t(c)], expected, 3.0) << "channel " << c;
+        }
+        EXPECT_EQ(qAlpha(shown), 255);
+    }
+    // The corners stay black over the edits.
+    EXPECT_EQ(viewer.grabFramebuffer().pixel(2, 2), qRgba(0, 0, 0, 255));
 }

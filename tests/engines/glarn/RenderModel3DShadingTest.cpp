@@ -219,6 +219,15 @@ TEST(GlarnModelShading, EachModelAndMapShadesTheQuadAsItsFormulaSays)
              return Expected{Vec{0.05, 0.02, 0} + Diffuse(x, y) * Dot(n, l)
                              + Vec{0.3, 0.3, 0.2} * std::pow(Dot(n, h), 8.0)};
          }},
+        {"Phong without a specular colour: no highlight",
+         [](Material& m, const zdtest::TempFolder&) {
+             m.SetDiffuseColor(ledra::KespColor(0.7f, 0.5f, 0.25f, 1, false));
+             m.SetSpecularColor(ledra::KespColor(0, 0, 0, 1, false));
+             m.SetShininess(8);
+         },
+         [](double, double, const Vec&, const Vec& n, const Vec& l, const Vec&) {
+             return Expected{Vec{0.7, 0.5, 0.25} * Dot(n, l)};
+         }},
         {"Cook-Torrance",
          [](Material& m, const zdtest::TempFolder&) {
              m.SetIlluminationModel(ledra::IlluminationType_CookTorrance);
