@@ -14,6 +14,8 @@
 #include <cstring>
 #include <future>
 #include <stdexcept>
+#include <system_error>
+#include <tuple>
 
 namespace kesp::glarn {
 namespace {
@@ -115,10 +117,48 @@ void PackBand(const unsigned char* source, int width, int height, bool blueFirst
 // Rows per band of a picture packed on several threads; smaller pictures are packed at once.
 constexpr int kBandRows = 128;
 constexpr int kMaxBands = 4;
+static_assert(kMaxBands == std::tuple_size<ExportTarget::Bands>::value, "one future a band");
+
+// Starts `job(band)` for each of `bands` bands on a thread of its own, or runs it here when no
+// thread can be started; the futures tell when each is done.
+template <class Job>
+ExportTarget::Bands StartBands(int bands, Job job)
+{
+    ExportTarget::Bands started;
+    for (int band = 0; band < bands; ++band) {
+        try {
+            started[std::size_t(band)] = std::async(std::launch::async, job, band);
+        } catch (const std::system_error&) {
+            job(band);
+        }
+    }
+    return started;
+}
+
+void WaitForBands(ExportTarget::Bands& bands)
+{
+    for (auto& band : bands) {
+        if (band.valid())
+            band.wait();
+        band = {};
+    }
+}
+
+int PackBandCount(int height) { return std::clamp(height / kBandRows, 1, kMaxBands); }
+
+// Starts packing the rows as `PackBand` does, in a few bands.
+ExportTarget::Bands StartPackRows(const unsigned char* source, int width, int height, bool blueFirst,
+                                  unsigned char* target)
+{
+    const int bands = PackBandCount(height);
+    return StartBands(bands, [=](int band) {
+        PackBand(source, width, height, blueFirst, target, height * band / bands, height * (band + 1) / bands);
+    });
+}
 
 void PackRows(const unsigned char* source, int width, int height, bool blueFirst, unsigned char* target)
 {
-    const int bands = std::clamp(height / kBandRows, 1, kMaxBands);
+    const int bands = PackBandCount(height);
     std::array<std::future<void>, kMaxBands> others;
     for (int band = 1; band < bands; ++band) {
         others[std::size_t(band)] = std::async(std::launch::async, PackBand, source, width, height, blueFirst, target,
@@ -129,21 +169,15 @@ void PackRows(const unsigned char* source, int width, int height, bool blueFirst
         others[std::size_t(band)].get();
 }
 
-// Copies `bytes` from `source` to `target` in a few bands on as many threads.
-void CopyRows(const unsigned char* source, std::size_t bytes, unsigned char* target)
+// Starts copying `bytes` from `source` to `target` in a few bands.
+ExportTarget::Bands StartCopyRows(const unsigned char* source, std::size_t bytes, unsigned char* target)
 {
     const int bands = int(std::clamp<std::size_t>(bytes / (std::size_t(1) << 20), 1, kMaxBands));
-    const auto copy = [source, target, bytes, bands](int band) {
+    return StartBands(bands, [source, target, bytes, bands](int band) {
         const std::size_t first = bytes * std::size_t(band) / std::size_t(bands);
         const std::size_t last = bytes * std::size_t(band + 1) / std::size_t(bands);
         std::memcpy(target + first, source + first, last - first);
-    };
-    std::array<std::future<void>, kMaxBands> others;
-    for (int band = 1; band < bands; ++band)
-        others[std::size_t(band)] = std::async(std::launch::async, copy, band);
-    copy(0);
-    for (int band = 1; band < bands; ++band)
-        others[std::size_t(band)].get();
+    });
 }
 
 } // namespace
@@ -338,7 +372,6 @@ void ExportTarget::BindPackBuffer(int index, std::size_t bytes)
 
 int ExportTarget::Queue(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight, FrameRequest& request)
 {
-    const Layout layout = LayoutOf(request.channelOrder);
     const std::uint64_t bytes = BufferBytes(request.width, request.height, request.channelOrder, request.bitDepth);
     if (bytes == 0 || !request.buffer || request.bufferSize < bytes || source.Width() <= 0 || source.Height() <= 0) {
         Collect();
@@ -346,6 +379,9 @@ int ExportTarget::Queue(const qvtl::gl::QvTexture& source, int contentWidth, int
     }
     // The frame queued before holds the other buffer; this one goes into the next.
     const int index = m_queued.waiting && m_queued.index == m_nextPackBuffer ? 1 - m_nextPackBuffer : m_nextPackBuffer;
+    // The frame queued before is taken out of its buffer on other threads while this one is
+    // drawn and read: a driver that reads on the CPU keeps this thread until the read is done.
+    StartCollect();
     Queued queued;
     queued.index = index;
     queued.width = request.width;
@@ -353,6 +389,31 @@ int ExportTarget::Queue(const qvtl::gl::QvTexture& source, int contentWidth, int
     queued.buffer = request.buffer;
     queued.beforeRender = request.beforeRender;
     queued.afterRender = request.afterRender;
+    try {
+        Issue(source, contentWidth, contentHeight, request, queued);
+    } catch (...) {
+        if (queued.fence)
+            glDeleteSync(static_cast<GLsync>(queued.fence));
+        FinishCollect();
+        throw;
+    }
+    // The frame before has been written out meanwhile.
+    if (!FinishCollect()) {
+        glDeleteSync(static_cast<GLsync>(queued.fence));
+        throw std::runtime_error("the read-back buffer could not be released");
+    }
+    qvtl::gl::CheckGLError();
+    m_queued = std::move(queued);
+    m_queued.waiting = true;
+    m_nextPackBuffer = 1 - index;
+    return 0;
+}
+
+void ExportTarget::Issue(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight,
+                         const FrameRequest& request, Queued& queued)
+{
+    const Layout layout = LayoutOf(request.channelOrder);
+    const int index = queued.index;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     if (ReadsSourceDirectly(source, contentWidth, contentHeight, request)) {
@@ -370,27 +431,32 @@ int ExportTarget::Queue(const qvtl::gl::QvTexture& source, int contentWidth, int
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     } else {
         DrawPass(source, contentWidth, contentHeight, request);
-        queued.bytes = std::size_t(bytes);
+        queued.bytes = std::size_t(BufferBytes(request.width, request.height, request.channelOrder, request.bitDepth));
         BindPackBuffer(index, queued.bytes);
         glReadPixels(0, 0, request.width, request.height, layout.format, TypeOf(request.bitDepth), nullptr);
     }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     queued.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    // Sent now, so that the GPU reads while the frame before is taken out.
     glFlush();
-    qvtl::gl::CheckGLError();
-    Collect();
-    m_queued = std::move(queued);
-    m_queued.waiting = true;
-    m_nextPackBuffer = 1 - index;
-    return 0;
 }
 
 bool ExportTarget::Collect()
 {
     if (!m_queued.waiting)
         return false;
+    StartCollect();
+    const bool released = FinishCollect();
+    qvtl::gl::CheckGLError();
+    if (!released)
+        throw std::runtime_error("the read-back buffer could not be released");
+    return true;
+}
+
+void ExportTarget::StartCollect()
+{
+    if (!m_queued.waiting)
+        return;
     Queued queued = std::move(m_queued);
     m_queued = Queued();
     auto fence = static_cast<GLsync>(queued.fence);
@@ -400,28 +466,47 @@ bool ExportTarget::Collect()
     }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, m_packBuffers[std::size_t(queued.index)]);
     const void* pixels = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(queued.bytes), GL_MAP_READ_BIT);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     if (!pixels) {
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         qvtl::gl::CheckGLError();
         throw std::runtime_error("the read-back buffer could not be mapped");
     }
     if (queued.beforeRender)
         queued.beforeRender();
-    if (queued.packs)
-        PackRows(static_cast<const unsigned char*>(pixels), queued.width, queued.height, queued.blueFirst,
-                 static_cast<unsigned char*>(queued.buffer));
-    else
-        CopyRows(static_cast<const unsigned char*>(pixels), queued.bytes, static_cast<unsigned char*>(queued.buffer));
-    if (queued.afterRender)
-        queued.afterRender();
-    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    m_collecting.active = true;
+    m_collecting.index = queued.index;
+    m_collecting.afterRender = std::move(queued.afterRender);
+    const auto* from = static_cast<const unsigned char*>(pixels);
+    auto* to = static_cast<unsigned char*>(queued.buffer);
+    m_collecting.bands = queued.packs ? StartPackRows(from, queued.width, queued.height, queued.blueFirst, to)
+                                      : StartCopyRows(from, queued.bytes, to);
+}
+
+bool ExportTarget::FinishCollect()
+{
+    if (!m_collecting.active)
+        return true;
+    WaitForBands(m_collecting.bands);
+    Collecting collecting = std::move(m_collecting);
+    m_collecting = Collecting();
+    if (collecting.afterRender)
+        collecting.afterRender();
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, m_packBuffers[std::size_t(collecting.index)]);
+    const bool released = glUnmapBuffer(GL_PIXEL_PACK_BUFFER) == GL_TRUE;
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    qvtl::gl::CheckGLError();
-    return true;
+    return released;
 }
 
 void ExportTarget::DropQueued()
 {
+    // A frame being written out is finished first: its threads write into its buffer.
+    WaitForBands(m_collecting.bands);
+    if (m_collecting.active) {
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, m_packBuffers[std::size_t(m_collecting.index)]);
+        glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        m_collecting = Collecting();
+    }
     if (m_queued.fence)
         glDeleteSync(static_cast<GLsync>(m_queued.fence));
     m_queued = Queued();

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -27,9 +28,10 @@ namespace kesp::glarn {
 /// few threads. The target, the program and the buffers are made once and kept while the size
 /// and depth stay the same, so an export allocates no pixels per frame.
 /// A frame may also be read ahead (`Queue`): the read goes into one of two pixel buffer objects
-/// and the call returns without waiting for it; the frame read before is then taken from the
-/// other buffer while the GPU works on this one, so that the render thread never waits on its
-/// own read. The pixels are the same as those `Deliver` writes.
+/// and the call returns without waiting for it; the frame read before is taken from the other
+/// buffer on a few threads while this one is issued (a driver that reads on the CPU returns
+/// from the read only once the frame is drawn), and is in its buffer when `Queue` returns. The
+/// pixels are the same as those `Deliver` writes.
 /// Needs the OpenGL context current for every call and at destruction.
 class ExportTarget {
 public:
@@ -64,6 +66,9 @@ public:
     /// for an order or depth it cannot write.
     static std::uint64_t BufferBytes(int width, int height, int channelOrder, int bitDepth);
 
+    /// The bands of a picture being written out on threads of their own.
+    using Bands = std::array<std::future<void>, 4>;
+
 private:
     void Prepare(int width, int height, int bitDepth);
     /// Whether the request takes the source's own pixels (see the class comment).
@@ -73,6 +78,17 @@ private:
     /// Draws the pass that puts the picture in the request's place, order and alpha into the
     /// target and leaves the target bound for reading.
     void DrawPass(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight, const FrameRequest& request);
+    struct Queued;
+    /// Draws (when the request needs the pass) and starts the read of `queued`'s frame into its
+    /// pixel buffer object, with a fence after it.
+    void Issue(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight, const FrameRequest& request,
+               Queued& queued);
+    /// Maps the buffer of the frame queued last (once its read is done) and starts writing it into
+    /// its request's buffer on other threads; nothing when none is waiting.
+    void StartCollect();
+    /// Waits until the frame started by `StartCollect` is written, calls its request's hook after
+    /// it and releases its buffer; false when the buffer's contents were lost meanwhile.
+    bool FinishCollect();
     /// Binds pixel buffer object `index` for packing, at least `bytes` large.
     void BindPackBuffer(int index, std::size_t bytes);
 
@@ -106,6 +122,14 @@ private:
     std::array<std::size_t, 2> m_packBytes{{0, 0}};
     int m_nextPackBuffer = 0;
     Queued m_queued;
+    /// The frame `StartCollect` is writing out.
+    struct Collecting {
+        bool active = false;
+        int index = 0;
+        Bands bands;
+        std::function<void()> afterRender;
+    };
+    Collecting m_collecting;
 };
 
 } // namespace kesp::glarn

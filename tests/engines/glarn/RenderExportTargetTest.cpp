@@ -582,3 +582,93 @@ TEST(ExportTarget, AFrameStillWaitingWhenTheExportEndsIsDropped)
     shot.engine->EndExport();
     EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](std::uint8_t b) { return b == 7; }));
 }
+
+// A frame tall enough to be written out in several bands on other threads while the next frame
+// is drawn and read: each buffer holds its own frame's pixels, row for row (a half-opaque red
+// plane of 160 x 128 where it stood for that frame, over opaque black), and none is touched
+// before the render after its own.
+TEST(ExportTarget, TallDeferredFramesAreWrittenOutWholeWhileTheNextIsRead)
+{
+    using namespace kesp::ledra;
+    constexpr int width = 320;
+    constexpr int height = 512;
+    zdtest::SharedGLContext();
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetWidth(width);
+    settings.SetHeight(height);
+    settings.SetFrameCount(10);
+    auto project = Project::Create(settings);
+    auto composition = CompositionAsset::Create(L"Tall", settings);
+    project->Assets().All().PushBack(composition);
+    auto engine = kesp::glarn::Glarn::Create({}, nullptr, "test", "test", false, false, false);
+    engine->SetProject(project);
+    auto solid = SolidAsset::Create(L"Plane", KespColor(1, 0, 0, 1, false), 160, 128, 1.0);
+    project->Assets().All().PushBack(solid);
+    auto layer = AssetLayer::Create(solid->ID(), L"Layer", 0, 100, true, false);
+    layer->Properties()->SetStaticValue("opacity", PropertyValue(50.0f));
+    layer->SetParentCompositionID(composition->ID());
+    composition->Layers().Insert(0, layer);
+
+    struct Row {
+        int order;
+        int bitDepth;
+    };
+    // Packed from the canvas's own layout (RGB, BGR), and through the pass (float RGBA).
+    const Row rows[] = {{1, 1000}, {0, 1000}, {3, 1002}};
+    const std::array<std::array<int, 2>, 4> centres = {{{160, 256}, {90, 70}, {230, 440}, {81, 65}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "order " << row.order << " depth " << row.bitDepth);
+        const int channels = row.order < 2 ? 3 : 4;
+        const std::size_t size = std::size_t(width) * height * channels * (row.bitDepth == 1000 ? 1 : 4);
+        std::vector<std::vector<std::uint8_t>> buffers(centres.size(), std::vector<std::uint8_t>(size, 7));
+        const auto expectFrame = [&](std::size_t k) {
+            SCOPED_TRACE(testing::Message() << "frame " << k);
+            int wrong = 0;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const bool in = x >= centres[k][0] - 80 && x < centres[k][0] + 80 && y >= centres[k][1] - 64
+                        && y < centres[k][1] + 64;
+                    const float expected[4] = {in ? 0.5f : 0.0f, 0.0f, 0.0f, 1.0f};
+                    const std::size_t base = (std::size_t(y) * width + x) * channels;
+                    for (int c = 0; c < 4; ++c) {
+                        const int slot = kSlots[row.order][c];
+                        if (slot < 0)
+                            continue;
+                        const float got = Channel(buffers[k], base + slot, row.bitDepth);
+                        if (std::fabs(got - expected[c]) > (row.bitDepth == 1000 ? 1.0f / 255.0f : 1e-4f)
+                            && ++wrong < 5)
+                            ADD_FAILURE() << x << "," << y << " channel " << c << ": " << got << " not " << expected[c];
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        };
+        engine->BeginExport();
+        for (std::size_t k = 0; k < centres.size(); ++k) {
+            const Point3 offset{float(centres[k][0] - width / 2), float(height / 2 - centres[k][1]), 0};
+            layer->Properties()->SetStaticValue("position", PropertyValue(offset));
+            kesp::glarn::FrameRequest request;
+            request.width = width;
+            request.height = height;
+            request.bitDepth = row.bitDepth;
+            request.options.bitDepth = row.bitDepth;
+            request.options.backgroundColor = {0, 0, 0, 1};
+            request.channelOrder = row.order;
+            request.opaque = true;
+            request.scaleMode = 1;
+            request.buffer = buffers[k].data();
+            request.bufferSize = size;
+            request.deferred = true;
+            ASSERT_EQ(engine->RenderFrame(composition, 0, request, nullptr), 0);
+            EXPECT_TRUE(std::all_of(buffers[k].begin(), buffers[k].end(), [](std::uint8_t b) { return b == 7; }))
+                << "frame " << k << " written before the next render";
+            if (k > 0)
+                expectFrame(k - 1);
+        }
+        EXPECT_TRUE(engine->CollectExportFrame());
+        expectFrame(centres.size() - 1);
+        EXPECT_FALSE(engine->CollectExportFrame());
+        engine->EndExport();
+    }
+}
