@@ -67,6 +67,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <mutex>
 #include <new>
@@ -112,6 +113,7 @@ constexpr int kConnectTimeoutMs = 5000;
 constexpr int kWriteTimeoutMs = 30000;
 constexpr std::int64_t kPreviewSpacingMs = 34;
 constexpr std::int64_t kProgressSpacingMs = 501;
+const char* const kOfflineMediaImage = ":/watermarks/OfflineMedia/offline-media300.png";
 
 qvtl::QvID ToQvID(const QUuid& uuid)
 {
@@ -148,6 +150,10 @@ struct ExportClient::Private {
     bool openGLStarted = false;
     bool openGLReady = false;
     QString openGLError;
+    // The picture of offline media, read by `Run` on a thread of its own while the connection is
+    // being made: the first image read scans Qt's image format plug-ins, which takes longer than
+    // the rest of the renderer's start.
+    std::future<QImage> offlineMediaImage;
 
     std::shared_ptr<ledra::Project> project;
     std::shared_ptr<ledra::AbstractAsset> asset; // null: the editing sequence
@@ -431,6 +437,8 @@ bool ExportClient::Run(const QString& serverName)
     Connection& c = d->connection;
     try {
         c.thread = std::thread([this, serverName] { ConnectionThread(serverName, kConnectTimeoutMs); });
+        d->offlineMediaImage =
+            std::async(std::launch::async, [] { return QImage(QString::fromLatin1(kOfflineMediaImage)); });
         // The editor sends Initialize once its own start lets it take the connection: the
         // OpenGL context, which needs nothing from the editor, is made meanwhile.
         if (d->openGLWhileConnecting) {
@@ -835,7 +843,8 @@ void ExportClient::InitializeRenderer()
     d->renderer = glarn::Glarn::Create(d->renderContext, fontCache, QCoreApplication::organizationName().toStdString(),
                                        QCoreApplication::applicationName().toStdString(), false, false, false);
     // Offline media are drawn as this picture (the renderer's own plain one when it is missing).
-    d->renderer->SetOfflineMediaImage(QImage(QStringLiteral(":/watermarks/OfflineMedia/offline-media300.png")));
+    d->renderer->SetOfflineMediaImage(d->offlineMediaImage.valid() ? d->offlineMediaImage.get()
+                                                                   : QImage(QString::fromLatin1(kOfflineMediaImage)));
     // Particle layers export as the viewer shows them.
     if (d->particles)
         d->renderer->SetEffect3DSpriteSource(viewer::ParticleSpriteSource(d->particles));

@@ -26,6 +26,8 @@ QString Tr(const char* text) { return QCoreApplication::translate("kesp::ui::exp
 // writes concurrently.
 constexpr int kSequentialSlots = 8;
 constexpr std::size_t kMaxWriteThreads = 16;
+// The decoder threads of the decoded frames' road (see `ChooseDirectVideo`).
+constexpr int kDirectDecodeThreads = 6;
 
 void SetError(QString* error, const QString& text)
 {
@@ -86,9 +88,10 @@ Exporter::Exporter(double frameRate, std::int64_t frameCount, ExportDelegatePtr 
     const double quarterMB = double(platform::PhysicalMemory::TotalMB()) / 4.0;
     if (perSlotMB * slotCount > quarterMB)
         slotCount = std::max(concurrent ? 2 : 1, int(quarterMB / perSlotMB));
+    // A slot's pixels are allocated when a frame is first rendered into it: the decoded frames'
+    // road never renders, and the set-up of an export does not wait for a ring of zeroed frames.
     for (int i = 0; i < slotCount; ++i) {
         auto slot = std::make_unique<Slot>();
-        slot->video.assign(m_videoBufferSize, 0);
         slot->audio.resize(m_audioBufferSize);
         m_slots.push_back(std::move(slot));
     }
@@ -262,17 +265,27 @@ void Exporter::ChooseDirectVideo()
 {
     m_directReader.reset();
     m_planesFrame = -1;
-    if (!m_findDirectVideo || m_slots.empty() || m_slots.front()->video.empty() || !m_delegate->HasVideo()
-        || m_rangeFirst < 0 || m_rangeEnd <= m_rangeFirst || m_rangeEnd > std::numeric_limits<int>::max())
+    if (!m_findDirectVideo || m_slots.empty() || m_videoBufferSize == 0 || !m_delegate->HasVideo() || m_rangeFirst < 0
+        || m_rangeEnd <= m_rangeFirst || m_rangeEnd > std::numeric_limits<int>::max())
         return;
     const DirectVideoClip clip = m_findDirectVideo(m_rangeFirst, m_rangeEnd);
     auto reader = clip ? clip.media->GetReader() : nullptr;
+    // A decoder's frame threads each hold a frame in flight, and the first frame comes out only
+    // once every thread has one: the decoded frames' road, which reads the frames in turn for an
+    // encoder slower than the decoder, opens its decoder with a few threads, so that the first
+    // frame does not wait for a whole processor count of frames.
+    if (reader)
+        reader->SetDecodeThreads(kDirectDecodeThreads);
     // The first frame tells the layout and colour the writer must take unconverted.
     if (!reader || !reader->ReadVideoFramePlanes(int(m_rangeFirst + clip.assetOffset), m_planes)
         || m_planes.width != m_delegate->Width() || m_planes.height != m_delegate->Height()
         || !m_delegate->AcceptsPlanes(m_planes.width, m_planes.height, m_frameRate, m_planes.matrix,
-                                      m_planes.fullRange))
+                                      m_planes.fullRange)) {
+        // A decoder opened from here on takes a thread a processor again.
+        if (reader)
+            reader->SetDecodeThreads(0);
         return;
+    }
     m_directReader = std::move(reader);
     m_directOffset = clip.assetOffset;
     m_directMatrix = m_planes.matrix;
@@ -347,7 +360,7 @@ bool Exporter::RenderFrame(int frame, bool preview, QString* error)
         Slot& slot = *m_slots[m_current];
         if (slot.pendingWrite.valid())
             slot.pendingWrite.get();
-        if (m_directReader && !slot.video.empty()) {
+        if (m_directReader) {
             if (ReadPlanes(frame, slot)) {
                 slot.planes = true;
                 m_current = (m_current + 1) % m_slots.size();

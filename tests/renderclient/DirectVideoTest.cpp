@@ -56,9 +56,10 @@ QByteArray RunTool(const QString& program, const QStringList& arguments, bool* o
 }
 
 /// A video made by the ffmpeg program: `frames` frames of a moving pattern at 30 frames a second,
-/// 8-bit 4:2:0 tagged BT.709, H.264 at a quality that leaves its pictures smooth.
+/// drawn by `filters` after the pattern's source when given, 8-bit 4:2:0 tagged BT.709, H.264 at
+/// a quality that leaves its pictures smooth.
 QString MakeFootage(const zdtest::TempFolder& folder, const QString& name, int width, int height, int frames,
-                    const QString& pattern)
+                    const QString& pattern, const QString& filters = {})
 {
     const QString path = folder.Path(name);
     bool ok = false;
@@ -69,7 +70,8 @@ QString MakeFootage(const zdtest::TempFolder& folder, const QString& name, int w
              "-f",
              "lavfi",
              "-i",
-             QString("%1%2s=%3x%4:r=30").arg(pattern, pattern.contains('=') ? ":" : "=").arg(width).arg(height),
+             QString("%1%2s=%3x%4:r=30").arg(pattern, pattern.contains('=') ? ":" : "=").arg(width).arg(height)
+                 + (filters.isEmpty() ? QString() : "," + filters),
              "-frames:v",
              QString::number(frames),
              "-pix_fmt",
@@ -89,6 +91,12 @@ QString MakeFootage(const zdtest::TempFolder& folder, const QString& name, int w
     EXPECT_TRUE(ok) << "ffmpeg could not make " << path.toStdString();
     return path;
 }
+
+/// Smooth moving samples, the same in every run (ffmpeg's own gradients source draws other
+/// colours each time it runs), inside the colours 8-bit RGB holds, so that a round trip through
+/// RGB clips none. Neighbouring frames differ by more than the codec's rounding.
+const char* const kSmoothSamples = "geq=lum='128+60*sin((X+16*N)/97)*cos((Y-6*N)/131)'"
+                                   ":cb='128+24*sin((X+Y+9*N)/150)':cr='128+24*cos((X-Y-7*N)/170)'";
 
 /// A shot of `frames` frames at `rate` holding one layer of a video file over its whole length.
 struct ClipShot {
@@ -366,7 +374,7 @@ TEST_F(DirectVideoFixture, DecodedFramesWriteTheSamePicturesAsTheCompositor)
     constexpr int kFrames = 12;
     // A moving picture smooth enough that two encodes of it agree to their rounding, each frame
     // unlike the next; the clip is shown from its frame 5.
-    const QString footage = MakeFootage(*s_folder, "hd.mp4", kWidth, kHeight, 30, "gradients=speed=0.3:seed=7");
+    const QString footage = MakeFootage(*s_folder, "hd.mp4", kWidth, kHeight, 30, "nullsrc", kSmoothSamples);
     const auto shotOf = [&] {
         auto s = std::make_unique<ClipShot>(footage, kWidth, kHeight, kFrames);
         s->layer->SetInstanceStart(5);
@@ -395,8 +403,8 @@ TEST_F(DirectVideoFixture, DecodedFramesWriteTheSamePicturesAsTheCompositor)
     // Compared as the decoder gives the pictures, 4:2:0 samples. The decoded frames' road keeps
     // the source's samples but for the encoder's last step. (The compositor's road turns them
     // into 8-bit RGB and back, a step of rounding each way and its own chroma filters: its
-    // samples lie up to 3 from the source's, but its mean distance differs from run to run, so
-    // the two files are not compared sample by sample here.)
+    // samples lie a few steps from the source's: CompositedExportsOfOneShotAreTheSameEveryTime
+    // holds them there.)
     const QStringList toSamples{"-f", "rawvideo", "-pix_fmt", "yuv420p", "-"};
     const QByteArray a = RunTool("ffmpeg", QStringList{"-v", "error", "-i", directPath} + toSamples);
     // The source's own frames 5 onwards, for the frame mapping.
@@ -419,6 +427,47 @@ TEST_F(DirectVideoFixture, DecodedFramesWriteTheSamePicturesAsTheCompositor)
     for (int i = 0; i < frameBytes; ++i)
         apart = std::max(apart, std::abs(at(source, i) - at(source, frameBytes + i)));
     EXPECT_GT(apart, 8);
+}
+
+TEST_F(DirectVideoFixture, CompositedExportsOfOneShotAreTheSameEveryTime)
+{
+    constexpr int kWidth = 1280;
+    constexpr int kHeight = 720;
+    constexpr int kFrames = 8;
+    const QString footage = MakeFootage(*s_folder, "again.mp4", kWidth, kHeight, 20, "nullsrc", kSmoothSamples);
+    const QStringList toSamples{"-f", "rawvideo", "-pix_fmt", "yuv420p", "-"};
+    const QByteArray source =
+        RunTool("ffmpeg", QStringList{"-v", "error", "-i", footage, "-frames:v", QString::number(kFrames)} + toSamples);
+    const int frameBytes = kWidth * kHeight * 3 / 2;
+    ASSERT_EQ(source.size(), frameBytes * kFrames);
+    // The clip over a black plane: the compositor draws every frame, three times over in one
+    // process, each time from a shot of its own.
+    std::vector<QByteArray> decoded;
+    for (int run = 0; run < 3; ++run) {
+        ClipShot s(footage, kWidth, kHeight, kFrames);
+        s.Add(s.Black(), 0, kFrames, true, false, true);
+        const QString path = s_folder->Path(QString("again%1.mp4").arg(run));
+        bool direct = true;
+        ASSERT_TRUE(ExportMp4(s, path, kFrames, &direct));
+        EXPECT_FALSE(direct);
+        decoded.push_back(RunTool("ffmpeg", QStringList{"-v", "error", "-i", path} + toSamples));
+        ASSERT_EQ(decoded.back().size(), source.size()) << "run " << run;
+    }
+    const auto at = [](const QByteArray& bytes, int i) { return int(std::uint8_t(bytes[i])); };
+    for (int run = 0; run < 3; ++run) {
+        for (int frame = 0; frame < kFrames; ++frame) {
+            // Each sample within the round trip through 8-bit RGB and back of the source's, and
+            // the same in every run, frame by frame.
+            int worst = 0;
+            int differing = 0;
+            for (int i = frame * frameBytes; i < (frame + 1) * frameBytes; ++i) {
+                worst = std::max(worst, std::abs(at(decoded[run], i) - at(source, i)));
+                differing += at(decoded[run], i) != at(decoded[0], i);
+            }
+            EXPECT_LE(worst, 3) << "run " << run << " frame " << frame;
+            EXPECT_EQ(differing, 0) << "run " << run << " frame " << frame;
+        }
+    }
 }
 
 } // namespace
