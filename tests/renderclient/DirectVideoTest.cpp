@@ -28,6 +28,7 @@
 #include "renderclient/DirectVideo.h"
 #include "renderclient/Exporter.h"
 
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 using namespace kesp::ui::exporter;
 using namespace kesp::ledra;
@@ -330,7 +332,7 @@ TEST_F(DirectVideoFixture, ClipSpanningASubRangeWithAnOffsetMapsFrameForFrame)
 }
 
 /// Exports `s` to an MP4 file through the frame exporter; whether the decoded frames' road was taken.
-bool ExportMp4(ClipShot& s, const QString& path, int frames, bool* direct)
+bool ExportMp4(ClipShot& s, const QString& path, int frames, bool* direct, std::vector<bool>* roads = nullptr)
 {
     zdtest::SharedGLContext();
     auto engine = kesp::glarn::Glarn::Create({}, nullptr, "test", "test", false, false, false);
@@ -352,7 +354,10 @@ bool ExportMp4(ClipShot& s, const QString& path, int frames, bool* direct)
     *direct = exporter->WritesDecodedFrames();
     for (int frame = 0; frame < frames; ++frame) {
         EXPECT_TRUE(exporter->RenderFrame(frame, false, &error)) << error.toStdString();
-        EXPECT_EQ(exporter->WritesDecodedFrames(), *direct);
+        if (roads)
+            roads->push_back(exporter->WritesDecodedFrames());
+        else
+            EXPECT_EQ(exporter->WritesDecodedFrames(), *direct);
     }
     EXPECT_TRUE(exporter->Finish(&error)) << error.toStdString();
     return exporter->Delegate()->Finish() == 0 && error.isEmpty();
@@ -467,6 +472,72 @@ TEST_F(DirectVideoFixture, CompositedExportsOfOneShotAreTheSameEveryTime)
             EXPECT_LE(worst, 3) << "run " << run << " frame " << frame;
             EXPECT_EQ(differing, 0) << "run " << run << " frame " << frame;
         }
+    }
+}
+
+// A stream whose pictures change their layout part way (4:2:0, then 4:4:4 from frame 6) starts on
+// the decoded frames' road; from the first frame that does not decode as the first did, the
+// compositor draws it and the rest, and the file holds every frame in its place.
+TEST_F(DirectVideoFixture, AStreamThatChangesItsLayoutIsDrawnFromTheFrameItChanges)
+{
+    constexpr int kWidth = 1280;
+    constexpr int kHeight = 720;
+    constexpr int kFrames = 12;
+    constexpr int kChange = 6;
+    const QString source = QString("nullsrc=s=%1x%2:r=30,").arg(kWidth).arg(kHeight) + kSmoothSamples;
+    const QStringList tags{"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc",
+                           "bt709",       "-c:v",  "libx264",          "-crf",  "12",
+                           "-f",          "mpegts"};
+    bool ok = false;
+    RunTool("ffmpeg",
+            QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v", QString::number(kChange),
+                        "-pix_fmt", "yuv420p"}
+                + tags + QStringList{s_folder->Path("first.ts")},
+            &ok);
+    ASSERT_TRUE(ok);
+    RunTool("ffmpeg",
+            QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
+                        source + QString(",trim=start_frame=%1,setpts=PTS-STARTPTS").arg(kChange), "-frames:v",
+                        QString::number(kFrames - kChange), "-pix_fmt", "yuv444p"}
+                + tags + QStringList{s_folder->Path("then.ts")},
+            &ok);
+    ASSERT_TRUE(ok);
+    QFile list(s_folder->Path("parts.txt"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("file first.ts\nfile then.ts\n");
+    list.close();
+    const QString footage = s_folder->Path("changing.mp4");
+    RunTool("ffmpeg", {"-v", "error", "-y", "-f", "concat", "-i", list.fileName(), "-c", "copy", footage}, &ok);
+    ASSERT_TRUE(ok);
+
+    ClipShot s(footage, kWidth, kHeight, kFrames);
+    const QString path = s_folder->Path("changing-export.mp4");
+    bool direct = false;
+    std::vector<bool> roads;
+    ASSERT_TRUE(ExportMp4(s, path, kFrames, &direct, &roads));
+    EXPECT_TRUE(direct);
+    std::vector<bool> expected(kFrames, false);
+    std::fill(expected.begin(), expected.begin() + kChange, true);
+    EXPECT_EQ(roads, expected);
+
+    const QString facts = StreamFacts(path);
+    EXPECT_TRUE(facts.contains(QString("nb_read_frames=%1\n").arg(kFrames))) << facts.toStdString();
+    EXPECT_TRUE(facts.contains("pix_fmt=yuv420p\n")) << facts.toStdString();
+    // The brightness samples, which the change of layout leaves as they were: those of the
+    // decoded frames' road within the encoder's rounding of the source's, those the compositor
+    // drew within its round trip through RGB too.
+    const QStringList toSamples{"-f", "rawvideo", "-pix_fmt", "yuv420p", "-"};
+    const QByteArray written = RunTool("ffmpeg", QStringList{"-v", "error", "-i", path} + toSamples);
+    const QByteArray original = RunTool("ffmpeg", QStringList{"-v", "error", "-i", footage} + toSamples);
+    const int frameBytes = kWidth * kHeight * 3 / 2;
+    ASSERT_EQ(written.size(), frameBytes * kFrames);
+    ASSERT_EQ(original.size(), written.size());
+    const auto at = [](const QByteArray& bytes, int i) { return int(std::uint8_t(bytes[i])); };
+    for (int frame = 0; frame < kFrames; ++frame) {
+        int worst = 0;
+        for (int i = frame * frameBytes; i < frame * frameBytes + kWidth * kHeight; ++i)
+            worst = std::max(worst, std::abs(at(written, i) - at(original, i)));
+        EXPECT_LE(worst, frame < kChange ? 2 : 3) << "frame " << frame;
     }
 }
 
