@@ -88,8 +88,10 @@ std::vector<QPersistentModelIndex> SetRowSpan(PropertyTree& tree, const QModelIn
     const QModelIndex first = index.sibling(index.row(), 0);
     const QModelIndex parent = first.parent();
     const bool spanned = (item->ItemFlags() & TreeItem::ItemFullRow) != 0;
-    if (tree.isFirstColumnSpanned(first.row(), parent) != spanned)
+    if (tree.isFirstColumnSpanned(first.row(), parent) != spanned) {
         tree.setFirstColumnSpanned(first.row(), parent, spanned);
+        tree.ForgetKeptSubtreeRects();
+    }
     if (parent == tree.rootIndex() || tree.isExpanded(parent)) {
         const auto opens = [&tree](const QModelIndex& cell) {
             if (!(tree.model()->flags(cell) & Qt::ItemIsEditable))
@@ -210,6 +212,10 @@ struct PropertyTree::Private {
     /// The row under the last left press and where it was, in contents coordinates.
     QPersistentModelIndex dragPressed;
     QPoint dragPressPosition;
+    /// KeptSubtreeRect's answers by row, and the header whose column changes forget them.
+    QHash<QModelIndex, QRect> keptBlocks;
+    QPointer<QHeaderView> keptBlocksHeader;
+    std::vector<QMetaObject::Connection> keptBlocksHeaderConnections;
 };
 
 PropertyTree::PropertyTree(QWidget* parent)
@@ -251,9 +257,13 @@ PropertyTree::PropertyTree(QWidget* parent)
     connect(&d->editorGeometryTimer, &QTimer::timeout, this, &PropertyTree::updateEditorGeometries);
     // A collapse or expansion can change the answer for any parent below it: the cache starts
     // over, keeping what is certain.
-    connect(this, &QTreeView::expanded, this, [this](const QModelIndex&) { d->visibilityCache.Clear(); });
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex&) {
+        d->visibilityCache.Clear();
+        ForgetKeptSubtreeRects();
+    });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
         d->visibilityCache.Clear();
+        ForgetKeptSubtreeRects();
         d->visibilityCache.Store(index, false);
     });
     connect(d->proxy, &QAbstractItemModel::rowsAboutToBeInserted, this, &PropertyTree::OnStructureChange);
@@ -268,6 +278,14 @@ PropertyTree::PropertyTree(QWidget* parent)
         scheduleDelayedItemsLayout();
     });
     connect(d->proxy, &QAbstractItemModel::layoutChanged, this, &PropertyTree::OnStructureChange);
+    // The structure changes announced before are also told after they happened (the view lays the
+    // rows out between the two).
+    for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                         &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved}) {
+        connect(d->proxy, changed, this, &PropertyTree::ForgetKeptSubtreeRects);
+    }
+    connect(d->proxy, &QAbstractItemModel::rowsMoved, this, &PropertyTree::ForgetKeptSubtreeRects);
+    connect(d->proxy, &QAbstractItemModel::columnsMoved, this, &PropertyTree::ForgetKeptSubtreeRects);
 }
 
 PropertyTree::~PropertyTree()
@@ -485,6 +503,7 @@ bool PropertyTree::IsRowVisible(const QModelIndex& proxyIndex)
 
 void PropertyTree::OnStructureChange()
 {
+    ForgetKeptSubtreeRects();
     if (d->rowUpdateTimer.isActive())
         d->rowUpdateTimer.start();
     d->visibilityCache.Clear();
@@ -492,6 +511,7 @@ void PropertyTree::OnStructureChange()
 
 void PropertyTree::OnProxyReset()
 {
+    ForgetKeptSubtreeRects();
     d->waitingEditors.clear();
     d->rootItem.reset();
     d->pendingRowUpdates.clear();
@@ -641,6 +661,7 @@ void PropertyTree::scrollContentsBy(int dx, int dy)
 {
     // Still set while the signals go out, so that a follower feeding the value back is ignored.
     const bool wasInScroll = std::exchange(d->inScroll, true);
+    ForgetKeptSubtreeRects();
     QTreeView::scrollContentsBy(dx, dy);
     // The scroll moved the viewport's pixels, the drop mark's with them: it is drawn anew at its
     // row of the viewport and cleared where its pixels went.
@@ -663,6 +684,46 @@ void PropertyTree::SetVerticalScrollValue(int value)
         return;
     const QSignalBlocker blocker(this);
     verticalScrollBar()->setValue(value);
+}
+
+QRect PropertyTree::KeptSubtreeRect(const QModelIndex& index)
+{
+    if (!index.isValid() || index.model() != model())
+        return SubtreeRect(this, index);
+    // The columns' widths and places come from the header (which a tree may replace).
+    QHeaderView* columns = header();
+    if (d->keptBlocksHeader != columns) {
+        for (const QMetaObject::Connection& connection : d->keptBlocksHeaderConnections)
+            disconnect(connection);
+        d->keptBlocksHeaderConnections.clear();
+        d->keptBlocks.clear();
+        d->keptBlocksHeader = columns;
+        if (columns) {
+            d->keptBlocksHeaderConnections = {
+                connect(columns, &QHeaderView::sectionResized, this, &PropertyTree::ForgetKeptSubtreeRects),
+                connect(columns, &QHeaderView::sectionMoved, this, &PropertyTree::ForgetKeptSubtreeRects),
+                connect(columns, &QHeaderView::sectionCountChanged, this, &PropertyTree::ForgetKeptSubtreeRects),
+                connect(columns, &QHeaderView::geometriesChanged, this, &PropertyTree::ForgetKeptSubtreeRects)};
+        }
+    }
+    // A layout still to come is done first: it may move the rows (and forgets what was kept).
+    executeDelayedItemsLayout();
+    const auto kept = d->keptBlocks.constFind(index);
+    if (kept != d->keptBlocks.constEnd())
+        return kept.value();
+    // A drag asks for the rows it passes over: a table as large as this holds them all.
+    constexpr int kMostKept = 512;
+    if (d->keptBlocks.size() >= kMostKept)
+        d->keptBlocks.clear();
+    const QRect rect = SubtreeRect(this, index);
+    d->keptBlocks.insert(index, rect);
+    return rect;
+}
+
+void PropertyTree::ForgetKeptSubtreeRects()
+{
+    if (!d->keptBlocks.isEmpty())
+        d->keptBlocks.clear();
 }
 
 void PropertyTree::RepaintDropStrip()
@@ -771,6 +832,8 @@ void PropertyTree::UpdateRowEditors(const QModelIndex& index)
 
 void PropertyTree::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles)
 {
+    // A row's new data can change its height.
+    ForgetKeptSubtreeRects();
     if (topLeft.isValid() && bottomRight.isValid() && topLeft != bottomRight && topLeft.row() == bottomRight.row()
         && topLeft.parent() == bottomRight.parent()) {
         for (int column = topLeft.column(); column <= bottomRight.column(); ++column) {
@@ -834,6 +897,7 @@ void PropertyTree::SetRowsExpanded(const std::vector<QModelIndex>& rows, bool ex
 
 void PropertyTree::doItemsLayout()
 {
+    ForgetKeptSubtreeRects();
     if (d->openingRowEditors) {
         scheduleDelayedItemsLayout();
         return;
@@ -846,6 +910,7 @@ void PropertyTree::doItemsLayout()
 
 void PropertyTree::rowsInserted(const QModelIndex& parent, int start, int end)
 {
+    ForgetKeptSubtreeRects();
     const bool inserting = std::exchange(d->insertingRows, true);
     kivo::KespTreeView::rowsInserted(parent, start, end);
     d->insertingRows = inserting;
@@ -899,6 +964,7 @@ void PropertyTree::PlaceNearEditors()
 
 void PropertyTree::resizeEvent(QResizeEvent* event)
 {
+    ForgetKeptSubtreeRects();
     kivo::KespTreeView::resizeEvent(event);
     if (d->waitingEditors.empty())
         return;
@@ -994,7 +1060,10 @@ void PropertyTree::OpenChildRowEditors(const QModelIndex& parent)
 void PropertyTree::expandAll()
 {
     const bool expanding = std::exchange(d->expandingAll, true);
+    // The view lays every row out anew without telling of the rows it expands.
+    ForgetKeptSubtreeRects();
     kivo::KespTreeView::expandAll();
+    ForgetKeptSubtreeRects();
     d->expandingAll = expanding;
     if (expanding)
         return;

@@ -131,6 +131,15 @@ public:
     /// The viewport area of the index's row together with its shown descendants; a null
     /// rectangle for an invalid index.
     static QRect SubtreeRect(QTreeView* view, const QModelIndex& index);
+    /// `SubtreeRect` of the tree's `index` as a drag's moves ask it: each row's answer is kept
+    /// until the rows may have moved in the viewport or changed their extent (a layout; rows
+    /// inserted, removed or moved; a reset; an expansion or collapse; a change of a row's data
+    /// or span; a scroll; a resize; a change of the columns). A drag asks for the same few rows
+    /// at move after move; each ask of the view looks its row up among the rows laid out and
+    /// asks the filter whether it has children.
+    QRect KeptSubtreeRect(const QModelIndex& index);
+    /// Forgets every kept answer of `KeptSubtreeRect`.
+    void ForgetKeptSubtreeRects();
     /// The insertion line's left end in global coordinates (mapped with the view itself), and in
     /// `row` the insertion row: before the row of the wanted kind under `pos` when in its upper
     /// half, else after it and its shown descendants; after the last top-level row below every

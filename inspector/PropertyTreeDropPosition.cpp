@@ -24,13 +24,17 @@ QModelIndex RowOfType(PropertyTree* tree, const QModelIndex& index, const std::s
 }
 
 /// The line end in the view's coordinates and the insertion row for the row `index` (of the wanted
-/// kind; invalid when there is none) and the point `pos`.
-QPoint DropPositionIn(QTreeView* view, const QModelIndex& index, const QPoint& pos, int64_t* row)
+/// kind; invalid when there is none) and the point `pos`. `tree`, the view when it is a property
+/// tree, gives the blocks it keeps for drags.
+QPoint DropPositionIn(QTreeView* view, PropertyTree* tree, const QModelIndex& index, const QPoint& pos, int64_t* row)
 {
+    const auto blockOf = [view, tree](const QModelIndex& at) {
+        return tree ? tree->KeptSubtreeRect(at) : PropertyTree::SubtreeRect(view, at);
+    };
     int64_t insertion = 0;
     QPoint at;
     if (index.isValid()) {
-        const QRect rect = PropertyTree::SubtreeRect(view, index);
+        const QRect rect = blockOf(index);
         insertion = index.row();
         if (pos.y() < (rect.top() + rect.bottom()) / 2) {
             at = QPoint(rect.left(), rect.top() - 1);
@@ -42,7 +46,7 @@ QPoint DropPositionIn(QTreeView* view, const QModelIndex& index, const QPoint& p
         at = QPoint(0, 0);
     } else {
         const int count = view->model()->rowCount(view->rootIndex());
-        const QRect rect = PropertyTree::SubtreeRect(view, view->model()->index(count - 1, 0, view->rootIndex()));
+        const QRect rect = blockOf(view->model()->index(count - 1, 0, view->rootIndex()));
         at = QPoint(rect.left(), rect.bottom());
         insertion = count;
     }
@@ -88,14 +92,14 @@ QPoint PropertyTree::DropPositionAt(QTreeView* view, const QPoint& pos, const QM
     }
     auto* tree = qobject_cast<PropertyTree*>(view);
     return view->mapToGlobal(tree ? DropPositionInView(tree, pos, indexAtPos, nullptr, dataTypes, row)
-                                  : DropPositionIn(view, indexAtPos, pos, row));
+                                  : DropPositionIn(view, nullptr, indexAtPos, pos, row));
 }
 
 QPoint PropertyTree::DropPositionInView(PropertyTree* tree, const QPoint& pos, const QModelIndex& indexAtPos,
                                         const std::shared_ptr<TreeItem>& itemAtPos, const std::set<int>& dataTypes,
                                         int64_t* row)
 {
-    return DropPositionIn(tree, RowOfType(tree, indexAtPos, itemAtPos, dataTypes), pos, row);
+    return DropPositionIn(tree, tree, RowOfType(tree, indexAtPos, itemAtPos, dataTypes), pos, row);
 }
 
 } // namespace kesp::ui::common

@@ -1,7 +1,8 @@
 // What drags over and drops on the composite-shot panel's tree cost with the panel shown, in
 // shots of 10, 100 and 1,000 layers: a drag move of bin items (a real drag-move event through
-// the drop manager) against the bare row look-up and block rectangle at the same points, and 50
-// bin items dropped against pushing 50 ready layer inserts in one transaction.
+// the drop manager) against the same drag-move event delivered to a bare widget that takes drags
+// and looks up the row and its block rectangle at the same points, and 50 bin items dropped
+// against pushing 50 ready layer inserts in one transaction.
 
 #include "commands/InsertLayerCmd.h"
 #include "common/CommandProcessor.h"
@@ -51,7 +52,34 @@ struct DropShot : zdbench::PlaneShotPanel {
     }
 };
 
-// Goal: a move at most 2 times the bare look-up.
+/// The least a widget does for a drag move over the tree's rows: it takes drags and, at each
+/// move Qt delivers to it, looks up the row under the point and the row's block rectangle (where
+/// a drop mark would stand). A user's drag reaches any widget only as such an event, built and
+/// delivered by Qt; so the bare side of a move builds and delivers the same event as the
+/// product's side, through the same application.
+class BareDragTarget : public QWidget {
+public:
+    explicit BareDragTarget(PropertyTree* tree)
+        : m_tree(tree)
+    {
+        setAcceptDrops(true);
+        resize(tree->viewport()->size());
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override { event->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        const QModelIndex index = m_tree->indexAt(event->pos());
+        benchmark::DoNotOptimize(PropertyTree::SubtreeRect(m_tree, index.sibling(index.row(), 0)));
+        event->acceptProposedAction();
+    }
+
+private:
+    PropertyTree* m_tree;
+};
+
+// Goal: a move at most 2 times the bare one.
 void BM_DragMoveOverTheTreeGrowth(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -71,13 +99,19 @@ void BM_DragMoveOverTheTreeGrowth(benchmark::State& state)
             });
             QDragLeaveEvent leave;
             QApplication::sendEvent(viewport, &leave);
+            BareDragTarget bare(shot.tree);
+            QDragEnterEvent bareEnter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&bare, &bareEnter);
             row.bare = zdbench::MedianMs(101, [&] {
                 const QPoint point(100, (++step * 7) % viewport->height());
-                const QModelIndex index = shot.tree->indexAt(point);
-                benchmark::DoNotOptimize(PropertyTree::SubtreeRect(shot.tree, index.sibling(index.row(), 0)));
+                QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(&bare, &move);
             });
+            QDragLeaveEvent bareLeave;
+            QApplication::sendEvent(&bare, &bareLeave);
         });
-        zdbench::PrintGrowth("A drag move of bin items over the tree against the row look-up and its block", rows, 2.0);
+        zdbench::PrintGrowth("A drag move of bin items over the tree against a bare widget's row look-up and block",
+                             rows, 2.0);
     }
 }
 BENCHMARK(BM_DragMoveOverTheTreeGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);

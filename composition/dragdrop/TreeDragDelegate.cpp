@@ -354,8 +354,11 @@ qint64 TreeDragDelegate::DropIndex(DropManager::DropData& data)
     // too; another point is mapped (once per drag: the tree does not move while a drag lasts).
     QWidget* viewport = m_tree->viewport();
     const bool onViewport = data.event && data.widget == viewport;
-    if (!data.event || data.event->type() == QEvent::DragEnter)
+    if (!data.event || data.event->type() == QEvent::DragEnter) {
         m_treeOffset.Forget();
+        // A drag starts from the rows as they are laid out now.
+        m_tree->ForgetKeptSubtreeRects();
+    }
     const auto treeOffset = [&] {
         return onViewport ? data.globalPos - data.event->pos() - viewport->pos() : m_treeOffset.Of(m_tree);
     };

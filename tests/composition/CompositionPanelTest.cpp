@@ -1156,6 +1156,113 @@ TEST_F(TreeDragMarkTest, MovesThatKeepTheMarkRepaintNothingAndOthersOnlyTheOldAn
     Leave();
 }
 
+TEST_F(TreeDragMarkTest, TheMarkFollowsTheRowsAfterEachChangeThatMovesThemDuringADrag)
+{
+    ManageModel();
+    OpenLayers(30);
+    const int x = 60;
+    const int rowHeight = tree->visualRect(tree->model()->index(0, 0)).height();
+    ASSERT_GT(rowHeight, 8);
+    // Where the mark belongs, from the rows as the view lays them out: the top-level row that
+    // holds the row under the point, with its shown rows below it, is the block; the mark stands
+    // above the block in its upper half and under it in its lower half.
+    const auto markFor = [&](const QPoint& at) {
+        QModelIndex top = tree->indexAt(at).siblingAtColumn(0);
+        while (top.isValid() && top.parent() != tree->rootIndex())
+            top = top.parent();
+        EXPECT_TRUE(top.isValid()) << at.y();
+        QRect block = tree->visualRect(top);
+        for (QModelIndex below = tree->indexBelow(top); below.isValid(); below = tree->indexBelow(below)) {
+            QModelIndex owner = below;
+            while (owner.parent() != tree->rootIndex())
+                owner = owner.parent();
+            if (owner != top)
+                break;
+            block = block.united(tree->visualRect(below));
+        }
+        return at.y() < (block.top() + block.bottom()) / 2 ? block.top() - 1 : block.bottom();
+    };
+    // Moves over every half row of the viewport, each mark checked: the moves before a change ask
+    // for the block of each row shown, those after it find where the rows went.
+    const auto sweep = [&](const char* when) {
+        SCOPED_TRACE(when);
+        int wrong = 0;
+        for (int y = 2; y < viewport->height() - 2; y += rowHeight / 2) {
+            const QPoint at(x, y);
+            if (!tree->indexAt(at).isValid())
+                continue;
+            Move(at);
+            ASSERT_TRUE(tree->IsDropIndicatorShown()) << y;
+            const int expected = markFor(at);
+            if (tree->DropIndicatorY() != expected && wrong++ < 3)
+                ADD_FAILURE() << "at " << y << ": the mark at " << tree->DropIndicatorY() << ", not " << expected;
+        }
+        EXPECT_EQ(wrong, 0);
+    };
+    const auto settle = [] {
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+    };
+    const auto rowAt = [&](int row) { return tree->model()->index(row, 0, tree->rootIndex()); };
+    std::shared_ptr<AbstractLayer> added;
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"a row expanded above the middle", [&] { tree->expand(rowAt(1)); }},
+        {"a layer inserted among the top rows",
+         [&] {
+             // At the place of the first row's layer in the shot's list: among the first two rows.
+             const auto first = tree->ItemFromIndex(rowAt(0));
+             ASSERT_TRUE(first);
+             std::size_t place = 0;
+             while (place < shot->Layers().size() && shot->Layers()[place]->ID() != first->ID())
+                 ++place;
+             ASSERT_LT(place, shot->Layers().size());
+             added = AssetLayer::Create(qvtl::QvID::Null(), L"Added", 0, 100, true, true);
+             added->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+             shot->Layers().Insert(place, added);
+             InsertMsg insert(DataUtilities::LayerDataType(added->Type()), added, shot->ID(), place);
+             model->Notify(insert);
+         }},
+        {"that layer removed", [&] { CompositionTools::RemoveLayers(model, {added}); }},
+        {"the row collapsed",
+         [&] {
+             for (int row = 0; row < tree->model()->rowCount(tree->rootIndex()); ++row)
+                 tree->collapse(rowAt(row));
+         }},
+        {"every row expanded", [&] { tree->expandAll(); }},
+        {"every row collapsed", [&] { tree->collapseAll(); }},
+        {"a scroll by a part of a row",
+         [&] { tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->value() + rowHeight + rowHeight / 3); }},
+        {"a taller panel, scrolled to the bottom",
+         [&] {
+             tree->expand(rowAt(tree->model()->rowCount(tree->rootIndex()) - 2));
+             QCoreApplication::processEvents();
+             tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+             QCoreApplication::processEvents();
+             host.resize(host.width(), host.height() + 3 * rowHeight + rowHeight / 2);
+         }},
+    };
+    Enter(QPoint(x, viewport->height() / 2));
+    sweep("at the drag's start");
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        change.apply();
+        settle();
+        sweep("after the change");
+        if (HasFailure())
+            break;
+    }
+    ASSERT_TRUE(added);
+    EXPECT_EQ(shot->Layers().size(), 30u) << "the layer inserted was removed again";
+    // And what the X server shows at the last mark is the mark.
+    const QPoint last(x, viewport->height() / 2);
+    Move(last);
+    EXPECT_EQ(ShownAt(markFor(last) + 1), mark);
+    Leave();
+}
+
 TEST_F(CompositionPanelTest, TheTreesValidatorTakesItsFormatsInOrderAndPlacesLayerDragsByBlocks)
 {
     const auto camera = AddLayer(CameraLayer::Create(L"Camera", 0, 100));
