@@ -11,6 +11,7 @@
 #include "support/TempFolder.h"
 
 #include "common/CommandProcessor.h"
+#include "common/KespSignals.h"
 #include "common/PanelType.h"
 #include "common/SignalSlotController.h"
 #include "common/application/KespDocument.h"
@@ -352,6 +353,25 @@ TEST_F(CompositeShotImportTest, RowsFiledIntoAClosedFolderShowTheirWidgetsOnceTh
         EXPECT_FALSE(Tree()->itemWidget(Tree()->ItemForID(plane->ID()), 0)->isVisible());
 }
 
+// Assets revealed elsewhere (a layer's asset shown in the bin) that lie in a closed folder are
+// selected, their folder opens and their rows show their widgets.
+TEST_F(CompositeShotImportTest, AssetsRevealedInAClosedFolderOpenItAndShowTheirRows)
+{
+    const auto made = ImportIntoClosedFolder(model, project, 8);
+    ASSERT_TRUE(made.assets);
+    ASSERT_FALSE(Tree()->ItemForID(made.assets->ID())->isExpanded());
+    const std::vector<std::shared_ptr<AbstractAsset>> revealed{made.planes[6], made.planes[2]};
+    emit document->Signals()->RevealAssets(revealed);
+    EXPECT_TRUE(Tree()->ItemForID(made.assets->ID())->isExpanded());
+    for (const auto& asset : revealed) {
+        EXPECT_TRUE(Tree()->ItemForID(asset->ID())->isSelected());
+        const auto& plane = static_cast<const SolidAsset&>(*asset);
+        EXPECT_TRUE(ShowsRow(Tree(), asset->ID(), QString::fromStdWString(plane.Name()),
+                             QStringLiteral("%1 x 10 pixels").arg(plane.Width())));
+    }
+    EXPECT_EQ(Tree()->currentItem(), Tree()->ItemForID(made.planes[6]->ID()));
+}
+
 // Typed into the search field, a name that only a row of a closed folder has shows that row,
 // with its widget; the search ended, the row is back in its folder, still closed.
 TEST_F(CompositeShotImportTest, ASearchShowsTheMatchingRowOfAClosedFolderWithItsWidget)
@@ -374,9 +394,12 @@ TEST_F(CompositeShotImportTest, ASearchShowsTheMatchingRowOfAClosedFolderWithIts
         EXPECT_FALSE(row->isHidden());
         EXPECT_TRUE(ShowsRow(Tree(), plane->ID(), QString::fromStdWString(plane->Name()),
                              QStringLiteral("%1 x 10 pixels").arg(plane->Width())));
-        for (const auto& other : made.planes)
-            if (other != plane)
-                EXPECT_TRUE(Tree()->ItemForID(other->ID())->isHidden()) << other->Name().size();
+        for (const auto& other : made.planes) {
+            if (other != plane) {
+                EXPECT_TRUE(Tree()->ItemForID(other->ID())->isHidden())
+                    << QString::fromStdWString(other->Name()).toStdString();
+            }
+        }
     }
     search->clear();
     TreeWidgetItem* folderRow = Tree()->ItemForID(made.assets->ID());
