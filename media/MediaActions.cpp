@@ -77,6 +77,7 @@
 #include <QMetaObject>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTextStream>
 
 #include <algorithm>
@@ -136,6 +137,10 @@ struct MediaActions::Private {
     QAction* importModel3DAnimation = nullptr;
     QAction* importFbxCamera = nullptr;
     QAction* templates = nullptr;
+    /// Set while a selection change runs the rules: whether installed templates exist does not
+    /// follow the selection, and asking means reading their folders on disk. The context menu
+    /// and every other run of the rules ask.
+    bool selectionOnly = false;
     QAction* saveAs = nullptr;
     /// Whether the clipboard holds bin data, as of its last change.
     bool clipboardHasBinData = false;
@@ -608,6 +613,7 @@ void MediaActions::Private::Guard(const std::function<void()>& handler) const
 void MediaActions::OnMessage(const common::Message& message)
 {
     if (message.Type() == common::MsgSelectionChanged) {
+        const QScopedValueRollback<bool> selectionOnly(d->selectionOnly, true);
         UpdateActions();
         return;
     }
@@ -880,7 +886,7 @@ void MediaActions::UpdateActions()
             savable = std::static_pointer_cast<ledra::CompositionAsset>(shot)->Template().IsEditable();
     d->saveAs->setEnabled(savable);
     d->importComposite->setEnabled(true);
-    if (const auto document = model ? model->Document() : nullptr)
+    if (const auto document = model && !d->selectionOnly ? model->Document() : nullptr)
         d->templates->setEnabled(ObjectsFolderHasCompositeShots(document->ProductEdition()));
     const bool models = std::any_of(selected.begin(), selected.end(), [](const QTreeWidgetItem* item) {
         return static_cast<const TreeWidgetItem*>(item)->Kind() == 1405;

@@ -134,6 +134,9 @@ bool TreeWidgetItem::operator<(const QTreeWidgetItem& other) const
 struct MediaTreeWidget::Private {
     std::unordered_map<qvtl::QvID, TreeWidgetItem*> rows;
     std::unordered_map<qvtl::QvID, QPointer<AbstractMediaWidget>> widgets;
+    /// Rows filed under a closed folder: their widgets are made once the rows can be seen (or
+    /// once asked for), so that filing many rows into a folder nobody opens makes none.
+    std::unordered_set<qvtl::QvID> waiting;
     QList<TreeWidgetItem*> groups;
     std::map<int, std::shared_ptr<ledra::BinFolder>> groupFolders;
     QString search;
@@ -218,33 +221,35 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
     d->previewer->SetAspectRatioMode(Qt::KeepAspectRatio);
     connect(d->previewer.get(), &MediaPreviewer::ImageReady, this,
             [this](const ledra::ImageAssetPtr& asset, const QImage& preview) {
-                if (auto* widget = RowWidget(asset->ID()))
+                if (auto* widget = MadeRowWidget(asset->ID()))
                     widget->ShowPreview(preview);
             });
     connect(d->previewer.get(), &MediaPreviewer::MediaFrameReady, this,
             [this](const ledra::MediaAssetPtr& asset, int, int, const QImage& preview) {
-                if (auto* widget = RowWidget(asset->ID()))
+                if (auto* widget = MadeRowWidget(asset->ID()))
                     widget->ShowPreview(preview);
             });
     connect(d->previewer.get(), &MediaPreviewer::CompositionFrameReady, this,
             [this](const ledra::CompositionAssetPtr& asset, int, int, const QImage& preview) {
-                if (auto* widget = RowWidget(asset->ID()))
+                if (auto* widget = MadeRowWidget(asset->ID()))
                     widget->ShowPreview(preview);
             });
     connect(d->previewer.get(), &MediaPreviewer::MediaWaveformReady, this,
             [this](const ledra::AssetPtr& asset, tovel::WaveformPreview::Style style,
                    tovel::WaveformPreview::Scale scale, const QImage& preview) {
-                if (auto* widget = dynamic_cast<MediaAssetTreeWidget*>(RowWidget(asset->ID())))
+                if (auto* widget = dynamic_cast<MediaAssetTreeWidget*>(MadeRowWidget(asset->ID())))
                     widget->SetWaveformPreview(style, scale, preview);
             });
     connect(d->previewer.get(), &MediaPreviewer::Error, this, [this](const ledra::AssetPtr& asset, const QString&) {
-        if (auto* widget = RowWidget(asset->ID()))
+        if (auto* widget = MadeRowWidget(asset->ID()))
             widget->ShowErrorPreview();
     });
     const auto expansion = [this](QTreeWidgetItem* item, bool expanded) {
         auto* row = dynamic_cast<TreeWidgetItem*>(item);
         if (!row || row->Kind() != TypeBinFolder)
             return;
+        if (expanded)
+            MakeShownWidgets(row);
         if (row->IsGroupFolder()) {
             for (const auto& [kind, folder] : d->groupFolders)
                 if (folder->ID() == row->ID())
@@ -432,8 +437,64 @@ TreeWidgetItem* MediaTreeWidget::ItemForID(const qvtl::QvID& id) const
 
 AbstractMediaWidget* MediaTreeWidget::RowWidget(const qvtl::QvID& id) const
 {
+    if (AbstractMediaWidget* widget = MadeRowWidget(id))
+        return widget;
+    // A row under a closed folder gets its widget when first asked for: the widget is part of
+    // how the row looks, whether or not the view shows it yet.
+    if (!d->waiting.count(id))
+        return nullptr;
+    TreeWidgetItem* item = ItemForID(id);
+    return item ? const_cast<MediaTreeWidget*>(this)->MakeRowWidget(item) : nullptr;
+}
+
+AbstractMediaWidget* MediaTreeWidget::MadeRowWidget(const qvtl::QvID& id) const
+{
     const auto it = d->widgets.find(id);
     return it == d->widgets.end() ? nullptr : it->second.data();
+}
+
+bool MediaTreeWidget::OpenToView(const QTreeWidgetItem* item) const
+{
+    for (const QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
+        if (!parent->isExpanded())
+            return false;
+    return true;
+}
+
+AbstractMediaWidget* MediaTreeWidget::MakeRowWidget(TreeWidgetItem* item)
+{
+    if (AbstractMediaWidget* widget = MadeRowWidget(item->ID()))
+        return widget;
+    if (!d->waiting.erase(item->ID()))
+        return nullptr;
+    const auto model = Model();
+    if (!model)
+        return nullptr;
+    if (item->Kind() == TypeBinFolder) {
+        const auto it = model->Folders().find(item->ID());
+        return it == model->Folders().end() ? nullptr : CreateFolderWidget(item, it->second);
+    }
+    const auto it = model->Assets().find(item->ID());
+    return it == model->Assets().end() ? nullptr : CreateAssetWidget(item, it->second, item->Kind());
+}
+
+void MediaTreeWidget::MakeShownWidgets(QTreeWidgetItem* folder)
+{
+    // The rows that opening `folder` brings into the layout: its children, and theirs below
+    // every open folder among them.
+    if (d->waiting.empty() || !folder->isExpanded() || !OpenToView(folder))
+        return;
+    QList<QTreeWidgetItem*> pending;
+    for (int i = folder->childCount() - 1; i >= 0; --i)
+        pending.append(folder->child(i));
+    while (!pending.isEmpty() && !d->waiting.empty()) {
+        auto* row = static_cast<TreeWidgetItem*>(pending.takeLast());
+        if (d->waiting.count(row->ID()))
+            MakeRowWidget(row);
+        if (row->isExpanded())
+            for (int i = row->childCount() - 1; i >= 0; --i)
+                pending.append(row->child(i));
+    }
 }
 
 int MediaTreeWidget::AssetRowCount() const
@@ -478,8 +539,11 @@ void MediaTreeWidget::AttachWidget(TreeWidgetItem* item, AbstractMediaWidget* wi
         // Only the rows near the viewport show their widgets: this one waits with the far ones
         // until a placement finds its row near.
         widget->setParent(d->farWidgets);
-    } else {
+    } else if (OpenToView(item)) {
         widget->show();
+    } else {
+        // Under a closed folder: the view shows it once its row is laid out.
+        widget->hide();
     }
     if (!item->ID().IsNull())
         d->widgets[item->ID()] = widget;
@@ -579,7 +643,7 @@ void MediaTreeWidget::MoveItemTo(TreeWidgetItem* item, QTreeWidgetItem* newParen
     QList<Kept> kept;
     ForEachItem(item, [&](QTreeWidgetItem* node) {
         auto* row = static_cast<TreeWidgetItem*>(node);
-        AbstractMediaWidget* widget = row->ID().IsNull() ? nullptr : RowWidget(row->ID());
+        AbstractMediaWidget* widget = row->ID().IsNull() ? nullptr : MadeRowWidget(row->ID());
         if (widget) {
             // The view lets go of the widget without deleting it, so it outlives the row's move.
             editorDestroyed(widget);
@@ -600,6 +664,12 @@ void MediaTreeWidget::MoveItemTo(TreeWidgetItem* item, QTreeWidgetItem* newParen
         k.row->setExpanded(k.expanded);
     }
     d->applyingExpansion = false;
+    // Moved under an open folder, rows that waited for their widgets get them.
+    if (!d->waiting.empty() && OpenToView(item)) {
+        if (d->waiting.count(item->ID()))
+            MakeRowWidget(item);
+        MakeShownWidgets(item);
+    }
 }
 
 QTreeWidgetItem* MediaTreeWidget::ParentForAsset(int kind, const qvtl::QvID& folderId) const
@@ -619,6 +689,23 @@ void MediaTreeWidget::InsertFolder(const std::shared_ptr<ledra::BinFolder>& fold
     TreeWidgetItem* parentItem = parentId.IsNull() ? nullptr : ItemForID(parentId);
     InsertRow(parentItem ? static_cast<QTreeWidgetItem*>(parentItem) : invisibleRootItem(), item);
     d->rows[folder->ID()] = item;
+    if (OpenToView(item))
+        CreateFolderWidget(item, folder);
+    else
+        d->waiting.insert(folder->ID());
+    item->setHidden(IsFlatLayout());
+    UpdateItemIcon(item);
+    d->applyingExpansion = true;
+    item->setExpanded(folder->IsExpanded());
+    d->applyingExpansion = false;
+    const auto model = Model();
+    if (model && model->AutoExpand())
+        OpenAncestors(item);
+}
+
+AbstractMediaWidget* MediaTreeWidget::CreateFolderWidget(TreeWidgetItem* item,
+                                                         const std::shared_ptr<ledra::BinFolder>& folder)
+{
     auto* widget = new BinFolderTreeWidget(folder, QString(), nullptr);
     connect(widget, &BinFolderTreeWidget::RenameFolder, this,
             // The first naming of a new folder is a step of its own too: a typed name can be undone.
@@ -632,14 +719,7 @@ void MediaTreeWidget::InsertFolder(const std::shared_ptr<ledra::BinFolder>& fold
                 SlotFolderDropEvent(const_cast<QDropEvent*>(event), item);
             });
     AttachWidget(item, widget);
-    item->setHidden(IsFlatLayout());
-    UpdateItemIcon(item);
-    d->applyingExpansion = true;
-    item->setExpanded(folder->IsExpanded());
-    d->applyingExpansion = false;
-    const auto model = Model();
-    if (model && model->AutoExpand())
-        OpenAncestors(item);
+    return widget;
 }
 
 void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, int kind)
@@ -650,6 +730,29 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
     QTreeWidgetItem* parent = ParentForAsset(kind, asset->ParentFolderID());
     InsertRow(parent, item);
     d->rows[asset->ID()] = item;
+    if (OpenToView(item))
+        CreateAssetWidget(item, asset, kind);
+    else
+        d->waiting.insert(asset->ID());
+    UpdateItemIcon(item);
+    if (!d->folderLayout && parent != invisibleRootItem()) {
+        // Grouped by media type: the asset's group shows and opens.
+        parent->setHidden(false);
+        parent->setExpanded(true);
+        if (!d->search.isEmpty())
+            item->setHidden(!MediaCommon::MatchesSearch(d->search, *item));
+        UpdateGroupFolderVisibility();
+    }
+    const auto model = Model();
+    if (model && model->AutoExpand())
+        OpenAncestors(item);
+    if (!d->loading)
+        AnnounceAssetCount();
+}
+
+AbstractMediaWidget* MediaTreeWidget::CreateAssetWidget(TreeWidgetItem* item,
+                                                        const std::shared_ptr<ledra::AbstractAsset>& asset, int kind)
+{
     AbstractMediaWidget* widget = nullptr;
     if (kind == TypeMediaAsset)
         widget = new MediaAssetTreeWidget(std::static_pointer_cast<ledra::MediaAsset>(asset), d->previewer, nullptr);
@@ -694,20 +797,7 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
                                : AbstractMediaWidget::PreviewMode);
     widget->Refresh();
     AttachWidget(item, widget);
-    UpdateItemIcon(item);
-    if (!d->folderLayout && parent != invisibleRootItem()) {
-        // Grouped by media type: the asset's group shows and opens.
-        parent->setHidden(false);
-        parent->setExpanded(true);
-        if (!d->search.isEmpty())
-            item->setHidden(!MediaCommon::MatchesSearch(d->search, *item));
-        UpdateGroupFolderVisibility();
-    }
-    const auto model = Model();
-    if (model && model->AutoExpand())
-        OpenAncestors(item);
-    if (!d->loading)
-        AnnounceAssetCount();
+    return widget;
 }
 
 void MediaTreeWidget::Forget(QTreeWidgetItem* item)
@@ -718,6 +808,7 @@ void MediaTreeWidget::Forget(QTreeWidgetItem* item)
             return;
         d->rows.erase(row->ID());
         d->widgets.erase(row->ID());
+        d->waiting.erase(row->ID());
     });
 }
 
@@ -1106,13 +1197,14 @@ void MediaTreeWidget::RefreshWaveforms()
         if (item && item->Kind() == TypeMediaAsset)
             media.push_back(id);
     for (const auto& id : media)
-        if (AbstractMediaWidget* widget = RowWidget(id))
+        if (AbstractMediaWidget* widget = MadeRowWidget(id))
             widget->Refresh();
 }
 
 void MediaTreeWidget::RefreshAsset(const qvtl::QvID& id)
 {
-    if (AbstractMediaWidget* widget = RowWidget(id))
+    // A row still waiting for its widget reads the asset when the widget is made.
+    if (AbstractMediaWidget* widget = MadeRowWidget(id))
         widget->Refresh();
     if (TreeWidgetItem* item = ItemForID(id)) {
         const auto model = Model();
@@ -1785,10 +1877,10 @@ void MediaTreeWidget::OnMessage(const Message& message)
         // A shot's pane also follows its settings, its published properties, its pre-render and
         // its thumbnail; a media asset's its proxy.
         if (change.type == TypeCompositionAsset) {
-            if (auto* pane = qobject_cast<CompositionAssetTreeWidget*>(RowWidget(change.id)))
+            if (auto* pane = qobject_cast<CompositionAssetTreeWidget*>(MadeRowWidget(change.id)))
                 pane->OnFieldChanged(change.field);
         } else if (change.type == TypeMediaAsset) {
-            if (auto* pane = qobject_cast<MediaAssetTreeWidget*>(RowWidget(change.id)))
+            if (auto* pane = qobject_cast<MediaAssetTreeWidget*>(MadeRowWidget(change.id)))
                 pane->OnFieldChanged(change.field);
         }
         break;

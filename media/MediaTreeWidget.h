@@ -70,7 +70,8 @@ private:
 };
 
 /// The bin's tree. It follows the media model's messages: every folder and asset that is not
-/// hidden has one row with a row widget. Two layouts: by folder (the project's folders, the
+/// hidden has one row with a row widget, made once the row lies under open folders only (or is
+/// asked for). Two layouts: by folder (the project's folders, the
 /// media-type groups hidden and empty) and by media type (every asset under the group folder of
 /// its kind, the project's folders hidden). Regrouping and moving keep the row widgets.
 class MediaTreeWidget : public common::AbstractTreeWidget, public common::ModelObserverAdaptor<MediaModel> {
@@ -131,6 +132,7 @@ public:
     /// bin's folders otherwise (each remembered closed).
     void CollapseAll();
     TreeWidgetItem* ItemForID(const qvtl::QvID& id) const;
+    /// The row's widget, made now for a row filed under a closed folder that has none yet.
     AbstractMediaWidget* RowWidget(const qvtl::QvID& id) const;
     TreeWidgetItem* GroupFolder(int kind) const;
     const std::shared_ptr<MediaPreviewer>& Previewer() const;
@@ -252,6 +254,17 @@ private:
     /// Scrolls a row whose widget waits hidden into view and places its widget.
     void RevealRowWidget(QTreeWidgetItem* item);
     void AttachWidget(TreeWidgetItem* item, AbstractMediaWidget* widget);
+    /// The row's widget if it has been made.
+    AbstractMediaWidget* MadeRowWidget(const qvtl::QvID& id) const;
+    /// Whether every folder above the row is open: the row takes part in the layout.
+    bool OpenToView(const QTreeWidgetItem* item) const;
+    /// Makes the widget of a row that waits for it (see `Private::waiting`).
+    AbstractMediaWidget* MakeRowWidget(TreeWidgetItem* item);
+    /// Makes the widgets of the waiting rows that the open `folder` shows.
+    void MakeShownWidgets(QTreeWidgetItem* folder);
+    AbstractMediaWidget* CreateFolderWidget(TreeWidgetItem* item, const std::shared_ptr<ledra::BinFolder>& folder);
+    AbstractMediaWidget* CreateAssetWidget(TreeWidgetItem* item, const std::shared_ptr<ledra::AbstractAsset>& asset,
+                                           int kind);
     void OpenAncestors(QTreeWidgetItem* item);
     void SetFolderExpanded(const qvtl::QvID& folderId, bool expanded);
     void ApplySorting();

@@ -11,6 +11,7 @@
 #include "support/TempFolder.h"
 
 #include "common/CommandProcessor.h"
+#include "common/KespSignals.h"
 #include "common/PanelType.h"
 #include "common/SignalSlotController.h"
 #include "common/application/KespDocument.h"
@@ -22,6 +23,7 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "media/AbstractMediaWidget.h"
 #include "media/AssetEditing.h"
 #include "media/CompositeShotPackages.h"
 #include "media/ImportCompositionDialog.h"
@@ -42,8 +44,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMimeData>
 #include <QOpenGLContext>
 #include <QScopeGuard>
 #include <QTest>
@@ -250,6 +255,202 @@ TEST_F(CompositeShotImportTest, ShotsFromAProjectFileComeInOneFolderWithTheirVis
         EXPECT_TRUE(project->Assets().GetByID(second->ID()));
         EXPECT_TRUE(Tree()->ItemForID(second->ID()));
     }
+}
+
+namespace {
+
+/// Two shots on `count` planes ("plane 0", "plane 1", ... of widths 20, 21, ...) imported as one
+/// step: the planes go to the import's "Assets" folder, which the import leaves closed.
+struct ClosedFolderImport {
+    std::vector<std::shared_ptr<SolidAsset>> planes;
+    std::shared_ptr<BinFolder> assets;
+};
+
+ClosedFolderImport ImportIntoClosedFolder(const std::shared_ptr<MediaModel>& model,
+                                          const std::shared_ptr<Project>& project, int count)
+{
+    ClosedFolderImport made;
+    for (int i = 0; i < count; ++i)
+        made.planes.push_back(SolidAsset::Create(QStringLiteral("plane %1").arg(i).toStdWString(),
+                                                 KespColor(0, 0, 1, 1, false), 20 + i, 10, 1.0));
+    std::vector<std::shared_ptr<AbstractAsset>> input{ShotOn(L"First", made.planes[0])};
+    input.insert(input.end(), made.planes.begin(), made.planes.end());
+    input.push_back(ShotOn(L"Second", made.planes[1]));
+    MediaCommon::InsertImportedCompositeShots(model, "/elsewhere/Other.zavpx", input);
+    const auto& folders = project->Bin()->Folders();
+    if (!folders.empty() && !folders.back()->Folders().empty())
+        made.assets = folders.back()->Folders()[0];
+    return made;
+}
+
+/// A click on the expander left of `row`, as the user opens or closes a folder.
+void ClickExpander(MediaTreeWidget* tree, QTreeWidgetItem* row)
+{
+    tree->scrollToItem(row);
+    const QRect rect = tree->visualItemRect(row);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(rect.left() - tree->indentation() / 2, rect.center().y()));
+}
+
+/// Whether the view shows `row` with its widget over it, the widget naming `name` and, if given,
+/// describing the plane as `description`. Reads the widget the view holds: asking the tree for
+/// it would make it.
+::testing::AssertionResult ShowsRow(MediaTreeWidget* tree, const qvtl::QvID& id, const QString& name,
+                                    const QString& description = QString())
+{
+    TreeWidgetItem* item = tree->ItemForID(id);
+    if (!item)
+        return ::testing::AssertionFailure() << "no row";
+    tree->scrollToItem(item);
+    auto* widget = qobject_cast<AbstractMediaWidget*>(tree->itemWidget(item, 0));
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            widget = qobject_cast<AbstractMediaWidget*>(tree->itemWidget(item, 0));
+            return widget && widget->isVisible() && tree->visualItemRect(item).contains(widget->geometry().center());
+        },
+        3000);
+    if (!shown)
+        return ::testing::AssertionFailure() << name.toStdString() << ": no widget shown over its row";
+    if (widget->NameEditor()->text() != name)
+        return ::testing::AssertionFailure() << "the row names " << widget->NameEditor()->text().toStdString();
+    if (!description.isNull() && (!widget->Description() || widget->Description()->text() != description))
+        return ::testing::AssertionFailure()
+            << name.toStdString() << " describes "
+            << (widget->Description() ? widget->Description()->text().toStdString() : std::string("nothing"));
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// The planes of an import wait in their closed folder without row widgets; a click on the
+// folder's expander shows every one of them, each over its row with its name and size, and a
+// second click closes the folder again.
+TEST_F(CompositeShotImportTest, RowsFiledIntoAClosedFolderShowTheirWidgetsOnceTheFolderIsOpenedByItsExpander)
+{
+    const auto made = ImportIntoClosedFolder(model, project, 12);
+    ASSERT_TRUE(made.assets);
+    QTest::qWait(20);
+    TreeWidgetItem* folderRow = Tree()->ItemForID(made.assets->ID());
+    ASSERT_TRUE(folderRow);
+    ASSERT_FALSE(folderRow->isExpanded());
+    for (const auto& plane : made.planes)
+        EXPECT_EQ(Tree()->itemWidget(Tree()->ItemForID(plane->ID()), 0), nullptr) << "made before its folder opened";
+
+    ClickExpander(Tree(), folderRow);
+    ASSERT_TRUE(folderRow->isExpanded());
+    EXPECT_TRUE(made.assets->IsExpanded());
+    for (const auto& plane : made.planes) {
+        const QString name = QString::fromStdWString(plane->Name());
+        EXPECT_TRUE(ShowsRow(Tree(), plane->ID(), name, QStringLiteral("%1 x 10 pixels").arg(plane->Width())));
+    }
+    // The folder row and the shots above it keep their widgets through it all.
+    EXPECT_TRUE(ShowsRow(Tree(), made.assets->ID(), QStringLiteral("Assets")));
+
+    ClickExpander(Tree(), folderRow);
+    EXPECT_FALSE(folderRow->isExpanded());
+    QTest::qWait(20);
+    for (const auto& plane : made.planes)
+        EXPECT_FALSE(Tree()->itemWidget(Tree()->ItemForID(plane->ID()), 0)->isVisible());
+}
+
+// Assets revealed elsewhere (a layer's asset shown in the bin) that lie in a closed folder are
+// selected, their folder opens and their rows show their widgets.
+TEST_F(CompositeShotImportTest, AssetsRevealedInAClosedFolderOpenItAndShowTheirRows)
+{
+    const auto made = ImportIntoClosedFolder(model, project, 8);
+    ASSERT_TRUE(made.assets);
+    ASSERT_FALSE(Tree()->ItemForID(made.assets->ID())->isExpanded());
+    const std::vector<std::shared_ptr<AbstractAsset>> revealed{made.planes[6], made.planes[2]};
+    emit document->Signals()->RevealAssets(revealed);
+    EXPECT_TRUE(Tree()->ItemForID(made.assets->ID())->isExpanded());
+    for (const auto& asset : revealed) {
+        EXPECT_TRUE(Tree()->ItemForID(asset->ID())->isSelected());
+        const auto& plane = static_cast<const SolidAsset&>(*asset);
+        EXPECT_TRUE(ShowsRow(Tree(), asset->ID(), QString::fromStdWString(plane.Name()),
+                             QStringLiteral("%1 x 10 pixels").arg(plane.Width())));
+    }
+    EXPECT_EQ(Tree()->currentItem(), Tree()->ItemForID(made.planes[6]->ID()));
+}
+
+// Typed into the search field, a name that only a row of a closed folder has shows that row,
+// with its widget; the search ended, the row is back in its folder, still closed.
+TEST_F(CompositeShotImportTest, ASearchShowsTheMatchingRowOfAClosedFolderWithItsWidget)
+{
+    const auto made = ImportIntoClosedFolder(model, project, 12);
+    ASSERT_TRUE(made.assets);
+    auto* search = panel->findChild<QLineEdit*>("lineEditSearchInProjectMedia");
+    ASSERT_TRUE(search);
+    struct Case {
+        const char* typed;
+        int plane;
+    };
+    for (const Case& c : {Case{"plane 7", 7}, Case{"PLANE 11", 11}}) {
+        SCOPED_TRACE(c.typed);
+        search->clear();
+        QTest::keyClicks(search, QString::fromLatin1(c.typed));
+        const auto& plane = made.planes[std::size_t(c.plane)];
+        TreeWidgetItem* row = Tree()->ItemForID(plane->ID());
+        ASSERT_TRUE(row);
+        EXPECT_FALSE(row->isHidden());
+        EXPECT_TRUE(ShowsRow(Tree(), plane->ID(), QString::fromStdWString(plane->Name()),
+                             QStringLiteral("%1 x 10 pixels").arg(plane->Width())));
+        for (const auto& other : made.planes) {
+            if (other != plane) {
+                EXPECT_TRUE(Tree()->ItemForID(other->ID())->isHidden())
+                    << QString::fromStdWString(other->Name()).toStdString();
+            }
+        }
+    }
+    search->clear();
+    TreeWidgetItem* folderRow = Tree()->ItemForID(made.assets->ID());
+    EXPECT_EQ(Tree()->ItemForID(made.planes[7]->ID())->parent(), folderRow);
+    EXPECT_FALSE(folderRow->isExpanded());
+    EXPECT_FALSE(made.assets->IsExpanded());
+}
+
+// A rename started on a row of a closed folder opens the row's name for typing; the typed name
+// is one undo step, and the row shows it once its folder is opened. A drag of a row of the
+// once-closed folder onto the other folder's row moves the plane there.
+TEST_F(CompositeShotImportTest, ARowOfAClosedFolderIsRenamedAndDraggedOnceItsFolderOpened)
+{
+    const auto made = ImportIntoClosedFolder(model, project, 6);
+    ASSERT_TRUE(made.assets);
+    const auto& plane = made.planes[3];
+    Tree()->RenameAsset(plane);
+    AbstractMediaWidget* widget = Tree()->RowWidget(plane->ID());
+    ASSERT_TRUE(widget);
+    ASSERT_FALSE(widget->NameEditor()->isReadOnly());
+    widget->NameEditor()->selectAll();
+    QTest::keyClicks(widget->NameEditor(), QStringLiteral("renamed"));
+    QTest::keyClick(widget->NameEditor(), Qt::Key_Return);
+    EXPECT_EQ(plane->Name(), std::wstring(L"renamed"));
+    EXPECT_EQ(Undo()->undoText(), QString("Set Asset Name"));
+    TreeWidgetItem* folderRow = Tree()->ItemForID(made.assets->ID());
+    ClickExpander(Tree(), folderRow);
+    ASSERT_TRUE(folderRow->isExpanded());
+    EXPECT_TRUE(ShowsRow(Tree(), plane->ID(), QStringLiteral("renamed"), QStringLiteral("23 x 10 pixels")));
+    EXPECT_EQ(Tree()->RowWidget(plane->ID()), widget);
+
+    // The row selected, what a drag of it carries dropped on the row of the folder above.
+    const auto from = project->Bin()->Folders().back();
+    const auto& dragged = made.planes[4];
+    Tree()->setCurrentItem(Tree()->ItemForID(dragged->ID()));
+    std::unique_ptr<QMimeData> mime(Tree()->CreateDragMimeData());
+    ASSERT_TRUE(mime);
+    QWidget* target = Tree()->itemWidget(Tree()->ItemForID(from->ID()), 0);
+    ASSERT_TRUE(target && target->isVisible());
+    const Qt::DropActions actions = Qt::MoveAction;
+    const QPoint at(40, 10);
+    QDragEnterEvent enter(at, actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    ASSERT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::MoveAction);
+    EXPECT_EQ(dragged->ParentFolderID(), from->ID());
+    EXPECT_EQ(Tree()->ItemForID(dragged->ID())->parent(), Tree()->ItemForID(from->ID()));
+    EXPECT_TRUE(ShowsRow(Tree(), dragged->ID(), QStringLiteral("plane 4"), QStringLiteral("24 x 10 pixels")));
 }
 
 TEST_F(CompositeShotImportTest, TheImportActionTellsProjectFilesFromOtherFilesAndChecksSizesFirst)
