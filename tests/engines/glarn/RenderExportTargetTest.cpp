@@ -472,6 +472,26 @@ namespace {
 // The plane's place in the shot's pixels when its centre is at (cx, cy): 32 x 24 around it.
 bool InsidePlaneAt(int x, int y, int cx, int cy) { return x >= cx - 16 && x < cx + 16 && y >= cy - 12 && y < cy + 12; }
 
+// A request for an opaque frame over black read ahead into `buffer` (the frame arrives with the
+// next render).
+kesp::glarn::FrameRequest DeferredRequest(int width, int height, int order, int bitDepth, int scaleMode,
+                                          std::vector<std::uint8_t>& buffer)
+{
+    kesp::glarn::FrameRequest request;
+    request.width = width;
+    request.height = height;
+    request.bitDepth = bitDepth;
+    request.options.bitDepth = bitDepth;
+    request.options.backgroundColor = {0, 0, 0, 1};
+    request.channelOrder = order;
+    request.opaque = true;
+    request.scaleMode = scaleMode;
+    request.buffer = buffer.data();
+    request.bufferSize = buffer.size();
+    request.deferred = true;
+    return request;
+}
+
 } // namespace
 
 // Frames read ahead through the pixel buffers arrive one render later, each with its own
@@ -538,18 +558,8 @@ TEST(ExportTarget, DeferredFramesArriveWithTheNextRenderHoldingTheirOwnPixels)
             // The layer's position is its centre's offset from the shot's, y up.
             const Point3 offset{float(centres[k][0] - kWidth / 2), float(kHeight / 2 - centres[k][1]), 0};
             layer->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(offset));
-            kesp::glarn::FrameRequest request;
-            request.width = width;
-            request.height = height;
-            request.bitDepth = row.bitDepth;
-            request.options.bitDepth = row.bitDepth;
-            request.options.backgroundColor = {0, 0, 0, 1};
-            request.channelOrder = row.order;
-            request.opaque = true;
-            request.scaleMode = row.scaleMode;
-            request.buffer = buffers[k].data();
-            request.bufferSize = size;
-            request.deferred = true;
+            kesp::glarn::FrameRequest request =
+                DeferredRequest(width, height, row.order, row.bitDepth, row.scaleMode, buffers[k]);
             ASSERT_EQ(shot.engine->RenderFrame(shot.composition, 0, request, nullptr), 0);
             EXPECT_TRUE(std::all_of(buffers[k].begin(), buffers[k].end(), [](std::uint8_t b) { return b == 7; }))
                 << "frame " << k << " written before the next render";
@@ -648,18 +658,7 @@ TEST(ExportTarget, TallDeferredFramesAreWrittenOutWholeWhileTheNextIsRead)
         for (std::size_t k = 0; k < centres.size(); ++k) {
             const Point3 offset{float(centres[k][0] - width / 2), float(height / 2 - centres[k][1]), 0};
             layer->Properties()->SetStaticValue("position", PropertyValue(offset));
-            kesp::glarn::FrameRequest request;
-            request.width = width;
-            request.height = height;
-            request.bitDepth = row.bitDepth;
-            request.options.bitDepth = row.bitDepth;
-            request.options.backgroundColor = {0, 0, 0, 1};
-            request.channelOrder = row.order;
-            request.opaque = true;
-            request.scaleMode = 1;
-            request.buffer = buffers[k].data();
-            request.bufferSize = size;
-            request.deferred = true;
+            kesp::glarn::FrameRequest request = DeferredRequest(width, height, row.order, row.bitDepth, 1, buffers[k]);
             ASSERT_EQ(engine->RenderFrame(composition, 0, request, nullptr), 0);
             EXPECT_TRUE(std::all_of(buffers[k].begin(), buffers[k].end(), [](std::uint8_t b) { return b == 7; }))
                 << "frame " << k << " written before the next render";
