@@ -158,15 +158,8 @@ ExportTarget::Bands StartPackRows(const unsigned char* source, int width, int he
 
 void PackRows(const unsigned char* source, int width, int height, bool blueFirst, unsigned char* target)
 {
-    const int bands = PackBandCount(height);
-    std::array<std::future<void>, kMaxBands> others;
-    for (int band = 1; band < bands; ++band) {
-        others[std::size_t(band)] = std::async(std::launch::async, PackBand, source, width, height, blueFirst, target,
-                                               height * band / bands, height * (band + 1) / bands);
-    }
-    PackBand(source, width, height, blueFirst, target, 0, height / bands);
-    for (int band = 1; band < bands; ++band)
-        others[std::size_t(band)].get();
+    ExportTarget::Bands bands = StartPackRows(source, width, height, blueFirst, target);
+    WaitForBands(bands);
 }
 
 // Starts copying `bytes` from `source` to `target` in a few bands.

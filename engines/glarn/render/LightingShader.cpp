@@ -309,11 +309,6 @@ LightingUniforms LightingUniforms::Of(unsigned int program)
     return u;
 }
 
-void SetLightingUniforms(unsigned int program, const SceneLighting& lighting)
-{
-    SetLightingUniforms(LightingUniforms::Of(program), lighting);
-}
-
 void SetLightingUniforms(const LightingUniforms& at, const SceneLighting& lighting)
 {
     glUniform1i(at.lightsOn, lighting.lit ? 1 : 0);

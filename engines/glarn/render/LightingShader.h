@@ -109,9 +109,7 @@ struct LightingUniforms {
     static LightingUniforms Of(unsigned int program);
 };
 
-/// Sets the lighting uniforms of `program` (in use) for `lighting`.
-void SetLightingUniforms(unsigned int program, const SceneLighting& lighting);
-/// The same through the program's locations found before.
+/// Sets the lighting uniforms of the program in use, at its locations `at`, for `lighting`.
 void SetLightingUniforms(const LightingUniforms& at, const SceneLighting& lighting);
 
 } // namespace kesp::glarn
