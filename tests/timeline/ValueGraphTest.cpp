@@ -294,6 +294,22 @@ TEST_F(ValueGraph, AFlatCurvePaintsItsStrokedLineAndShadowPixelForPixelAtAnyZoom
             ValueGraphCurveGraphicsItem* curve = view.Curve();
             ASSERT_NE(curve, nullptr);
             const QImage painted = view.viewport()->grab().toImage();
+            // Parts of the view painted alone, as an exposure of part of it paints them: the
+            // left half cuts the lines across, the upper rows down to the line cut it from its
+            // shadow, and a narrow band cuts both ways.
+            const QRect whole = view.viewport()->rect();
+            const QRegion parts[] = {QRect(0, 0, whole.width() / 2, whole.height()),
+                                     QRect(0, 0, whole.width(), whole.height() / 2),
+                                     QRect(whole.width() / 3, whole.height() / 3, 17, whole.height() / 3)};
+            const auto paintPart = [&](const QRegion& part) {
+                QImage image(whole.size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::magenta);
+                view.viewport()->render(&image, QPoint(), part);
+                return image;
+            };
+            std::vector<QImage> paintedParts;
+            for (const QRegion& part : parts)
+                paintedParts.push_back(paintPart(part));
             ASSERT_FALSE(curve->Paths().empty());
             for (const QPainterPath& path : curve->Paths())
                 ASSERT_EQ(path.elementCount(), 2) << "one level line";
@@ -307,6 +323,9 @@ TEST_F(ValueGraph, AFlatCurvePaintsItsStrokedLineAndShadowPixelForPixelAtAnyZoom
             lines.setTransform(curve->transform());
             lines.setZValue(curve->zValue());
             const QImage expected = view.viewport()->grab().toImage();
+            std::vector<QImage> expectedParts;
+            for (const QRegion& part : parts)
+                expectedParts.push_back(paintPart(part));
             lines.setParentItem(nullptr);
             view.scene()->removeItem(&lines);
             curve->show();
@@ -316,6 +335,8 @@ TEST_F(ValueGraph, AFlatCurvePaintsItsStrokedLineAndShadowPixelForPixelAtAnyZoom
                 for (int x = 0; x < painted.width(); ++x)
                     differing += painted.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
             EXPECT_EQ(differing, 0);
+            for (std::size_t i = 0; i < paintedParts.size(); ++i)
+                EXPECT_EQ(paintedParts[i], expectedParts[i]) << "part " << i << " painted alone";
         }
     }
 }

@@ -336,10 +336,23 @@ QRectF ValueGraphCurveGraphicsItem::VisibleRect() const
     return mapFromScene(view->mapToScene(view->viewport()->rect())).boundingRect().normalized();
 }
 
-void ValueGraphCurveGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
+QRectF ValueGraphCurveGraphicsItem::PaintedVisibleRect(const QPainter* painter, const QWidget* widget) const
+{
+    // Painting into the view's viewport, the painter's world transform maps this item onto it: its
+    // inverse gives the part of the item the viewport shows without going through the scene.
+    if (widget && m_view && widget == m_view->viewport()) {
+        bool invertible = false;
+        const QTransform toItem = painter->worldTransform().inverted(&invertible);
+        if (invertible)
+            return toItem.mapRect(QRectF(widget->rect())).normalized();
+    }
+    return VisibleRect();
+}
+
+void ValueGraphCurveGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     m_lastPaintRebuilt = false;
-    QRectF visible = VisibleRect();
+    QRectF visible = PaintedVisibleRect(painter, widget);
     if (visible.width() < 5)
         return;
     if (m_clipToRange) {
@@ -350,13 +363,20 @@ void ValueGraphCurveGraphicsItem::paint(QPainter* painter, const QStyleOptionGra
     }
     // The scene saves the painter's state around each item's paint and restores it after (no view
     // of these curves turns that off): the clip, pens, hint and transform set here stay with this
-    // paint.
-    painter->setClipRect(option->exposedRect);
+    // paint. Level lines drawn as fills that fall inside the exposed part need no clip.
+    const QRectF exposed = option->exposedRect;
+    bool clipped = false;
+    const auto clip = [&] {
+        if (!clipped)
+            painter->setClipRect(exposed);
+        clipped = true;
+    };
     QPen pen = painter->pen();
     pen.setCosmetic(true);
     pen.setColor(Qt::green);
     const double deviceY = 1.0 / std::abs(painter->transform().m22());
     if (m_mode == InsertMode && m_hover && m_markerX >= 0) {
+        clip();
         const double x = m_markerX / m_horizontalScale;
         QPen dotted(Qt::white, 0, Qt::DotLine);
         dotted.setCosmetic(true);
@@ -376,8 +396,9 @@ void ValueGraphCurveGraphicsItem::paint(QPainter* painter, const QStyleOptionGra
     }
     painter->setRenderHint(QPainter::Antialiasing, m_smooth);
     pen.setStyle(Qt::SolidLine);
-    if (m_flat && PaintFlatAsFills(painter, pen, deviceY))
+    if (m_flat && PaintFlatAsFills(painter, pen, deviceY, clipped ? nullptr : &exposed))
         return;
+    clip();
     for (std::size_t c = 0; c < m_paths.size(); ++c) {
         pen.setColor(m_editor->ComponentColor(c));
         painter->setPen(pen);
@@ -395,7 +416,8 @@ void ValueGraphCurveGraphicsItem::paint(QPainter* painter, const QStyleOptionGra
         painter->drawPath(path);
 }
 
-bool ValueGraphCurveGraphicsItem::PaintFlatAsFills(QPainter* painter, const QPen& pen, double deviceY)
+bool ValueGraphCurveGraphicsItem::PaintFlatAsFills(QPainter* painter, const QPen& pen, double deviceY,
+                                                   const QRectF* unclipped)
 {
     // A cosmetic one-pixel pen without antialiasing puts a level line at device height y in the
     // pixel row floor(y) and covers the whole pixels from floor(left) to floor(right), each blended
@@ -448,6 +470,24 @@ bool ValueGraphCurveGraphicsItem::PaintFlatAsFills(QPainter* painter, const QPen
     if (!fit) {
         painter->setWorldTransform(world);
         return false;
+    }
+    if (unclipped) {
+        // Whole device pixels inside the exposed rectangle are inside its clip whatever way the
+        // clip's edges are rounded: fills within them need no clip; any other sets it first.
+        const QRectF area = device.mapRect(*unclipped);
+        const double left = std::ceil(area.left()) - base.dx();
+        const double top = std::ceil(area.top()) - base.dy();
+        const double right = std::floor(area.right()) - base.dx();
+        const double bottom = std::floor(area.bottom()) - base.dy();
+        const bool inside = std::all_of(fills.begin(), fills.end(), [&](const std::pair<QRect, QColor>& fill) {
+            const QRect& r = fill.first;
+            return r.x() >= left && r.y() >= top && r.x() + r.width() <= right && r.y() + r.height() <= bottom;
+        });
+        if (!inside) {
+            painter->setWorldTransform(world);
+            painter->setClipRect(*unclipped);
+            painter->resetTransform();
+        }
     }
     for (const auto& [rect, color] : fills)
         painter->fillRect(rect, color);

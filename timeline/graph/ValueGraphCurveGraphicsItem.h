@@ -91,11 +91,15 @@ private:
     int ViewXOf(const QPointF& scenePos) const;
     void UpdateInsertMarker(int viewX);
     QRectF VisibleRect() const;
+    /// The same rectangle at a paint, from the painter's transform when it paints the view.
+    QRectF PaintedVisibleRect(const QPainter* painter, const QWidget* widget) const;
     /// The outlines of the paths, as last built, that presses and hit tests go by.
     const std::vector<QPainterPath>& Strokes() const;
     /// Draws flat paths (one level line a channel) as one-pixel fills where those are the pixels
     /// their cosmetic strokes give; false, with the painter as it was, where they are not.
-    bool PaintFlatAsFills(QPainter* painter, const QPen& pen, double deviceY);
+    /// With `unclipped` (the exposed rectangle no clip has been set for yet), sets that clip only
+    /// when a fill reaches outside it.
+    bool PaintFlatAsFills(QPainter* painter, const QPen& pen, double deviceY, const QRectF* unclipped);
 
     QPointer<AbstractTimelineGpxView> m_view;
     PropertyReference m_reference;
