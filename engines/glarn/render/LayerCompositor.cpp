@@ -262,6 +262,50 @@ bool CoversViewport(const qvtl::matl::QvMatrix<4, 4, float>& m, const std::array
     return true;
 }
 
+// Whether a flat, upright quad's four edges lie on pixel edges, and then the viewport pixels
+// between them (x, y from the bottom left, width, height; clipped to the viewport, possibly
+// empty). Each of those takes a share of one of the quad, and each pixel around them none.
+bool PixelExactRect(const qvtl::matl::QvMatrix<4, 4, float>& m, const std::array<int, 2>& viewport,
+                    std::array<int, 4>& rect)
+{
+    if (!FlatUpright(m))
+        return false;
+    constexpr double kSlack = 1e-4; // pixels
+    std::array<int, 2> from{};
+    std::array<int, 2> to{};
+    for (std::size_t axis = 0; axis < 2; ++axis) {
+        const double size = viewport[axis];
+        const auto [p0, p1] = QuadEdges(m, int(axis), viewport[axis]);
+        const double lo = std::min(p0, p1);
+        const double hi = std::max(p0, p1);
+        if (!std::isfinite(lo) || !std::isfinite(hi) || std::fabs(lo - std::round(lo)) > kSlack
+            || std::fabs(hi - std::round(hi)) > kSlack)
+            return false;
+        from[axis] = int(std::clamp(std::round(lo), 0.0, size));
+        to[axis] = int(std::clamp(std::round(hi), 0.0, size));
+    }
+    rect = {from[0], from[1], to[0] - from[0], to[1] - from[1]};
+    return true;
+}
+
+// Appends the rectangle from (x0, y0) to (x1, y1) in viewport pixels as two triangles, each
+// corner given as the quad's own corners are (its place on the unit square less one half);
+// `edges` are where the unit's 0 and 1 land on each axis (see QuadEdges).
+void AppendPart(std::vector<float>& vertices, const std::array<std::pair<double, double>, 2>& edges, double x0,
+                double y0, double x1, double y1)
+{
+    const auto unit = [&](std::size_t axis, double p) {
+        const auto [p0, p1] = edges[axis];
+        return float((p - p0) / (p1 - p0) - 0.5);
+    };
+    const float u0 = unit(0, x0);
+    const float u1 = unit(0, x1);
+    const float v0 = unit(1, y0);
+    const float v1 = unit(1, y1);
+    for (const float c : {u0, v0, u1, v0, u1, v1, u0, v0, u1, v1, u0, v1})
+        vertices.push_back(c);
+}
+
 // Writes the rows of `texels` (`rowBytes` apart) into the `width` x `height` texels of `canvas`
 // at (x, y), the first row lowest, or the last row lowest when `turned`, through `scratch`.
 void WriteTexels(const qvtl::gl::QvTexture& canvas, int x, int y, int width, int height, unsigned int format,
@@ -392,6 +436,10 @@ LayerCompositor::~LayerCompositor()
         glDeleteBuffers(1, &m_buffer);
     if (m_runBuffer)
         glDeleteBuffers(1, &m_runBuffer);
+    if (m_partBuffer)
+        glDeleteBuffers(1, &m_partBuffer);
+    if (m_partArray)
+        glDeleteVertexArrays(1, &m_partArray);
     if (m_runArray)
         glDeleteVertexArrays(1, &m_runArray);
     if (m_vertexArray)
@@ -557,13 +605,13 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
         && CopyTexelOnPixel(source, clipFromQuad))
         return;
     const std::array<float, 2> grow = EdgeGrowth(clipFromQuad, m_viewport);
-    const auto use = [&](bool edgeShares) {
+    const auto use = [&](bool edgeShares, const std::array<float, 2>& drawnGrowth) {
         EnsureProgram(blendMode, source.texture != nullptr, mask != nullptr, lighting, false, edgeShares);
         glUseProgram(m_program);
         if (lighting)
             SetLighting(*lighting);
         glUniformMatrix4fv(m_at.matrix, 1, GL_FALSE, clipFromQuad.Data());
-        glUniform2f(m_at.grow, grow[0], grow[1]);
+        glUniform2f(m_at.grow, drawnGrowth[0], drawnGrowth[1]);
         glUniform1i(m_at.useImage, source.texture ? 1 : 0);
         glUniform4f(m_at.colour, source.colour[0], source.colour[1], source.colour[2], source.colour[3]);
         glUniform2f(m_at.extent, source.extent[0], source.extent[1]);
@@ -594,7 +642,28 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
         CheckGLError();
         return;
     }
-    use(true);
+    // A caller's own scissor is left as it is, and the quad drawn whole within it.
+    const bool callerScissor = glIsEnabled(GL_SCISSOR_TEST);
+    // Edges on pixel edges give every pixel of the rectangle between them a share of one and
+    // every pixel around it none, which under the fixed blend leaves those as they are: the
+    // rectangle alone is drawn, without shares.
+    std::array<int, 4> exact{0, 0, 0, 0};
+    const bool pixelExact = fixedBlend && !callerScissor && PixelExactRect(clipFromQuad, m_viewport, exact);
+    if (pixelExact && (exact[2] <= 0 || exact[3] <= 0))
+        return;
+    if (pixelExact && opaqueColour) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(exact[0], exact[1], exact[2], exact[3]);
+        glClearColor(source.colour[0], source.colour[1], source.colour[2], 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        CheckGLError();
+        return;
+    }
+    const std::array<int, 4> inner =
+        pixelExact || callerScissor ? std::array<int, 4>{0, 0, 0, 0} : WholeInterior(clipFromQuad, m_viewport);
+    const bool parts = pixelExact || (inner[2] > 0 && inner[3] > 0);
+    use(!pixelExact, parts ? std::array<float, 2>{0.0f, 0.0f} : grow);
     if (!fixedBlend)
         CopyBackdrop();
     if (mask) {
@@ -605,44 +674,62 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
     }
     glActiveTexture(GL_TEXTURE0);
     BindSourceImage(source, TexelOnPixel(source, clipFromQuad, m_viewport));
-    if (fixedBlend) {
+    if (fixedBlend && !(pixelExact && opaquePicture)) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     } else {
         glDisable(GL_BLEND);
     }
-    glBindVertexArray(m_vertexArray);
-    // A caller's own scissor is left as it is, and the quad drawn whole within it.
-    const std::array<int, 4> inner =
-        glIsEnabled(GL_SCISSOR_TEST) ? std::array<int, 4>{0, 0, 0, 0} : WholeInterior(clipFromQuad, m_viewport);
-    if (inner[2] > 0 && inner[3] > 0) {
+    if (pixelExact) {
+        m_partVertices.clear();
+        const std::array<std::pair<double, double>, 2> edges{QuadEdges(clipFromQuad, 0, m_viewport[0]),
+                                                             QuadEdges(clipFromQuad, 1, m_viewport[1])};
+        AppendPart(m_partVertices, edges, exact[0], exact[1], exact[0] + exact[2], exact[1] + exact[3]);
+        DrawParts(0, 6);
+    } else if (parts) {
         // The same quad in disjoint parts, each pixel drawn once: the band around the whole
-        // interior with the edge shares, the interior without them, where they are all one.
-        const int right = inner[0] + inner[2];
-        const int top = inner[1] + inner[3];
-        const std::array<std::array<int, 4>, 4> bands{{{0, 0, m_viewport[0], inner[1]},
-                                                       {0, top, m_viewport[0], m_viewport[1] - top},
-                                                       {0, inner[1], inner[0], inner[3]},
-                                                       {right, inner[1], m_viewport[0] - right, inner[3]}}};
-        glEnable(GL_SCISSOR_TEST);
-        for (const auto& band : bands) {
-            if (band[2] <= 0 || band[3] <= 0)
-                continue;
-            glScissor(band[0], band[1], band[2], band[3]);
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        // interior with the edge shares, the interior without them, where they are all one. Each
+        // part is drawn as its own rectangle, its corners placed on the unit square, so that the
+        // rasteriser covers exactly its pixels.
+        const std::array<std::pair<double, double>, 2> edges{QuadEdges(clipFromQuad, 0, m_viewport[0]),
+                                                             QuadEdges(clipFromQuad, 1, m_viewport[1])};
+        // The grown quad's extent on each axis, within the viewport.
+        std::array<std::pair<double, double>, 2> outer{};
+        for (std::size_t axis = 0; axis < 2; ++axis) {
+            const auto [p0, p1] = edges[axis];
+            const double lo = std::min(p0, p1) - grow[axis] * std::fabs(p1 - p0);
+            const double hi = std::max(p0, p1) + grow[axis] * std::fabs(p1 - p0);
+            outer[axis] = {std::max(lo, 0.0), std::min(hi, double(m_viewport[axis]))};
         }
-        glScissor(inner[0], inner[1], inner[2], inner[3]);
+        const double left = outer[0].first;
+        const double right = outer[0].second;
+        const double bottom = outer[1].first;
+        const double top = outer[1].second;
+        const int x0 = inner[0];
+        const int y0 = inner[1];
+        const int x1 = inner[0] + inner[2];
+        const int y1 = inner[1] + inner[3];
+        m_partVertices.clear();
+        AppendPart(m_partVertices, edges, left, bottom, right, y0);
+        AppendPart(m_partVertices, edges, left, y1, right, top);
+        AppendPart(m_partVertices, edges, left, y0, x0, y1);
+        AppendPart(m_partVertices, edges, x1, y0, right, y1);
+        AppendPart(m_partVertices, edges, x0, y0, x1, y1);
+        DrawParts(0, 24);
         if (opaqueColour) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(inner[0], inner[1], inner[2], inner[3]);
             glClearColor(source.colour[0], source.colour[1], source.colour[2], 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
         } else {
-            use(false);
+            use(false, {0.0f, 0.0f});
             if (opaquePicture)
                 glDisable(GL_BLEND);
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            DrawParts(24, 6);
         }
-        glDisable(GL_SCISSOR_TEST);
     } else {
+        glBindVertexArray(m_vertexArray);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
     glBindVertexArray(0);
@@ -653,6 +740,29 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
     }
     glUseProgram(0);
     CheckGLError();
+}
+
+void LayerCompositor::DrawParts(int first, int count)
+{
+    constexpr std::size_t kMostFloats = 5 * 12;
+    if (!m_partArray) {
+        glGenVertexArrays(1, &m_partArray);
+        glGenBuffers(1, &m_partBuffer);
+        glBindVertexArray(m_partArray);
+        glBindBuffer(GL_ARRAY_BUFFER, m_partBuffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kMostFloats * sizeof(float)), nullptr, GL_STREAM_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    } else {
+        glBindVertexArray(m_partArray);
+        glBindBuffer(GL_ARRAY_BUFFER, m_partBuffer);
+    }
+    // The parts of one quad are uploaded with its first draw.
+    if (first == 0)
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(std::min(m_partVertices.size(), kMostFloats) * sizeof(float)),
+                        m_partVertices.data());
+    glDrawArrays(GL_TRIANGLES, first, count);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void LayerCompositor::DrawQuads(const Source& source, const std::vector<Quad>& quads, int blendMode, bool clampHigh,

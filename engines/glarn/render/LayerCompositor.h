@@ -106,11 +106,18 @@ private:
                        bool edgeShares = true);
     void SetLighting(const Lighting& lighting);
     void CopyBackdrop();
+    /// Draws `count` vertices from `first` of the parts in m_partVertices (uploaded when `first`
+    /// is zero) with the selected program.
+    void DrawParts(int first, int count);
     bool CopyTexelOnPixel(const Source& source, const qvtl::matl::QvMatrix<4, 4, float>& clipFromQuad);
 
     unsigned int m_program = 0;
     unsigned int m_vertexArray = 0;
     unsigned int m_buffer = 0;
+    /// The parts of one quad drawn apart (see Draw): their corners on the unit square.
+    unsigned int m_partArray = 0;
+    unsigned int m_partBuffer = 0;
+    std::vector<float> m_partVertices;
     unsigned int m_runArray = 0;
     unsigned int m_runBuffer = 0;
     /// Bytes the run buffer's store holds: it only grows, so that runs of about the same size
