@@ -253,7 +253,9 @@ void BM_BarePasses(benchmark::State& state)
     Context();
     const char* vertexSource = "#version 330 core\nlayout(location = 0) in vec2 p;\n"
                                "void main() { gl_Position = vec4(p, 0.0, 1.0); }\n";
-    const char* fragmentSource = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0, 0.0, 0.0, 1.0); }\n";
+    // The plane's colour is the document's, given at draw time as the product gives it: a colour
+    // written into the shader would let the compiler fold its conversion to the canvas's bytes.
+    const char* fragmentSource = "#version 330 core\nuniform vec4 colour;\nout vec4 c;\nvoid main() { c = colour; }\n";
     const GLuint program = glCreateProgram();
     for (const auto& [type, source] :
          {std::pair{GL_VERTEX_SHADER, vertexSource}, {GL_FRAGMENT_SHADER, fragmentSource}}) {
@@ -264,6 +266,7 @@ void BM_BarePasses(benchmark::State& state)
         glDeleteShader(shader);
     }
     glLinkProgram(program);
+    const GLint colourAt = glGetUniformLocation(program, "colour");
     GLuint texture = 0;
     GLuint frameBuffer = 0;
     glGenTextures(1, &texture);
@@ -292,6 +295,7 @@ void BM_BarePasses(benchmark::State& state)
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glUseProgram(program);
+        glUniform4f(colourAt, 1.0f, 0.0f, 0.0f, 1.0f);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         glFinish();
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
