@@ -2,7 +2,7 @@
 
 #include "commands/InsertLayerCmd.h"
 #include "commands/KeyFrameActions.h"
-#include "commands/MoveKeyFrameCmd.h"
+#include "commands/PathKeyFrames.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/SetPropertyCmd.h"
 #include "common/CommandTransaction.h"
@@ -19,7 +19,12 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
 
 #include <QCoreApplication>
 
@@ -52,6 +57,61 @@ std::shared_ptr<ledra::AbstractAsset> TimedAsset(const CompositionModel& model, 
     if (asset && (asset->Type() == ledra::AssetType_Media || asset->Type() == ledra::AssetType_Composition))
         return asset;
     return nullptr;
+}
+
+/// Moves the key frames of a layer that is in no shot yet, and of every object below it, `offset`
+/// milliseconds, as a timed move of the layer moves them: a list whose times are relative to the
+/// layer moves (a key on a frame lands on a frame), and the points of a mask's path follow the
+/// path's own key frames.
+void ShiftKeyFramesOfCopy(const std::shared_ptr<ledra::AbstractLayer>& copy, int offset, double rate)
+{
+    if (offset == 0)
+        return;
+    const double msPerFrame = ledra::AudioVideoSettings::MsPerFrame(rate);
+    const auto shifted = [&](int time) {
+        const int moved = time + offset;
+        if (time == common::KeyFrameTimeShifter::QuantizeToFrame(time, rate, msPerFrame))
+            return common::KeyFrameTimeShifter::QuantizeToFrame(moved, rate, msPerFrame);
+        return moved;
+    };
+    boost::any held(copy);
+    common::DataUtilities::ForEachChild(
+        common::DataUtilities::LayerDataType(copy->Type()), held,
+        [&](common::DataType kind, boost::any& object, const std::shared_ptr<ledra::PropertyManager>& properties) {
+            if (!properties)
+                return;
+            std::vector<std::string> names;
+            properties->ForEachProperty(
+                [&](std::string_view name, int, const ledra::PropertyValue&, const ledra::KeyFrameList& keyFrames) {
+                    if (!keyFrames.IsEmpty())
+                        names.emplace_back(name);
+                });
+            for (const std::string& name : names) {
+                if (properties->IsStatic(name))
+                    continue;
+                ledra::KeyFrameList& keys = properties->KeyFrames(name);
+                if (!keys.AreTimesRelative())
+                    continue;
+                const std::shared_ptr<ledra::MotionPath> path = common::PathOfProperty(kind, object, name);
+                for (const qvtl::QvID& id : keys.Identifiers()) {
+                    const int start = keys.GetByID(id)->Time();
+                    const int time = shifted(start);
+                    keys.Move(id, time);
+                    if (!path)
+                        continue;
+                    // The points' key frames at the path's key frame go with it.
+                    for (const auto& point : path->Points()) {
+                        if (!point)
+                            continue;
+                        for (const char* pointProperty : common::kPathPointProperties) {
+                            ledra::KeyFrameList& pointKeys = point->Properties()->KeyFrames(pointProperty);
+                            if (const ledra::KeyFramePtr key = pointKeys.At(start))
+                                pointKeys.Move(key->ID(), time);
+                        }
+                    }
+                }
+            }
+        });
 }
 
 /// Slices `layer` at `frame`; `hint` is where the layer is expected in its shot (it is searched
@@ -103,6 +163,14 @@ std::shared_ptr<ledra::AbstractLayer> SliceLayerAt(const std::shared_ptr<Composi
     copy->SetEndFrame(end);
     copy->SetStartFrame(frame);
 
+    // The copy's key frames count from its own start, now `frame - start` later: they are moved
+    // before the copy joins the shot, so its rows and bars are made with them in place and the
+    // step records no move of its own (undoing the insert takes the whole copy away).
+    ShiftKeyFramesOfCopy(
+        copy,
+        static_cast<int>((start - frame) * ledra::AudioVideoSettings::MsPerFrame(composition->Settings().FrameRate())),
+        composition->Settings().FrameRate());
+
     const auto& layers = composition->Layers();
     std::size_t index = hint < layers.Count() && layers.At(hint) == layer ? hint : layers.Count();
     for (std::size_t i = 0; index == layers.Count() && i < layers.Count(); ++i) {
@@ -112,14 +180,6 @@ std::shared_ptr<ledra::AbstractLayer> SliceLayerAt(const std::shared_ptr<Composi
     if (index == layers.Count())
         throw std::logic_error("Index invalid");
     common::CommonModel::Push(self, new common::InsertLayerCmd(self, copy, composition, index + 1));
-
-    // The copy's keyframes count from its own start, now `frame - start` later.
-    const int offset =
-        static_cast<int>((start - frame) * ledra::AudioVideoSettings::MsPerFrame(composition->Settings().FrameRate()));
-    common::KeyFrameTimeShifter& shifter = model->TimeShifter();
-    shifter.ShiftObjectKeyFrames(copy->ID(), offset, common::KeyFrameTimeShifter::Mode::Preview);
-    common::PushKeyFrameMoves(
-        model, shifter.ShiftObjectKeyFrames(copy->ID(), offset, common::KeyFrameTimeShifter::Mode::Commit));
     return copy;
 }
 

@@ -11,6 +11,8 @@
 #include "common/rows/TreeItem.h"
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
+#include "composition/tools/CompositionTools.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
@@ -67,6 +69,17 @@ protected:
     }
     void TearDown() override { delete panel; }
     QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
+    /// Opens the rows above `layer`'s opacity row in the tree.
+    void ExpandOpacityOf(const std::shared_ptr<AbstractLayer>& shown)
+    {
+        const auto row = model->ItemForKey(TreeItem::MakePropertyKey(shown->ID(), "opacity"));
+        ASSERT_TRUE(row);
+        const QModelIndex index =
+            tree->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(row));
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+            tree->expand(up);
+        QCoreApplication::processEvents();
+    }
     QPoint MarkAt(const KeyFramePtr& key) const
     {
         const TimelineKeyFrameGraphicsItem* mark = timeline->KeyFrameItem(key);
@@ -123,4 +136,38 @@ TEST_F(LayerTimelineKeyFrames, MarksStandAtTheirFramesAndADragIsOneUndoStep)
     Stack().undo();
     EXPECT_EQ(keys[1]->Time(), 1000);
     EXPECT_EQ(keys[2]->Time(), 2000);
+}
+
+// The second half of a cut layer shows its key frames at their shot frames (its own times count
+// from its start), the first half keeps its own, and so do they after the cut is undone and redone.
+TEST_F(LayerTimelineKeyFrames, TheSecondHalfOfACutShowsItsKeysAtTheirShotFrames)
+{
+    const auto second = kesp::ui::composition::CompositionTools::SliceLayer(model, layer, 40);
+    ASSERT_TRUE(second);
+    ASSERT_EQ(Stack().count(), 1);
+    QCoreApplication::processEvents();
+    const KeyFrameList& copied = second->Properties()->KeyFrames("opacity");
+    ASSERT_EQ(copied.Count(), 3);
+    std::vector<int> times;
+    for (const KeyFramePtr& key : copied)
+        times.push_back(key->Time());
+    EXPECT_EQ(times, (std::vector<int>{-1600, -600, 400})) << "40 frames of 40 ms earlier";
+    const KeyFramePtr last = *std::prev(copied.end());
+    const auto checkMarks = [&](const char* when) {
+        ExpandOpacityOf(second);
+        ASSERT_TRUE(timeline->KeyFrameItem(last)) << when;
+        EXPECT_EQ(MarkAt(last).x(), static_cast<int>(timeline->ViewXOfFrame(50))) << when;
+        EXPECT_EQ(MarkAt(keys[2]).x(), static_cast<int>(timeline->ViewXOfFrame(50))) << when;
+        EXPECT_EQ(keys[2]->Time(), 2000) << when;
+    };
+    checkMarks("after the cut");
+    Stack().undo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shot->Layers().size(), 1u);
+    EXPECT_EQ(layer->EndFrame(), 100);
+    Stack().redo();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shot->Layers().size(), 2u);
+    EXPECT_EQ(last->Time(), 400);
+    checkMarks("after the redo");
 }
