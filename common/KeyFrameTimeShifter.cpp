@@ -70,9 +70,7 @@ void KeyFrameTimeShifter::Shift(const std::shared_ptr<TimelineModel>& model, int
     for (const qvtl::QvID& id : keys.Identifiers()) {
         const auto found = m_starts.find(id);
         const int start = found != m_starts.end() ? found->second : keys.GetByID(id)->Time();
-        int time = start + offset;
-        if (start == QuantizeToFrame(start, rate, msPerFrame) && time != QuantizeToFrame(time, rate, msPerFrame))
-            time = QuantizeToFrame(time, rate, msPerFrame);
+        const int time = ShiftedTime(start, offset, rate, msPerFrame);
         if (mode == Mode::Preview) {
             m_starts.emplace(id, start);
             keys.Move(id, time);
@@ -104,6 +102,12 @@ void KeyFrameTimeShifter::ShiftPathPointKeyFrames(const ledra::PathPoint& point,
                 m_starts.emplace(id, start);
         }
     }
+}
+
+int KeyFrameTimeShifter::ShiftedTime(int start, int offset, double frameRate, double msPerFrame)
+{
+    const int time = start + offset;
+    return start == QuantizeToFrame(start, frameRate, msPerFrame) ? QuantizeToFrame(time, frameRate, msPerFrame) : time;
 }
 
 int KeyFrameTimeShifter::QuantizeToFrame(int ms, double frameRate, double msPerFrame)

@@ -55,6 +55,9 @@ public:
     void ShiftPathPointKeyFrames(const ledra::PathPoint& point, int offset);
     /// The time of the frame nearest to `ms`.
     static int QuantizeToFrame(int ms, double frameRate, double msPerFrame);
+    /// Where a key frame at `start` goes when its list moves `offset` ms: a key on a frame lands
+    /// on the frame nearest its new time, any other moves exactly.
+    static int ShiftedTime(int start, int offset, double frameRate, double msPerFrame);
 
     /// Forgets the times recorded by previews (a drag that ended where it began).
     void ForgetStartTimes() { m_starts.clear(); }

@@ -68,12 +68,6 @@ void ShiftKeyFramesOfCopy(const std::shared_ptr<ledra::AbstractLayer>& copy, int
     if (offset == 0)
         return;
     const double msPerFrame = ledra::AudioVideoSettings::MsPerFrame(rate);
-    const auto shifted = [&](int time) {
-        const int moved = time + offset;
-        if (time == common::KeyFrameTimeShifter::QuantizeToFrame(time, rate, msPerFrame))
-            return common::KeyFrameTimeShifter::QuantizeToFrame(moved, rate, msPerFrame);
-        return moved;
-    };
     boost::any held(copy);
     common::DataUtilities::ForEachChild(
         common::DataUtilities::LayerDataType(copy->Type()), held,
@@ -95,7 +89,7 @@ void ShiftKeyFramesOfCopy(const std::shared_ptr<ledra::AbstractLayer>& copy, int
                 const std::shared_ptr<ledra::MotionPath> path = common::PathOfProperty(kind, object, name);
                 for (const qvtl::QvID& id : keys.Identifiers()) {
                     const int start = keys.GetByID(id)->Time();
-                    const int time = shifted(start);
+                    const int time = common::KeyFrameTimeShifter::ShiftedTime(start, offset, rate, msPerFrame);
                     keys.Move(id, time);
                     if (!path)
                         continue;
