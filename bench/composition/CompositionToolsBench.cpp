@@ -220,15 +220,19 @@ void BM_DuplicateLayersGrowth(benchmark::State& state)
             for (int run = 0; run < 3; ++run) {
                 BareTree tree(row.size);
                 const std::vector<LayerPtr> layers = shot.Select(10);
+                // The copies are kept to the end of the step, as the shot keeps its duplicates.
+                std::vector<LayerPtr> copies;
+                copies.reserve(layers.size());
                 const auto start = std::chrono::steady_clock::now();
                 int at = 0;
                 for (const LayerPtr& layer : layers) {
-                    benchmark::DoNotOptimize(AbstractLayer::Copy(layer, 0));
+                    copies.push_back(AbstractLayer::Copy(layer, 0));
                     tree.plain.insertRow(at, BareTree::Row());
                     at += 11;
                 }
                 zdbench::SettleEvents();
                 bare.push_back(ElapsedMs(start));
+                benchmark::DoNotOptimize(copies.data());
             }
             row.measured = duplicated;
             row.bare = Median(bare);
@@ -264,15 +268,19 @@ void BM_PasteLayersGrowth(benchmark::State& state)
             std::vector<double> bare;
             for (int run = 0; run < 3; ++run) {
                 BareTree tree(10);
+                // The layers built are kept to the end of the step, as the shot keeps those pasted.
+                std::vector<LayerPtr> built;
+                built.reserve(static_cast<std::size_t>(texts.size()));
                 const auto start = std::chrono::steady_clock::now();
                 for (const QString& text : texts) {
                     XmlDocument document;
                     document.Read(text);
-                    benchmark::DoNotOptimize(AbstractLayer::CreateFromXml(document.RootElementNode()));
+                    built.push_back(AbstractLayer::CreateFromXml(document.RootElementNode()));
                     tree.plain.insertRow(0, BareTree::Row());
                 }
                 zdbench::SettleEvents();
                 bare.push_back(ElapsedMs(start));
+                benchmark::DoNotOptimize(built.data());
             }
             row.measured = pasted;
             row.bare = Median(bare);
@@ -299,15 +307,19 @@ void BM_SliceAllLayersGrowth(benchmark::State& state)
             std::vector<double> bare;
             for (int run = 0; run < 3; ++run) {
                 BareTree tree(row.size);
+                // The copies are kept to the end of the step, as the shot keeps the second halves.
+                std::vector<LayerPtr> copies;
+                copies.reserve(shot.composition->Layers().Count());
                 const auto start = std::chrono::steady_clock::now();
                 int at = 1;
                 for (const LayerPtr& layer : shot.composition->Layers()) {
-                    benchmark::DoNotOptimize(AbstractLayer::Copy(layer, 0));
+                    copies.push_back(AbstractLayer::Copy(layer, 0));
                     tree.plain.insertRow(at, BareTree::Row());
                     at += 2;
                 }
                 zdbench::SettleEvents();
                 bare.push_back(ElapsedMs(start));
+                benchmark::DoNotOptimize(copies.data());
             }
             row.measured = sliced;
             row.bare = Median(bare);
