@@ -208,6 +208,14 @@ struct PropertyTree::Private {
     QTimer editorGeometryTimer;
     /// In a tree of many editors, the placement of those near the viewport only.
     common::NearRowEditors nearEditors;
+    /// Each editor opened and its row, to find the rows with widgets among many changed rows
+    /// without asking the view about every one of them (closed editors are dropped on the way).
+    std::vector<std::pair<QPointer<QWidget>, std::weak_ptr<TreeItem>>> editorRows;
+    std::size_t editorRowsPruned = 0;
+    /// Rows of a shown tree whose widgets were out of sight when the rows changed: the widgets
+    /// are brought up to date when their rows next come near the viewport (at a scroll, a
+    /// resize or a layout, before the widgets can be seen there).
+    std::unordered_map<const TreeItem*, std::weak_ptr<TreeItem>> staleEditors;
     bool placingEditors = false;
     /// The row under the last left press and where it was, in contents coordinates.
     QPersistentModelIndex dragPressed;
@@ -255,6 +263,7 @@ PropertyTree::PropertyTree(QWidget* parent)
     d->editorGeometryTimer.setSingleShot(true);
     d->editorGeometryTimer.setInterval(0);
     connect(&d->editorGeometryTimer, &QTimer::timeout, this, &PropertyTree::updateEditorGeometries);
+    d->nearEditors.SetBeforePlacingRow([this](const QModelIndex& row) { RefreshStaleEditors(row); });
     // A collapse or expansion can change the answer for any parent below it: the cache starts
     // over, keeping what is certain.
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex&) {
@@ -398,6 +407,13 @@ bool PropertyTree::UpdateItem(const std::shared_ptr<TreeItem>& item)
 
 void PropertyTree::UpdateItems(const std::vector<std::shared_ptr<TreeItem>>& items)
 {
+    // Many rows are looked at when the queue is flushed, against the rows in sight and those
+    // with widgets: mapping each through the filter now would cost more than all of those.
+    if (items.size() >= kManyRowUpdates) {
+        d->pendingRowUpdates.insert(d->pendingRowUpdates.end(), items.begin(), items.end());
+        d->rowUpdateTimer.start();
+        return;
+    }
     bool queued = false;
     for (const std::shared_ptr<TreeItem>& item : items)
         queued = QueueRowUpdate(item) || queued;
@@ -434,7 +450,16 @@ void PropertyTree::FlushQueuedRowUpdates()
 
 void PropertyTree::FlushRowUpdates()
 {
-    const std::vector<std::shared_ptr<TreeItem>> pending = std::exchange(d->pendingRowUpdates, {});
+    std::vector<std::shared_ptr<TreeItem>> pending = std::exchange(d->pendingRowUpdates, {});
+    if (pending.empty() || !d->proxy || !model())
+        return;
+    // In a shown tree a widget out of sight is brought up to date when its row next comes near
+    // the viewport (see `RefreshNearStaleEditors`), before it can be seen.
+    const bool deferFar = isVisible();
+    if (pending.size() >= kManyRowUpdates && deferFar) {
+        FlushManyRowUpdates(pending);
+        return;
+    }
     // A row outside the viewport with no widget of its own shows nothing of the change: it is
     // painted from the row as it is when scrolled in, and an editor opened for it then is filled
     // from it. Only the rows in sight and those with widgets are told (a step that renumbers a
@@ -453,9 +478,106 @@ void PropertyTree::FlushRowUpdates()
         const QModelIndex last = first.sibling(first.row(), 1);
         if (!last.isValid())
             continue;
-        if (!indexWidget(first) && !indexWidget(last) && !inSight(first))
-            continue;
+        if (!inSight(first)) {
+            if (!indexWidget(first) && !indexWidget(last))
+                continue;
+            if (deferFar) {
+                NoteStaleEditors(item);
+                continue;
+            }
+        }
         emit d->proxy->dataChanged(first, last, {Qt::DisplayRole});
+    }
+}
+
+void PropertyTree::FlushManyRowUpdates(const std::vector<std::shared_ptr<TreeItem>>& pending)
+{
+    // The rows in sight and the rows with widgets are few beside a long list of changed rows:
+    // they are looked up among the changed rows instead of each changed row being placed.
+    std::unordered_set<const TreeItem*> changed;
+    changed.reserve(pending.size());
+    for (const std::shared_ptr<TreeItem>& item : pending) {
+        if (item)
+            changed.insert(item.get());
+    }
+    std::unordered_set<const TreeItem*> told;
+    const auto tell = [this](const QModelIndex& first) {
+        const QModelIndex last = first.sibling(first.row(), 1);
+        if (last.isValid())
+            emit d->proxy->dataChanged(first, last, {Qt::DisplayRole});
+    };
+    // The rows in sight, top down.
+    const int sightHeight = viewport()->height();
+    QModelIndex at = indexAt(QPoint(0, 0));
+    at = at.isValid() ? at.sibling(at.row(), 0) : model()->index(0, 0, rootIndex());
+    for (; at.isValid(); at = indexBelow(at)) {
+        const QRect rect = visualRect(at);
+        if (rect.top() >= sightHeight)
+            break;
+        if (rect.bottom() < 0)
+            continue;
+        const std::shared_ptr<TreeItem> item = ItemFromIndex(at);
+        if (item && changed.count(item.get()) != 0 && told.insert(item.get()).second)
+            tell(at);
+    }
+    // The changed rows out of sight that have widgets: brought up to date when they come near.
+    std::vector<std::pair<QPointer<QWidget>, std::weak_ptr<TreeItem>>>& editors = d->editorRows;
+    for (std::size_t i = 0; i < editors.size();) {
+        const std::shared_ptr<TreeItem> item = editors[i].second.lock();
+        if (!editors[i].first || !item) {
+            editors[i] = std::move(editors.back());
+            editors.pop_back();
+            continue;
+        }
+        ++i;
+        if (changed.count(item.get()) != 0 && told.count(item.get()) == 0)
+            NoteStaleEditors(item);
+    }
+    d->editorRowsPruned = editors.size();
+}
+
+void PropertyTree::NoteStaleEditors(const std::shared_ptr<TreeItem>& item)
+{
+    // A row that went leaves its entry until the map has grown well past the open editors.
+    if (d->staleEditors.size() >= 64 && d->staleEditors.size() >= 2 * d->editorRows.size()) {
+        for (auto it = d->staleEditors.begin(); it != d->staleEditors.end();)
+            it = it->second.expired() ? d->staleEditors.erase(it) : std::next(it);
+    }
+    // A new row at a freed row's address takes the entry over.
+    d->staleEditors[item.get()] = item;
+}
+
+void PropertyTree::RefreshStaleEditors(const QModelIndex& row)
+{
+    if (d->staleEditors.empty() || !model())
+        return;
+    const std::shared_ptr<TreeItem> item = ItemFromIndex(row);
+    const auto stale = item ? d->staleEditors.find(item.get()) : d->staleEditors.end();
+    if (stale == d->staleEditors.end())
+        return;
+    const bool same = stale->second.lock() == item;
+    d->staleEditors.erase(stale);
+    if (same)
+        FillRowEditors(row);
+}
+
+void PropertyTree::RefreshNearStaleEditors()
+{
+    if (d->staleEditors.empty() || !model())
+        return;
+    for (const QModelIndex& row : NearRows())
+        RefreshStaleEditors(row);
+}
+
+void PropertyTree::FillRowEditors(const QModelIndex& row)
+{
+    // What the view does for an editor whose cell changed.
+    const QModelIndex first = row.sibling(row.row(), 0);
+    for (int column = 0; column < model()->columnCount(first.parent()); ++column) {
+        const QModelIndex cell = first.sibling(first.row(), column);
+        QWidget* editor = cell.isValid() ? indexWidget(cell) : nullptr;
+        if (QAbstractItemDelegate* delegate = editor ? itemDelegate(cell) : nullptr)
+            delegate->setEditorData(editor, cell);
     }
 }
 
@@ -513,6 +635,7 @@ void PropertyTree::OnProxyReset()
 {
     ForgetKeptSubtreeRects();
     d->waitingEditors.clear();
+    d->staleEditors.clear();
     d->rootItem.reset();
     d->pendingRowUpdates.clear();
     d->rowUpdateTimer.stop();
@@ -671,6 +794,8 @@ void PropertyTree::scrollContentsBy(int dx, int dy)
         OpenNearRowEditors();
     if (dy != 0 && d->nearEditors.IsPlacingNearOnly() && PlacesNearEditorsOnly())
         PlaceNearEditors();
+    else if (dy != 0)
+        RefreshNearStaleEditors();
     if (dx != 0)
         emit WasScrolledHorizontally(horizontalScrollBar()->value());
     if (dy != 0)
@@ -930,6 +1055,9 @@ void PropertyTree::updateEditorGeometries()
         PlaceNearEditors();
         return;
     }
+    // Every widget is placed where its row is: those left out of date while far that are now
+    // near the viewport are brought up to date first.
+    RefreshNearStaleEditors();
     d->nearEditors.Reset(*this);
     kivo::KespTreeView::updateEditorGeometries();
 }
@@ -943,8 +1071,21 @@ bool PropertyTree::PlacesNearEditorsOnly() const
 void PropertyTree::OpenEditor(const QModelIndex& cell)
 {
     openPersistentEditor(cell);
-    if (QWidget* editor = indexWidget(cell))
-        d->nearEditors.Note(editor);
+    QWidget* editor = indexWidget(cell);
+    if (!editor)
+        return;
+    d->nearEditors.Note(editor);
+    if (const std::shared_ptr<TreeItem> item = ItemFromIndex(cell)) {
+        // The editors closed since the last look are dropped once the list has doubled.
+        std::vector<std::pair<QPointer<QWidget>, std::weak_ptr<TreeItem>>>& editors = d->editorRows;
+        if (editors.size() >= 64 && editors.size() >= 2 * d->editorRowsPruned) {
+            editors.erase(std::remove_if(editors.begin(), editors.end(),
+                                         [](const auto& entry) { return !entry.first || entry.second.expired(); }),
+                          editors.end());
+            d->editorRowsPruned = editors.size();
+        }
+        editors.emplace_back(editor, item);
+    }
 }
 
 void PropertyTree::PlaceNearEditors()

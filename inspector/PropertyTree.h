@@ -228,6 +228,18 @@ private:
     /// Queues the row's repaint as `UpdateItem` does, without starting the flush timer.
     bool QueueRowUpdate(const std::shared_ptr<TreeItem>& item);
     void FlushRowUpdates();
+    /// From this many queued rows on, the flush looks the changed rows up among the rows in
+    /// sight and the rows with widgets.
+    static constexpr std::size_t kManyRowUpdates = 32;
+    void FlushManyRowUpdates(const std::vector<std::shared_ptr<TreeItem>>& pending);
+    /// Notes that the row's widgets missed a change while out of sight.
+    void NoteStaleEditors(const std::shared_ptr<TreeItem>& item);
+    /// Brings the widgets of the row up to date if they missed a change while out of sight.
+    void RefreshStaleEditors(const QModelIndex& row);
+    /// `RefreshStaleEditors` for the rows near the viewport.
+    void RefreshNearStaleEditors();
+    /// Fills the row's open editors from the row.
+    void FillRowEditors(const QModelIndex& row);
     void FlushEditorRefreshes();
     void OnStructureChange();
     /// Forgets the waiting editors of the rows about to be removed and of the rows below them.

@@ -61,6 +61,8 @@ void NearRowEditors::Place(QTreeView& tree, QStyleOptionViewItem option)
     std::unordered_set<QWidget*> placed;
     QAbstractItemModel* model = tree.model();
     for (const QModelIndex& row : NearRows(tree)) {
+        if (m_beforePlacingRow)
+            m_beforePlacingRow(row);
         const int columns = model->columnCount(row.parent());
         for (int column = 0; column < columns; ++column) {
             const QModelIndex cell = row.sibling(row.row(), column);

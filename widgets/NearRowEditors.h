@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QStyleOptionViewItem>
 
+#include <functional>
 #include <vector>
 
 class QAbstractItemView;
@@ -45,6 +46,10 @@ public:
     /// A hidden widget of the view's own where far widgets wait (null: they wait hidden in the
     /// viewport). A view that holds its widgets there counts them itself: its viewport holds few.
     void SetHolder(QWidget* holder) { m_holder = holder; }
+    /// Called with each near row (column 0) before its widgets are placed and shown: a view that
+    /// left the widgets of far rows as they were when their rows changed brings them up to date
+    /// there.
+    void SetBeforePlacingRow(std::function<void(const QModelIndex& row)> call) { m_beforePlacingRow = std::move(call); }
     /// Notes a widget opened since the last placement: the next one hides it if its row is far.
     void Note(QWidget* widget);
     /// The view is about to place every widget itself: the widgets waiting in the holder go back
@@ -59,6 +64,7 @@ private:
     std::vector<QPointer<QWidget>> m_placed;
     bool m_nearOnly = false;
     QPointer<QWidget> m_holder;
+    std::function<void(const QModelIndex& row)> m_beforePlacingRow;
 };
 
 } // namespace kesp::ui::common

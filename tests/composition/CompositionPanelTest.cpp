@@ -1953,7 +1953,8 @@ TEST_F(CompositionPanelTest, ARemovalOfEveryTenthLayerPaintsTheTreeAndItsRowsOnc
         }
         EXPECT_GT(rows, 0);
     }
-    // The rows far below waited hidden through the removal: scrolled to, each shows its number.
+    // The rows far below waited hidden through the removal: scrolled to, each row in sight shows
+    // its number (a widget out of sight is brought up to date when its row comes near).
     document->CommandProcessor().UndoStack()->redo();
     QTest::qWait(100);
     tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
@@ -1964,9 +1965,9 @@ TEST_F(CompositionPanelTest, ARemovalOfEveryTenthLayerPaintsTheTreeAndItsRowsOnc
     QStringList wrong;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const QModelIndex source = model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(all.At(i)->ID()));
-        auto* widget = qobject_cast<LayerPropertyTreeLayerWidget*>(
-            tree->indexWidget(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0))));
-        if (!widget || !widget->isVisible())
+        const QModelIndex row = tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
+        auto* widget = qobject_cast<LayerPropertyTreeLayerWidget*>(tree->indexWidget(row));
+        if (!widget || !widget->isVisible() || !tree->visualRect(row).intersects(tree->viewport()->rect()))
             continue;
         ++shown;
         if (widget->NameEdit()->Prefix() != QStringLiteral("%1.").arg(i + 1))
@@ -2000,8 +2001,9 @@ TEST_F(CompositionPanelTest, ARemovalAndItsUndoShowTheNewNumbersInTheFirstPaintA
         return qobject_cast<LayerPropertyTreeLayerWidget*>(
             tree->indexWidget(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0))));
     };
-    // What the tree shows at a paint: the layers whose open row shows another number than their
-    // place, and those whose timeline row is not at the offset of their tree row.
+    // What the tree shows at a paint: the layers in sight whose open row shows another number
+    // than their place, and those whose timeline row is not at the offset of their tree row. (An
+    // open row out of sight is brought up to date when it comes near.)
     struct Seen {
         int paints = 0;
         QStringList wrongNumbers;
@@ -2016,15 +2018,15 @@ TEST_F(CompositionPanelTest, ARemovalAndItsUndoShowTheNewNumbersInTheFirstPaintA
         for (std::size_t i = 0; i < all.size(); ++i) {
             const auto each = all.At(i);
             const QString name = QString::fromStdWString(each->Name());
-            if (auto* widget = widgetOf(each);
-                widget && widget->NameEdit()->Prefix() != QStringLiteral("%1.").arg(i + 1))
-                seen.wrongNumbers << name;
             const auto item = model->ItemForObject(each->ID());
             const TreeItemTrackGraphicsItem* track = item ? timeline->RowItem(item) : nullptr;
             const QRect rect = tree->visualRect(
                 tree->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(item)));
             if (!rect.intersects(tree->viewport()->rect()))
                 continue;
+            if (auto* widget = widgetOf(each);
+                widget && widget->NameEdit()->Prefix() != QStringLiteral("%1.").arg(i + 1))
+                seen.wrongNumbers << name;
             if (!track || !firstTrack || !track->isVisible()
                 || track->scenePos().y() - firstTrack->scenePos().y() != rect.top() - firstTop)
                 seen.misplacedRows << name;

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -687,10 +688,10 @@ struct WaitingRows {
     PropertyTreeItemModel model;
     std::vector<std::shared_ptr<TreeItem>> rows;
 
-    WaitingRows()
+    explicit WaitingRows(int count = 300)
     {
         auto root = TreeItem::CreateRoot();
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < count; ++i) {
             auto object = TreeItem::CreateObjectItem(qvtl::QvID::Generate(), QStringLiteral("Object %1").arg(i), 1500,
                                                      i % 3 == 0 ? 0x03 : 0x1003);
             root->AppendChild(object);
@@ -820,6 +821,105 @@ TEST(PropertyTreeWaitingEditors, RowsWithinAQuarterViewportHaveEditorsBeforeItIs
     expectEditors("the end");
     scroll.setValue(0);
     expectEditors("back to the top");
+}
+
+namespace {
+
+/// Line edits that show their row's label, as the shot's row widgets show the row's name.
+class LabelEditors : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return new QLineEdit(parent);
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QLineEdit*>(editor)->setText(index.sibling(index.row(), 0).data(Qt::DisplayRole).toString());
+    }
+};
+
+} // namespace
+
+// Every editor in sight shows its row as it is after rows change, whether the editor was in
+// sight at the change or far from it, and whether it comes into sight by a scroll or by a taller
+// viewport: with many editors (only those near the viewport placed) and with few (all placed by
+// the view), for one changed row and for many.
+TEST(PropertyTreeWaitingEditors, EditorsInSightShowTheirRowsAfterAChange)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        /// Every `step`-th row changes, from the first.
+        int step;
+    };
+    const Case cases[] = {
+        {"many editors, every row", 300, 1},
+        {"many editors, a few rows", 300, 97},
+        {"few editors, every row", 60, 1},
+        {"few editors, a few rows", 60, 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WaitingRows fixture(c.rows);
+        const std::vector<std::shared_ptr<TreeItem>>& rows = fixture.rows;
+        QWidget host;
+        host.resize(400, 900);
+        auto* tree = new PropertyTree(&host);
+        tree->setItemDelegate(new LabelEditors(tree));
+        tree->SetOptions(PropertyTree::OptionPersistentEditors);
+        tree->SetSourceModel(&fixture.model);
+        tree->setGeometry(0, 0, 400, 300);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        tree->OpenAllRowEditors();
+        auto at = [&](std::size_t i) { return fixture.At(*tree, i); };
+        // Every row gets its editors on the way down, and the view goes back to the top.
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            tree->scrollTo(at(i));
+        ASSERT_EQ(tree->WaitingRowEditorCount(), 0);
+        tree->scrollToTop();
+        QTest::qWait(10);
+
+        std::vector<std::shared_ptr<TreeItem>> changed;
+        for (std::size_t i = 0; i < rows.size(); i += static_cast<std::size_t>(c.step)) {
+            rows[i]->SetName(QStringLiteral("Renamed %1").arg(i), nullptr);
+            changed.push_back(rows[i]);
+        }
+        tree->UpdateItems(changed);
+        QTest::qWait(20);
+
+        // Checked before anything is painted after the move that brought the rows there.
+        int checked = 0;
+        auto expectInSight = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const int height = tree->viewport()->height();
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const QRect rect = tree->visualRect(at(i));
+                if (rect.bottom() < 0 || rect.top() >= height)
+                    continue;
+                for (int column = 0; column < 2; ++column) {
+                    const auto* editor =
+                        qobject_cast<QLineEdit*>(tree->indexWidget(at(i).sibling(at(i).row(), column)));
+                    if (!editor)
+                        continue;
+                    ++checked;
+                    EXPECT_EQ(editor->text(), rows[i]->Label()) << "row " << i << ", column " << column;
+                }
+            }
+        };
+        expectInSight("at the change");
+        QScrollBar& scroll = *tree->verticalScrollBar();
+        while (scroll.value() < scroll.maximum()) {
+            scroll.setValue(scroll.value() + scroll.pageStep() / 2);
+            expectInSight("scrolled down");
+        }
+        scroll.setValue(scroll.maximum() / 2);
+        expectInSight("halfway up");
+        tree->resize(400, 800);
+        expectInSight("a taller viewport");
+        EXPECT_GT(checked, 2 * c.rows) << "every row was seen";
+    }
 }
 
 // Ranges selected with the rows flag come out as Qt's own selection model gives them: the same
