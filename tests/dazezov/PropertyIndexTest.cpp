@@ -368,6 +368,69 @@ TEST(PropertyIndex, EveryIdentifierFindsItsRowThroughRandomRegistrationsAndErasu
     }
 }
 
+namespace {
+
+// The homes of one run of a 16-slot table that wraps round its end: entries at 14 and 15 push
+// later ones to 0 .. 4, among them entries whose own home is 0 or 1.
+constexpr std::size_t kRunHomes[] = {14, 14, 15, 0, 14, 1, 0};
+constexpr std::size_t kRunLength = sizeof kRunHomes / sizeof kRunHomes[0];
+
+// Which entries of the run each case erases, in that order: one inside the run (later entries
+// whose home lies before it move back, across the table's end), its first and its last, and
+// several at once.
+const std::vector<std::vector<std::size_t>> kRunErasures = {
+    {1}, {0}, {6}, {2, 4}, {3, 1, 5}, {6, 5, 4, 3, 2, 1, 0}, {0, 1, 2, 3, 4, 5, 6},
+};
+
+} // namespace
+
+// Keys crowded into one run that wraps round the end of a 16-slot table, erased by row and by
+// key in each order: every other key still finds its row (later entries whose home lies before
+// the hole move back, across the table's end), the erased keys find nothing and can be
+// registered again, and a rehash into a larger table keeps them all.
+TEST(RowKeyMap, ARunWrappingRoundTheTableKeepsEveryKeyFoundThroughErasuresAndRehash)
+{
+    const qvtl::QvID object = qvtl::QvID::Generate();
+    std::vector<std::string> names;
+    for (std::size_t i = 0, n = 0; i < kRunLength; ++n) {
+        const std::string name = "p" + std::to_string(n);
+        if ((RowKeyMap::HashOf(TreeItem::MakePropertyKey(object, name)) & 15) == kRunHomes[i]) {
+            names.push_back(name);
+            ++i;
+        }
+    }
+    for (const auto& erased : kRunErasures) {
+        SCOPED_TRACE(::testing::PrintToString(erased));
+        RowKeyMap map;
+        map.reserve(kRunLength); // 16 slots
+        std::vector<std::shared_ptr<TreeItem>> rows;
+        for (const std::string& name : names) {
+            rows.push_back(PropertyRow(object, name));
+            map.Assign(rows.back());
+        }
+        std::vector<bool> gone(kRunLength, false);
+        for (const std::size_t at : erased) {
+            if (at % 2 == 0)
+                map.EraseRow(rows[at]);
+            else
+                map.erase(rows[at]->Key());
+            gone[at] = true;
+            for (std::size_t i = 0; i < kRunLength; ++i)
+                ASSERT_EQ(map.Find(rows[i]->Key()), gone[i] ? nullptr : rows[i]) << i;
+        }
+        for (const std::size_t at : erased)
+            map.Assign(rows[at]);
+        const auto replacement = PropertyRow(object, names[3]);
+        map.Assign(replacement);
+        rows[3] = replacement;
+        for (std::size_t i = 0; i < kRunLength; ++i)
+            ASSERT_EQ(map.Find(rows[i]->Key()), rows[i]) << i;
+        map.reserve(1000);
+        for (std::size_t i = 0; i < kRunLength; ++i)
+            ASSERT_EQ(map.Find(rows[i]->Key()), rows[i]) << i;
+    }
+}
+
 TEST(PropertyIndex, AddsAndRemovesADeepTreeWithoutRecursing)
 {
     const qvtl::QvID object = qvtl::QvID::Generate();
