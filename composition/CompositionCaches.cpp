@@ -190,7 +190,7 @@ void CompositionModel::Private::CacheLayer(const std::shared_ptr<ledra::Abstract
 {
     const int kind = common::DataUtilities::LayerDataType(layer->Type());
     Placement placement;
-    placement.parent = Model().PropertyTreeModel().RootItem();
+    placement.parent = buildingRoot ? buildingRoot : Model().PropertyTreeModel().RootItem();
     placement.position = row;
     placement.prepare = [this, &layer](const std::shared_ptr<TreeItem>&) {
         // The rows are in no view yet: their states are set without announcing them.

@@ -44,7 +44,9 @@
 #include "engines/pyxa/parts/FrameStrategy.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace kesp::ui::composition {
 
@@ -142,6 +144,23 @@ void CompositionModel::Reset()
     for (const int field : ResetFields)
         PostShotField(field, true);
 
+    // The shot's rows are built under a root the views do not show yet and handed to them at
+    // once (one model reset) instead of one insertion per layer, mask and effect. Installed
+    // also when a build stops on an error, so that the tree holds what the index holds.
+    struct DetachedBuild {
+        CompositionModel& model;
+        explicit DetachedBuild(CompositionModel& owner)
+            : model(owner)
+        {
+            model.d->buildingRoot = common::TreeItem::CreateRoot();
+        }
+        ~DetachedBuild()
+        {
+            if (auto root = std::exchange(model.d->buildingRoot, nullptr))
+                model.PropertyTreeModel().SetRootItem(root);
+        }
+    };
+    std::optional<DetachedBuild> build(std::in_place, *this);
     if (d->composition) {
         const std::vector<ledra::LayerPtr> layers(d->composition->Layers().begin(), d->composition->Layers().end());
         for (std::size_t i = 0; i < layers.size(); ++i) {
@@ -161,6 +180,7 @@ void CompositionModel::Reset()
                 Notify(insert);
             }
         }
+    build.reset();
     d->rowsBuilt = Rows().Size();
     SetDispatchMode(DispatchBroadcast);
 }

@@ -223,6 +223,8 @@ struct CompositionModel::Private {
     /// The rows the last Reset built: the next one gives the index room for as many at once,
     /// even when a new panel has dropped them before it.
     std::size_t rowsBuilt = 0;
+    /// While Reset builds the shot's rows: the root they go under, not yet in the views.
+    std::shared_ptr<common::TreeItem> buildingRoot;
 
     /// The current project's assets (an empty list without a project).
     const ledra::AssetList& Assets() const;

@@ -363,6 +363,8 @@ struct TimelinePropertyTree::Private {
     /// The next refresh of the layer list updates every layer row (a change that may alter
     /// any row, such as a layer's dimensions).
     bool refreshEveryLayerRow = true;
+    /// Whether a reset of the filter model opens the rows it brings (connected once).
+    bool resetOpensRows = false;
 };
 
 TimelinePropertyTree::TimelinePropertyTree(QWidget* parent)
@@ -490,6 +492,17 @@ void TimelinePropertyTree::ModelChanged(const std::shared_ptr<TimelineModel>& ol
     }
     InstallDelegate(model);
     SetSourceModel(&model->PropertyTreeModel());
+    if (!d->resetOpensRows) {
+        d->resetOpensRows = true;
+        // A reset that brings rows (a shot's rows are built apart and handed over at once) opens
+        // them as their insertion one by one does: expansions restored, editors opened. Connected
+        // after the view's own handling of the reset, which forgets every expansion.
+        connect(FilterProxyModel(), &QAbstractItemModel::modelReset, this, [this] {
+            if ((Options() & OptionRootItem) || !this->model() || this->model()->rowCount(rootIndex()) == 0)
+                return;
+            OpenAllRowEditors();
+        });
+    }
     if (model->OwnerRow())
         SetSelectedItems(model->Selection());
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -701,6 +701,9 @@ void CompositionPanelWidget::ConnectOthers()
     };
     connect(d->treeViewProperties->model(), &QAbstractItemModel::rowsInserted, this, measurePane);
     connect(d->treeViewProperties->model(), &QAbstractItemModel::layoutChanged, this, measurePane);
+    // A reset brings a shot's rows all at once. Heard from the rows' own model, which outlives
+    // the panel: the tree's filter model also resets while the panel is torn down.
+    connect(&model->PropertyTreeModel(), &QAbstractItemModel::modelReset, this, measurePane);
 
     common::DropManager* drops = d->dropManager;
     // The mark stands where the drop would land; a drop that appends (mark at (0, 0)) shows none.
