@@ -793,11 +793,12 @@ void PropertyManager::Deserialize(const XmlNode& element)
             for (pugi::xml_node e = manager.first_child(); e; e = e.next_sibling())
                 ++count;
             into.m_order.reserve(count);
-            // The properties' block is sized from the children too, up to a bound: a child that
-            // is no property (or one refused) costs no more than its own bytes do, and a manager
-            // of more properties grows its blocks as it reads them.
+            // The properties' first block is sized from the children too (each one a node the
+            // parser made of the bytes), up to a bound, so that a manager element of many other
+            // children takes no more than that; a manager of more properties grows its blocks as
+            // it reads them.
             if (count > 0)
-                into.ReserveProperties(std::min<std::size_t>(count, 1024));
+                into.ReserveProperties(std::min<std::size_t>(count, 256));
             if (count > kUnindexed) {
                 std::size_t slots = 16;
                 while (slots < 2 * count)
