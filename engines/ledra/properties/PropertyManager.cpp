@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 namespace kesp::ledra {
@@ -331,9 +332,15 @@ void ChangePropertyEditRevision() { g_propertyEditRevision.fetch_add(1, std::mem
 
 PropertyManager::Property* PropertyManager::Find(std::string_view key) const
 {
-    if (m_slots.empty())
+    if (m_order.empty())
         return nullptr;
     const std::size_t hash = KeyHash(key);
+    if (m_slots.empty()) {
+        for (Property* property : m_order)
+            if (property->hash == hash && property->key == key)
+                return property;
+        return nullptr;
+    }
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         Property* property = m_slots[slot];
@@ -353,26 +360,72 @@ void PropertyManager::Index(Property* property)
     m_slots[slot] = property;
 }
 
+void PropertyManager::ReserveProperties(std::size_t count)
+{
+    const std::size_t room = m_free.size() + (m_blockSize - m_blockUsed);
+    if (count <= room)
+        return;
+    // Each property is made by its own constructor; nothing is zeroed before.
+    m_blocks.emplace_back(new Property[count]);
+    m_blockSize = count;
+    m_blockUsed = 0;
+}
+
+PropertyManager::Property* PropertyManager::NewProperty()
+{
+    if (!m_free.empty()) {
+        Property* property = m_free.back();
+        m_free.pop_back();
+        return property;
+    }
+    // Blocks grow with the manager, so that one made property by property allocates a few
+    // times only.
+    if (m_blockUsed == m_blockSize)
+        ReserveProperties(std::clamp<std::size_t>(m_order.size(), 4, 256));
+    return &m_blocks.back()[m_blockUsed++];
+}
+
+void PropertyManager::ReleaseProperty(Property* property)
+{
+    property->~Property();
+    new (property) Property();
+    m_free.push_back(property);
+}
+
+void PropertyManager::Reindex()
+{
+    if (m_order.size() <= kUnindexed) {
+        m_slots.clear();
+        return;
+    }
+    std::size_t slots = std::max<std::size_t>(16, m_slots.size());
+    while (slots < 2 * m_order.size())
+        slots *= 2;
+    m_slots.assign(slots, nullptr);
+    for (Property* each : m_order)
+        Index(each);
+}
+
 PropertyManager::Property& PropertyManager::Append(std::string_view key, int valueType)
 {
-    auto created = std::make_unique<Property>();
-    created->key = std::string(key);
-    created->hash = KeyHash(key);
+    Property* property = NewProperty();
+    property->key = std::string(key);
+    property->hash = KeyHash(key);
     // A new list already holds the common type; every caller moves the revisions itself, once
     // for all the properties it makes, so a list that keeps its type moves nothing here.
-    if (created->keyFrames.ValueType() != valueType)
-        created->keyFrames.SetValueType(valueType);
-    Property* property = created.get();
-    m_order.push_back(std::move(created));
+    if (property->keyFrames.ValueType() != valueType)
+        property->keyFrames.SetValueType(valueType);
+    m_order.push_back(property);
     if (valueType == PropertyValueType_ID)
         m_identifiers.push_back(property);
-    if (m_order.size() * 2 > m_slots.size()) {
-        m_slots.assign(std::max<std::size_t>(16, m_slots.size() * 2), nullptr);
-        for (const auto& each : m_order)
-            Index(each.get());
-    } else {
+    // A manager of few properties has no index (unless a reader gave it one for the many it
+    // expected): a look-up compares its keys one by one.
+    if (m_slots.empty() && m_order.size() <= kUnindexed)
+        return *property;
+    if (m_order.size() * 2 > m_slots.size())
+        Reindex();
+    else
         Index(property);
-    }
     return *property;
 }
 
@@ -446,16 +499,16 @@ void PropertyManager::RemoveProperty(std::string_view key)
     const auto listed = std::find(m_identifiers.begin(), m_identifiers.end(), property);
     if (listed != m_identifiers.end())
         m_identifiers.erase(listed);
-    for (auto o = m_order.begin(); o != m_order.end(); ++o) {
-        if (o->get() == property) {
-            m_order.erase(o);
-            break;
-        }
-    }
+    m_order.erase(std::find(m_order.begin(), m_order.end(), property));
+    ReleaseProperty(const_cast<Property*>(property));
     // The index is made again: open addressing leaves no hole behind a removed key.
-    std::fill(m_slots.begin(), m_slots.end(), nullptr);
-    for (const auto& each : m_order)
-        Index(each.get());
+    if (!m_slots.empty()) {
+        std::fill(m_slots.begin(), m_slots.end(), nullptr);
+        for (Property* each : m_order)
+            Index(each);
+    }
+    if (m_order.size() <= kUnindexed)
+        m_slots.clear();
 }
 
 std::vector<std::string> PropertyManager::PropertyNames() const
@@ -589,7 +642,7 @@ void PropertyManager::ListIdentifiers()
     m_identifiers.clear();
     for (const auto& property : m_order) {
         if (property->defaultValue.which() == PropertyValueType_ID)
-            m_identifiers.push_back(property.get());
+            m_identifiers.push_back(property);
     }
 }
 
@@ -603,11 +656,14 @@ void PropertyManager::TakeCopyOf(const PropertyManager& source, int option)
     const bool empty = m_order.empty();
     if (empty && !source.m_order.empty()) {
         m_order.reserve(source.m_order.size());
-        std::size_t slots = 16;
-        while (slots < 2 * source.m_order.size())
-            slots *= 2;
-        if (m_slots.size() < slots)
-            m_slots.assign(slots, nullptr);
+        ReserveProperties(source.m_order.size());
+        if (source.m_order.size() > kUnindexed) {
+            std::size_t slots = 16;
+            while (slots < 2 * source.m_order.size())
+                slots *= 2;
+            if (m_slots.size() < slots)
+                m_slots.assign(slots, nullptr);
+        }
     }
     bool retyped = false;
     for (const auto& from : source.m_order) {
@@ -736,12 +792,20 @@ void PropertyManager::Deserialize(const XmlNode& element)
             std::size_t count = 0;
             for (pugi::xml_node e = manager.first_child(); e; e = e.next_sibling())
                 ++count;
-            std::size_t slots = 16;
-            while (slots < 2 * count)
-                slots *= 2;
             into.m_order.reserve(count);
-            if (count > 0 && into.m_slots.size() < slots)
-                into.m_slots.assign(slots, nullptr);
+            // The properties' first block is sized from the children too (each one a node the
+            // parser made of the bytes), up to a bound, so that a manager element of many other
+            // children takes no more than that; a manager of more properties grows its blocks as
+            // it reads them.
+            if (count > 0)
+                into.ReserveProperties(std::min<std::size_t>(count, 256));
+            if (count > kUnindexed) {
+                std::size_t slots = 16;
+                while (slots < 2 * count)
+                    slots *= 2;
+                if (into.m_slots.size() < slots)
+                    into.m_slots.assign(slots, nullptr);
+            }
         }
         for (pugi::xml_node e = ElementFrom(manager.first_child(), "Property"); e;
              e = ElementFrom(e.next_sibling(), "Property")) {
@@ -845,6 +909,8 @@ void PropertyManager::Deserialize(const XmlNode& element)
         try {
             read(*this);
         } catch (...) {
+            for (Property* property : m_order)
+                ReleaseProperty(property);
             m_order.clear();
             m_identifiers.clear();
             m_slots.clear();
@@ -865,10 +931,10 @@ void PropertyManager::Deserialize(const XmlNode& element)
     for (const auto& from : scratch.m_order) {
         Property* target = nullptr;
         if (cursor < kept && m_order[cursor]->key == from->key) {
-            target = m_order[cursor++].get();
+            target = m_order[cursor++];
         } else if ((target = Find(from->key))) {
             // One skipped or moved property leaves the cursor just behind the next one.
-            if (cursor + 1 < kept && m_order[cursor + 1].get() == target)
+            if (cursor + 1 < kept && m_order[cursor + 1] == target)
                 cursor += 2;
         } else {
             target = &Append(from->key, from->defaultValue.which());
@@ -879,16 +945,14 @@ void PropertyManager::Deserialize(const XmlNode& element)
     std::size_t out = 0;
     for (std::size_t i = 0; i < m_order.size(); ++i) {
         if (i >= kept || scratch.Find(m_order[i]->key)) {
-            if (out != i)
-                m_order[out] = std::move(m_order[i]);
-            ++out;
+            m_order[out++] = m_order[i];
+        } else {
+            ReleaseProperty(m_order[i]);
         }
     }
     if (out != m_order.size()) {
         m_order.resize(out);
-        std::fill(m_slots.begin(), m_slots.end(), nullptr);
-        for (const auto& each : m_order)
-            Index(each.get());
+        Reindex();
     }
     // Properties may have left or taken another value type: one pass lists the identifiers again.
     ListIdentifiers();

@@ -199,11 +199,33 @@ private:
     /// Lists the identifier properties of m_order again (after a property changed its value type).
     void ListIdentifiers();
 
-    std::vector<std::unique_ptr<Property>> m_order;
+    /// A property made in the blocks (one the manager let go of first), at its default state.
+    Property* NewProperty();
+    /// Makes the property a default one again and keeps it for the next one made.
+    void ReleaseProperty(Property* property);
+    /// Room for `count` properties more in one block.
+    void ReserveProperties(std::size_t count);
+    /// Makes the index again from m_order (none while the manager holds few properties).
+    void Reindex();
+
+    /// Properties in creation order; they live in m_blocks.
+    std::vector<Property*> m_order;
     /// The properties of m_order whose value type is PropertyValueType_ID, in the same order.
     std::vector<Property*> m_identifiers;
-    /// Open-addressed index of m_order by key: a power-of-two number of slots, at most half full.
+    /// Open-addressed index of m_order by key: a power-of-two number of slots, at most half
+    /// full. Empty while the manager holds no more than kUnindexed properties, which a look-up
+    /// compares one by one.
     std::vector<Property*> m_slots;
+    static constexpr std::size_t kUnindexed = 8;
+    /// The properties' storage: blocks of several properties each, so that making a property
+    /// allocates nothing while the last block has room. A property keeps its place (and its
+    /// keyframe list its address) as long as it lives.
+    std::vector<std::unique_ptr<Property[]>> m_blocks;
+    /// How many of the last block's properties are in use, and its size.
+    std::size_t m_blockUsed = 0;
+    std::size_t m_blockSize = 0;
+    /// Properties removed, at their default state, used again before the blocks' room.
+    std::vector<Property*> m_free;
 };
 
 } // namespace kesp::ledra

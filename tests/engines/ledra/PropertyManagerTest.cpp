@@ -825,3 +825,115 @@ TEST_F(PropertyManagerFixture, TheIdentifierPropertiesListedAreThoseOfIdentifier
         EXPECT_EQ(listed(*copy), c.expected);
     }
 }
+
+// Managers of every size around the one from which the keys are indexed, made property by
+// property, thinned out and filled again: each key finds its own property, a removed one is
+// gone, the order is the creation order, and every keyframe list stays the object it was while
+// its property lives (its values reach it through the list taken at the start).
+TEST(PropertyManagerKeys, KeysFindTheirPropertiesAtEverySizeWhilePropertiesComeAndGo)
+{
+    for (int size : {1, 3, 8, 9, 10, 17, 40, 300}) {
+        SCOPED_TRACE(size);
+        PropertyManager manager;
+        std::vector<KeyFrameList*> lists;
+        for (int i = 0; i < size; ++i) {
+            manager.CreateProperty("key" + std::to_string(i), PropertyValue(i));
+            lists.push_back(&manager.KeyFrames("key" + std::to_string(i)));
+            lists.back()->Add(KeyFrame::Create(i, PropertyValue(i * 10), KeyFrame::TemporalLinear));
+        }
+        for (int i = 0; i < size; i += 3)
+            manager.RemoveProperty("key" + std::to_string(i));
+        std::vector<std::string> expected;
+        for (int i = 0; i < size; ++i) {
+            const std::string key = "key" + std::to_string(i);
+            if (i % 3 == 0) {
+                EXPECT_FALSE(manager.HasProperty(key)) << key;
+                continue;
+            }
+            expected.push_back(key);
+            ASSERT_TRUE(manager.HasProperty(key)) << key;
+            EXPECT_EQ(boost::get<int>(manager.StaticValue(key)), i);
+            EXPECT_EQ(&manager.KeyFrames(key), lists[static_cast<std::size_t>(i)]);
+            ASSERT_EQ(manager.KeyFrames(key).Count(), 1);
+            EXPECT_EQ(boost::get<int>(manager.KeyFrames(key).AtIndex(0)->Value()), i * 10);
+        }
+        // Properties made again after the removals start as new ones, at the end of the order.
+        for (int i = 0; i < size; i += 3) {
+            const std::string key = "again" + std::to_string(i);
+            manager.CreateProperty(key, PropertyValue(std::wstring(L"back")), PropertyManager::Flag_Spatial);
+            expected.push_back(key);
+            EXPECT_TRUE(manager.KeyFrames(key).IsEmpty());
+            EXPECT_EQ(manager.KeyFrames(key).ValueType(), PropertyValueType_String);
+            EXPECT_EQ(manager.KeyFrames(key).DefaultTemporalType(), KeyFrame::TemporalLinear);
+            EXPECT_FALSE(manager.HasRange(key));
+            EXPECT_EQ(manager.Flags(key), PropertyManager::Flag_Spatial);
+        }
+        EXPECT_EQ(manager.PropertyNames(), expected);
+        EXPECT_EQ(manager.Count(), static_cast<int>(expected.size()));
+        // A copy and a read of the written manager hold the same.
+        const PropertyManagerPtr copy = PropertyManager::Copy(manager, KeyFrame::CopyKeepIdentifier);
+        EXPECT_EQ(copy->PropertyNames(), expected);
+        QDomDocument document;
+        const PropertyManagerPtr read = PropertyManager::CreateFromXml(manager.Serialize(document));
+        EXPECT_EQ(read->PropertyNames(), expected);
+        for (const std::string& key : expected) {
+            EXPECT_TRUE(PropertyValuesEqual(read->StaticValue(key), manager.StaticValue(key))) << key;
+            EXPECT_EQ(read->KeyFrames(key).Count(), manager.KeyFrames(key).Count()) << key;
+        }
+        EXPECT_FALSE(read->HasProperty("key0"));
+    }
+}
+
+// A manager read with fewer properties than it held lets the others go, and the keys left, and
+// those made after, find their own properties.
+TEST(PropertyManagerKeys, ReadingFewerPropertiesKeepsTheKeysRight)
+{
+    for (int size : {4, 12, 30}) {
+        SCOPED_TRACE(size);
+        PropertyManager manager;
+        for (int i = 0; i < size; ++i)
+            manager.CreateProperty("key" + std::to_string(i), PropertyValue(i));
+        PropertyManager fewer;
+        fewer.CreateProperty("key1", PropertyValue(100));
+        fewer.CreateProperty("new", PropertyValue(7.5f));
+        QDomDocument document;
+        manager.Deserialize(fewer.Serialize(document));
+        EXPECT_EQ(manager.PropertyNames(), (std::vector<std::string>{"key1", "new"}));
+        EXPECT_EQ(boost::get<int>(manager.StaticValue("key1")), 100);
+        EXPECT_FALSE(manager.HasProperty("key0"));
+        EXPECT_FALSE(manager.HasProperty("key" + std::to_string(size - 1)));
+        for (int i = 0; i < size; ++i)
+            manager.CreateProperty("more" + std::to_string(i), PropertyValue(i + 1000));
+        for (int i = 0; i < size; ++i)
+            EXPECT_EQ(boost::get<int>(manager.StaticValue("more" + std::to_string(i))), i + 1000);
+        EXPECT_EQ(boost::get<float>(manager.StaticValue("new")), 7.5f);
+        EXPECT_EQ(manager.Count(), size + 2);
+    }
+}
+
+// A manager element of few properties among many other children (comments, unknown elements)
+// reads them all, and the keys then made find theirs too.
+TEST(PropertyManagerKeys, FewPropertiesAmongManyOtherChildrenReadRight)
+{
+    PropertyManager written;
+    for (const char* key : {"a", "b", "c"})
+        written.CreateProperty(key, PropertyValue(static_cast<int>(*key)));
+    XmlDocument scratch;
+    XmlNode root = scratch.AppendRootElementNode(QStringLiteral("Root"));
+    QString text = written.Serialize(root).ToXmlString();
+    QString others;
+    for (int i = 0; i < 20; ++i)
+        others += i % 2 ? QStringLiteral("<!-- note -->") : QStringLiteral("<Other/>");
+    text.insert(text.indexOf(QLatin1Char('>')) + 1, others);
+    XmlDocument document;
+    ASSERT_TRUE(document.Read(text)) << document.ErrorText().toStdString();
+    const PropertyManagerPtr read = PropertyManager::CreateFromXml(document.RootElementNode());
+    EXPECT_EQ(read->PropertyNames(), (std::vector<std::string>{"a", "b", "c"}));
+    for (int i = 0; i < 12; ++i)
+        read->CreateProperty("more" + std::to_string(i), PropertyValue(i));
+    for (const char* key : {"a", "b", "c"})
+        EXPECT_EQ(boost::get<int>(read->StaticValue(key)), static_cast<int>(*key)) << key;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(boost::get<int>(read->StaticValue("more" + std::to_string(i))), i);
+    EXPECT_EQ(read->Count(), 15);
+}
