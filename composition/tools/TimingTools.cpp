@@ -28,6 +28,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -87,7 +88,12 @@ void ShiftKeyFramesOfCopy(const std::shared_ptr<ledra::AbstractLayer>& copy, int
                 if (!keys.AreTimesRelative())
                     continue;
                 const std::shared_ptr<ledra::MotionPath> path = common::PathOfProperty(kind, object, name);
-                for (const qvtl::QvID& id : keys.Identifiers()) {
+                // Keys are taken from the end they move away from, so that a point's key frame
+                // looked up at a path key's old time is never one already moved there.
+                std::vector<qvtl::QvID> ids = keys.Identifiers();
+                if (offset > 0)
+                    std::reverse(ids.begin(), ids.end());
+                for (const qvtl::QvID& id : ids) {
                     const int start = keys.GetByID(id)->Time();
                     const int time = common::KeyFrameTimeShifter::ShiftedTime(start, offset, rate, msPerFrame);
                     keys.Move(id, time);

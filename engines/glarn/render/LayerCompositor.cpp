@@ -651,12 +651,16 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
     const bool pixelExact = fixedBlend && !callerScissor && PixelExactRect(clipFromQuad, m_viewport, exact);
     if (pixelExact && (exact[2] <= 0 || exact[3] <= 0))
         return;
-    if (pixelExact && opaqueColour) {
+    // An opaque colour over whole pixels is a clear of those pixels.
+    const auto clearTo = [&](const std::array<int, 4>& rect) {
         glEnable(GL_SCISSOR_TEST);
-        glScissor(exact[0], exact[1], exact[2], exact[3]);
+        glScissor(rect[0], rect[1], rect[2], rect[3]);
         glClearColor(source.colour[0], source.colour[1], source.colour[2], 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
+    };
+    if (pixelExact && opaqueColour) {
+        clearTo(exact);
         CheckGLError();
         return;
     }
@@ -680,10 +684,12 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
     } else {
         glDisable(GL_BLEND);
     }
+    // Where the unit square's 0 and 1 land on each axis, for the parts drawn apart.
+    std::array<std::pair<double, double>, 2> edges{};
+    if (parts)
+        edges = {QuadEdges(clipFromQuad, 0, m_viewport[0]), QuadEdges(clipFromQuad, 1, m_viewport[1])};
     if (pixelExact) {
         m_partVertices.clear();
-        const std::array<std::pair<double, double>, 2> edges{QuadEdges(clipFromQuad, 0, m_viewport[0]),
-                                                             QuadEdges(clipFromQuad, 1, m_viewport[1])};
         AppendPart(m_partVertices, edges, exact[0], exact[1], exact[0] + exact[2], exact[1] + exact[3]);
         DrawParts(0, 6);
     } else if (parts) {
@@ -691,8 +697,6 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
         // interior with the edge shares, the interior without them, where they are all one. Each
         // part is drawn as its own rectangle, its corners placed on the unit square, so that the
         // rasteriser covers exactly its pixels.
-        const std::array<std::pair<double, double>, 2> edges{QuadEdges(clipFromQuad, 0, m_viewport[0]),
-                                                             QuadEdges(clipFromQuad, 1, m_viewport[1])};
         // The grown quad's extent on each axis, within the viewport.
         std::array<std::pair<double, double>, 2> outer{};
         for (std::size_t axis = 0; axis < 2; ++axis) {
@@ -717,11 +721,7 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
         AppendPart(m_partVertices, edges, x0, y0, x1, y1);
         DrawParts(0, 24);
         if (opaqueColour) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(inner[0], inner[1], inner[2], inner[3]);
-            glClearColor(source.colour[0], source.colour[1], source.colour[2], 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glDisable(GL_SCISSOR_TEST);
+            clearTo(inner);
         } else {
             use(false, {0.0f, 0.0f});
             if (opaquePicture)

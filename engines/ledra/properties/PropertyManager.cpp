@@ -316,6 +316,15 @@ std::array<pugi::xml_node, N> ChildElements(const pugi::xml_node& parent, const 
     return found;
 }
 
+/// The slots of an index for `count` properties: a power of two, at least 16, at most half full.
+std::size_t IndexSlotsFor(std::size_t count)
+{
+    std::size_t slots = 16;
+    while (slots < 2 * count)
+        slots *= 2;
+    return slots;
+}
+
 } // namespace
 
 std::uint64_t PropertySetRevision() { return g_propertySetRevision.load(std::memory_order_acquire); }
@@ -398,10 +407,7 @@ void PropertyManager::Reindex()
         m_slots.clear();
         return;
     }
-    std::size_t slots = std::max<std::size_t>(16, m_slots.size());
-    while (slots < 2 * m_order.size())
-        slots *= 2;
-    m_slots.assign(slots, nullptr);
+    m_slots.assign(std::max(m_slots.size(), IndexSlotsFor(m_order.size())), nullptr);
     for (Property* each : m_order)
         Index(each);
 }
@@ -502,13 +508,7 @@ void PropertyManager::RemoveProperty(std::string_view key)
     m_order.erase(std::find(m_order.begin(), m_order.end(), property));
     ReleaseProperty(const_cast<Property*>(property));
     // The index is made again: open addressing leaves no hole behind a removed key.
-    if (!m_slots.empty()) {
-        std::fill(m_slots.begin(), m_slots.end(), nullptr);
-        for (Property* each : m_order)
-            Index(each);
-    }
-    if (m_order.size() <= kUnindexed)
-        m_slots.clear();
+    Reindex();
 }
 
 std::vector<std::string> PropertyManager::PropertyNames() const
@@ -657,13 +657,9 @@ void PropertyManager::TakeCopyOf(const PropertyManager& source, int option)
     if (empty && !source.m_order.empty()) {
         m_order.reserve(source.m_order.size());
         ReserveProperties(source.m_order.size());
-        if (source.m_order.size() > kUnindexed) {
-            std::size_t slots = 16;
-            while (slots < 2 * source.m_order.size())
-                slots *= 2;
-            if (m_slots.size() < slots)
-                m_slots.assign(slots, nullptr);
-        }
+        const std::size_t slots = IndexSlotsFor(source.m_order.size());
+        if (source.m_order.size() > kUnindexed && m_slots.size() < slots)
+            m_slots.assign(slots, nullptr);
     }
     bool retyped = false;
     for (const auto& from : source.m_order) {
@@ -799,13 +795,9 @@ void PropertyManager::Deserialize(const XmlNode& element)
             // it reads them.
             if (count > 0)
                 into.ReserveProperties(std::min<std::size_t>(count, 256));
-            if (count > kUnindexed) {
-                std::size_t slots = 16;
-                while (slots < 2 * count)
-                    slots *= 2;
-                if (into.m_slots.size() < slots)
-                    into.m_slots.assign(slots, nullptr);
-            }
+            const std::size_t slots = IndexSlotsFor(count);
+            if (count > kUnindexed && into.m_slots.size() < slots)
+                into.m_slots.assign(slots, nullptr);
         }
         for (pugi::xml_node e = ElementFrom(manager.first_child(), "Property"); e;
              e = ElementFrom(e.next_sibling(), "Property")) {
