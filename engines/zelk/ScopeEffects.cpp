@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -211,34 +214,27 @@ bool IsScope(const qvtl::QvID& pluginId)
 
 namespace {
 
-/// The counts of each of `analyses` (kinds set, counts empty) over the frame, in one pass; a
-/// kind asked for twice is counted once and copied.
-void CountAll(std::vector<Analysis>& analyses, const std::uint8_t* rgba, int width, int height, int rowBytes)
+/// Where one strip of columns adds its counts: the per-column bins (waveform, parade) are the
+/// frame's own, each strip owning its columns; the whole-frame bins (vectorscope, histogram) are
+/// the strip's own when several strips count at once, summed after.
+struct StripBins {
+    std::uint32_t* waveform = nullptr;
+    std::uint32_t* parade = nullptr;
+    std::uint32_t* vector = nullptr;
+    std::uint32_t* histogram = nullptr;
+};
+
+/// Counts columns [`x0`, `x1`) of every row.
+void CountStrip(const StripBins& bins, const std::uint8_t* rgba, std::size_t w, int height, int rowBytes,
+                std::size_t x0, std::size_t x1)
 {
-    const std::size_t w = static_cast<std::size_t>(std::max(0, width));
-    Analysis* first[4] = {nullptr, nullptr, nullptr, nullptr}; // by kind
-    for (Analysis& analysis : analyses) {
-        analysis.width = std::max(0, width);
-        analysis.height = std::max(0, height);
-        Analysis*& own = first[static_cast<int>(analysis.kind)];
-        if (own)
-            continue;
-        own = &analysis;
-        switch (analysis.kind) {
-        case Waveform: analysis.counts.assign(w * 256, 0); break;
-        case RgbParade: analysis.counts.assign(3 * w * 256, 0); break;
-        case Vectorscope: analysis.counts.assign(256 * 256, 0); break;
-        case Histogram: analysis.counts.assign(4 * 256, 0); break;
-        }
-    }
-    const auto bins = [&](Kind kind) { return first[kind] ? first[kind]->counts.data() : nullptr; };
-    std::uint32_t* const waveform = bins(Waveform);
-    std::uint32_t* const parade = bins(RgbParade);
-    std::uint32_t* const vector = bins(Vectorscope);
-    std::uint32_t* const histogram = bins(Histogram);
-    for (int y = 0; rgba && y < height; ++y) {
+    std::uint32_t* const waveform = bins.waveform;
+    std::uint32_t* const parade = bins.parade;
+    std::uint32_t* const vector = bins.vector;
+    std::uint32_t* const histogram = bins.histogram;
+    for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(rowBytes);
-        for (std::size_t x = 0; x < w; ++x) {
+        for (std::size_t x = x0; x < x1; ++x) {
             const std::uint8_t* p = row + x * 4;
             const double luma = 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
             const std::size_t level = static_cast<std::size_t>(FiniteLevel(luma));
@@ -258,6 +254,81 @@ void CountAll(std::vector<Analysis>& analyses, const std::uint8_t* rgba, int wid
                     ++histogram[c * 256 + p[c]];
                 ++histogram[3 * 256 + level];
             }
+        }
+    }
+}
+
+/// How many strips of columns a frame of `width` x `height` is counted in at once: one for a
+/// small frame, where starting threads costs more than the count.
+std::size_t StripCount(std::size_t width, int height)
+{
+    constexpr std::size_t kPixelsPerStrip = 256 * 1024;
+    constexpr std::size_t kMaxStrips = 8;
+    const std::size_t pixels = width * static_cast<std::size_t>(std::max(0, height));
+    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp<std::size_t>(pixels / kPixelsPerStrip, 1,
+                                   std::min({kMaxStrips, threads, std::max<std::size_t>(width, 1)}));
+}
+
+/// The counts of each of `analyses` (kinds set, counts empty) over the frame, in one pass; a
+/// kind asked for twice is counted once and copied. A large frame is counted in strips of
+/// columns on several threads; the counts are the same.
+void CountAll(std::vector<Analysis>& analyses, const std::uint8_t* rgba, int width, int height, int rowBytes)
+{
+    const std::size_t w = static_cast<std::size_t>(std::max(0, width));
+    Analysis* first[4] = {nullptr, nullptr, nullptr, nullptr}; // by kind
+    for (Analysis& analysis : analyses) {
+        analysis.width = std::max(0, width);
+        analysis.height = std::max(0, height);
+        Analysis*& own = first[static_cast<int>(analysis.kind)];
+        if (own)
+            continue;
+        own = &analysis;
+        switch (analysis.kind) {
+        case Waveform: analysis.counts.assign(w * 256, 0); break;
+        case RgbParade: analysis.counts.assign(3 * w * 256, 0); break;
+        case Vectorscope: analysis.counts.assign(256 * 256, 0); break;
+        case Histogram: analysis.counts.assign(4 * 256, 0); break;
+        }
+    }
+    const auto bins = [&](Kind kind) { return first[kind] ? first[kind]->counts.data() : nullptr; };
+    const StripBins frameBins{bins(Waveform), bins(RgbParade), bins(Vectorscope), bins(Histogram)};
+    const std::size_t strips = rgba && height > 0 ? StripCount(w, height) : 0;
+    if (strips == 1)
+        CountStrip(frameBins, rgba, w, height, rowBytes, 0, w);
+    if (strips > 1) {
+        // Each strip but the first sums its whole-frame bins apart; the first counts into the
+        // frame's own.
+        const std::size_t vectorSize = frameBins.vector ? std::size_t(256) * 256 : 0;
+        const std::size_t histogramSize = frameBins.histogram ? std::size_t(4) * 256 : 0;
+        std::vector<std::uint32_t> own((strips - 1) * (vectorSize + histogramSize), 0);
+        std::vector<StripBins> stripBins(strips, frameBins);
+        for (std::size_t strip = 1; strip < strips; ++strip) {
+            std::uint32_t* base = own.data() + (strip - 1) * (vectorSize + histogramSize);
+            stripBins[strip].vector = frameBins.vector ? base : nullptr;
+            stripBins[strip].histogram = frameBins.histogram ? base + vectorSize : nullptr;
+        }
+        const auto count = [&](std::size_t strip) {
+            CountStrip(stripBins[strip], rgba, w, height, rowBytes, w * strip / strips, w * (strip + 1) / strips);
+        };
+        std::vector<std::future<void>> started;
+        started.reserve(strips - 1);
+        for (std::size_t strip = 1; strip < strips; ++strip) {
+            try {
+                started.push_back(std::async(std::launch::async, count, strip));
+            } catch (const std::system_error&) {
+                count(strip); // no thread to be had: counted here
+            }
+        }
+        count(0);
+        for (auto& strip : started)
+            strip.get();
+        for (std::size_t strip = 1; strip < strips; ++strip) {
+            const std::uint32_t* base = own.data() + (strip - 1) * (vectorSize + histogramSize);
+            for (std::size_t i = 0; i < vectorSize; ++i)
+                frameBins.vector[i] += base[i];
+            for (std::size_t i = 0; i < histogramSize; ++i)
+                frameBins.histogram[i] += base[vectorSize + i];
         }
     }
     for (Analysis& analysis : analyses) {

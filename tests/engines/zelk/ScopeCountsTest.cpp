@@ -18,39 +18,44 @@ namespace {
 namespace scopes = kesp::zelk::ScopeEffects;
 using kesp::ledra::EffectInstance;
 
-constexpr int kWidth = 7;
-constexpr int kHeight = 5;
-constexpr int kRowBytes = kWidth * 4 + 4; // rows padded past the frame
+/// A frame of assorted colours, its rows padded past it with bytes set apart so that counting
+/// them shows.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    int rowBytes = 0;
+    std::vector<std::uint8_t> bytes;
+};
 
-/// A frame of assorted colours, padding bytes set apart so that counting them shows.
-std::vector<std::uint8_t> Frame()
+Picture Frame(int width, int height)
 {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kRowBytes) * kHeight, 77);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            std::uint8_t* p = &bytes[static_cast<std::size_t>(y) * kRowBytes + x * 4];
+    Picture frame{width, height, width * 4 + 4, {}};
+    frame.bytes.assign(static_cast<std::size_t>(frame.rowBytes) * static_cast<std::size_t>(height), 77);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &frame.bytes[static_cast<std::size_t>(y) * frame.rowBytes + x * 4];
             p[0] = static_cast<std::uint8_t>((x * 53 + y * 31) % 256);
             p[1] = static_cast<std::uint8_t>((x * 17 + y * 97) % 256);
-            p[2] = static_cast<std::uint8_t>((x * 211 + y * 7) % 256);
+            p[2] = static_cast<std::uint8_t>((x * 211 + y * 7 + x * y) % 256);
             p[3] = 255;
         }
-    return bytes;
+    return frame;
 }
 
 int Cell(double v) { return std::clamp(static_cast<int>(std::floor(v + 0.5)), 0, 255); }
 
 /// The counts of `kind` as laid out by the scopes, from the frame's bytes.
-std::vector<std::uint32_t> Expected(scopes::Kind kind, const std::vector<std::uint8_t>& frame)
+std::vector<std::uint32_t> Expected(scopes::Kind kind, const Picture& frame)
 {
-    const std::size_t w = kWidth;
+    const std::size_t w = static_cast<std::size_t>(frame.width);
     std::vector<std::uint32_t> counts(kind == scopes::Waveform          ? w * 256
                                           : kind == scopes::RgbParade   ? 3 * w * 256
                                           : kind == scopes::Vectorscope ? 256 * 256
                                                                         : 4 * 256,
                                       0);
-    for (int y = 0; y < kHeight; ++y)
+    for (int y = 0; y < frame.height; ++y)
         for (std::size_t x = 0; x < w; ++x) {
-            const std::uint8_t* p = &frame[static_cast<std::size_t>(y) * kRowBytes + x * 4];
+            const std::uint8_t* p = &frame.bytes[static_cast<std::size_t>(y) * frame.rowBytes + x * 4];
             const double luma = 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
             if (kind == scopes::Waveform)
                 ++counts[x * 256 + Cell(luma)];
@@ -69,8 +74,18 @@ std::vector<std::uint32_t> Expected(scopes::Kind kind, const std::vector<std::ui
     return counts;
 }
 
-TEST(ScopeCounts, EveryScopeOfAListCountsTheFrameAsItsKindDoes)
+// A small frame, a frame a few times larger than a viewer's, a full HD one and a tall frame of
+// three columns: large frames are counted in strips of columns at once, which must not change
+// a count (the strips' edges fall at uneven columns in the second).
+class ScopeCounts : public testing::TestWithParam<std::pair<int, int>> { };
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScopeCounts,
+                         testing::Values(std::pair(7, 5), std::pair(1283, 601), std::pair(1920, 1080),
+                                         std::pair(3, 300000)));
+
+TEST_P(ScopeCounts, EveryScopeOfAListCountsTheFrameAsItsKindDoes)
 {
+    const auto [width, height] = GetParam();
     const auto plugins = kesp::zelk::PluginManager::Create();
     for (const auto& scope : scopes::Create())
         plugins->AddViewerPlugin(scope);
@@ -81,17 +96,18 @@ TEST(ScopeCounts, EveryScopeOfAListCountsTheFrameAsItsKindDoes)
     std::vector<std::shared_ptr<EffectInstance>> instances;
     for (const qvtl::QvID& id : ids)
         instances.push_back(EffectInstance::Create(plugins, plugins->FindPlugin(id)));
-    const std::vector<std::uint8_t> frame = Frame();
-    scopes::Evaluate(scopes::ScopesOf(instances), frame.data(), kWidth, kHeight, kRowBytes);
+    const Picture frame = Frame(width, height);
+    scopes::Evaluate(scopes::ScopesOf(instances), frame.bytes.data(), width, height, frame.rowBytes);
     for (std::size_t i = 0; i < instances.size(); ++i) {
         const auto result = scopes::Result(*instances[i]);
         ASSERT_TRUE(result) << i;
         EXPECT_EQ(result->kind, kinds[i]) << i;
-        EXPECT_EQ(result->width, kWidth) << i;
-        EXPECT_EQ(result->height, kHeight) << i;
+        EXPECT_EQ(result->width, width) << i;
+        EXPECT_EQ(result->height, height) << i;
         EXPECT_EQ(result->counts, Expected(kinds[i], frame)) << i;
         // Alone, the kind counts the same.
-        EXPECT_EQ(scopes::Compute(kinds[i], frame.data(), kWidth, kHeight, kRowBytes).counts, result->counts) << i;
+        EXPECT_EQ(scopes::Compute(kinds[i], frame.bytes.data(), width, height, frame.rowBytes).counts, result->counts)
+            << i;
     }
 }
 
