@@ -3,6 +3,7 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/zelk/EffectPluginObject.h"
+#include "qvtl/thread/QvOwnThread.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <future>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -313,13 +313,8 @@ void CountAll(std::vector<Analysis>& analyses, const std::uint8_t* rgba, int wid
         };
         std::vector<std::future<void>> started;
         started.reserve(strips - 1);
-        for (std::size_t strip = 1; strip < strips; ++strip) {
-            try {
-                started.push_back(std::async(std::launch::async, count, strip));
-            } catch (const std::system_error&) {
-                count(strip); // no thread to be had: counted here
-            }
-        }
+        for (std::size_t strip = 1; strip < strips; ++strip)
+            started.push_back(qvtl::thread::StartOnOwnThread([count, strip] { count(strip); }));
         count(0);
         for (auto& strip : started)
             strip.get();

@@ -8,13 +8,13 @@
 #include "qvtl/gl/QvTexture.h"
 #include "qvtl/gl/QvVertexArrayObject.h"
 #include "qvtl/gl/QvVertexBufferObject.h"
+#include "qvtl/thread/QvOwnThread.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <future>
 #include <stdexcept>
-#include <system_error>
 #include <tuple>
 
 namespace kesp::glarn {
@@ -125,13 +125,8 @@ template <class Job>
 ExportTarget::Bands StartBands(int bands, Job job)
 {
     ExportTarget::Bands started;
-    for (int band = 0; band < bands; ++band) {
-        try {
-            started[std::size_t(band)] = std::async(std::launch::async, job, band);
-        } catch (const std::system_error&) {
-            job(band);
-        }
-    }
+    for (int band = 0; band < bands; ++band)
+        started[std::size_t(band)] = qvtl::thread::StartOnOwnThread([job, band] { job(band); });
     return started;
 }
 
