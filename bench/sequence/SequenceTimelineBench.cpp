@@ -7,9 +7,15 @@
 //   shown, against the same step over the same clips in a view that holds no curves (a hidden
 //   curve is still laid out on a zoom, so hiding them is no baseline; goal: at most 1.5 times);
 // - a shown video timeline switched from one model to another of as many clips, to its first
-//   paint, against a fresh view opened on that model and closed (goal: at most 1.5 times).
+//   paint, against a fresh view opened on that model and closed (goal: at most 1.5 times);
+// - one clip trimmed by a frame and the trim undone, each settled (the deferred refresh of the
+//   clips it touched run), at 500, 5,000 and 50,000 clips, against the same trim and undo with no
+//   view open: the view's share should not grow with the clips it shows.
 
+#include "commands/ResizeObjectCmd.h"
+#include "common/CommandProcessor.h"
 #include "common/FieldChangeMsg.h"
+#include "common/application/KespDocument.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
@@ -24,6 +30,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QUndoStack>
 
 #include <benchmark/benchmark.h>
 
@@ -166,6 +173,37 @@ void BM_ModelSwitchGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ModelSwitchGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ClipTrimInShownTimelineGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({500, 5000, 50000}, [](zdbench::GrowthRow& row) {
+            Timeline timeline(row.size);
+            const auto& model = timeline.model;
+            const auto& track = model->Sequence()->VideoTracks()[kTracks / 2];
+            const auto clip = track->Objects().Items()[track->Objects().Items().size() / 2];
+            QUndoStack& stack = *timeline.document->CommandProcessor().UndoStack();
+            const auto trimAndUndo = [&] {
+                kesp::ui::common::CommonModel::Push(
+                    model,
+                    new kesp::ui::common::ResizeObjectCmd(model, clip, track, int(clip->StartFrame()),
+                                                          int(clip->EndFrame()) - 1, false));
+                Settle();
+                stack.undo();
+                Settle();
+            };
+            model->Reset();
+            row.bare = zdbench::MedianMs(11, trimAndUndo);
+            VideoTimelineGpxView view;
+            ShowOver(view, timeline);
+            row.measured = zdbench::MedianMs(11, trimAndUndo);
+        });
+        zdbench::PrintGrowth("One clip of N on 20 video tracks trimmed by a frame and the trim undone, each settled, "
+                             "with the video timeline shown, against the same with no view open",
+                             rows, 0.0);
+    }
+}
+BENCHMARK(BM_ClipTrimInShownTimelineGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ZoomStepGrowth(benchmark::State& state)
 {

@@ -574,18 +574,7 @@ SequenceTimelineGpxView::SequenceTimelineGpxView(int kind, QWidget* parent)
     m_zoomSettle.setSingleShot(true);
     m_zoomSettle.setInterval(500);
     connect(&m_zoomSettle, &QTimer::timeout, this, &SequenceTimelineGpxView::PlaceLeavingCurves);
-    connect(m_updateTimer, &QTimer::timeout, this, [this] {
-        ++m_clipRefreshes;
-        // Clips added, removed, moved or trimmed change which edges touch a neighbour.
-        for (const auto& entry : m_handles)
-            entry.second->UpdateEdgeModes();
-        // And the transitions of a clip follow its ends, once for the whole burst.
-        for (const auto& entry : m_clips) {
-            if (const auto clip = entry.second->Clip())
-                RepositionClipTransitions(*clip);
-        }
-        RefreshStrips(1);
-    });
+    connect(m_updateTimer, &QTimer::timeout, this, &SequenceTimelineGpxView::RefreshClips);
     m_dragDelegate = std::make_unique<TimelineDragDelegate>(this);
     m_dropDelegate = std::make_unique<TimelineDropDelegate>(this);
     m_dropManager = new common::DropManager(qvtl::QvID::Null(), m_dragDelegate.get(), m_dropDelegate.get(), this);
@@ -698,8 +687,8 @@ SequenceTimelineGpxView::~SequenceTimelineGpxView()
             delete item;
     }
     m_transitions.clear();
-    m_clips.clear();
-    m_handles.clear();
+    m_clips.Clear();
+    m_handles.Clear();
     m_indicators.clear();
     m_tracks.clear();
     m_rowItems.clear();
@@ -763,8 +752,8 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
     }
     m_transitions.clear();
     DeleteTrackRows();
-    m_clips.clear();
-    m_handles.clear();
+    m_clips.Clear();
+    m_handles.Clear();
     m_indicators.clear();
     m_rowItems.clear();
     if (newModel) {
@@ -794,8 +783,8 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
                     count(track);
                 count(sequence->AudioMasterTrack());
             }
-            m_clips.reserve(clips);
-            m_handles.reserve(clips);
+            m_clips.Reserve(clips);
+            m_handles.Reserve(clips);
             const auto add = [this](const std::shared_ptr<ledra::AbstractSequenceTrack>& track) {
                 SequenceTrackGpxItem* row = CreateTrackRowItem(track);
                 for (const auto& clip : track->Objects())
@@ -852,14 +841,15 @@ void SequenceTimelineGpxView::RemoveTrackRowItem(const qvtl::QvID& trackId)
     m_pressedItem = nullptr;
     RemoveCurve(trackId);
     // The clips' items go with their row.
-    for (auto it = m_clips.begin(); it != m_clips.end();) {
-        if (it->second->Row() == row) {
-            RemoveCurve(it->first);
-            m_handles.erase(it->first);
-            it = m_clips.erase(it);
-        } else {
-            ++it;
-        }
+    std::vector<qvtl::QvID> leaving;
+    m_clips.ForEachWithID([row, &leaving](const qvtl::QvID& id, SequenceClipGpxItem* item) {
+        if (item->Row() == row)
+            leaving.push_back(id);
+    });
+    for (const qvtl::QvID& id : leaving) {
+        RemoveCurve(id);
+        m_handles.Erase(id);
+        m_clips.Erase(id);
     }
     for (auto it = m_indicators.begin(); it != m_indicators.end();) {
         if (it->second->parentItem() == row)
@@ -920,20 +910,23 @@ void SequenceTimelineGpxView::CreateClipItem(const std::shared_ptr<ledra::Abstra
 void SequenceTimelineGpxView::RemoveClipItem(const qvtl::QvID& clipId)
 {
     RemoveCurve(clipId);
-    if (const auto found = m_handles.find(clipId); found != m_handles.end()) {
-        const auto bar = m_clips.find(clipId);
-        if (auto* row = bar == m_clips.end() ? nullptr : bar->second->Row()) {
+    // Each item leaves its table before it goes: what its deletion sets off finds it no more.
+    if (auto* found = m_handles.Find(clipId)) {
+        SequenceObjectGpxItem* handles = found->value;
+        m_handles.Erase(found);
+        const auto* bar = m_clips.Find(clipId);
+        if (auto* row = bar ? bar->value->Row() : nullptr) {
             auto& standing = row->StandingHandles();
-            standing.erase(std::remove(standing.begin(), standing.end(), found->second), standing.end());
+            standing.erase(std::remove(standing.begin(), standing.end(), handles), standing.end());
         }
-        delete found->second;
-        m_handles.erase(found);
+        delete handles;
     }
-    if (const auto found = m_clips.find(clipId); found != m_clips.end()) {
-        if (m_pressedItem == found->second)
+    if (auto* found = m_clips.Find(clipId)) {
+        SequenceClipGpxItem* item = found->value;
+        m_clips.Erase(found);
+        if (m_pressedItem == item)
             m_pressedItem = nullptr;
-        delete found->second;
-        m_clips.erase(found);
+        delete item;
     }
 }
 
@@ -1153,8 +1146,8 @@ std::shared_ptr<ledra::AbstractSequenceObject> SequenceTimelineGpxView::ClipAtSc
 
 SequenceClipGpxItem* SequenceTimelineGpxView::ClipItem(const qvtl::QvID& id) const
 {
-    const auto found = m_clips.find(id);
-    return found == m_clips.end() ? nullptr : found->second;
+    const auto* found = m_clips.Find(id);
+    return found ? found->value : nullptr;
 }
 
 QRectF SequenceTimelineGpxView::ClipSceneRect(const qvtl::QvID& id) const
@@ -1325,8 +1318,7 @@ void SequenceTimelineGpxView::UpdateClipFrames()
         || PreviewMode() == ledra::EditorSequence::PreviewMode_None || IsPlaybackRunning())
         return;
     m_thumbnails->Cancel();
-    for (const auto& [id, item] : m_clips)
-        RequestClipFrames(0, item);
+    m_clips.ForEach([this](SequenceClipGpxItem* item) { RequestClipFrames(0, item); });
 }
 
 bool SequenceTimelineGpxView::VisiblePart(SequenceClipGpxItem* item, int& first, int& last, int& width,
@@ -1568,8 +1560,7 @@ void SequenceTimelineGpxView::ApplyTool(int tool)
             viewport()->unsetCursor();
         break;
     }
-    for (const auto& [id, handles] : m_handles)
-        ShowHandlesForTool(handles);
+    m_handles.ForEach([this](SequenceObjectGpxItem* handles) { ShowHandlesForTool(handles); });
     EnableGraphItems();
     int options = Options();
     options = tool == kSelectionTool ? options | RubberBandSelection : options & ~RubberBandSelection;
@@ -1606,11 +1597,71 @@ void SequenceTimelineGpxView::UpdateEdgeModesAround(const std::shared_ptr<ledra:
     }
 }
 
-void SequenceTimelineGpxView::ScheduleClipRefresh()
+void SequenceTimelineGpxView::ScheduleClipRefresh(const qvtl::QvID& track, ledra::FrameNumber first,
+                                                  ledra::FrameNumber end)
 {
+    m_changedSpans.push_back({track, first, end});
     // One refresh for a whole burst of clip changes.
     if (!m_updateTimer->isActive())
         m_updateTimer->start();
+}
+
+void SequenceTimelineGpxView::ScheduleClipRefresh(const ledra::AbstractSequenceObject& clip)
+{
+    ScheduleClipRefresh(clip.ParentTrackID(), clip.StartFrame(), clip.EndFrame());
+}
+
+void SequenceTimelineGpxView::ScheduleClipRefresh(const SequenceClipGpxItem& item)
+{
+    const SequenceTrackGpxItem* row = item.Row();
+    const auto track = row ? row->Track() : nullptr;
+    if (!track)
+        return;
+    // The bar spans the clip's frames as it was last placed (see UpdateGeometry).
+    const QRectF bar = item.rect();
+    const auto first = static_cast<ledra::FrameNumber>(std::floor(bar.left() / UnitsPerFrame));
+    const auto end = static_cast<ledra::FrameNumber>(std::ceil(bar.right() / UnitsPerFrame));
+    ScheduleClipRefresh(track->ID(), first, end);
+}
+
+void SequenceTimelineGpxView::RefreshClips()
+{
+    ++m_clipRefreshes;
+    std::vector<ClipSpan> spans;
+    spans.swap(m_changedSpans);
+    int looked = 0;
+    // Clips added, removed, moved or trimmed change which edges touch a neighbour, and the
+    // transitions of a clip follow its ends. A clip's edges depend on the clips that touch or
+    // overlap it alone, so the clips at and beside each changed place are all that can change.
+    const auto refresh = [this, &looked](const ledra::AbstractSequenceObject& clip) {
+        ++looked;
+        if (SequenceObjectGpxItem* handles = FindHandles(clip.ID()))
+            handles->UpdateEdgeModes();
+        RepositionClipTransitions(clip);
+    };
+    // A burst that touched many places (a model reset, a ripple over the sequence) goes over
+    // every clip once instead.
+    if (spans.size() * 8 > m_clips.Size()) {
+        m_clips.ForEach([&refresh](SequenceClipGpxItem* item) {
+            if (const auto clip = item->Clip())
+                refresh(*clip);
+        });
+    } else {
+        std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> done;
+        for (const ClipSpan& span : spans) {
+            SequenceTrackGpxItem* row = TrackRowItem(span.track);
+            const auto track = row ? row->Track() : nullptr;
+            if (!track)
+                continue;
+            // One frame more on each side takes in the clips that end where the span starts
+            // and those that start where it ends.
+            for (const auto& clip : track->Objects().FindInRange(span.first - 1, span.end + 1))
+                if (clip && ClipItem(clip->ID()) && done.insert(clip->ID()).second)
+                    refresh(*clip);
+        }
+    }
+    m_clipsLastRefreshed = looked;
+    RefreshStrips(1);
 }
 
 void SequenceTimelineGpxView::OnMessage(const common::Message& message)
@@ -1692,7 +1743,7 @@ void SequenceTimelineGpxView::OnInsert(const common::Message& message)
         if (!clip || !IsClipOfView(*clip))
             return;
         CreateClipItem(clip, TrackRowItem(clip->ParentTrackID()));
-        ScheduleClipRefresh();
+        ScheduleClipRefresh(*clip);
     } else if (insert.type == kTransition) {
         CreateTransitionItem(boost::any_cast<std::shared_ptr<ledra::Transition>>(insert.object));
     } else if (insert.type == EffectTypeOfView()) {
@@ -1719,12 +1770,14 @@ void SequenceTimelineGpxView::OnRemove(const common::Message& message)
         RemoveTrackRowItem(remove.id);
         RebuildTrackItems();
     } else if (remove.type == m_kind) {
-        if (!ClipItem(remove.id))
+        const SequenceClipGpxItem* item = ClipItem(remove.id);
+        if (!item)
             return;
+        // The clips beside the place it leaves.
+        ScheduleClipRefresh(*item);
         RemoveClipItem(remove.id);
         if (m_thumbnails)
             m_thumbnails->ClearClip(remove.id);
-        ScheduleClipRefresh();
     } else if (remove.type == kTransition) {
         RemoveTransitionItem(remove.id);
     } else if (remove.type == EffectTypeOfView()) {
@@ -1785,11 +1838,16 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
         if (!clip)
             return;
         if (change.field == kFieldParentTrack) {
+            // The place it leaves on its old row and the place it takes on its new one.
+            ScheduleClipRefresh(*item);
             ReparentClipItem(clip);
             RepositionClipTransitions(*clip);
-            ScheduleClipRefresh();
+            ScheduleClipRefresh(*clip);
             return;
         }
+        const bool ends = change.field == common::FieldClipStartFrame || change.field == common::FieldClipEnd;
+        if (ends)
+            ScheduleClipRefresh(*item); // where the bar stood
         item->UpdateGeometry();
         item->update();
         RefreshCurve(change.id);
@@ -1802,11 +1860,11 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
             if (row && handles->parentItem() != row && InHandleWindow(*clip))
                 StandHandles(row);
         }
-        if (change.field == common::FieldClipStartFrame || change.field == common::FieldClipEnd) {
+        if (ends) {
             // The clip and the clips it touches now place their edge handles at once; those it
-            // has left, and the transitions of every clip, follow with the deferred refresh.
+            // has left, and the transitions, follow with the deferred refresh.
             UpdateEdgeModesAround(clip);
-            ScheduleClipRefresh();
+            ScheduleClipRefresh(*clip);
         }
         return;
     }
@@ -1863,8 +1921,8 @@ bool SequenceTimelineGpxView::IsItemInteractive(QGraphicsItem* item)
 
 SequenceObjectGpxItem* SequenceTimelineGpxView::FindHandles(const qvtl::QvID& id) const
 {
-    const auto found = m_handles.find(id);
-    return found == m_handles.end() ? nullptr : found->second;
+    const auto* found = m_handles.Find(id);
+    return found ? found->value : nullptr;
 }
 
 SequenceObjectGpxItem* SequenceTimelineGpxView::HandlesItem(const qvtl::QvID& id) const

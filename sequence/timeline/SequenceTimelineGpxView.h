@@ -4,6 +4,7 @@
 #include "common/ModelObserverAdaptor.h"
 #include "composition/dragdrop/DropManager.h"
 #include "engines/ledra/properties/PropertyValue.h"
+#include "qvtl/IdentifierMap.h"
 #include "qvtl/QvID.h"
 #include "qvtl/matl/QvVector.h"
 #include "timeline/AbstractTimelineGpxView.h"
@@ -229,6 +230,9 @@ public:
     void SetProxyTrackVisible(bool visible);
     /// Times the deferred clip refresh has run: one for a whole burst of clip changes.
     int ClipRefreshCount() const { return m_clipRefreshes; }
+    /// The clips the last deferred refresh looked at: those at and beside the places the burst
+    /// changed, or every clip of the view after a burst that changed many.
+    int ClipsLastRefreshed() const { return m_clipsLastRefreshed; }
 
     QColor TrackItemBorderColor() const { return m_trackItemBorderColor; }
     void SetTrackItemBorderColor(const QColor& color);
@@ -263,7 +267,7 @@ public:
     /// The outline drawn for a cached timeline item (a dragged clip); null when none.
     common::IndicatorGpxItem* Indicator(const qvtl::QvID& id) const;
     int IndicatorCount() const { return static_cast<int>(m_indicators.size()); }
-    int ClipItemCount() const { return static_cast<int>(m_clips.size()); }
+    int ClipItemCount() const { return static_cast<int>(m_clips.Size()); }
     const std::vector<QGraphicsRectItem*>& TrackRows() const { return m_rowItems; }
 
     /// While set, clip items draw no film strips or waveforms.
@@ -517,7 +521,13 @@ private:
     /// Repaints the bar of the clip that holds (or held) the effect, when this view shows it.
     void RepaintEffectsClip(const std::shared_ptr<ledra::EffectInstance>& effect);
     void OnFieldChange(const common::Message& message);
-    void ScheduleClipRefresh();
+    /// Asks for the deferred refresh of the clips at and beside frames [first, end) of the track:
+    /// their edges (which of them touch a neighbour) and their transitions.
+    void ScheduleClipRefresh(const qvtl::QvID& track, ledra::FrameNumber first, ledra::FrameNumber end);
+    /// The same for the place the clip stands at now, and for the place its bar was last drawn at.
+    void ScheduleClipRefresh(const ledra::AbstractSequenceObject& clip);
+    void ScheduleClipRefresh(const SequenceClipGpxItem& item);
+    void RefreshClips();
     void ShowHandlesForTool(SequenceObjectGpxItem* handles) const;
     /// Selects exactly the items of the model's selected clips.
     void MirrorSelection();
@@ -613,6 +623,14 @@ private:
     int m_previewRequests = 0;
     int m_lastKeep = 1;
     int m_clipRefreshes = 0;
+    int m_clipsLastRefreshed = 0;
+    /// The places the burst of clip changes waiting for the deferred refresh touched.
+    struct ClipSpan {
+        qvtl::QvID track;
+        ledra::FrameNumber first;
+        ledra::FrameNumber end;
+    };
+    std::vector<ClipSpan> m_changedSpans;
     int m_currentTool = 1000;
     int m_savedTool = 1000;
     QTimer* m_updateTimer = nullptr;
@@ -631,8 +649,10 @@ private:
     QColor m_textColor = Qt::black;
     QColor m_selectedTextColor = Qt::lightGray;
     QBrush m_lockedTrackBrush = QBrush(QColor(255, 255, 255, 128), Qt::BDiagPattern);
-    std::unordered_map<qvtl::QvID, SequenceClipGpxItem*, qvtl::QvID::Hash> m_clips;
-    std::unordered_map<qvtl::QvID, SequenceObjectGpxItem*, qvtl::QvID::Hash> m_handles;
+    // Every clip has an entry in both: open-addressed tables, so that a model's thousands of clips
+    // cost no node allocation each and a look-up one probe.
+    qvtl::IdentifierMap<SequenceClipGpxItem*> m_clips;
+    qvtl::IdentifierMap<SequenceObjectGpxItem*> m_handles;
     std::unordered_map<qvtl::QvID, common::IndicatorGpxItem*, qvtl::QvID::Hash> m_indicators;
     std::shared_ptr<ThumbnailManager> m_thumbnails;
     /// To the document media handler's `MediaActive` and `WaveformPreviewAvailable`.

@@ -13,6 +13,7 @@
 #include "commands/LockTracksCmd.h"
 #include "commands/RemoveObjectCmd.h"
 #include "commands/RemoveTrackCmd.h"
+#include "commands/ResizeObjectCmd.h"
 #include "common/AssetInfo.h"
 #include "common/AssetUtilities.h"
 #include "common/ColorLabel.h"
@@ -256,6 +257,51 @@ TEST_F(SequenceTimelineView, ClipItemsFollowInsertsRemovalsAndMovesOfTheModel)
     EXPECT_TRUE(video->ClipItem(added->ID()));
     EXPECT_TRUE(video->HandlesItem(added->ID()));
     EXPECT_EQ(video->ClipItemCount(), 2);
+}
+
+TEST_F(SequenceTimelineView, ATrackRemovedTakesExactlyItsClipsItemsAndUndoBringsThemBack)
+{
+    // Enough clips on each track that the view's tables hold their entries in long runs: taking
+    // one track's clips out must leave every other clip findable.
+    std::vector<decltype(clip)> clips[3];
+    clips[0].push_back(clip);
+    for (int t = 0; t < 3; ++t)
+        for (int i = 0; i < 60; ++i)
+            if (t != 0 || i != 0)
+                clips[t].push_back(Add(Video(t), 100 + i * 20, 100 + i * 20 + 9));
+    Open();
+    auto* video = VideoView();
+    ASSERT_EQ(video->ClipItemCount(), 180);
+    const auto findable = [&](int track) {
+        int found = 0;
+        for (const auto& each : clips[track]) {
+            auto* item = video->ClipItem(each->ID());
+            auto* handles = video->HandlesItem(each->ID());
+            if (item && handles && item->Clip() == each)
+                ++found;
+        }
+        return found;
+    };
+    const auto middle = Video(1);
+    Push(new ui::common::RemoveTrackCmd(model, middle, project->Sequence()));
+    EXPECT_EQ(video->ClipItemCount(), 120);
+    EXPECT_EQ(findable(0), 60);
+    EXPECT_EQ(findable(2), 60);
+    for (const auto& each : clips[1]) {
+        EXPECT_FALSE(video->ClipItem(each->ID()));
+        EXPECT_FALSE(video->HandlesItem(each->ID()));
+    }
+    Stack().undo();
+    EXPECT_EQ(video->ClipItemCount(), 180);
+    for (int t = 0; t < 3; ++t)
+        EXPECT_EQ(findable(t), 60) << "track " << t;
+    // One clip of the middle track removed on its own: the others stay where they were found.
+    Push(new ui::common::RemoveObjectCmd(model, clips[1][30], Video(1)));
+    EXPECT_EQ(video->ClipItemCount(), 179);
+    EXPECT_FALSE(video->ClipItem(clips[1][30]->ID()));
+    EXPECT_FALSE(video->HandlesItem(clips[1][30]->ID()));
+    EXPECT_EQ(findable(1), 59);
+    EXPECT_EQ(findable(0) + findable(2), 120);
 }
 
 TEST_F(SequenceTimelineView, AClipOfAnotherSequenceGetsNoItemAndItsFieldsAreIgnored)
@@ -1307,6 +1353,64 @@ TEST_F(SequenceTimelineView, AFreeEdgesHandleIsCentredOnItAndATouchingOneStaysIn
     EXPECT_EQ(anchors(next).first, int(Handle::AnchorRight));
     EXPECT_EQ(anchors(clip).second, int(Handle::AnchorLeft));
     check("touching again", {{40, -3, "resize-right"}, {40, 3, "resize-left"}});
+}
+
+TEST_F(SequenceTimelineView, TheClipsAClipLeavesFreeTheirEdgesAndTheRefreshStaysNearIt)
+{
+    using Handle = ui::common::TrackObjectHandleItem;
+    project->Sequence()->Settings().SetFrameCount(3000);
+    // 120 clips end to end on the second track, from frame 100 on, ten frames each.
+    std::vector<ClipPtr> row;
+    for (int i = 0; i < 120; ++i)
+        row.push_back(Add(Video(1), 100 + 10 * i, 110 + 10 * i));
+    Open();
+    auto* view = VideoView();
+    QTest::qWait(20);
+    const auto anchors = [&](const ClipPtr& c) {
+        auto* handles = view->HandlesItem(c->ID());
+        EXPECT_TRUE(handles && handles->StartHandle() && handles->EndHandle());
+        if (!handles || !handles->StartHandle() || !handles->EndHandle())
+            return std::pair{-1, -1};
+        return std::pair{handles->StartHandle()->HandleAnchor(), handles->EndHandle()->HandleAnchor()};
+    };
+    const int touchingStart = Handle::AnchorRight;
+    const int touchingEnd = Handle::AnchorLeft;
+    const int free = Handle::AnchorCentre;
+    const int k = 5;
+    ASSERT_EQ(anchors(row[k - 1]).second, touchingEnd);
+    ASSERT_EQ(anchors(row[k + 1]).first, touchingStart);
+
+    struct Case {
+        const char* what;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"moved to another track", [&] { Push(new ui::common::MoveObjectCmd(model, row[k], Video(1), Video(2), 20)); }},
+        {"moved along its track",
+         [&] { Push(new ui::common::MoveObjectCmd(model, row[k], Video(1), Video(1), 2000)); }},
+        {"removed", [&] { Push(new ui::common::RemoveObjectCmd(model, row[k], Video(1))); }},
+        {"trimmed at both ends",
+         [&] {
+             Push(new ui::common::ResizeObjectCmd(model, row[k], Video(1), 100 + 10 * k + 3, 100 + 10 * k + 7, false));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.leave();
+        // The neighbours it leaves free their edges once the event loop runs; the clips past
+        // them keep theirs.
+        QTRY_COMPARE(anchors(row[k - 1]).second, free);
+        EXPECT_EQ(anchors(row[k + 1]).first, free);
+        EXPECT_EQ(anchors(row[k - 2]).second, touchingEnd);
+        EXPECT_EQ(anchors(row[k + 2]).first, touchingStart);
+        // The refresh looked at the clips around the places the change touched, not at all 121.
+        EXPECT_LE(view->ClipsLastRefreshed(), 10);
+        Stack().undo();
+        QTRY_COMPARE(anchors(row[k - 1]).second, touchingEnd);
+        EXPECT_EQ(anchors(row[k + 1]).first, touchingStart);
+        EXPECT_EQ(anchors(row[k]), std::pair(touchingStart, touchingEnd));
+        EXPECT_LE(view->ClipsLastRefreshed(), 10);
+    }
 }
 
 TEST_F(SequenceTimelineView, AnEdgeThatGoesUnderThePointerGivesItsCursorBack)
