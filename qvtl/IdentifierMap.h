@@ -156,16 +156,6 @@ public:
         }
     }
 
-    /// Calls visit(id, value) for every entry, in no particular order.
-    template <typename Visit>
-    void ForEachWithID(Visit&& visit)
-    {
-        for (Entry& slot : m_slots) {
-            if (slot.used)
-                visit(IdOf(slot.key), slot.value);
-        }
-    }
-
     /// Drops every entry whose value satisfies the predicate, in one pass over the table.
     template <typename Predicate>
     void EraseIf(Predicate&& predicate)
@@ -209,15 +199,6 @@ private:
         std::memcpy(&key.low, &id, sizeof key.low);
         std::memcpy(&key.high, reinterpret_cast<const char*>(&id) + sizeof key.low, sizeof key.high);
         return key;
-    }
-
-    static QvID IdOf(const Key& key)
-    {
-        QvID id = QvID::Null();
-        auto* bytes = reinterpret_cast<unsigned char*>(static_cast<void*>(&id));
-        std::memcpy(bytes, &key.low, sizeof key.low);
-        std::memcpy(bytes + sizeof key.low, &key.high, sizeof key.high);
-        return id;
     }
 
     static std::size_t Home(const Key& key, std::size_t mask)

@@ -842,9 +842,9 @@ void SequenceTimelineGpxView::RemoveTrackRowItem(const qvtl::QvID& trackId)
     RemoveCurve(trackId);
     // The clips' items go with their row.
     std::vector<qvtl::QvID> leaving;
-    m_clips.ForEachWithID([row, &leaving](const qvtl::QvID& id, SequenceClipGpxItem* item) {
+    m_clips.ForEach([row, &leaving](SequenceClipGpxItem* item) {
         if (item->Row() == row)
-            leaving.push_back(id);
+            leaving.push_back(item->ID());
     });
     for (const qvtl::QvID& id : leaving) {
         RemoveCurve(id);

@@ -33,10 +33,6 @@ void ExpectSame(IdentifierMap<int>& map, const std::map<std::string, int>& plain
     for (const auto& [key, value] : plain)
         values.insert(value);
     ASSERT_EQ(visited, values);
-    // Each entry visited with its identifier is the entry of that identifier.
-    std::map<std::string, int> named;
-    map.ForEachWithID([&named](const QvID& id, int& value) { named[id.ToStdString()] = value; });
-    ASSERT_EQ(named, plain);
 }
 
 } // namespace
