@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,17 +37,36 @@ using zdbench::BareProgram;
 constexpr int kSizes[3][2] = {{192, 108}, {607, 342}, {1920, 1080}};
 constexpr int kDisplay = 256;
 
-double Median(int runs, const std::function<void()>& work)
+double TimeFinished(const std::function<void()>& work)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        glFinish();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    glFinish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double MedianOf(std::vector<double> times)
+{
     std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
     return times[times.size() / 2];
+}
+
+/// The medians of `runs` timings of the product's work and of its baseline, taken in turns (each
+/// one first in every other round), so that neither runs on a state the other left warmer.
+std::pair<double, double> InterleavedMedians(int runs, const std::function<void()>& product,
+                                             const std::function<void()>& bare)
+{
+    std::vector<double> productTimes, bareTimes;
+    for (int i = 0; i < runs; ++i) {
+        if (i % 2 == 0) {
+            productTimes.push_back(TimeFinished(product));
+            bareTimes.push_back(TimeFinished(bare));
+        } else {
+            bareTimes.push_back(TimeFinished(bare));
+            productTimes.push_back(TimeFinished(product));
+        }
+    }
+    return {MedianOf(std::move(productTimes)), MedianOf(std::move(bareTimes))};
 }
 
 std::shared_ptr<qvtl::gl::QvTexture> Frame(int width, int height)
@@ -192,33 +212,35 @@ void BM_ScopesAnd360Goals(benchmark::State& state)
             BareCounts counts;
             std::vector<std::uint8_t> image(static_cast<std::size_t>(kDisplay) * kDisplay * 4);
 
-            const double scopesMs = Median(9, [&] {
-                engine->RenderScopes(frame);
-                glBindFramebuffer(GL_FRAMEBUFFER, display.frameBuffer);
-                for (const auto& instance : instances)
-                    instance->CustomControl(&display)->Draw(instance, scopes::DisplayKey, &display, 0, {}, kDisplay,
-                                                            kDisplay, 1, 1, 1, 0.1, 0.1, 0.1, false);
-                glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            });
-            const double bareScopesMs = Median(9, [&] {
-                glBindTexture(GL_TEXTURE_2D, frame->Name());
-                glPixelStorei(GL_PACK_ALIGNMENT, 4);
-                glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-                glBindTexture(GL_TEXTURE_2D, 0);
-                BareCount(pixels.data(), w, h, counts);
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.frameBuffer);
-                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, display.frameBuffer);
-                for (int scope = 0; scope < 4; ++scope) {
-                    BarePicture(counts, scope, w, image);
-                    glBindTexture(GL_TEXTURE_2D, picture.texture);
-                    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kDisplay, kDisplay, GL_RGBA, GL_UNSIGNED_BYTE,
-                                    image.data());
-                    glBlitFramebuffer(0, 0, kDisplay, kDisplay, 0, 0, kDisplay, kDisplay, GL_COLOR_BUFFER_BIT,
-                                      GL_NEAREST);
-                }
-                glBindTexture(GL_TEXTURE_2D, 0);
-                glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            });
+            const auto [scopesMs, bareScopesMs] = InterleavedMedians(
+                9,
+                [&] {
+                    engine->RenderScopes(frame);
+                    glBindFramebuffer(GL_FRAMEBUFFER, display.frameBuffer);
+                    for (const auto& instance : instances)
+                        instance->CustomControl(&display)->Draw(instance, scopes::DisplayKey, &display, 0, {}, kDisplay,
+                                                                kDisplay, 1, 1, 1, 0.1, 0.1, 0.1, false);
+                    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                },
+                [&] {
+                    glBindTexture(GL_TEXTURE_2D, frame->Name());
+                    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+                    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+                    glBindTexture(GL_TEXTURE_2D, 0);
+                    BareCount(pixels.data(), w, h, counts);
+                    glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.frameBuffer);
+                    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, display.frameBuffer);
+                    for (int scope = 0; scope < 4; ++scope) {
+                        BarePicture(counts, scope, w, image);
+                        glBindTexture(GL_TEXTURE_2D, picture.texture);
+                        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kDisplay, kDisplay, GL_RGBA, GL_UNSIGNED_BYTE,
+                                        image.data());
+                        glBlitFramebuffer(0, 0, kDisplay, kDisplay, 0, 0, kDisplay, kDisplay, GL_COLOR_BUFFER_BIT,
+                                          GL_NEAREST);
+                    }
+                    glBindTexture(GL_TEXTURE_2D, 0);
+                    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                });
 
             kesp::zelk::ImageRecord source;
             source.texture = frame->Name();
@@ -228,26 +250,28 @@ void BM_ScopesAnd360Goals(benchmark::State& state)
             destination.texture = output.texture;
             destination.width = destination.usedWidth = w;
             destination.height = destination.usedHeight = h;
-            const double effectMs = Median(9, [&] {
-                glBindFramebuffer(GL_FRAMEBUFFER, output.frameBuffer);
-                object->Render(view360, output.frameBuffer, source, destination, w, h, {});
-                glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            });
-            const double bareProjectionMs = Median(9, [&] {
-                glBindFramebuffer(GL_FRAMEBUFFER, output.frameBuffer);
-                glViewport(0, 0, w, h);
-                glUseProgram(projection);
-                glUniform1i(glGetUniformLocation(projection, "image"), 0);
-                glUniform2f(glGetUniformLocation(projection, "size"), float(w), float(h));
-                glUniform1f(glGetUniformLocation(projection, "fov"), 90.0f);
-                glUniform3f(glGetUniformLocation(projection, "rotation"), 0.0f, 0.0f, 0.0f);
-                glActiveTexture(GL_TEXTURE0);
-                glBindTexture(GL_TEXTURE_2D, frame->Name());
-                glBindVertexArray(vertexArray);
-                glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-                glUseProgram(0);
-                glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            });
+            const auto [effectMs, bareProjectionMs] = InterleavedMedians(
+                9,
+                [&] {
+                    glBindFramebuffer(GL_FRAMEBUFFER, output.frameBuffer);
+                    object->Render(view360, output.frameBuffer, source, destination, w, h, {});
+                    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                },
+                [&] {
+                    glBindFramebuffer(GL_FRAMEBUFFER, output.frameBuffer);
+                    glViewport(0, 0, w, h);
+                    glUseProgram(projection);
+                    glUniform1i(glGetUniformLocation(projection, "image"), 0);
+                    glUniform2f(glGetUniformLocation(projection, "size"), float(w), float(h));
+                    glUniform1f(glGetUniformLocation(projection, "fov"), 90.0f);
+                    glUniform3f(glGetUniformLocation(projection, "rotation"), 0.0f, 0.0f, 0.0f);
+                    glActiveTexture(GL_TEXTURE0);
+                    glBindTexture(GL_TEXTURE_2D, frame->Name());
+                    glBindVertexArray(vertexArray);
+                    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+                    glUseProgram(0);
+                    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                });
             times[0][s] = scopesMs;
             times[1][s] = effectMs;
             ratios[0][s] = scopesMs / bareScopesMs;
