@@ -293,8 +293,18 @@ void BM_ZoomStepWithCurvesGrowth(benchmark::State& state)
             };
             int step = 0;
             int bareStep = 0;
+            // The two windows lie over each other: each is raised, made the active window and
+            // given the focus (and its exposure painted) before its step, so that both steps
+            // paint the active window, whole on the screen.
+            const auto raise = [&](bool measured) {
+                QWidget& shown = measured ? static_cast<QWidget&>(view) : static_cast<QWidget&>(bareView);
+                shown.raise();
+                shown.activateWindow();
+                shown.setFocus();
+                Settle();
+            };
             zdbench::MeasureInterleaved(
-                row, 11, [&] { zoomStep(view, step); }, [&] { zoomStep(bareView, bareStep); });
+                row, 11, [&] { zoomStep(view, step); }, [&] { zoomStep(bareView, bareStep); }, raise);
             if (bareView.CurveItemCount() != trackCurves)
                 state.SkipWithError("the bare timeline made clip curves again on a zoom");
         });

@@ -80,17 +80,23 @@ inline std::vector<GrowthRow> MeasureSizes(const std::vector<int>& sizes,
 
 /// Fills the row's two times with the medians of `rounds` runs of `measured` and of `bare`,
 /// taken in turn (the order swapped every round) so that a busy machine weighs on both alike.
+/// `before`, when given, runs untimed ahead of each timed run, with true ahead of `measured`.
 inline void MeasureInterleaved(GrowthRow& row, int rounds, const std::function<void()>& measured,
-                               const std::function<void()>& bare)
+                               const std::function<void()>& bare, const std::function<void(bool)>& before = {})
 {
     std::vector<double> measuredRuns, bareRuns;
+    const auto run = [&before](bool isMeasured, const std::function<void()>& work) {
+        if (before)
+            before(isMeasured);
+        return TimeMs(work);
+    };
     for (int round = 0; round < rounds; ++round) {
         if (round % 2 == 0) {
-            measuredRuns.push_back(TimeMs(measured));
-            bareRuns.push_back(TimeMs(bare));
+            measuredRuns.push_back(run(true, measured));
+            bareRuns.push_back(run(false, bare));
         } else {
-            bareRuns.push_back(TimeMs(bare));
-            measuredRuns.push_back(TimeMs(measured));
+            bareRuns.push_back(run(false, bare));
+            measuredRuns.push_back(run(true, measured));
         }
     }
     row.measured = Median(std::move(measuredRuns));
