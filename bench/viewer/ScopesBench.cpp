@@ -11,6 +11,8 @@
 
 #include "TenLayerScene.h"
 
+#include "bench/support/GrowthTable.h"
+
 #include "engines/glarn/Glarn.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/zelk/EffectPluginObject.h"
@@ -22,7 +24,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -37,36 +38,20 @@ using zdbench::BareProgram;
 constexpr int kSizes[3][2] = {{192, 108}, {607, 342}, {1920, 1080}};
 constexpr int kDisplay = 256;
 
-double TimeFinished(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    glFinish();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double MedianOf(std::vector<double> times)
-{
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    return times[times.size() / 2];
-}
-
-/// The medians of `runs` timings of the product's work and of its baseline, taken in turns (each
-/// one first in every other round), so that neither runs on a state the other left warmer.
+/// The medians of `runs` timings of the product's work and of its baseline, taken in turns (the
+/// order swapped every round), each timed until the driver has done it.
 std::pair<double, double> InterleavedMedians(int runs, const std::function<void()>& product,
                                              const std::function<void()>& bare)
 {
-    std::vector<double> productTimes, bareTimes;
-    for (int i = 0; i < runs; ++i) {
-        if (i % 2 == 0) {
-            productTimes.push_back(TimeFinished(product));
-            bareTimes.push_back(TimeFinished(bare));
-        } else {
-            bareTimes.push_back(TimeFinished(bare));
-            productTimes.push_back(TimeFinished(product));
-        }
-    }
-    return {MedianOf(std::move(productTimes)), MedianOf(std::move(bareTimes))};
+    const auto finished = [](const std::function<void()>& work) {
+        return [&work] {
+            work();
+            glFinish();
+        };
+    };
+    zdbench::GrowthRow row;
+    zdbench::MeasureInterleaved(row, runs, finished(product), finished(bare));
+    return {row.measured, row.bare};
 }
 
 std::shared_ptr<qvtl::gl::QvTexture> Frame(int width, int height)
