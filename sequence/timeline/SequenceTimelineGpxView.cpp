@@ -195,12 +195,8 @@ SequenceTrackGpxItem* SequenceClipGpxItem::Row() const
     // While its part or row is being destroyed the part is no longer a part and the row no longer
     // a row (their types are the base one's): the item is on no row then.
     QGraphicsItem* part = parentItem();
-    QGraphicsItem* row = part && part->type() == SequenceTrackGpxItem::ClipPartType ? part->parentItem() : nullptr;
-    if (!row
-        || (row->type() != QGraphicsItem::UserType + kVideoTrack
-            && row->type() != QGraphicsItem::UserType + kAudioTrack))
-        return nullptr;
-    return static_cast<SequenceTrackGpxItem*>(row);
+    return SequenceTrackGpxItem::Of(part && part->type() == SequenceTrackGpxItem::ClipPartType ? part->parentItem()
+                                                                                               : nullptr);
 }
 
 void SequenceClipGpxItem::update()

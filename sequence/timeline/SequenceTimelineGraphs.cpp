@@ -105,15 +105,66 @@ public:
         return path;
     }
 
+    ~RowCurveItem() override { RepaintOnRow(); }
+
     /// The row the curve lies on, in the scene or not.
     QGraphicsItem* Row() const { return m_row; }
-    void SetRow(QGraphicsItem* row) { m_row = row; }
+    /// A curve on a track's row draws nothing itself: the row's curve layer draws it, with the
+    /// others of the row in one pass, and repaints where it changes.
+    void SetRow(QGraphicsItem* row)
+    {
+        m_row = row;
+        m_onTrack = false;
+        if (SequenceTrackGpxItem* track = SequenceTrackGpxItem::Of(row)) {
+            track->CurveLayer(kCurveZ);
+            setFlag(ItemHasNoContents);
+            m_onTrack = true;
+        }
+    }
     /// A curve a caller asked for stands on its row wherever the view is.
     bool IsPinned() const { return m_pinned; }
     void SetPinned() { m_pinned = true; }
 
+protected:
+    void Repaint() override
+    {
+        if (m_onTrack)
+            RepaintOnRow();
+        else
+            ValueGraphCurveGraphicsItem::Repaint();
+    }
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override
+    {
+        // The scene repaints no item that draws nothing: where the curve stood and where it now
+        // stands are repainted on the layer.
+        switch (change) {
+        case ItemPositionChange:
+        case ItemTransformChange:
+        case ItemParentChange:
+        case ItemPositionHasChanged:
+        case ItemTransformHasChanged:
+        case ItemParentHasChanged:
+        case ItemVisibleHasChanged:
+        case ItemOpacityHasChanged:
+        case ItemEnabledHasChanged: RepaintOnRow(); break;
+        default: break;
+        }
+        return ValueGraphCurveGraphicsItem::itemChange(change, value);
+    }
+
 private:
+    /// Repaints the curve's part of its track's row while it stands on the row (not while the
+    /// row is being destroyed).
+    void RepaintOnRow()
+    {
+        if (!m_onTrack || parentItem() != m_row)
+            return;
+        if (SequenceTrackGpxItem* track = SequenceTrackGpxItem::Of(m_row))
+            track->RepaintCurves(mapRectToParent(boundingRect()));
+    }
+
     QGraphicsItem* m_row = nullptr;
+    bool m_onTrack = false;
     bool m_pinned = false;
 };
 

@@ -3,7 +3,9 @@
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "sequence/timeline/EdgePainting.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "timeline/graph/ValueGraphCurveGraphicsItem.h"
 
+#include <QGraphicsView>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
@@ -18,6 +20,7 @@ namespace kesp::ui::sequence {
 namespace {
 
 constexpr int kVideoTrack = 1201;
+constexpr int kAudioTrack = 1202;
 
 /// The row's holder of items waiting off the row: hidden for handles (`Type`), fully transparent
 /// for curves (`CurveType`), so that a curve keeps the visibility it was given; and each of their
@@ -46,6 +49,89 @@ public:
 private:
     int m_type;
 };
+
+/// Draws the curves of its row that draw nothing themselves, each with the transform, opacity and
+/// exposed part the scene would give it, in the order the scene stacks them. It spans the row;
+/// its shape is empty, so that presses and looks for items under a point never find it. (The
+/// timeline's scene keeps no index: the row's own change of rectangle repaints the layer's.)
+class CurveLayerItem : public QGraphicsItem {
+public:
+    static constexpr int Type = QGraphicsItem::UserType + 1211;
+
+    CurveLayerItem(QGraphicsItem* row, double z)
+        : QGraphicsItem(row)
+    {
+        setZValue(z);
+        setAcceptedMouseButtons(Qt::NoButton);
+        // The exposed part tells which curves to draw.
+        setFlag(ItemUsesExtendedStyleOption);
+    }
+    int type() const override { return Type; }
+    QRectF boundingRect() const override { return parentItem() ? parentItem()->boundingRect() : QRectF(); }
+    QPainterPath shape() const override { return QPainterPath(); }
+    bool contains(const QPointF&) const override { return false; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+};
+
+void CurveLayerItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    using common::ValueGraphCurveGraphicsItem;
+    QGraphicsItem* row = parentItem();
+    if (!row || !option)
+        return;
+    // The scene gives each item the view's transform after its own; painting the view, that is
+    // the view's viewport transform, else the part of this item's transform beyond the row's.
+    const auto* view = widget ? qobject_cast<const QGraphicsView*>(widget->parentWidget()) : nullptr;
+    const bool ofView = view && view->viewport() == widget;
+    const QTransform base = painter->worldTransform();
+    const QTransform viewTransform = ofView ? view->viewportTransform() : QTransform();
+    const qreal opacity = painter->opacity();
+    const QPen pen = painter->pen();
+    const QBrush brush = painter->brush();
+    const QPainter::RenderHints hints = painter->renderHints();
+    // A clip the scene set for the row's children is kept around each curve; without one, what a
+    // curve's paint changes is put back by hand (the state the scene would have saved for it).
+    const bool clipped = painter->hasClipping();
+    QStyleOptionGraphicsItem curveOption(*option);
+    for (QGraphicsItem* child : row->childItems()) {
+        if (child->type() != ValueGraphCurveGraphicsItem::Type || !(child->flags() & ItemHasNoContents)
+            || !child->isVisible() || child->opacity() <= 0.0)
+            continue;
+        auto* curve = static_cast<ValueGraphCurveGraphicsItem*>(child);
+        const QRectF bounds = curve->boundingRect();
+        QRectF reach = bounds;
+        if (curve->ClipsToRange())
+            reach = QRectF(curve->StartFrame() * common::AbstractTimelineGpxView::UnitsPerFrame, bounds.top(),
+                           (curve->EndFrame() - curve->StartFrame()) * common::AbstractTimelineGpxView::UnitsPerFrame,
+                           bounds.height());
+        if (!curve->mapRectToParent(reach).intersects(option->exposedRect))
+            continue;
+        if (clipped)
+            painter->save();
+        painter->setWorldTransform(ofView ? curve->sceneTransform() * viewTransform
+                                          : curve->itemTransform(this) * base);
+        painter->setOpacity(opacity * curve->opacity());
+        curveOption.rect = bounds.toRect();
+        curveOption.exposedRect = curve->mapRectFromParent(option->exposedRect).intersected(bounds);
+        curveOption.state = curve->isEnabled() ? QStyle::State_Enabled : QStyle::State_None;
+        curve->paint(painter, &curveOption, widget);
+        if (clipped) {
+            painter->restore();
+            continue;
+        }
+        if (painter->hasClipping())
+            painter->setClipping(false);
+        painter->setPen(pen);
+        painter->setBrush(brush);
+        const QPainter::RenderHints now = painter->renderHints();
+        if (now != hints) {
+            painter->setRenderHints(now & ~hints, false);
+            painter->setRenderHints(hints & ~now, true);
+        }
+    }
+    painter->setWorldTransform(base);
+    painter->setOpacity(opacity);
+}
 
 /// Clips a store part is meant for.
 constexpr std::size_t kClipsPerStorePart = 64;
@@ -172,6 +258,28 @@ QGraphicsItem* SequenceTrackGpxItem::HandleStore(std::uint64_t order)
 QGraphicsItem* SequenceTrackGpxItem::CurveStore(std::uint64_t order)
 {
     return StorePart(m_curveStore, HandleStoreItem::CurveType, order);
+}
+
+QGraphicsItem* SequenceTrackGpxItem::CurveLayer(double z)
+{
+    if (!m_curveLayer)
+        m_curveLayer = new CurveLayerItem(this, z);
+    return m_curveLayer;
+}
+
+SequenceTrackGpxItem* SequenceTrackGpxItem::Of(QGraphicsItem* item)
+{
+    if (!item
+        || (item->type() != QGraphicsItem::UserType + kVideoTrack
+            && item->type() != QGraphicsItem::UserType + kAudioTrack))
+        return nullptr;
+    return static_cast<SequenceTrackGpxItem*>(item);
+}
+
+void SequenceTrackGpxItem::RepaintCurves(const QRectF& area)
+{
+    if (m_curveLayer && !area.isEmpty())
+        m_curveLayer->update(area);
 }
 
 bool SequenceTrackGpxItem::IsStored(const QGraphicsItem* item) const

@@ -56,6 +56,16 @@ public:
     /// of them when it paints or looks for items under a point, and each keeps its own visibility
     /// and opacity. Parts are picked by `order` as for handles.
     QGraphicsItem* CurveStore(std::uint64_t order);
+    /// The item that draws the curves standing on the row which draw nothing themselves
+    /// (ItemHasNoContents), in one pass over those meeting the exposed part, as the row draws its
+    /// clips' bars: a child of the row spanning it at `z`, made on the first call, which no press
+    /// or look for items under a point finds. Each curve is drawn as the scene would draw it.
+    QGraphicsItem* CurveLayer(double z);
+    /// Repaints `area` (row coordinates) of the row's curve layer, if it has one.
+    void RepaintCurves(const QRectF& area);
+    /// `item` as a track's row; null for any other item, and for a row being destroyed (whose
+    /// type is then the base one's).
+    static SequenceTrackGpxItem* Of(QGraphicsItem* item);
     /// The type of a part of the row's clip items.
     static constexpr int ClipPartType = QGraphicsItem::UserType + 1210;
     /// Puts a clip's item on the row: under the part (ClipPartType) that holds the clips starting
@@ -98,6 +108,7 @@ private:
 
     Store m_store;
     Store m_curveStore;
+    QGraphicsItem* m_curveLayer = nullptr;
     /// The parts of the clip items by the content x where their stretch begins (the first one's
     /// at minus infinity).
     std::map<double, ClipPartItem*> m_clipParts;

@@ -81,9 +81,16 @@ QRectF ValueGraphCurveGraphicsItem::boundingRect() const
 
 void ValueGraphCurveGraphicsItem::SetStoredRect(const QRectF& rect)
 {
+    if (rect == m_storedRect)
+        return;
+    // The old place and the new one are both painted again.
+    Repaint();
     prepareGeometryChange();
     m_storedRect = rect;
+    Repaint();
 }
+
+void ValueGraphCurveGraphicsItem::Repaint() { update(); }
 
 bool ValueGraphCurveGraphicsItem::collidesWithPath(const QPainterPath& path, Qt::ItemSelectionMode mode) const
 {
@@ -106,7 +113,7 @@ void ValueGraphCurveGraphicsItem::SetTimeRange(int startFrame, int endFrame, boo
     m_endFrame = endFrame;
     m_dirty = true;
     m_minSpan = m_maxDeviation = coarse ? 5.0 : 2.0;
-    update();
+    Repaint();
 }
 
 void ValueGraphCurveGraphicsItem::SetMode(int mode)
@@ -124,7 +131,7 @@ void ValueGraphCurveGraphicsItem::SetMode(int mode)
         setCursor(Qt::SizeVerCursor);
         m_mode = ValueMode;
     }
-    update();
+    Repaint();
 }
 
 double ValueGraphCurveGraphicsItem::FrameRate() const { return m_view ? m_view->FrameRate() : 25.0; }
@@ -516,14 +523,14 @@ void ValueGraphCurveGraphicsItem::UpdateInsertMarker(int viewX)
 void ValueGraphCurveGraphicsItem::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
 {
     m_hover = true;
-    update();
+    Repaint();
     QGraphicsItem::hoverEnterEvent(event);
 }
 
 void ValueGraphCurveGraphicsItem::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
 {
     m_hover = false;
-    update();
+    Repaint();
     QGraphicsItem::hoverLeaveEvent(event);
 }
 
@@ -531,7 +538,7 @@ void ValueGraphCurveGraphicsItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event
 {
     if (m_mode == InsertMode) {
         UpdateInsertMarker(ViewXOf(event->scenePos()));
-        update();
+        Repaint();
     }
     QGraphicsItem::hoverMoveEvent(event);
 }

@@ -52,6 +52,7 @@ public:
     double InsertMarkerX() const { return m_markerX; }
     void SetStoredRect(const QRectF& rect);
     void SetClipToRange(bool on) { m_clipToRange = on; }
+    bool ClipsToRange() const { return m_clipToRange; }
 
     /// Rebuilds the paths for a visible rectangle (item units) at the given pixels per unit;
     /// `paint` calls it when the data, a scale (by more than 0.1) or the rectangle changed.
@@ -69,6 +70,9 @@ signals:
     void InsertKeyFrame(ledra::KeyFramePtr newKeyFrame);
 
 protected:
+    /// Asks for the curve to be painted again: the item's own repaint, unless another item draws
+    /// the curve.
+    virtual void Repaint();
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;

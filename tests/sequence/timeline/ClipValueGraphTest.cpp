@@ -30,6 +30,8 @@
 #include "timeline/graph/ValueGraphKeyFrameGraphicsItem.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -581,6 +583,64 @@ TEST_F(ClipValueGraph, DraggingALevelCurveUpIsOneEditGraphCurveStepThatUndoRever
     EXPECT_EQ(Level(sound, "audioLevel"), 0.0f);
     // The curve follows the undone value.
     EXPECT_EQ(CurvePoint(view, sound->ID(), 35), from);
+}
+
+/// What the X server shows of the view's viewport once the view has painted what it was asked to
+/// (a grab of the widget would paint it all again and hide a part that was never repainted).
+QImage Shown(SequenceTimelineGpxView* view)
+{
+    QTest::qWait(50);
+    QApplication::processEvents();
+    QWidget* window = view->window();
+    const QPoint at = view->viewport()->mapTo(window, QPoint(0, 0));
+    return window->screen()
+        ->grabWindow(window->winId(), at.x(), at.y(), view->viewport()->width(), view->viewport()->height())
+        .toImage();
+}
+
+/// Whether a pixel of the line's colour lies within two pixel rows of `point`.
+bool LineNear(const QImage& image, QPoint point, const QColor& line)
+{
+    for (int y = point.y() - 2; y <= point.y() + 2; ++y) {
+        if (image.valid(point.x(), y) && QColor(image.pixel(point.x(), y)) == line)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(ClipValueGraph, EachLevelLineIsDrawnOverItsClipOnlyAndWhereItsValueMovesIt)
+{
+    Open();
+    for (auto [view, object] : {std::make_pair(VideoView(), clip), std::make_pair(AudioView(), sound)}) {
+        SCOPED_TRACE(view == VideoView() ? "video" : "audio");
+        ValueGraphCurveGraphicsItem* curve = view->CurveItem(object->ID());
+        ASSERT_TRUE(curve);
+        // A static value is one line in the colour of its one component.
+        const QColor line = view->GraphMapping(object->ID())->ComponentColor(0);
+        const QImage image = Shown(view);
+        // The clip spans frames 10 to 60; its line is drawn over it and nowhere beside it.
+        for (int frame : {12, 35, 58})
+            EXPECT_TRUE(LineNear(image, CurvePoint(view, object->ID(), frame), line)) << frame;
+        for (int frame : {5, 65})
+            EXPECT_FALSE(LineNear(image, CurvePoint(view, object->ID(), frame), line)) << frame;
+    }
+
+    // A value dragged up moves the line on the screen, and its undo moves it back: the old place
+    // is repainted each time.
+    SequenceTimelineGpxView* view = AudioView();
+    const QColor line = view->GraphMapping(sound->ID())->ComponentColor(0);
+    const QPoint from = CurvePoint(view, sound->ID(), 35);
+    zdtest::SendDrag(view->viewport(), from, from - QPoint(0, 8), Qt::NoModifier, 5);
+    ASSERT_NE(Level(sound, "audioLevel"), 0.0f);
+    const QPoint to = CurvePoint(view, sound->ID(), 35);
+    ASSERT_LE(to.y(), from.y() - 6);
+    QImage image = Shown(view);
+    EXPECT_TRUE(LineNear(image, to, line));
+    EXPECT_FALSE(LineNear(image, from, line));
+    Stack().undo();
+    image = Shown(view);
+    EXPECT_TRUE(LineNear(image, from, line));
+    EXPECT_FALSE(LineNear(image, to, line));
 }
 
 TEST_F(ClipValueGraph, ATracksVolumeCurveDraggedUpInTrackModeIsOneStepThatUndoReverts)
