@@ -81,8 +81,6 @@ QRectF ValueGraphCurveGraphicsItem::boundingRect() const
 
 void ValueGraphCurveGraphicsItem::SetStoredRect(const QRectF& rect)
 {
-    if (rect == m_storedRect)
-        return;
     // The old place and the new one are both painted again.
     Repaint();
     prepareGeometryChange();

@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -585,17 +586,24 @@ TEST_F(ClipValueGraph, DraggingALevelCurveUpIsOneEditGraphCurveStepThatUndoRever
     EXPECT_EQ(CurvePoint(view, sound->ID(), 35), from);
 }
 
-/// What the X server shows of the view's viewport once the view has painted what it was asked to
-/// (a grab of the widget would paint it all again and hide a part that was never repainted).
-QImage Shown(SequenceTimelineGpxView* view)
+/// What the X server shows of the view's viewport (a grab of the widget would paint it all again
+/// and hide a part that was never repainted), once it shows what `holds` looks for, or after two
+/// seconds: a busy machine may put the view's last repaint on the screen a while after it.
+QImage ShownOnce(SequenceTimelineGpxView* view, const std::function<bool(const QImage&)>& holds)
 {
-    QTest::qWait(50);
-    QApplication::processEvents();
     QWidget* window = view->window();
     const QPoint at = view->viewport()->mapTo(window, QPoint(0, 0));
-    return window->screen()
-        ->grabWindow(window->winId(), at.x(), at.y(), view->viewport()->width(), view->viewport()->height())
-        .toImage();
+    QImage image;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QTest::qWait(20);
+        QApplication::processEvents();
+        image = window->screen()
+                    ->grabWindow(window->winId(), at.x(), at.y(), view->viewport()->width(), view->viewport()->height())
+                    .toImage();
+        if (holds(image))
+            break;
+    }
+    return image;
 }
 
 /// Whether a pixel of the line's colour lies within two pixel rows of `point`.
@@ -617,7 +625,8 @@ TEST_F(ClipValueGraph, EachLevelLineIsDrawnOverItsClipOnlyAndWhereItsValueMovesI
         ASSERT_TRUE(curve);
         // A static value is one line in the colour of its one component.
         const QColor line = view->GraphMapping(object->ID())->ComponentColor(0);
-        const QImage image = Shown(view);
+        const QImage image = ShownOnce(
+            view, [&](const QImage& shown) { return LineNear(shown, CurvePoint(view, object->ID(), 35), line); });
         // The clip spans frames 10 to 60; its line is drawn over it and nowhere beside it.
         for (int frame : {12, 35, 58})
             EXPECT_TRUE(LineNear(image, CurvePoint(view, object->ID(), frame), line)) << frame;
@@ -634,11 +643,11 @@ TEST_F(ClipValueGraph, EachLevelLineIsDrawnOverItsClipOnlyAndWhereItsValueMovesI
     ASSERT_NE(Level(sound, "audioLevel"), 0.0f);
     const QPoint to = CurvePoint(view, sound->ID(), 35);
     ASSERT_LE(to.y(), from.y() - 6);
-    QImage image = Shown(view);
+    QImage image = ShownOnce(view, [&](const QImage& shown) { return LineNear(shown, to, line); });
     EXPECT_TRUE(LineNear(image, to, line));
     EXPECT_FALSE(LineNear(image, from, line));
     Stack().undo();
-    image = Shown(view);
+    image = ShownOnce(view, [&](const QImage& shown) { return LineNear(shown, from, line); });
     EXPECT_TRUE(LineNear(image, from, line));
     EXPECT_FALSE(LineNear(image, to, line));
 }
