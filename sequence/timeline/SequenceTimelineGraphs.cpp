@@ -114,12 +114,11 @@ public:
     void SetRow(QGraphicsItem* row)
     {
         m_row = row;
-        m_onTrack = false;
-        if (SequenceTrackGpxItem* track = SequenceTrackGpxItem::Of(row)) {
+        SequenceTrackGpxItem* track = SequenceTrackGpxItem::Of(row);
+        m_onTrack = track != nullptr;
+        if (track)
             track->CurveLayer(kCurveZ);
-            setFlag(ItemHasNoContents);
-            m_onTrack = true;
-        }
+        setFlag(ItemHasNoContents, m_onTrack);
     }
     /// A curve a caller asked for stands on its row wherever the view is.
     bool IsPinned() const { return m_pinned; }
