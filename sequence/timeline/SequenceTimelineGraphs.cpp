@@ -115,10 +115,9 @@ public:
     {
         m_row = row;
         SequenceTrackGpxItem* track = SequenceTrackGpxItem::Of(row);
-        m_onTrack = track != nullptr;
         if (track)
             track->CurveLayer(kCurveZ);
-        setFlag(ItemHasNoContents, m_onTrack);
+        setFlag(ItemHasNoContents, track != nullptr);
     }
     /// A curve a caller asked for stands on its row wherever the view is.
     bool IsPinned() const { return m_pinned; }
@@ -127,7 +126,7 @@ public:
 protected:
     void Repaint() override
     {
-        if (m_onTrack)
+        if (flags() & ItemHasNoContents)
             RepaintOnRow();
         else
             ValueGraphCurveGraphicsItem::Repaint();
@@ -152,18 +151,17 @@ protected:
     }
 
 private:
-    /// Repaints the curve's part of its track's row while it stands on the row (not while the
-    /// row is being destroyed).
+    /// Repaints the curve's part of its track's row while it stands on the row and the row draws
+    /// it (not while the row is being destroyed).
     void RepaintOnRow()
     {
-        if (!m_onTrack || parentItem() != m_row)
+        if (!(flags() & ItemHasNoContents) || parentItem() != m_row)
             return;
         if (SequenceTrackGpxItem* track = SequenceTrackGpxItem::Of(m_row))
             track->RepaintCurves(mapRectToParent(boundingRect()));
     }
 
     QGraphicsItem* m_row = nullptr;
-    bool m_onTrack = false;
     bool m_pinned = false;
 };
 

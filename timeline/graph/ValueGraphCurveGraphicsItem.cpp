@@ -81,11 +81,15 @@ QRectF ValueGraphCurveGraphicsItem::boundingRect() const
 
 void ValueGraphCurveGraphicsItem::SetStoredRect(const QRectF& rect)
 {
-    // The old place and the new one are both painted again.
-    Repaint();
+    // The scene repaints an item that draws itself where it stood and where it now stands; one
+    // that draws nothing has both places repainted by what draws it.
+    const bool drawnElsewhere = flags() & ItemHasNoContents;
+    if (drawnElsewhere)
+        Repaint();
     prepareGeometryChange();
     m_storedRect = rect;
-    Repaint();
+    if (drawnElsewhere)
+        Repaint();
 }
 
 void ValueGraphCurveGraphicsItem::Repaint() { update(); }

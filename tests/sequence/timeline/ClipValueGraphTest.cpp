@@ -30,8 +30,8 @@
 #include "timeline/graph/ValueGraphKeyFrameGraphicsItem.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QImage>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -586,20 +586,23 @@ TEST_F(ClipValueGraph, DraggingALevelCurveUpIsOneEditGraphCurveStepThatUndoRever
     EXPECT_EQ(CurvePoint(view, sound->ID(), 35), from);
 }
 
-/// What the X server shows of the view's viewport (a grab of the widget would paint it all again
-/// and hide a part that was never repainted), once it shows what `holds` looks for, or after two
-/// seconds: a busy machine may put the view's last repaint on the screen a while after it.
+/// What the view's window holds of its viewport, as painted (a grab of the widget would paint it
+/// all again and hide a part that was never repainted; a grab of the screen may show another
+/// window over it), once it shows what `holds` looks for, or after two seconds: a busy machine
+/// may paint the view's last repaint a while after it.
 QImage ShownOnce(SequenceTimelineGpxView* view, const std::function<bool(const QImage&)>& holds)
 {
     QWidget* window = view->window();
-    const QPoint at = view->viewport()->mapTo(window, QPoint(0, 0));
+    const QRect viewport(view->viewport()->mapTo(window, QPoint(0, 0)), view->viewport()->size());
     QImage image;
     for (int attempt = 0; attempt < 100; ++attempt) {
         QTest::qWait(20);
         QApplication::processEvents();
-        image = window->screen()
-                    ->grabWindow(window->winId(), at.x(), at.y(), view->viewport()->width(), view->viewport()->height())
-                    .toImage();
+        const auto* painted =
+            window->backingStore() ? dynamic_cast<QImage*>(window->backingStore()->paintDevice()) : nullptr;
+        if (!painted)
+            return QImage();
+        image = painted->copy(viewport);
         if (holds(image))
             break;
     }
@@ -627,6 +630,7 @@ TEST_F(ClipValueGraph, EachLevelLineIsDrawnOverItsClipOnlyAndWhereItsValueMovesI
         const QColor line = view->GraphMapping(object->ID())->ComponentColor(0);
         const QImage image = ShownOnce(
             view, [&](const QImage& shown) { return LineNear(shown, CurvePoint(view, object->ID(), 35), line); });
+        ASSERT_FALSE(image.isNull()) << "the window's backing store holds no image";
         // The clip spans frames 10 to 60; its line is drawn over it and nowhere beside it.
         for (int frame : {12, 35, 58})
             EXPECT_TRUE(LineNear(image, CurvePoint(view, object->ID(), frame), line)) << frame;
