@@ -11,6 +11,8 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
 #include "engines/ledra/xml/XmlParseException.h"
+#include "engines/ledra/xml/XmlSink.h"
+#include "engines/ledra/xml/XmlWriter.h"
 #include "projectio/ProjectIO.h"
 
 #include <QCoreApplication>
@@ -39,8 +41,6 @@ const QString EffectName = QStringLiteral("Effect");
 QString IdText(const qvtl::QvID& id) { return QString::fromStdString(id.ToStdString()); }
 
 qvtl::QvID IdOf(const QString& text) { return qvtl::QvID(text.trimmed().toLatin1().constData()); }
-
-QString Flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 bool IsCompositeShotOnly(const ledra::AbstractPlugin& plugin) { return (plugin.Flags() & CompositeShotOnlyFlags) != 0; }
 
@@ -121,10 +121,13 @@ ledra::XmlNode AppendPresetFrame(ledra::XmlDocument& document, const QString& ty
 
 } // namespace
 
-void Write2DPreset(ledra::XmlDocument& document, const std::vector<std::shared_ptr<ledra::EffectInstance>>& instances)
+namespace {
+
+/// The root's attributes of a 2D preset: its kind and version, and which kinds of plug-ins its
+/// instances are of.
+std::vector<std::pair<const char*, const char*>> Preset2DAttributes(
+    const std::vector<std::shared_ptr<ledra::EffectInstance>>& instances)
 {
-    ledra::XmlNode root;
-    ledra::XmlNode preset = AppendPresetFrame(document, QStringLiteral("2D"), root);
     bool visual = false, audio = false, geometry = false, behavior = false, compositeShotOnly = false;
     for (const auto& instance : instances) {
         if (!instance)
@@ -136,26 +139,68 @@ void Write2DPreset(ledra::XmlDocument& document, const std::vector<std::shared_p
         behavior = behavior || type == 5;
         if (const auto plugin = instance->Plugin())
             compositeShotOnly = compositeShotOnly || IsCompositeShotOnly(*plugin);
-        ledra::XmlNode element = preset.AppendElementNode(InstanceName);
-        element.AppendTextElementNode(PluginIDName, IdText(instance->PluginID()));
-        instance->Serialize(element);
     }
-    root.SetAttribute(QStringLiteral("HasVisualDazezov"), Flag(visual));
-    root.SetAttribute(QStringLiteral("HasAudioDazezov"), Flag(audio));
-    root.SetAttribute(QStringLiteral("HasGeometryDazezov"), Flag(geometry));
-    root.SetAttribute(QStringLiteral("HasBehaviorDazezov"), Flag(behavior));
-    root.SetAttribute(QStringLiteral("HasCompositeShotOnly"), Flag(compositeShotOnly));
+    static_assert(SupportedVersion == 1, "the version attribute below");
+    const auto flag = [](bool on) { return on ? "1" : "0"; };
+    return {{"Type", "2D"},
+            {"Version", "1"},
+            {"Editable", "1"},
+            {"HasVisualDazezov", flag(visual)},
+            {"HasAudioDazezov", flag(audio)},
+            {"HasGeometryDazezov", flag(geometry)},
+            {"HasBehaviorDazezov", flag(behavior)},
+            {"HasCompositeShotOnly", flag(compositeShotOnly)}};
+}
+
+/// What a 2D preset's root holds: its fresh identifier, then its "DazezovPreset" with an
+/// "Instance" for each instance, its plug-in's identifier before it.
+void WritePreset2DContent(ledra::XmlSink& sink, const std::vector<std::shared_ptr<ledra::EffectInstance>>& instances)
+{
+    sink.TextElement("ID", qvtl::QvID::Generate().ToStdString().c_str());
+    sink.Start("DazezovPreset");
+    for (const auto& instance : instances) {
+        if (!instance)
+            continue;
+        sink.Start("Instance");
+        sink.TextElement("PluginID", instance->PluginID().ToStdString().c_str());
+        instance->Write(sink);
+        sink.End();
+    }
+    sink.End();
+}
+
+} // namespace
+
+void Write2DPreset(ledra::XmlDocument& document, const std::vector<std::shared_ptr<ledra::EffectInstance>>& instances)
+{
+    ledra::XmlNode root = document.AppendRootElementNode(RootName);
+    for (const auto& [name, value] : Preset2DAttributes(instances))
+        root.SetAttribute(QString::fromLatin1(name), QString::fromLatin1(value));
+    ledra::XmlTreeSink sink(root);
+    WritePreset2DContent(sink, instances);
+}
+
+QByteArray Preset2DText(const std::vector<std::shared_ptr<ledra::EffectInstance>>& instances)
+{
+    // Written straight as text, as the tree form's document would be written.
+    QByteArray text;
+    ledra::XmlTextWriter writer(text, true);
+    writer.Declaration();
+    writer.Start("Preset");
+    for (const auto& [name, value] : Preset2DAttributes(instances))
+        writer.Attribute(name, value);
+    WritePreset2DContent(writer, instances);
+    writer.End();
+    writer.Finish();
+    return text;
 }
 
 int SavePresetFile(const std::vector<std::shared_ptr<ledra::EffectInstance>>& instances, const QString& path)
 {
     if (!QDir(QFileInfo(path).absolutePath()).exists())
         return FolderMissing;
-    ledra::XmlDocument document;
-    document.AppendXmlDeclaration();
-    Write2DPreset(document, instances);
-    return document.WriteFile(path, ledra::XmlDocument::UserFile) == ledra::XmlDocument::WriteOk ? Success
-                                                                                                 : CannotWrite;
+    return ledra::XmlDocument::WriteBytes(path, Preset2DText(instances)) == ledra::XmlDocument::WriteOk ? Success
+                                                                                                        : CannotWrite;
 }
 
 void Write3DPreset(ledra::XmlDocument& document, const QString& name,

@@ -2,6 +2,7 @@
 
 #include "qvtl/QvID.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -72,6 +73,9 @@ enum AcceptFlag : unsigned {
 };
 
 void Write2DPreset(ledra::XmlDocument& document, const std::vector<std::shared_ptr<ledra::EffectInstance>>& instances);
+/// The 2D preset of the instances as a preset file holds it: the text of `Write2DPreset`'s
+/// document with its XML declaration, written without building the document.
+QByteArray Preset2DText(const std::vector<std::shared_ptr<ledra::EffectInstance>>& instances);
 /// 1000, 1002 (not written) or 1004 (the folder does not exist; nothing is written).
 int SavePresetFile(const std::vector<std::shared_ptr<ledra::EffectInstance>>& instances, const QString& path);
 /// Fills a document that has its XML declaration with a 3D preset of the layer's effect, and with

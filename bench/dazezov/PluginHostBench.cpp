@@ -1,8 +1,9 @@
 // Plug-in host work that grows with what a plug-in does:
 // - N committed values of a static parameter through the host callbacks, against the same N
 //   SetPropertyCmd pushes made directly on the GUI thread (N = 100, 1,000, 10,000);
-// - a 2D preset of N effect instances with 20 parameters each, written and read back into
-//   instances, against pugixml building, writing and parsing the same tree (N = 5, 50, 500).
+// - a 2D preset of N effect instances with 20 parameters each, written as a preset file's text
+//   and read back into instances, against pugixml building, writing and parsing the same tree
+//   (N = 5, 50, 500).
 // Goals: the relayed commits cost at most 1.5 times the direct pushes; the preset at most 2.5
 // times pugixml; ten times the work costs at most twelve times the time.
 
@@ -155,10 +156,10 @@ void PresetWriteAndRead(benchmark::State& state)
     const auto& instances = preset.instances;
     const auto& plugins = preset.plugins;
     for (auto _ : state) {
-        XmlDocument written;
-        PresetUtilities::Write2DPreset(written, instances);
+        // The text a preset file gets, then read back as a drop reads a file's.
+        const QByteArray text = PresetUtilities::Preset2DText(instances);
         XmlDocument read;
-        read.Read(written.ToByteArray());
+        read.Read(text);
         QList<EffectInstancePtr> back;
         PresetUtilities::Read2DPreset(read, plugins, 0x1, back);
         benchmark::DoNotOptimize(back);

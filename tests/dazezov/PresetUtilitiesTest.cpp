@@ -151,6 +151,40 @@ TEST_F(PresetUtilitiesTest, APresetHoldsItsElementsInOrderAndTheFlagsOfItsPlugin
     }
 }
 
+TEST_F(PresetUtilitiesTest, APresetFileHoldsTheTextOfItsDocument)
+{
+    // The file is written straight as text: it must be the text of the preset's document, byte for
+    // byte, also for names and values with markup characters, key frames and visibility entries.
+    const EffectInstancePtr first = Instance(visual);
+    first->SetName(L"A <b> & \"c\"");
+    first->Properties()->CreateProperty("radius", 4.5f);
+    first->Properties()->CreateProperty("label", std::wstring(L"x < y & \"z\"\ttab"));
+    first->SetPropertyVisible("radius", false);
+    first->SetPropertyVisible("label", true);
+    const EffectInstancePtr second = Instance(audio);
+    second->SetEnabled(false);
+    const std::vector<EffectInstancePtr> instances = {first, nullptr, second, Instance(shotOnly)};
+    for (const auto& used : {std::vector<EffectInstancePtr>{}, instances}) {
+        SCOPED_TRACE(used.size());
+        const QString path = folder.Path(QStringLiteral("user/text%1.cvpr").arg(used.size()));
+        ASSERT_EQ(Preset::SavePresetFile(used, path), Preset::Success);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+
+        XmlDocument document;
+        document.AppendXmlDeclaration();
+        Preset::Write2DPreset(document, used);
+        // Each preset gets an identifier of its own: the document takes the file's.
+        XmlDocument read;
+        ASSERT_TRUE(read.Read(saved));
+        document.RootElementNode().ChildNode("ID").SetText(read.RootElementNode().ChildNode("ID").Text());
+        EXPECT_EQ(saved, document.ToByteArray());
+        EXPECT_TRUE(saved.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Preset "));
+        EXPECT_TRUE(saved.endsWith("</Preset>\n"));
+    }
+}
+
 TEST_F(PresetUtilitiesTest, ADropTargetGetsTheInstancesItAccepts)
 {
     XmlDocument document;

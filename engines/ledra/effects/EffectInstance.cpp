@@ -287,7 +287,9 @@ EffectInstancePtr EffectInstance::CreateFromXml(const XmlNode& element,
     effect->m_maskPickers = ReadKeys(element, QStringLiteral("MaskPickerProperties"));
     effect->m_properties = ObjectXml::ReadProperties(element);
     const XmlNode visibility = element.ChildNode(QStringLiteral("PropertyVisibility"));
-    // One entry a property: the key and the flag are read as the tree's UTF-8 as it stands.
+    // One entry a property: the key and the flag are read as the tree's UTF-8 as it stands. The
+    // entries are written in key order, so each goes at the end in one step; a key given twice
+    // keeps its last flag.
     for (XmlNode property = visibility.IsNull() ? XmlNode() : visibility.ChildNode("Property"); !property.IsNull();
          property = property.NextSiblingNode("Property")) {
         const pugi::xml_node node = property.PugiNode();
@@ -296,7 +298,7 @@ EffectInstancePtr EffectInstance::CreateFromXml(const XmlNode& element,
         const bool shown = std::strcmp(visible, "1") == 0;
         if (!*key || (!shown && std::strcmp(visible, "0") != 0))
             throw XmlException(XmlException::ParseError, L"Invalid property visibility");
-        effect->m_visibility[key] = shown;
+        effect->m_visibility.emplace_hint(effect->m_visibility.end(), key, shown)->second = shown;
     }
     if (effect->m_pluginId == BuiltIn2DPluginQvID::Curves2DPluginID)
         effect->SetEffectInstanceData(Curves2DInstanceData::CreateFromXml(element, effect->m_id));

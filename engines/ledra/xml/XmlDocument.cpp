@@ -111,21 +111,26 @@ bool XmlDocument::Parse(const QByteArray& bytes)
 int XmlDocument::WriteFile(const QString& path, int purpose) const
 {
     m_errorText.clear();
+    return WriteBytes(path, ToByteArray(purpose), &m_errorText);
+}
+
+int XmlDocument::WriteBytes(const QString& path, const QByteArray& bytes, QString* errorText)
+{
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_errorText = file.errorString();
-        return WriteNotOpened;
-    }
-    const QByteArray bytes = ToByteArray(purpose);
+    const auto fail = [&](int result) {
+        if (errorText)
+            *errorText = file.errorString();
+        return result;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(WriteNotOpened);
     if (file.write(bytes) != bytes.size()) {
-        m_errorText = file.errorString();
+        const int result = fail(WriteFailed);
         file.cancelWriting();
-        return WriteFailed;
+        return result;
     }
-    if (!file.commit()) {
-        m_errorText = file.errorString();
-        return WriteNotCommitted;
-    }
+    if (!file.commit())
+        return fail(WriteNotCommitted);
     return WriteOk;
 }
 

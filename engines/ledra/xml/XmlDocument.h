@@ -44,6 +44,9 @@ public:
     /// Writes the document to `path` through a temporary file that replaces the old
     /// file only once everything was written, so a failed write leaves it untouched.
     int WriteFile(const QString& path, int purpose = UserFile) const;
+    /// Writes `bytes` to `path` as `WriteFile` writes a document's text; `errorText`, when
+    /// given, gets what failed.
+    static int WriteBytes(const QString& path, const QByteArray& bytes, QString* errorText = nullptr);
 
     void AppendXmlDeclaration();
     /// Creates the root element; an existing root is replaced.

@@ -66,6 +66,52 @@ public:
 
     void Put(const char* text) { Put(text, static_cast<int>(std::strlen(text))); }
 
+    /// The bytes copied as they are scanned, a chunk of room made at a time: names and values
+    /// are short, and a measure first and a copy after cost two calls for a few bytes.
+    static constexpr int kChunk = 64;
+
+    /// Copies `text` up to its null byte; how many bytes it had.
+    int PutUntilNull(const char* text)
+    {
+        int count = 0;
+        for (;;) {
+            if (kChunk > m_room - m_size)
+                Grow(kChunk);
+            char* to = m_data + m_size;
+            int n = 0;
+            while (n < kChunk && text[n] != 0) {
+                to[n] = text[n];
+                ++n;
+            }
+            m_size += n;
+            count += n;
+            if (n < kChunk)
+                return count;
+            text += n;
+        }
+    }
+
+    /// Copies the bytes of `*text` up to the first that `kinds` does not leave as it is (or
+    /// the null byte), moving `*text` to it.
+    void PutPlain(const unsigned char*& text, const unsigned char (&kinds)[256])
+    {
+        for (;;) {
+            if (kChunk > m_room - m_size)
+                Grow(kChunk);
+            char* to = m_data + m_size;
+            const unsigned char* p = text;
+            int n = 0;
+            while (n < kChunk && p[n] != 0 && kinds[p[n]] == 0) {
+                to[n] = static_cast<char>(p[n]);
+                ++n;
+            }
+            m_size += n;
+            text += n;
+            if (n < kChunk)
+                return;
+        }
+    }
+
     /// Writes again `count` bytes written from `offset` on.
     void PutWritten(int offset, int count)
     {
@@ -135,11 +181,7 @@ void AppendEscaped(Buffer& out, const char* text, const ByteKinds& kinds)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     for (;;) {
-        const unsigned char* run = p;
-        while (*p && kinds.kind[*p] == 0)
-            ++p;
-        if (p != run)
-            out.Put(reinterpret_cast<const char*>(run), static_cast<int>(p - run));
+        out.PutPlain(p, kinds.kind);
         const unsigned char c = *p;
         if (c == 0)
             return;
@@ -177,6 +219,9 @@ public:
 
     void Finish() { m_out.Finish(); }
 
+    /// Whether nothing was written yet.
+    bool Empty() const { return m_out.Size() == 0; }
+
     void Put(char c) { m_out.Put(c); }
 
     void Declaration()
@@ -186,18 +231,17 @@ public:
         m_breakFirstLine = true;
     }
 
-    /// Begins the element named `name` (`nameLength` bytes); where the name stands in the text.
-    int Start(const char* name, int nameLength)
+    /// Begins the element named `name`, measured as it is copied: where the name stands in the
+    /// text and, in `nameLength`, how long it is.
+    int Start(const char* name, int* nameLength)
     {
         if (!FinishStartTag(false) && m_indent)
             Indent(m_level);
         ++m_level;
         m_out.Put('<');
         const int at = m_out.Size();
-        m_out.Put(name, nameLength);
-        m_inStartTag = m_lastWasStartTag = true;
-        m_attributes.clear();
-        m_attributesUnsorted = false;
+        *nameLength = m_out.PutUntilNull(name);
+        StartTagBegun();
         return at;
     }
 
@@ -208,15 +252,15 @@ public:
     {
         if (!m_inStartTag)
             return;
-        const int nameLength = static_cast<int>(std::strlen(name));
+        const int start = m_out.Size();
+        m_out.Put(' ');
+        const int nameLength = m_out.PutUntilNull(name);
         if (!m_attributes.empty() && !m_attributesUnsorted) {
             const Written& previous = m_attributes.back();
             if (CompareNames(m_out.At(previous.start + 1), previous.nameLength, name, nameLength) > 0)
                 m_attributesUnsorted = true;
         }
-        m_attributes.push_back({m_out.Size(), nameLength});
-        m_out.Put(' ');
-        m_out.Put(name, nameLength);
+        m_attributes.push_back({start, nameLength});
         m_out.Put("=\"", 2);
         AppendEscaped(m_out, value, kAttributeKinds);
         m_out.Put('"');
@@ -252,15 +296,6 @@ public:
         m_out.Put("]]>");
     }
 
-    /// Ends the element named `name` (`nameLength` bytes).
-    void End(const char* name, int nameLength)
-    {
-        if (!EndTag())
-            return;
-        m_out.Put(name, nameLength);
-        m_out.Put('>');
-    }
-
     /// Ends the element whose name `Start` put at `at`.
     void EndWritten(int at, int nameLength)
     {
@@ -272,10 +307,9 @@ public:
 
     void Element(const pugi::xml_node& element)
     {
-        // The name is measured once, for both tags.
-        const char* name = element.name();
-        const int nameLength = static_cast<int>(std::strlen(name));
-        Start(name, nameLength);
+        // The name is measured as it is written, and the end tag copies it from there.
+        int nameLength = 0;
+        const int at = Start(element.name(), &nameLength);
         for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
             Attribute(a.name(), a.value());
         // A read element keeps its first text in itself, before its children.
@@ -290,10 +324,17 @@ public:
             default: break;
             }
         }
-        End(name, nameLength);
+        EndWritten(at, nameLength);
     }
 
 private:
+    void StartTagBegun()
+    {
+        m_inStartTag = m_lastWasStartTag = true;
+        m_attributes.clear();
+        m_attributesUnsorted = false;
+    }
+
     /// An attribute as written: where its leading space stands and how long its name is.
     struct Written {
         int start;
@@ -303,6 +344,9 @@ private:
     /// The order of `strcmp` on two names without null bytes.
     static int CompareNames(const char* a, int aLength, const char* b, int bLength)
     {
+        // Names mostly differ in their first byte.
+        if (aLength > 0 && bLength > 0 && *a != *b)
+            return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
         const int common = std::min(aLength, bLength);
         if (const int order = std::memcmp(a, b, static_cast<std::size_t>(common)); order != 0)
             return order;
@@ -441,10 +485,17 @@ XmlTextWriter::XmlTextWriter(QByteArray& out, bool indent)
 
 XmlTextWriter::~XmlTextWriter() = default;
 
+void XmlTextWriter::Declaration()
+{
+    if (m_state->writer.Empty())
+        m_state->writer.Declaration();
+}
+
 void XmlTextWriter::Start(const char* name)
 {
-    const int length = static_cast<int>(std::strlen(name));
-    m_state->open.emplace_back(m_state->writer.Start(name, length), length);
+    int length = 0;
+    const int at = m_state->writer.Start(name, &length);
+    m_state->open.emplace_back(at, length);
 }
 
 void XmlTextWriter::Attribute(const char* name, const char* value) { m_state->writer.Attribute(name, value); }

@@ -34,6 +34,8 @@ public:
     XmlTextWriter(const XmlTextWriter&) = delete;
     XmlTextWriter& operator=(const XmlTextWriter&) = delete;
 
+    /// Begins the text with the XML declaration; only before the first element.
+    void Declaration();
     void Start(const char* name) override;
     void Attribute(const char* name, const char* value) override;
     void Text(const char* text) override;
