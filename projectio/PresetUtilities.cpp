@@ -119,10 +119,6 @@ ledra::XmlNode AppendPresetFrame(ledra::XmlDocument& document, const QString& ty
     return root.AppendElementNode(PresetName);
 }
 
-} // namespace
-
-namespace {
-
 /// The root's attributes of a 2D preset: its kind and version, and which kinds of plug-ins its
 /// instances are of.
 std::vector<std::pair<const char*, const char*>> Preset2DAttributes(
