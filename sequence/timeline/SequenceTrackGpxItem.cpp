@@ -1,5 +1,6 @@
 #include "sequence/timeline/SequenceTrackGpxItem.h"
 
+#include "common/DataType.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "sequence/timeline/EdgePainting.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
@@ -18,9 +19,6 @@
 namespace kesp::ui::sequence {
 
 namespace {
-
-constexpr int kVideoTrack = 1201;
-constexpr int kAudioTrack = 1202;
 
 /// The row's holder of items waiting off the row: hidden for handles (`Type`), fully transparent
 /// for curves (`CurveType`), so that a curve keeps the visibility it was given; and each of their
@@ -99,12 +97,7 @@ void CurveLayerItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* op
             continue;
         auto* curve = static_cast<ValueGraphCurveGraphicsItem*>(child);
         const QRectF bounds = curve->boundingRect();
-        QRectF reach = bounds;
-        if (curve->ClipsToRange())
-            reach = QRectF(curve->StartFrame() * common::AbstractTimelineGpxView::UnitsPerFrame, bounds.top(),
-                           (curve->EndFrame() - curve->StartFrame()) * common::AbstractTimelineGpxView::UnitsPerFrame,
-                           bounds.height());
-        if (!curve->mapRectToParent(reach).intersects(option->exposedRect))
+        if (!curve->mapRectToParent(curve->DrawnPart(bounds)).intersects(option->exposedRect))
             continue;
         if (clipped)
             painter->save();
@@ -270,8 +263,8 @@ QGraphicsItem* SequenceTrackGpxItem::CurveLayer(double z)
 SequenceTrackGpxItem* SequenceTrackGpxItem::Of(QGraphicsItem* item)
 {
     if (!item
-        || (item->type() != QGraphicsItem::UserType + kVideoTrack
-            && item->type() != QGraphicsItem::UserType + kAudioTrack))
+        || (item->type() != QGraphicsItem::UserType + common::TypeVideoTrack
+            && item->type() != QGraphicsItem::UserType + common::TypeAudioTrack))
         return nullptr;
     return static_cast<SequenceTrackGpxItem*>(item);
 }
@@ -381,7 +374,7 @@ void SequenceTrackGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsIt
     if (!isEnabled())
         painter->fillRect(device, m_view->LockedTrackBrush());
     // The line between the rows: above a video row, below an audio row.
-    const bool video = m_type == QGraphicsItem::UserType + kVideoTrack;
+    const bool video = m_type == QGraphicsItem::UserType + common::TypeVideoTrack;
     DrawHorizontalEdge(painter, device.left(), device.right(), video ? device.top() : device.bottom(),
                        m_view->TrackItemBorderColor());
     painter->restore();

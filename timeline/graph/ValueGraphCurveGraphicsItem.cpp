@@ -94,6 +94,14 @@ void ValueGraphCurveGraphicsItem::SetStoredRect(const QRectF& rect)
 
 void ValueGraphCurveGraphicsItem::Repaint() { update(); }
 
+QRectF ValueGraphCurveGraphicsItem::DrawnPart(const QRectF& band) const
+{
+    if (!m_clipToRange)
+        return band;
+    return band.intersected(
+        QRectF(m_startFrame * kUnitsPerFrame, band.top(), (m_endFrame - m_startFrame) * kUnitsPerFrame, band.height()));
+}
+
 bool ValueGraphCurveGraphicsItem::collidesWithPath(const QPainterPath& path, Qt::ItemSelectionMode mode) const
 {
     if (path.isEmpty() || !isEnabled())
@@ -365,8 +373,7 @@ void ValueGraphCurveGraphicsItem::paint(QPainter* painter, const QStyleOptionGra
     if (visible.width() < 5)
         return;
     if (m_clipToRange) {
-        visible = visible.intersected(QRectF(m_startFrame * kUnitsPerFrame, visible.top(),
-                                             (m_endFrame - m_startFrame) * kUnitsPerFrame, visible.height()));
+        visible = DrawnPart(visible);
         if (visible.width() < 3)
             return;
     }

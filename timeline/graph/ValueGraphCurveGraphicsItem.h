@@ -52,7 +52,9 @@ public:
     double InsertMarkerX() const { return m_markerX; }
     void SetStoredRect(const QRectF& rect);
     void SetClipToRange(bool on) { m_clipToRange = on; }
-    bool ClipsToRange() const { return m_clipToRange; }
+    /// The part of `band` (item units) the curve draws in: within its time range when it clips
+    /// itself to it, else all of it.
+    QRectF DrawnPart(const QRectF& band) const;
 
     /// Rebuilds the paths for a visible rectangle (item units) at the given pixels per unit;
     /// `paint` calls it when the data, a scale (by more than 0.1) or the rectangle changed.

@@ -70,27 +70,6 @@ public:
     /// are short, and a measure first and a copy after cost two calls for a few bytes.
     static constexpr int kChunk = 64;
 
-    /// Copies `text` up to its null byte; how many bytes it had.
-    int PutUntilNull(const char* text)
-    {
-        int count = 0;
-        for (;;) {
-            if (kChunk > m_room - m_size)
-                Grow(kChunk);
-            char* to = m_data + m_size;
-            int n = 0;
-            while (n < kChunk && text[n] != 0) {
-                to[n] = text[n];
-                ++n;
-            }
-            m_size += n;
-            count += n;
-            if (n < kChunk)
-                return count;
-            text += n;
-        }
-    }
-
     /// Copies the bytes of `*text` up to the first that `kinds` does not leave as it is (or
     /// the null byte), moving `*text` to it.
     void PutPlain(const unsigned char*& text, const unsigned char (&kinds)[256])
@@ -110,6 +89,16 @@ public:
             if (n < kChunk)
                 return;
         }
+    }
+
+    /// Copies `text` up to its null byte; how many bytes it had.
+    int PutUntilNull(const char* text)
+    {
+        static constexpr unsigned char kEveryByte[256] = {};
+        const auto* from = reinterpret_cast<const unsigned char*>(text);
+        const unsigned char* end = from;
+        PutPlain(end, kEveryByte);
+        return static_cast<int>(end - from);
     }
 
     /// Writes again `count` bytes written from `offset` on.
