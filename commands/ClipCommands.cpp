@@ -5,6 +5,7 @@
 #include "commands/FrameDirtying.h"
 #include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
+#include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
@@ -29,7 +30,6 @@ namespace {
 constexpr int kFieldStartFrame = 2251;
 constexpr int kFieldEndFrame = 2252;
 constexpr int kFieldLinkedClip = 2254;
-constexpr int kFieldParentTrack = 2255;
 
 void PostField(const ClipSteps::ClipPtr& clip, int field, const std::shared_ptr<CommonModel>& model)
 {
@@ -137,7 +137,7 @@ void ClipSteps::MoveSequenceObjectToTrack(const ClipPtr& clip, const TrackPtr& f
     from->Objects().Remove(clip);
     clip->SetFrames(startFrame, startFrame + length);
     to->InsertObject(clip);
-    PostField(clip, kFieldParentTrack, model);
+    PostField(clip, FieldClipParentTrack, model);
     PostField(clip, kFieldStartFrame, model);
     PostField(clip, kFieldEndFrame, model);
     frames.Add(ClipDataType(*clip), boost::any(clip));

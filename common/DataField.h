@@ -26,16 +26,23 @@ enum DataField : int32_t {
     FieldSequenceHeight = 1207,
     FieldSequencePixelAspectRatio = 1208,
     FieldSequenceAudioSampleRate = 1209,
+    FieldSequenceTrackPreviewMode = 1213,
+    FieldSequenceVideoTrackPreviewSize = 1214,
+    FieldSequenceAudioTrackPreviewSize = 1215,
     FieldSequenceCustomPixelAspectRatio = 1217,
     FieldVideoTrackVisible = 1901,
     FieldAudioTrackMuted = 2001,
     FieldAudioTrackSolo = 2002,
+    FieldAudioTrackGraphMode = 2003,
     FieldTrackName = 2050,
+    /// The list field of a move message for a track moved inside its sequence's track list.
+    FieldTrackListMove = 2051,
     FieldTrackLocked = 2052,
     FieldClipName = 2250,
     FieldClipStartFrame = 2251,
     FieldClipEnd = 2252,
     FieldClipInstanceStart = 2253,
+    FieldClipParentTrack = 2255,
     FieldClipBlendMode = 2256,
     FieldClipMotionBlur = 2257,
     FieldClipLabel = 2259,
@@ -166,6 +173,8 @@ enum DataField : int32_t {
     FieldMediaPanelSearchActive = 4604,
     FieldBinFolderExpanded = 4800,
     FieldCompositeShotTimelineTool = 5013,
+    /// A timeline's playback data (object kind 2900, the playback state as the object).
+    FieldPlaybackState = 5560,
 
     // Trackers.
     FieldTrackerName = 7000,

@@ -104,10 +104,6 @@ namespace kesp::ui::sequence {
 
 namespace {
 
-constexpr int kVisualClip = 1203;
-constexpr int kAudioClip = 1204;
-constexpr int kVideoTrack = 1201;
-constexpr int kAudioTrack = 1202;
 constexpr int kFallbackRowHeight = 48;
 
 int RowHeight(const SequenceModel& model, int kind)
@@ -119,23 +115,6 @@ int RowHeight(const SequenceModel& model, int kind)
         return kFallbackRowHeight;
     }
 }
-
-constexpr int kTimelineItem = 2501;
-constexpr int kTransition = 1205;
-constexpr int kSequence = 1200;
-constexpr int kFieldVideoPreviewSize = 1214;
-constexpr int kFieldAudioPreviewSize = 1215;
-constexpr int kFieldPlaybackState = 5560;
-constexpr int kFieldParentTrack = 2255;
-constexpr int kFieldTrackGraphMode = 2003;
-constexpr int kFieldTimelineTool = 4500;
-constexpr int kSelectionTool = 1000;
-constexpr int kDragTool = 1001;
-constexpr int kSlipTool = 1003;
-constexpr int kSlideTool = 1004;
-constexpr int kSliceTool = 1002;
-constexpr int kTrackSelectTool = 1008;
-constexpr int kTrackSelectBackTool = 1009;
 
 std::shared_ptr<ledra::AbstractAsset> ItemAsset(const ledra::AbstractSequenceObject& clip,
                                                 const ledra::AssetList& assets);
@@ -319,8 +298,8 @@ void SequenceClipGpxItem::PaintBar(QPainter* painter, const QWidget* widget) con
     // A clip that has gone paints nothing.
     if (!clip || !m_view)
         return;
-    const bool small =
-        (m_type == QGraphicsItem::UserType + kVisualClip ? m_view->VideoPreviewSize() : m_view->AudioPreviewSize())
+    const bool small = (m_type == QGraphicsItem::UserType + common::TypeVisualClip ? m_view->VideoPreviewSize()
+                                                                                   : m_view->AudioPreviewSize())
         == ledra::EditorSequence::PreviewSize_Small;
     // Everything below is drawn in view pixels. A zoomed-out row paints hundreds of bars, and a
     // save and restore of the painter would be paid by each of them: the transform and the
@@ -364,10 +343,10 @@ void SequenceClipGpxItem::PaintBar(QPainter* painter, const QWidget* widget) con
 
 bool SequenceClipGpxItem::OnTrackGraphRow() const
 {
-    if (m_type != QGraphicsItem::UserType + kAudioClip)
+    if (m_type != QGraphicsItem::UserType + common::TypeAudioClip)
         return false;
     const SequenceTrackGpxItem* row = Row();
-    if (row && row->type() != QGraphicsItem::UserType + kAudioTrack)
+    if (row && row->type() != QGraphicsItem::UserType + common::TypeAudioTrack)
         row = nullptr;
     const auto track = row ? std::dynamic_pointer_cast<ledra::AudioTrack>(row->Track()) : nullptr;
     return track && track->GraphMode() == ledra::AudioTrack::TrackGraph;
@@ -376,7 +355,7 @@ bool SequenceClipGpxItem::OnTrackGraphRow() const
 void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequenceObject& clip, const QRectF& bar,
                                     double pixelsPerUnit, bool small) const
 {
-    const bool audio = m_type == QGraphicsItem::UserType + kAudioClip;
+    const bool audio = m_type == QGraphicsItem::UserType + common::TypeAudioClip;
     QRectF r = bar;
     if (audio)
         r.translate(0, 0.5);
@@ -611,7 +590,7 @@ void SequenceTimelineGpxView::OnDragModeChanged(QGraphicsView::DragMode mode)
         return;
     if (mode == QGraphicsView::ScrollHandDrag) {
         m_savedTool = model->TimelineTool();
-        model->SetTimelineTool(kDragTool);
+        model->SetTimelineTool(SequenceCommon::DragTool);
     } else if (mode == QGraphicsView::NoDrag) {
         model->SetTimelineTool(m_savedTool);
     }
@@ -620,7 +599,7 @@ void SequenceTimelineGpxView::OnDragModeChanged(QGraphicsView::DragMode mode)
 bool SequenceTimelineGpxView::eventFilter(QObject* watched, QEvent* event)
 {
     const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-    if (key && m_currentTool == kSelectionTool && !m_curveItems.empty()) {
+    if (key && m_currentTool == SequenceCommon::SelectionTool && !m_curveItems.empty()) {
         // Ctrl turns the curves into key-frame inserters while it is held.
         const auto* keyEvent = static_cast<const QKeyEvent*>(event);
         if (event->type() == QEvent::KeyPress && keyEvent->modifiers() == Qt::ControlModifier) {
@@ -633,7 +612,9 @@ bool SequenceTimelineGpxView::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
-    if (key && (m_currentTool == kTrackSelectTool || m_currentTool == kTrackSelectBackTool) && Model()) {
+    if (key
+        && (m_currentTool == SequenceCommon::TrackSelectTool || m_currentTool == SequenceCommon::TrackSelectBackTool)
+        && Model()) {
         const auto* keyEvent = static_cast<const QKeyEvent*>(event);
         // The event's own modifiers: the application's may not have caught up with it yet.
         if (event->type() == QEvent::KeyPress && keyEvent->modifiers() == Qt::ShiftModifier)
@@ -771,7 +752,7 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
                 if (track)
                     clips += track->Objects().Items().size();
             };
-            if (m_kind == kVisualClip) {
+            if (m_kind == common::TypeVisualClip) {
                 for (const auto& track : sequence->VideoTracks())
                     count(track);
             } else {
@@ -788,7 +769,7 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
                 for (const auto& transition : track->Transitions())
                     CreateTransitionItem(transition);
             };
-            if (m_kind == kVisualClip) {
+            if (m_kind == common::TypeVisualClip) {
                 for (const auto& track : sequence->VideoTracks())
                     add(track);
             } else {
@@ -809,11 +790,12 @@ SequenceTrackGpxItem* SequenceTimelineGpxView::CreateTrackRowItem(
     if (SequenceTrackGpxItem* row = TrackRowItem(track->ID()))
         return row;
     const int height = Model() ? RowHeight(*Model(), m_kind) : kFallbackRowHeight;
-    auto* row = new SequenceTrackGpxItem(track, m_kind == kVisualClip ? kVideoTrack : kAudioTrack, this, ContentItem());
+    auto* row = new SequenceTrackGpxItem(
+        track, m_kind == common::TypeVisualClip ? common::TypeVideoTrack : common::TypeAudioTrack, this, ContentItem());
     row->setRect(0, 0, std::max(0, FrameCount()) * UnitsPerFrame, height);
     row->setEnabled(!track->IsLocked());
     m_tracks[track->ID()] = row;
-    if (m_kind == kAudioClip) {
+    if (m_kind == common::TypeAudioClip) {
         // The track's level: in decibels, or the linear gain of tracks that carry that instead
         // (the mixer reads the same one).
         const auto& properties = track->Properties();
@@ -895,11 +877,11 @@ void SequenceTimelineGpxView::CreateClipItem(const std::shared_ptr<ledra::Abstra
         handles->setParentItem(row->HandleStore(handles->StandOrder()));
     }
     m_handles[clip->ID()] = handles;
-    if (CreateClipCurve(clip, m_kind == kVisualClip ? "opacity" : "audioLevel", row, HorizontalScale())) {
+    if (CreateClipCurve(clip, m_kind == common::TypeVisualClip ? "opacity" : "audioLevel", row, HorizontalScale())) {
         for (const auto& keyFrame : FindCurve(clip->ID())->Reference().KeyFrameVector())
             CreateClipKeyFrameItems(keyFrame, clip);
     }
-    if (m_kind == kVisualClip)
+    if (m_kind == common::TypeVisualClip)
         RequestClipFrames(0, item);
 }
 
@@ -946,7 +928,7 @@ void SequenceTimelineGpxView::ReparentClipItem(const std::shared_ptr<ledra::Abst
 bool SequenceTimelineGpxView::IsTransitionOfView(const ledra::Transition& transition) const
 {
     return transition.PluginType()
-        == (m_kind == kVisualClip ? ledra::Transition::VideoTransition : ledra::Transition::AudioTransition);
+        == (m_kind == common::TypeVisualClip ? ledra::Transition::VideoTransition : ledra::Transition::AudioTransition);
 }
 
 TransitionGpxItem* SequenceTimelineGpxView::TransitionItem(const qvtl::QvID& transitionId) const
@@ -1093,7 +1075,7 @@ void SequenceTimelineGpxView::RebuildTrackItems()
         }
         m_rowItems.push_back(row);
     };
-    if (m_kind == kVisualClip) {
+    if (m_kind == common::TypeVisualClip) {
         for (const auto& track : sequence->VideoTracks())
             addRow(track);
     } else {
@@ -1102,7 +1084,8 @@ void SequenceTimelineGpxView::RebuildTrackItems()
         addRow(sequence->AudioMasterTrack());
     }
     if (!m_proxy) {
-        m_proxy = new ProxyTrackGpxItem(m_kind == kVisualClip ? kVideoTrack : kAudioTrack, content);
+        m_proxy = new ProxyTrackGpxItem(
+            m_kind == common::TypeVisualClip ? common::TypeVideoTrack : common::TypeAudioTrack, content);
         m_proxy->setPen(QPen(m_dropTrackItemBorderColor));
         m_proxy->setBrush(m_dropTrackItemBrush);
         emit ProxyTrackVisibilityChanged(false);
@@ -1117,7 +1100,7 @@ void SequenceTimelineGpxView::StackTrackRows()
 {
     std::vector<QGraphicsItem*> rows(m_rowItems.begin(), m_rowItems.end());
     rows.push_back(m_proxy);
-    if (m_kind == kVisualClip)
+    if (m_kind == common::TypeVisualClip)
         LayoutRowsReversed(rows);
     else
         LayoutRows(rows);
@@ -1166,7 +1149,7 @@ void SequenceTimelineGpxView::UpdateAudioWaveforms(int keep)
 
 int SequenceTimelineGpxView::TimelineKind() const
 {
-    return m_kind == kVisualClip ? ThumbnailClient::VideoTimelineKind : ThumbnailClient::AudioTimelineKind;
+    return m_kind == common::TypeVisualClip ? ThumbnailClient::VideoTimelineKind : ThumbnailClient::AudioTimelineKind;
 }
 
 const ledra::AssetList* SequenceTimelineGpxView::PreviewAssets() const
@@ -1380,7 +1363,7 @@ void SequenceTimelineGpxView::RefreshStrips(int keep)
 {
     if (!m_thumbnails || !scene())
         return;
-    const bool video = m_kind == kVisualClip;
+    const bool video = m_kind == common::TypeVisualClip;
     const int size = video ? VideoPreviewSize() : AudioPreviewSize();
     const int mode = PreviewMode();
     if (size == ledra::EditorSequence::PreviewSize_Small
@@ -1419,7 +1402,7 @@ void SequenceTimelineGpxView::OnMediaActive(bool active)
         m_thumbnails->Cancel();
         return;
     }
-    if (m_kind == kVisualClip) {
+    if (m_kind == common::TypeVisualClip) {
         UpdateClipFrames();
         UpdateVideoThumbnails(1);
     } else {
@@ -1432,7 +1415,7 @@ void SequenceTimelineGpxView::OnWaveformPreviewAvailable(const std::shared_ptr<l
     const auto model = Model();
     const auto& project = model ? model->Project() : nullptr;
     const auto sequence = model ? model->Sequence() : nullptr;
-    if (m_kind != kAudioClip || !asset || !project || !sequence)
+    if (m_kind != common::TypeAudioClip || !asset || !project || !sequence)
         return;
     std::shared_ptr<ledra::AbstractAsset> owner = project->Assets().GetByID(asset->ID());
     if (!owner) {
@@ -1460,7 +1443,7 @@ std::vector<SequenceClipGpxItem*> SequenceTimelineGpxView::ClipItemsOfAsset(cons
     if (!sequence)
         return items;
     // Visual clips on the video view, audio clips on the audio view.
-    const int kind = m_kind == kAudioClip ? 1 : 0;
+    const int kind = m_kind == common::TypeAudioClip ? 1 : 0;
     asset.Instances().ForEach([&](const std::shared_ptr<ledra::AbstractAssetInstance>& instance) {
         const auto clipInstance = std::dynamic_pointer_cast<ledra::SequenceAssetInstance>(instance);
         if (!clipInstance || clipInstance->InstanceKind() != kind || clipInstance->ParentTimelineID() != sequence->ID())
@@ -1510,14 +1493,14 @@ void SequenceTimelineGpxView::EndDrop()
 QCursor SequenceTimelineGpxView::ToolCursor(int tool, double ratio, Qt::KeyboardModifiers modifiers)
 {
     const bool single = modifiers & Qt::ShiftModifier;
-    if (tool == kTrackSelectTool) {
+    if (tool == SequenceCommon::TrackSelectTool) {
         return QCursor(common::KespApplication::LoadPixmap(
                            single ? QStringLiteral(":/images/images/cursor-single-track-forward.png")
                                   : QStringLiteral(":/images/images/cursor-all-track-forward.png"),
                            ratio),
                        30, 10);
     }
-    if (tool == kTrackSelectBackTool) {
+    if (tool == SequenceCommon::TrackSelectBackTool) {
         return QCursor(common::KespApplication::LoadPixmap(
                            single ? QStringLiteral(":/images/images/cursor-single-track-backward.png")
                                   : QStringLiteral(":/images/images/cursor-all-track-backward.png"),
@@ -1538,37 +1521,37 @@ void SequenceTimelineGpxView::ApplyTool(int tool)
     kivo::CursorUtilities::RevertMouseCursor();
     setInteractive(true);
     // The hand tool pans the view and leaves the items alone.
-    setDragMode(tool == kDragTool ? QGraphicsView::ScrollHandDrag : QGraphicsView::NoDrag);
-    setInteractive(tool != kDragTool);
+    setDragMode(tool == SequenceCommon::DragTool ? QGraphicsView::ScrollHandDrag : QGraphicsView::NoDrag);
+    setInteractive(tool != SequenceCommon::DragTool);
     const double ratio = devicePixelRatioF();
     const auto centred = [ratio](const char* path) {
         return QCursor(common::KespApplication::LoadPixmap(QString::fromLatin1(path), ratio), -1, -1);
     };
     switch (tool) {
-    case kDragTool: break; // the hand drag sets its own cursor
-    case kSliceTool: viewport()->setCursor(centred(":/images/images/cursor-slice.png")); break;
-    case kSlipTool: viewport()->setCursor(centred(":/images/images/cursor-slip-invalid.png")); break;
-    case kSlideTool: viewport()->setCursor(centred(":/images/images/cursor-slide-invalid.png")); break;
-    case kTrackSelectTool:
-    case kTrackSelectBackTool: viewport()->setCursor(ToolCursor(tool, ratio)); break;
+    case SequenceCommon::DragTool: break; // the hand drag sets its own cursor
+    case SequenceCommon::SliceTool: viewport()->setCursor(centred(":/images/images/cursor-slice.png")); break;
+    case SequenceCommon::SlipTool: viewport()->setCursor(centred(":/images/images/cursor-slip-invalid.png")); break;
+    case SequenceCommon::SlideTool: viewport()->setCursor(centred(":/images/images/cursor-slide-invalid.png")); break;
+    case SequenceCommon::TrackSelectTool:
+    case SequenceCommon::TrackSelectBackTool: viewport()->setCursor(ToolCursor(tool, ratio)); break;
     default:
-        if (tool >= kSelectionTool && tool <= kTrackSelectBackTool)
+        if (tool >= SequenceCommon::SelectionTool && tool <= SequenceCommon::TrackSelectBackTool)
             viewport()->unsetCursor();
         break;
     }
     m_handles.ForEach([this](SequenceObjectGpxItem* handles) { ShowHandlesForTool(handles); });
     EnableGraphItems();
     int options = Options();
-    options = tool == kSelectionTool ? options | RubberBandSelection : options & ~RubberBandSelection;
-    options = tool == kSlipTool ? options & ~(HorizontalAutoScroll | VerticalAutoScroll)
-                                : options | HorizontalAutoScroll | VerticalAutoScroll;
+    options = tool == SequenceCommon::SelectionTool ? options | RubberBandSelection : options & ~RubberBandSelection;
+    options = tool == SequenceCommon::SlipTool ? options & ~(HorizontalAutoScroll | VerticalAutoScroll)
+                                               : options | HorizontalAutoScroll | VerticalAutoScroll;
     SetOptions(options);
 }
 
 void SequenceTimelineGpxView::ShowHandlesForTool(SequenceObjectGpxItem* handles) const
 {
     // Slip and slide take the clip by its body; every other tool by its edges.
-    const bool body = m_currentTool == kSlipTool || m_currentTool == kSlideTool;
+    const bool body = m_currentTool == SequenceCommon::SlipTool || m_currentTool == SequenceCommon::SlideTool;
     // The body handle is made when a tool first needs it.
     if (auto* handle = body ? handles->BodyHandle() : handles->BuiltBodyHandle())
         handle->setVisible(body);
@@ -1676,7 +1659,7 @@ void SequenceTimelineGpxView::HandleMessage(const common::Message& message)
     const auto model = Model();
     if (!model)
         return;
-    if (ObjectTypeOf(message) == kTimelineItem) {
+    if (ObjectTypeOf(message) == common::TypeTimelineItem) {
         OnTimelineItemMessage(message);
         return;
     }
@@ -1685,7 +1668,7 @@ void SequenceTimelineGpxView::HandleMessage(const common::Message& message)
     case common::MsgRemove: OnRemove(message); break;
     case common::MsgMove: {
         const auto& move = static_cast<const common::MoveMsg&>(message);
-        if (move.type == (m_kind == kVisualClip ? kVideoTrack : kAudioTrack))
+        if (move.type == (m_kind == common::TypeVisualClip ? common::TypeVideoTrack : common::TypeAudioTrack))
             RebuildTrackItems();
         break;
     }
@@ -1730,7 +1713,7 @@ void SequenceTimelineGpxView::MirrorSelection()
 void SequenceTimelineGpxView::OnInsert(const common::Message& message)
 {
     const auto& insert = static_cast<const common::InsertMsg&>(message);
-    const int trackType = m_kind == kVisualClip ? kVideoTrack : kAudioTrack;
+    const int trackType = m_kind == common::TypeVisualClip ? common::TypeVideoTrack : common::TypeAudioTrack;
     if (insert.type == trackType) {
         CreateTrackRowItem(boost::any_cast<std::shared_ptr<ledra::AbstractSequenceTrack>>(insert.object));
         RebuildTrackItems();
@@ -1740,7 +1723,7 @@ void SequenceTimelineGpxView::OnInsert(const common::Message& message)
             return;
         CreateClipItem(clip, TrackRowItem(clip->ParentTrackID()));
         ScheduleClipRefresh(*clip);
-    } else if (insert.type == kTransition) {
+    } else if (insert.type == common::TypeTransition) {
         CreateTransitionItem(boost::any_cast<std::shared_ptr<ledra::Transition>>(insert.object));
     } else if (insert.type == EffectTypeOfView()) {
         RepaintEffectsClip(boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(insert.object));
@@ -1749,7 +1732,7 @@ void SequenceTimelineGpxView::OnInsert(const common::Message& message)
 
 int SequenceTimelineGpxView::EffectTypeOfView() const
 {
-    return m_kind == kVisualClip ? common::TypeVisualEffect : common::TypeAudioEffect;
+    return m_kind == common::TypeVisualClip ? common::TypeVisualEffect : common::TypeAudioEffect;
 }
 
 void SequenceTimelineGpxView::RepaintEffectsClip(const std::shared_ptr<ledra::EffectInstance>& effect)
@@ -1761,7 +1744,7 @@ void SequenceTimelineGpxView::RepaintEffectsClip(const std::shared_ptr<ledra::Ef
 void SequenceTimelineGpxView::OnRemove(const common::Message& message)
 {
     const auto& remove = static_cast<const common::RemoveMsg&>(message);
-    const int trackType = m_kind == kVisualClip ? kVideoTrack : kAudioTrack;
+    const int trackType = m_kind == common::TypeVisualClip ? common::TypeVideoTrack : common::TypeAudioTrack;
     if (remove.type == trackType) {
         RemoveTrackRowItem(remove.id);
         RebuildTrackItems();
@@ -1774,7 +1757,7 @@ void SequenceTimelineGpxView::OnRemove(const common::Message& message)
         RemoveClipItem(remove.id);
         if (m_thumbnails)
             m_thumbnails->ClearClip(remove.id);
-    } else if (remove.type == kTransition) {
+    } else if (remove.type == common::TypeTransition) {
         RemoveTransitionItem(remove.id);
     } else if (remove.type == EffectTypeOfView()) {
         RepaintEffectsClip(boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(remove.object));
@@ -1785,7 +1768,7 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
 {
     const auto model = Model();
     const auto& change = static_cast<const common::FieldChangeMsg&>(message);
-    if (change.type == common::TypePlaybackControlsState && change.field == kFieldPlaybackState) {
+    if (change.type == common::TypePlaybackControlsState && change.field == common::FieldPlaybackState) {
         // The playback bar's state: a start asked for cancels the pictures on their way, a stop
         // asks for them again.
         const auto* data = boost::any_cast<std::shared_ptr<timeline::TovelPlaybackData>>(&change.object);
@@ -1806,9 +1789,9 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
         }
         return;
     }
-    if (change.field == kFieldTrackGraphMode && change.type == kAudioTrack) {
+    if (change.field == common::FieldAudioTrackGraphMode && change.type == common::TypeAudioTrack) {
         // The clips of a track that shows its own value graph are drawn at half strength.
-        if (SequenceTrackGpxItem* row = m_kind == kAudioClip ? TrackRowItem(change.id) : nullptr) {
+        if (SequenceTrackGpxItem* row = m_kind == common::TypeAudioClip ? TrackRowItem(change.id) : nullptr) {
             for (SequenceClipGpxItem* item : row->ClipItems())
                 item->update();
             UpdateTrackCurveVisibility(row->Track(), HorizontalScale());
@@ -1833,7 +1816,7 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
         const auto clip = item->Clip();
         if (!clip)
             return;
-        if (change.field == kFieldParentTrack) {
+        if (change.field == common::FieldClipParentTrack) {
             // The place it leaves on its old row and the place it takes on its new one.
             ScheduleClipRefresh(*item);
             ReparentClipItem(clip);
@@ -1864,7 +1847,7 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
         }
         return;
     }
-    if (change.type == kTransition) {
+    if (change.type == common::TypeTransition) {
         TransitionGpxItem* item = TransitionItem(change.id);
         if (!item)
             return;
@@ -1872,19 +1855,19 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
         item->update();
         return;
     }
-    if (change.type != kSequence)
+    if (change.type != common::TypeSequence)
         return;
-    if (change.field == kFieldTimelineTool) {
+    if (change.field == common::FieldSequenceTimelineTool) {
         ApplyTool(model->TimelineTool());
         return;
     }
-    if ((change.field == kFieldVideoPreviewSize && m_kind == kVisualClip)
-        || (change.field == kFieldAudioPreviewSize && m_kind == kAudioClip)) {
+    if ((change.field == common::FieldSequenceVideoTrackPreviewSize && m_kind == common::TypeVisualClip)
+        || (change.field == common::FieldSequenceAudioTrackPreviewSize && m_kind == common::TypeAudioClip)) {
         // Rows of a new height lay their curves out again themselves; the size's rule for which
         // curves show is applied to all of them here.
         RebuildTrackItems();
         OnScaleChanged(HorizontalScale());
-        if (m_kind == kVisualClip)
+        if (m_kind == common::TypeVisualClip)
             UpdateVideoThumbnails(2);
         else
             UpdateAudioWaveforms(2);
@@ -2099,7 +2082,8 @@ common::IndicatorGpxItem* SequenceTimelineGpxView::Indicator(const qvtl::QvID& i
 bool SequenceTimelineGpxView::IsTimelineItemOfView(const common::TimelineItem& item) const
 {
     if (item.Kind() == common::TimelineItem::ClipItem)
-        return m_kind == kVisualClip ? item.ObjectKind() != kAudioClip : item.ObjectKind() != kVisualClip;
+        return m_kind == common::TypeVisualClip ? item.ObjectKind() != common::TypeAudioClip
+                                                : item.ObjectKind() != common::TypeVisualClip;
     return item.Lane() == TimelineKind();
 }
 
@@ -2108,7 +2092,8 @@ int SequenceTimelineGpxView::TrackCount() const
     const auto sequence = SequenceOf(Model());
     if (!sequence)
         return 0;
-    return static_cast<int>(m_kind == kVisualClip ? sequence->VideoTracks().size() : sequence->AudioTracks().size());
+    return static_cast<int>(m_kind == common::TypeVisualClip ? sequence->VideoTracks().size()
+                                                             : sequence->AudioTracks().size());
 }
 
 QGraphicsItem* SequenceTimelineGpxView::IndicatorParent(const common::TimelineItem& item, bool inserting)
@@ -2130,7 +2115,7 @@ QGraphicsItem* SequenceTimelineGpxView::IndicatorParent(const common::TimelineIt
     const auto index = item.TrackIndex();
     const int count = TrackCount();
     if (index >= 0 && index < count) {
-        const auto& track = m_kind == kVisualClip
+        const auto& track = m_kind == common::TypeVisualClip
             ? std::static_pointer_cast<ledra::AbstractSequenceTrack>(sequence->VideoTracks()[std::size_t(index)])
             : std::static_pointer_cast<ledra::AbstractSequenceTrack>(sequence->AudioTracks()[std::size_t(index)]);
         return TrackRowItem(track->ID());
@@ -2280,12 +2265,12 @@ void SequenceTimelineGpxView::RestyleItems()
 }
 
 VideoTimelineGpxView::VideoTimelineGpxView(QWidget* parent)
-    : SequenceTimelineGpxView(kVisualClip, parent)
+    : SequenceTimelineGpxView(common::TypeVisualClip, parent)
 {
 }
 
 AudioTimelineGpxView::AudioTimelineGpxView(QWidget* parent)
-    : SequenceTimelineGpxView(kAudioClip, parent)
+    : SequenceTimelineGpxView(common::TypeAudioClip, parent)
 {
 }
 
@@ -2293,7 +2278,6 @@ AudioTimelineGpxView::AudioTimelineGpxView(QWidget* parent)
 
 namespace {
 
-constexpr int kKeyFrameItem = 2300;
 constexpr int kFieldNone = 0;
 
 bool IsClipItemType(int type, int kind) { return type == QGraphicsItem::UserType + kind; }
@@ -2302,8 +2286,8 @@ bool IsClipItemType(int type, int kind) { return type == QGraphicsItem::UserType
 int ClipDataType(const ledra::AbstractSequenceObject& clip)
 {
     switch (clip.ObjectKind()) {
-    case ledra::AbstractSequenceObject::Visual: return kVisualClip;
-    case ledra::AbstractSequenceObject::Audio: return kAudioClip;
+    case ledra::AbstractSequenceObject::Visual: return common::TypeVisualClip;
+    case ledra::AbstractSequenceObject::Audio: return common::TypeAudioClip;
     default: throw std::invalid_argument("Unknown object type");
     }
 }
@@ -2621,8 +2605,10 @@ bool SequenceTimelineGpxView::HandlePress(QMouseEvent* event, const std::shared_
     const bool audioSelected = !SequenceTools::SelectedAudioObjects(*model).empty();
     const bool visualSelected = !SequenceTools::SelectedVisualObjects(*model).empty();
     const int type = item ? item->type() - QGraphicsItem::UserType : 0;
-    const bool clearOther = (type == kVideoTrack && audioSelected) || (type == kAudioTrack && visualSelected)
-        || (!item && m_kind == kVisualClip && audioSelected) || (!item && m_kind == kAudioClip && visualSelected);
+    const bool clearOther = (type == common::TypeVideoTrack && audioSelected)
+        || (type == common::TypeAudioTrack && visualSelected)
+        || (!item && m_kind == common::TypeVisualClip && audioSelected)
+        || (!item && m_kind == common::TypeAudioClip && visualSelected);
     if (clearOther)
         PostSelection(model, {}, common::TypeNone, qvtl::QvID::Null());
     AbstractTimelineGpxView::mousePressEvent(event);
@@ -2861,7 +2847,7 @@ void SequenceTimelineGpxView::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
     try {
         if (QGraphicsItem* item = itemAt(event->pos());
-            item && item->type() == QGraphicsItem::UserType + kKeyFrameItem) {
+            item && item->type() == QGraphicsItem::UserType + common::TypeKeyFrame) {
             if (QMenu* menu = actions->BuildTimelineMenu())
                 menu->exec(event->globalPos());
             return;
@@ -2891,8 +2877,8 @@ void SequenceTimelineGpxView::OnSceneSelectionChanged()
         SequenceTools::ObjectSet kept;
         std::set<std::shared_ptr<ledra::Transition>> transitions;
         if (ctrl) {
-            kept = m_kind == kVisualClip ? SequenceTools::SelectedAudioObjects(*model)
-                                         : SequenceTools::SelectedVisualObjects(*model);
+            kept = m_kind == common::TypeVisualClip ? SequenceTools::SelectedAudioObjects(*model)
+                                                    : SequenceTools::SelectedVisualObjects(*model);
             transitions = SequenceTools::SelectedTransitions(*model);
         }
         std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> clipIds;
@@ -2926,7 +2912,7 @@ void SequenceTimelineGpxView::OnSceneSelectionChanged()
         for (const auto& clip : clips)
             selection[ClipDataType(*clip)].append(clip->ID());
         for (const auto& transition : transitions)
-            selection[kTransition].append(transition->ID());
+            selection[common::TypeTransition].append(transition->ID());
         std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> rows;
         for (const auto& keyFrame : keyFrames) {
             selection[common::TypeKeyFrame].append(keyFrame->ID());

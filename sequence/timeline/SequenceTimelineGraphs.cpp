@@ -7,6 +7,7 @@
 #include "commands/InsertKeyFrameCmd.h"
 #include "commands/MergeKeyFrameMovesCmd.h"
 #include "commands/MergePropertyCmd.h"
+#include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/ExpandMsg.h"
@@ -25,6 +26,7 @@
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/timeline/ClipGraphMapping.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
@@ -49,12 +51,6 @@ using common::ValueGraphCurveGraphicsItem;
 using common::ValueGraphHandleGraphicsItem;
 using common::ValueGraphKeyFrameGraphicsItem;
 
-constexpr int kVisualClipType = 1203;
-constexpr int kAudioClipType = 1204;
-constexpr int kVideoTrackType = 1201;
-constexpr int kAudioTrackType = 1202;
-constexpr int kSmallPreview = 1000;
-constexpr int kSelection = 1000;
 constexpr double kBand = 24.0;
 constexpr double kBandMargin = 3.0;
 constexpr double kCurveZ = 20001.0;
@@ -209,18 +205,20 @@ bool ClipCurveShows(const QGraphicsItem* curveRow, const ledra::AbstractSequence
                     int audioPreviewSize)
 {
     if (clip.ObjectKind() == ledra::AbstractSequenceObject::Visual)
-        return videoPreviewSize != kSmallPreview;
+        return videoPreviewSize != ledra::EditorSequence::PreviewSize_Small;
     // The row the curve lies on is the track's.
     const auto* row = dynamic_cast<const SequenceTrackGpxItem*>(curveRow);
     const auto audio = row ? std::dynamic_pointer_cast<ledra::AudioTrack>(row->Track()) : nullptr;
-    return audioPreviewSize != kSmallPreview && audio && audio->GraphMode() == ledra::AudioTrack::ClipGraphs;
+    return audioPreviewSize != ledra::EditorSequence::PreviewSize_Small && audio
+        && audio->GraphMode() == ledra::AudioTrack::ClipGraphs;
 }
 
 /// Whether a track's own curve shows at this audio preview size.
 bool TrackCurveShows(const std::shared_ptr<ledra::AbstractSequenceTrack>& track, int audioPreviewSize)
 {
     const auto audio = std::dynamic_pointer_cast<ledra::AudioTrack>(track);
-    return audioPreviewSize != kSmallPreview && audio && audio->GraphMode() == ledra::AudioTrack::TrackGraph;
+    return audioPreviewSize != ledra::EditorSequence::PreviewSize_Small && audio
+        && audio->GraphMode() == ledra::AudioTrack::TrackGraph;
 }
 
 } // namespace
@@ -285,7 +283,7 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::MakeCurve(const qvtl::QvID
     auto* curve = new RowCurveItem(this, reference, mapping, nullptr);
     curve->SetClipToRange(true);
     curve->setData(kCurveObjectKey, QVariant::fromValue(id));
-    curve->setEnabled(m_currentTool == kSelection);
+    curve->setEnabled(m_currentTool == SequenceCommon::SelectionTool);
     curve->setZValue(kCurveZ);
     // It joins the row when its visibility is first set (PlaceCurve).
     curve->SetRow(parent);
@@ -313,8 +311,8 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CreateClipCurve(
         return curve;
     int dataType = 0;
     switch (clip->ObjectKind()) {
-    case ledra::AbstractSequenceObject::Visual: dataType = kVisualClipType; break;
-    case ledra::AbstractSequenceObject::Audio: dataType = kAudioClipType; break;
+    case ledra::AbstractSequenceObject::Visual: dataType = common::TypeVisualClip; break;
+    case ledra::AbstractSequenceObject::Audio: dataType = common::TypeAudioClip; break;
     default: throw std::invalid_argument("Unknown object type");
     }
     const UnmadeCurve unmade{dataType, clip, property, parent};
@@ -337,8 +335,8 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CreateTrackCurve(
         return curve;
     int dataType = 0;
     switch (track->Type()) {
-    case ledra::AbstractSequenceTrack::Video: dataType = kVideoTrackType; break;
-    case ledra::AbstractSequenceTrack::Audio: dataType = kAudioTrackType; break;
+    case ledra::AbstractSequenceTrack::Video: dataType = common::TypeVideoTrack; break;
+    case ledra::AbstractSequenceTrack::Audio: dataType = common::TypeAudioTrack; break;
     default: throw std::invalid_argument("Unknown track type");
     }
     const UnmadeCurve unmade{dataType, track, property, parent};
@@ -697,7 +695,7 @@ void SequenceTimelineGpxView::UpdateAllCurves(double scale)
 
 void SequenceTimelineGpxView::EnableGraphItems()
 {
-    const bool enabled = m_currentTool == kSelection;
+    const bool enabled = m_currentTool == SequenceCommon::SelectionTool;
     for (const auto& [id, curve] : m_curveItems)
         curve->setEnabled(enabled);
     for (const auto& [keyFrame, items] : m_keyFrameItems) {
@@ -756,7 +754,7 @@ SequenceTimelineGpxView::KeyFrameItems SequenceTimelineGpxView::CreateKeyFrameIt
     KeyFrameItems items = m_keyFrameEditor->CreateKeyFrameItems(keyFrame, {}, curve);
     for (ValueGraphKeyFrameGraphicsItem* item : items) {
         own(item);
-        item->setEnabled(m_currentTool == kSelection);
+        item->setEnabled(m_currentTool == SequenceCommon::SelectionTool);
     }
     m_keyFrameItems[keyFrame] = items;
     m_keyFrameEditor->LayoutKeyFrameItems(keyFrame, items);

@@ -1,6 +1,7 @@
 #include "sequence/timeline/TimelineDragDelegate.h"
 
 #include "commands/TrackCommands.h"
+#include "common/DataType.h"
 #include "common/MimeFormat.h"
 #include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/AbstractAsset.h"
@@ -26,7 +27,6 @@ namespace kesp::ui::sequence {
 
 namespace {
 
-constexpr int kVisualClip = 1203;
 constexpr double kUnitsPerFrame = 40.0;
 constexpr double kEdgeZone = 10.0;
 
@@ -172,13 +172,13 @@ std::size_t TimelineDragDelegate::TrackCount() const
     const auto sequence = model ? model->Sequence() : nullptr;
     if (!sequence)
         return 0;
-    return m_view->Kind() == kVisualClip ? sequence->VideoTracks().size() : sequence->AudioTracks().size();
+    return m_view->Kind() == common::TypeVisualClip ? sequence->VideoTracks().size() : sequence->AudioTracks().size();
 }
 
 ClipPtr TimelineDragDelegate::ClipUnderCursor(const DropData& data, bool audio) const
 {
     // A view shows the clips of its own kind only.
-    if (audio == (m_view->Kind() == kVisualClip))
+    if (audio == (m_view->Kind() == common::TypeVisualClip))
         return nullptr;
     return m_view->ClipAtScenePoint(ScenePoint(data));
 }
@@ -237,7 +237,7 @@ bool TimelineDragDelegate::CanDrop(DropData& data)
     const auto sequence = model ? model->Sequence() : nullptr;
     if (!sequence)
         return false;
-    const bool videoView = m_view->Kind() == kVisualClip;
+    const bool videoView = m_view->Kind() == common::TypeVisualClip;
     data.dropMode = m_view->TimelineKind();
     const QPointF point = ScenePoint(data);
     if (const auto track = m_view->TrackAtScenePoint(point)) {
@@ -353,7 +353,7 @@ qint64 TimelineDragDelegate::DropIndex(DropData& data)
     case Effect3DFamily: return TrackIndexAt(data);
     case ClipFamily: {
         const auto* placement = boost::any_cast<SequenceCommon::DragPlacement>(&data.sequenceWork);
-        const int viewKind = m_view->Kind() == kVisualClip ? 0 : 1;
+        const int viewKind = m_view->Kind() == common::TypeVisualClip ? 0 : 1;
         if (placement && !placement->objects.isEmpty() && placement->kind != viewKind)
             return static_cast<qint64>(placement->lowestAnchorTrack);
         return TrackIndexAt(data);
@@ -409,7 +409,7 @@ int TimelineDragDelegate::DropLength(DropData& data)
     if (!model)
         return 0;
     const int maxFrame = SequenceCommon::MaxFrameCount(*model);
-    const bool videoView = m_view->Kind() == kVisualClip;
+    const bool videoView = m_view->Kind() == common::TypeVisualClip;
     switch (FamilyOf(data)) {
     case MediaFamily: {
         long long sum = 0;

@@ -47,12 +47,6 @@ namespace kesp::ui::sequence {
 
 namespace {
 
-constexpr int kVisualClip = 1203;
-constexpr int kEffects = 1902;
-constexpr int kTransition = 1205;
-constexpr int kLayer = 1508;
-constexpr int kSequenceObjects = 1206;
-
 using ClipPtr = std::shared_ptr<ledra::AbstractSequenceObject>;
 using TransitionPtr = std::shared_ptr<ledra::Transition>;
 
@@ -69,7 +63,7 @@ std::shared_ptr<T> FirstOf(const common::DropManager::ObjectTable& objects, int 
 std::vector<std::shared_ptr<ledra::EffectInstance>> EffectsOf(const common::DropManager::ObjectTable& objects)
 {
     std::vector<std::shared_ptr<ledra::EffectInstance>> effects;
-    for (const boost::any& object : objects.value(common::DataType(kEffects))) {
+    for (const boost::any& object : objects.value(common::DataType(common::TypeAnyEffect))) {
         if (const auto* effect = boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(&object); effect && *effect)
             effects.push_back(*effect);
     }
@@ -105,7 +99,7 @@ TimelineDropDelegate::~TimelineDropDelegate() = default;
 
 std::shared_ptr<SequenceModel> TimelineDropDelegate::Model() const { return m_view ? m_view->Model() : nullptr; }
 
-bool TimelineDropDelegate::OnAudioView() const { return m_view && m_view->Kind() != kVisualClip; }
+bool TimelineDropDelegate::OnAudioView() const { return m_view && m_view->Kind() != common::TypeVisualClip; }
 
 void TimelineDropDelegate::EmitDragComplete(const std::shared_ptr<SequenceModel>& model) const
 {
@@ -129,7 +123,7 @@ void TimelineDropDelegate::DropExternal(const common::DropManager::ObjectTable& 
     bool properties = false;
     Inserted inserted;
 
-    if (objects.contains(common::DataType(kEffects))) {
+    if (objects.contains(common::DataType(common::TypeAnyEffect))) {
         const auto effects = EffectsOf(objects);
         if (const ClipPtr target = TimelineDragDelegate::ClipOf(*model, data.targetIDs[0])) {
             Inserted selection;
@@ -158,7 +152,7 @@ void TimelineDropDelegate::DropExternal(const common::DropManager::ObjectTable& 
             EmitDragComplete(model);
             properties = true;
         }
-    } else if (const auto transition = FirstOf<ledra::Transition>(objects, kTransition)) {
+    } else if (const auto transition = FirstOf<ledra::Transition>(objects, common::TypeTransition)) {
         const ClipPtr from = TimelineDragDelegate::ClipOf(*model, data.targetIDs[1]);
         const ClipPtr to = TimelineDragDelegate::ClipOf(*model, data.targetIDs[2]);
         if (from || to) {
@@ -180,9 +174,10 @@ void TimelineDropDelegate::DropExternal(const common::DropManager::ObjectTable& 
         }
     }
     // A dropped layer becomes a clip of a new composite shot holding it.
-    const auto layer = objects.contains(common::DataType(kEffects)) || FirstOf<ledra::Transition>(objects, kTransition)
+    const auto layer = objects.contains(common::DataType(common::TypeAnyEffect))
+            || FirstOf<ledra::Transition>(objects, common::TypeTransition)
         ? nullptr
-        : FirstOf<ledra::AbstractLayer>(objects, kLayer);
+        : FirstOf<ledra::AbstractLayer>(objects, common::TypeAnyLayer);
 
     if (!items.isEmpty() || layer) {
         const common::CommandTransaction step(model, tr("Insert Clip(s)"));
@@ -285,7 +280,7 @@ void TimelineDropDelegate::DropMove(const common::DropManager::IdTable& objects,
     if (!sequence)
         return;
     for (auto it = objects.begin(); it != objects.end(); ++it) {
-        if (it.key() == common::DataType(kTransition)) {
+        if (it.key() == common::DataType(common::TypeTransition)) {
             const qvtl::QvID id = it->isEmpty() ? qvtl::QvID::Null() : it->front();
             if (data.targetIDs[0].IsNull() || id.IsNull())
                 continue;
@@ -297,7 +292,7 @@ void TimelineDropDelegate::DropMove(const common::DropManager::IdTable& objects,
             TransitionTools::MoveTransitions(model, *sequence, transition,
                                              TimelineDragDelegate::ClipOf(*model, data.targetIDs[1]),
                                              TimelineDragDelegate::ClipOf(*model, data.targetIDs[2]), data.dropLength);
-        } else if (it.key() == common::DataType(kSequenceObjects)) {
+        } else if (it.key() == common::DataType(common::TypeSequenceObject)) {
             const auto* placement = boost::any_cast<SequenceCommon::DragPlacement>(&data.sequenceWork);
             if (!placement || placement->objects.isEmpty())
                 continue;
@@ -312,7 +307,7 @@ void TimelineDropDelegate::DropMove(const common::DropManager::IdTable& objects,
 void TimelineDropDelegate::DropCopy(const common::DropManager::IdTable& objects, DropData& data)
 {
     const auto model = Model();
-    if (!model || !model->Sequence() || !objects.contains(common::DataType(kSequenceObjects)))
+    if (!model || !model->Sequence() || !objects.contains(common::DataType(common::TypeSequenceObject)))
         return;
     const auto* placement = boost::any_cast<SequenceCommon::DragPlacement>(&data.sequenceWork);
     if (!placement || placement->objects.isEmpty() || !DraggedClipsPlaceable(model, data))

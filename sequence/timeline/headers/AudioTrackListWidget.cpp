@@ -1,5 +1,7 @@
 #include "sequence/timeline/headers/AudioTrackListWidget.h"
 
+#include "common/DataField.h"
+#include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "engines/kivo/ElidedLabel.h"
 #include "engines/ledra/sequence/AudioTrack.h"
@@ -14,12 +16,6 @@ namespace kesp::ui::sequence {
 
 namespace {
 
-constexpr int kAudioTrack = 1202;
-constexpr int kFieldAudioPreviewSize = 1215;
-constexpr int kFieldMuted = 2001;
-constexpr int kFieldGraphMode = 2003;
-constexpr int kFieldName = 2050;
-constexpr int kFieldLocked = 2052;
 /// Below this height the envelope toggle does not fit beneath the other switches.
 constexpr int kGraphButtonMinHeight = 25;
 
@@ -82,23 +78,25 @@ void AudioTrackListWidget::SyncFromTrack()
     d->lock->setChecked(track->IsLocked());
     d->mute->setChecked(track->IsMuted());
     d->graph->setChecked(track->GraphMode() == ledra::AudioTrack::TrackGraph);
-    OnFieldChanged(kFieldAudioPreviewSize);
+    OnFieldChanged(common::FieldSequenceAudioTrackPreviewSize);
 }
 
 void AudioTrackListWidget::OnFieldChanged(int field)
 {
     switch (field) {
-    case kFieldAudioPreviewSize:
-        TrackHeaderControls::FitTrackHeight(std::shared_ptr<SequenceModel>(m_model), kAudioTrack, this);
+    case common::FieldSequenceAudioTrackPreviewSize:
+        TrackHeaderControls::FitTrackHeight(std::shared_ptr<SequenceModel>(m_model), common::TypeAudioTrack, this);
         break;
-    case kFieldMuted: d->mute->setChecked(std::shared_ptr<ledra::AudioTrack>(m_track)->IsMuted()); break;
-    case kFieldGraphMode:
+    case common::FieldAudioTrackMuted:
+        d->mute->setChecked(std::shared_ptr<ledra::AudioTrack>(m_track)->IsMuted());
+        break;
+    case common::FieldAudioTrackGraphMode:
         d->graph->setChecked(std::shared_ptr<ledra::AudioTrack>(m_track)->GraphMode() == ledra::AudioTrack::TrackGraph);
         break;
-    case kFieldName:
+    case common::FieldTrackName:
         d->name->setText(QString::fromStdWString(std::shared_ptr<ledra::AudioTrack>(m_track)->Name()));
         break;
-    case kFieldLocked: d->lock->setChecked(std::shared_ptr<ledra::AudioTrack>(m_track)->IsLocked()); break;
+    case common::FieldTrackLocked: d->lock->setChecked(std::shared_ptr<ledra::AudioTrack>(m_track)->IsLocked()); break;
     default: break;
     }
 }
@@ -112,7 +110,7 @@ void AudioTrackListWidget::ShowRenameDialog()
         return;
     const auto model = std::shared_ptr<SequenceModel>(m_model);
     const auto track = std::shared_ptr<ledra::AudioTrack>(m_track);
-    TrackHeaderControls::PushTrackName(model, kAudioTrack, track, *name);
+    TrackHeaderControls::PushTrackName(model, common::TypeAudioTrack, track, *name);
 }
 
 void AudioTrackListWidget::paintEvent(QPaintEvent*) { TrackHeaderControls::PaintStyled(this); }
@@ -136,8 +134,8 @@ void AudioTrackListWidget::SetTrackMuted(bool checked)
     const auto track = std::shared_ptr<ledra::AudioTrack>(m_track);
     if (track->IsMuted() == checked)
         return;
-    TrackHeaderControls::PushTrackField(std::shared_ptr<SequenceModel>(m_model), kAudioTrack, track, kFieldMuted,
-                                        checked);
+    TrackHeaderControls::PushTrackField(std::shared_ptr<SequenceModel>(m_model), common::TypeAudioTrack, track,
+                                        common::FieldAudioTrackMuted, checked);
 }
 
 void AudioTrackListWidget::SetTrackLocked(bool checked)
@@ -156,10 +154,10 @@ void AudioTrackListWidget::ToggleGraphMode(bool checked)
     track->SetGraphMode(mode);
     const auto model = std::shared_ptr<SequenceModel>(m_model);
     common::FieldChangeMsg message;
-    message.type = kAudioTrack;
+    message.type = common::TypeAudioTrack;
     message.id = track->ID();
     message.object = std::shared_ptr<ledra::AbstractSequenceTrack>(track);
-    message.field = kFieldGraphMode;
+    message.field = common::FieldAudioTrackGraphMode;
     message.marker = 1;
     model->Notify(message);
 }

@@ -5,6 +5,8 @@
 #include "commands/RemoveTrackCmd.h"
 #include "commands/SequenceTiming.h"
 #include "common/CommandTransaction.h"
+#include "common/DataField.h"
+#include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/Message.h"
@@ -54,12 +56,6 @@ namespace kesp::ui::sequence {
 
 namespace {
 
-constexpr int kVideoTrack = 1201;
-constexpr int kAudioTrack = 1202;
-constexpr int kSequence = 1200;
-constexpr int kFieldVideoPreviewSize = 1214;
-constexpr int kFieldAudioPreviewSize = 1215;
-constexpr int kFieldTrackMove = 2051;
 /// Horizontal (16) and vertical (32) scrolling at the edges while something is dragged.
 constexpr int kOptions =
     common::AutoScrollingGpxView::HorizontalAutoScroll | common::AutoScrollingGpxView::VerticalAutoScroll;
@@ -176,7 +172,7 @@ struct TrackListGpxView::Private {
         return runner;
     }
 
-    bool IsVideo() const { return kind == kVideoTrack; }
+    bool IsVideo() const { return kind == common::TypeVideoTrack; }
     QString Format() const
     {
         return common::DropManager::Format(IsVideo() ? QStringLiteral("sequence-video-track")
@@ -401,8 +397,9 @@ void TrackListGpxView::Private::OnRemove(const common::RemoveMsg& remove)
 
 void TrackListGpxView::Private::OnFieldChange(const common::FieldChangeMsg& change)
 {
-    const int sizeField = IsVideo() ? kFieldVideoPreviewSize : kFieldAudioPreviewSize;
-    if (change.type == kSequence && change.field == sizeField) {
+    const int sizeField =
+        IsVideo() ? common::FieldSequenceVideoTrackPreviewSize : common::FieldSequenceAudioTrackPreviewSize;
+    if (change.type == common::TypeSequence && change.field == sizeField) {
         for (const auto& [track, widget] : widgets)
             ForwardField(widget, sizeField);
         layoutTimer.start();
@@ -640,7 +637,7 @@ void TrackListGpxView::OnMessage(const common::Message& message)
         }
         case common::MsgFieldChange: d->OnFieldChange(static_cast<const common::FieldChangeMsg&>(message)); break;
         case common::MsgMove:
-            if (static_cast<const common::MoveMsg&>(message).field == kFieldTrackMove)
+            if (static_cast<const common::MoveMsg&>(message).field == common::FieldTrackListMove)
                 d->layoutTimer.start();
             break;
         default: break;

@@ -1,5 +1,7 @@
 #include "sequence/timeline/headers/TrackOptionsButton.h"
 
+#include "common/DataField.h"
+#include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/Message.h"
 #include "engines/ledra/sequence/EditorSequence.h"
@@ -16,11 +18,6 @@
 namespace kesp::ui::sequence {
 
 namespace {
-
-constexpr int kSequence = 1200;
-constexpr int kFieldPreviewMode = 1213;
-constexpr int kFieldVideoSize = 1214;
-constexpr int kFieldAudioSize = 1215;
 
 QActionGroup* MakeGroup(QObject* owner, QMenu* menu, std::initializer_list<std::pair<const char*, int>> entries)
 {
@@ -72,9 +69,12 @@ TrackOptionsButton::TrackOptionsButton(QWidget* parent)
     setMenu(top);
     setPopupMode(QToolButton::InstantPopup);
 
-    connect(m_videoSizes, &QActionGroup::triggered, this, [this](QAction* a) { Choose(kFieldVideoSize, a); });
-    connect(m_audioSizes, &QActionGroup::triggered, this, [this](QAction* a) { Choose(kFieldAudioSize, a); });
-    connect(m_modes, &QActionGroup::triggered, this, [this](QAction* a) { Choose(kFieldPreviewMode, a); });
+    connect(m_videoSizes, &QActionGroup::triggered, this,
+            [this](QAction* a) { Choose(common::FieldSequenceVideoTrackPreviewSize, a); });
+    connect(m_audioSizes, &QActionGroup::triggered, this,
+            [this](QAction* a) { Choose(common::FieldSequenceAudioTrackPreviewSize, a); });
+    connect(m_modes, &QActionGroup::triggered, this,
+            [this](QAction* a) { Choose(common::FieldSequenceTrackPreviewMode, a); });
 }
 
 TrackOptionsButton::~TrackOptionsButton() { SetModel(nullptr); }
@@ -87,19 +87,21 @@ void TrackOptionsButton::Choose(int field, QAction* action)
         return;
     bool converted = false;
     const int value = action->data().toInt(&converted);
-    QActionGroup* group = field == kFieldVideoSize ? m_videoSizes : field == kFieldAudioSize ? m_audioSizes : m_modes;
+    QActionGroup* group = field == common::FieldSequenceVideoTrackPreviewSize ? m_videoSizes
+        : field == common::FieldSequenceAudioTrackPreviewSize                 ? m_audioSizes
+                                                                              : m_modes;
     // A value outside the table would make every later row layout fail: it is not stored.
     if (!converted || !group || !InGroup(group, value))
         return;
     common::CommonModel::Observer::BlockGuard block(this);
-    if (field == kFieldVideoSize)
+    if (field == common::FieldSequenceVideoTrackPreviewSize)
         sequence->SetSequenceVideoTrackPreviewSize(value);
-    else if (field == kFieldAudioSize)
+    else if (field == common::FieldSequenceAudioTrackPreviewSize)
         sequence->SetSequenceAudioTrackPreviewSize(value);
     else
         sequence->SetSequenceTrackPreviewMode(value);
     common::FieldChangeMsg message;
-    message.type = kSequence;
+    message.type = common::TypeSequence;
     message.id = sequence->ID();
     message.object = sequence;
     message.field = field;
@@ -131,9 +133,13 @@ void TrackOptionsButton::OnMessage(const common::Message& message)
     if (!sequence)
         return;
     switch (static_cast<const common::FieldChangeMsg&>(message).field) {
-    case kFieldPreviewMode: Check(m_modes, sequence->SequenceTrackPreviewMode()); break;
-    case kFieldVideoSize: Check(m_videoSizes, sequence->SequenceVideoTrackPreviewSize()); break;
-    case kFieldAudioSize: Check(m_audioSizes, sequence->SequenceAudioTrackPreviewSize()); break;
+    case common::FieldSequenceTrackPreviewMode: Check(m_modes, sequence->SequenceTrackPreviewMode()); break;
+    case common::FieldSequenceVideoTrackPreviewSize:
+        Check(m_videoSizes, sequence->SequenceVideoTrackPreviewSize());
+        break;
+    case common::FieldSequenceAudioTrackPreviewSize:
+        Check(m_audioSizes, sequence->SequenceAudioTrackPreviewSize());
+        break;
     default: break;
     }
 }

@@ -1,5 +1,7 @@
 #include "sequence/timeline/headers/VideoTrackListWidget.h"
 
+#include "common/DataField.h"
+#include "common/DataType.h"
 #include "engines/kivo/ElidedLabel.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "sequence/SequenceModel.h"
@@ -12,12 +14,6 @@
 namespace kesp::ui::sequence {
 
 namespace {
-
-constexpr int kVideoTrack = 1201;
-constexpr int kFieldVideoPreviewSize = 1214;
-constexpr int kFieldVisible = 1901;
-constexpr int kFieldName = 2050;
-constexpr int kFieldLocked = 2052;
 
 } // namespace
 
@@ -61,20 +57,22 @@ void VideoTrackListWidget::SyncFromTrack()
     d->name->setText(QString::fromStdWString(track->Name()));
     d->lock->setChecked(track->IsLocked());
     d->visible->setChecked(track->IsVisible());
-    OnFieldChanged(kFieldVideoPreviewSize);
+    OnFieldChanged(common::FieldSequenceVideoTrackPreviewSize);
 }
 
 void VideoTrackListWidget::OnFieldChanged(int field)
 {
     switch (field) {
-    case kFieldVideoPreviewSize:
-        TrackHeaderControls::FitTrackHeight(std::shared_ptr<SequenceModel>(m_model), kVideoTrack, this);
+    case common::FieldSequenceVideoTrackPreviewSize:
+        TrackHeaderControls::FitTrackHeight(std::shared_ptr<SequenceModel>(m_model), common::TypeVideoTrack, this);
         break;
-    case kFieldVisible: d->visible->setChecked(std::shared_ptr<ledra::VideoTrack>(m_track)->IsVisible()); break;
-    case kFieldName:
+    case common::FieldVideoTrackVisible:
+        d->visible->setChecked(std::shared_ptr<ledra::VideoTrack>(m_track)->IsVisible());
+        break;
+    case common::FieldTrackName:
         d->name->setText(QString::fromStdWString(std::shared_ptr<ledra::VideoTrack>(m_track)->Name()));
         break;
-    case kFieldLocked: d->lock->setChecked(std::shared_ptr<ledra::VideoTrack>(m_track)->IsLocked()); break;
+    case common::FieldTrackLocked: d->lock->setChecked(std::shared_ptr<ledra::VideoTrack>(m_track)->IsLocked()); break;
     default: break;
     }
 }
@@ -88,7 +86,7 @@ void VideoTrackListWidget::ShowRenameDialog()
         return;
     const auto model = std::shared_ptr<SequenceModel>(m_model);
     const auto track = std::shared_ptr<ledra::VideoTrack>(m_track);
-    TrackHeaderControls::PushTrackName(model, kVideoTrack, track, *name);
+    TrackHeaderControls::PushTrackName(model, common::TypeVideoTrack, track, *name);
 }
 
 void VideoTrackListWidget::paintEvent(QPaintEvent*) { TrackHeaderControls::PaintStyled(this); }
@@ -105,8 +103,8 @@ void VideoTrackListWidget::SetTrackVisible(bool checked)
     const auto track = std::shared_ptr<ledra::VideoTrack>(m_track);
     if (track->IsVisible() == checked)
         return;
-    TrackHeaderControls::PushTrackField(std::shared_ptr<SequenceModel>(m_model), kVideoTrack, track, kFieldVisible,
-                                        checked);
+    TrackHeaderControls::PushTrackField(std::shared_ptr<SequenceModel>(m_model), common::TypeVideoTrack, track,
+                                        common::FieldVideoTrackVisible, checked);
 }
 
 void VideoTrackListWidget::SetTrackLocked(bool checked)
