@@ -23,7 +23,6 @@ namespace kesp::ui::common {
 
 namespace {
 
-constexpr int kTransitionType = 1205;
 constexpr int kFieldLength = 2300;
 constexpr int kFieldRelativeStart = 2301;
 constexpr int kFieldStartFrame = 2251;
@@ -219,10 +218,10 @@ void ResizeObjectCmd::BuildTransitionChildren(bool removeShared)
             new RemoveTransitionCmd(model, transition, from, to, this);
         },
         [this](const TransitionCmd::TransitionPtr& transition, int value) {
-            new SetFieldCmd(model, kTransitionType, transition, kFieldLength, value, boost::any(), this);
+            new SetFieldCmd(model, TypeTransition, transition, kFieldLength, value, boost::any(), this);
         },
         [this](const TransitionCmd::TransitionPtr& transition, int value) {
-            new SetFieldCmd(model, kTransitionType, transition, kFieldRelativeStart, value, boost::any(), this);
+            new SetFieldCmd(model, TypeTransition, transition, kFieldRelativeStart, value, boost::any(), this);
         });
 }
 

@@ -20,7 +20,6 @@ namespace kesp::ui::common {
 
 namespace {
 
-constexpr int kTransitionType = 1205;
 constexpr int kFieldTransitionClips = 2302;
 
 /// The track that holds the clips (the from-clip's, else the to-clip's); null outside a sequence.
@@ -144,11 +143,11 @@ void TransitionCmd::AttachTransition(const TransitionPtr& transition, const Clip
             newTo->SetIncomingTransition(transition);
     }
     if (notify && model) {
-        InsertMsg message(kTransitionType, transition, qvtl::QvID::Null(), 0);
+        InsertMsg message(TypeTransition, transition, qvtl::QvID::Null(), 0);
         message.id = transition->ID();
         model->Notify(message);
         if (dirty)
-            FrameDirtying::ObjectChanged(model.get(), kTransitionType, boost::any(transition));
+            FrameDirtying::ObjectChanged(model.get(), TypeTransition, boost::any(transition));
     }
 }
 
@@ -158,13 +157,13 @@ std::size_t TransitionCmd::DetachTransition(const TransitionPtr& transition, con
     const auto track = TrackHolding(model, *transition);
     const std::size_t position = track ? PositionIn(*track, *transition) : kLast;
     if (notify && dirty && model)
-        FrameDirtying::ObjectChanged(model.get(), kTransitionType, boost::any(transition));
+        FrameDirtying::ObjectChanged(model.get(), TypeTransition, boost::any(transition));
     if (from && from->OutgoingTransition() == transition)
         from->SetOutgoingTransition(nullptr);
     if (to && to->IncomingTransition() == transition)
         to->SetIncomingTransition(nullptr);
     if (notify && model) {
-        RemoveMsg message(kTransitionType, transition, qvtl::QvID::Null(), 0, 0);
+        RemoveMsg message(TypeTransition, transition, qvtl::QvID::Null(), 0, 0);
         message.id = transition->ID();
         model->Notify(message);
     }
@@ -249,7 +248,7 @@ void MoveTransitionCmd::ReattachTransition(const TransitionPtr& transition, cons
                                            const std::shared_ptr<CommonModel>& model)
 {
     FrameDirtying::Gathered frames(model.get());
-    frames.Add(kTransitionType, boost::any(transition));
+    frames.Add(TypeTransition, boost::any(transition));
     const auto oldTrack = TrackHolding(model, *transition);
     if (oldFrom && oldFrom->OutgoingTransition() == transition)
         oldFrom->SetOutgoingTransition(nullptr);
@@ -264,14 +263,14 @@ void MoveTransitionCmd::ReattachTransition(const TransitionPtr& transition, cons
     AttachTransition(transition, newFrom, newTo, model, false);
     if (model) {
         FieldChangeMsg message;
-        message.type = kTransitionType;
+        message.type = TypeTransition;
         message.id = transition->ID();
         message.object = transition;
         message.field = kFieldTransitionClips;
         message.marker = 1;
         model->Notify(message);
     }
-    frames.Add(kTransitionType, boost::any(transition));
+    frames.Add(TypeTransition, boost::any(transition));
     frames.Dirty();
 }
 

@@ -6,6 +6,7 @@
 #include "commands/InsertTrackCmd.h"
 #include "common/AssetUtilities.h"
 #include "common/CommandTransaction.h"
+#include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/RemoveMsg.h"
@@ -46,8 +47,6 @@ namespace {
 
 constexpr int kTimelineKind = 11000;
 constexpr int kTimelineId = 11001;
-constexpr int kSequenceKind = 1200;
-constexpr int kCompositionKind = 1404;
 
 QString Tr(const char* text) { return QCoreApplication::translate("ExportFrameAction", text); }
 
@@ -72,9 +71,9 @@ ActiveTimeline FindActiveTimeline(const std::shared_ptr<ledra::Project>& project
     if (active.id == qvtl::QvID::Null())
         return active;
     active.kind = metadata.IntegerValue(owner, kTimelineKind);
-    if (active.kind == kSequenceKind)
+    if (active.kind == common::TypeSequence)
         active.sequence = project->Sequence();
-    else if (active.kind == kCompositionKind)
+    else if (active.kind == common::TypeCompositionAsset)
         active.composition = std::dynamic_pointer_cast<ledra::CompositionAsset>(project->Assets().GetByID(active.id));
     return active;
 }
@@ -205,9 +204,9 @@ bool ExportFrameAction::IsAvailable(const std::shared_ptr<ledra::Project>& proje
         return false;
     if (id && *id != active.id)
         return false;
-    if (active.kind == kSequenceKind)
+    if (active.kind == common::TypeSequence)
         return active.sequence && !active.sequence->IsEmpty();
-    if (active.kind == kCompositionKind)
+    if (active.kind == common::TypeCompositionAsset)
         return active.composition && !active.composition->Layers().IsEmpty();
     return false;
 }
@@ -298,9 +297,9 @@ void ExportFrameAction::Export()
     const ActiveTimeline active = FindActiveTimeline(document->Project());
     QWidget* parent = parentWidget() ? parentWidget()->window() : nullptr;
     QPointer<ExportFrameDialog> dialog;
-    if (active.kind == kSequenceKind && active.sequence)
+    if (active.kind == common::TypeSequence && active.sequence)
         dialog = new ExportFrameDialog(document, active.sequence, parent);
-    else if (active.kind == kCompositionKind && active.composition)
+    else if (active.kind == common::TypeCompositionAsset && active.composition)
         dialog = new ExportFrameDialog(document, active.composition, parent);
     else
         return;

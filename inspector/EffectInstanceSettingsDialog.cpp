@@ -1,6 +1,7 @@
 #include "inspector/EffectInstanceSettingsDialog.h"
 
 #include "common/CommonModel.h"
+#include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/PropertyChangeMsg.h"
 #include "common/rows/EditorDescriptors.h"
@@ -30,7 +31,6 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("EffectInstanceSettingsDialog", text); }
 
-constexpr int kVisualEffectType = 1900;
 constexpr int kControlsDataType = 2000;
 constexpr int kControlsFlags = 0x1000 | 0x2 | 0x1;
 constexpr int kParkedEditors = 50;
@@ -230,7 +230,7 @@ void EffectInstanceSettingsDialog::NotifyChange(const std::string& key)
     if (!model)
         return;
     PropertyChangeMsg message;
-    message.type = kVisualEffectType;
+    message.type = TypeVisualEffect;
     message.object = d->effect;
     message.id = d->effect->ID();
     message.property = key;

@@ -1,5 +1,6 @@
 #include "media/CompositionSettingsDialogModel.h"
 
+#include "common/DataType.h"
 #include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -25,8 +26,6 @@ namespace {
 // The project's record of its active timeline, on the project's own identifier.
 constexpr int kActiveTimelineKind = 11000;
 constexpr int kActiveTimelineId = 11001;
-constexpr int kKindSequence = 1200;
-constexpr int kKindComposition = 1404;
 
 // The settings remembered from the last committed dialog.
 enum RememberedKey {
@@ -374,10 +373,10 @@ void CompositionSettingsDialogModel::Initialize(const std::shared_ptr<ledra::Pro
         Set(RowName, tr("Composite Shot %1").arg(shots + 1));
         const ledra::ProjectMetadata& metadata = project->Metadata();
         const bool hasKind = metadata.HasIntegerValue(project->ID(), kActiveTimelineKind);
-        const int kind = hasKind ? metadata.IntegerValue(project->ID(), kActiveTimelineKind) : kKindSequence;
-        if (kind == kKindSequence && project->Sequence()) {
+        const int kind = hasKind ? metadata.IntegerValue(project->ID(), kActiveTimelineKind) : common::TypeSequence;
+        if (kind == common::TypeSequence && project->Sequence()) {
             LoadRememberedSettings(metadata, project->Sequence()->ID());
-        } else if (kind == kKindComposition) {
+        } else if (kind == common::TypeCompositionAsset) {
             const qvtl::QvID id = metadata.HasQvIDValue(project->ID(), kActiveTimelineId)
                 ? metadata.QvIDValue(project->ID(), kActiveTimelineId)
                 : qvtl::QvID::Null();
@@ -396,10 +395,10 @@ void CompositionSettingsDialogModel::MatchTimeline(const std::shared_ptr<ledra::
     if (project) {
         const ledra::ProjectMetadata& metadata = project->Metadata();
         const bool hasKind = metadata.HasIntegerValue(project->ID(), kActiveTimelineKind);
-        const int kind = hasKind ? metadata.IntegerValue(project->ID(), kActiveTimelineKind) : kKindSequence;
-        if (kind == kKindSequence) {
+        const int kind = hasKind ? metadata.IntegerValue(project->ID(), kActiveTimelineKind) : common::TypeSequence;
+        if (kind == common::TypeSequence) {
             LoadFromSequence(project, false);
-        } else if (kind == kKindComposition && metadata.HasQvIDValue(project->ID(), kActiveTimelineId)) {
+        } else if (kind == common::TypeCompositionAsset && metadata.HasQvIDValue(project->ID(), kActiveTimelineId)) {
             const qvtl::QvID id = metadata.QvIDValue(project->ID(), kActiveTimelineId);
             const auto active = id.IsNull() ? nullptr : project->Assets().GetByID(id);
             if (active && active->Type() == ledra::AssetType_Composition)

@@ -1,5 +1,6 @@
 #include "media/PlaneSettingsDialogModel.h"
 
+#include "common/DataType.h"
 #include "common/settings/KespUserPref.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
@@ -13,9 +14,6 @@
 namespace kesp::ui::media {
 
 namespace {
-
-constexpr int kKindSequence = 1200;
-constexpr int kKindComposition = 1404;
 
 QString OptionsGroup() { return QStringLiteral("Options"); }
 QString PlaneColorKey() { return QStringLiteral("PlaneColor"); }
@@ -121,7 +119,8 @@ void PlaneSettingsDialogModel::Load(const std::shared_ptr<ledra::Project>& proje
         const ledra::KespColor& color = plane->Color();
         Set(RowColor, QColor::fromRgbF(color.R(false), color.G(false), color.B(false), color.A()));
     } else if (project && project->Metadata().HasIntegerValue(project->ID(), kActiveTimelineKind)
-               && project->Metadata().IntegerValue(project->ID(), kActiveTimelineKind) == kKindComposition) {
+               && project->Metadata().IntegerValue(project->ID(), kActiveTimelineKind)
+                   == common::TypeCompositionAsset) {
         if (const auto shot = ActiveShot(*project)) {
             const ledra::AudioVideoSettings& settings = shot->Settings();
             TakeSize(settings.Width(), settings.Height(), settings.PixelAspectRatio(), true);
@@ -138,13 +137,13 @@ void PlaneSettingsDialogModel::MatchTimeline(const std::shared_ptr<ledra::Projec
         const ledra::ProjectMetadata& metadata = project->Metadata();
         const int kind = metadata.HasIntegerValue(project->ID(), kActiveTimelineKind)
             ? metadata.IntegerValue(project->ID(), kActiveTimelineKind)
-            : kKindSequence;
-        if (kind == kKindSequence) {
+            : common::TypeSequence;
+        if (kind == common::TypeSequence) {
             if (project->Sequence()) {
                 const ledra::AudioVideoSettings& settings = project->Sequence()->Settings();
                 TakeSize(settings.Width(), settings.Height(), settings.PixelAspectRatio(), true);
             }
-        } else if (kind == kKindComposition) {
+        } else if (kind == common::TypeCompositionAsset) {
             if (const auto shot = ActiveShot(*project)) {
                 const ledra::AudioVideoSettings& settings = shot->Settings();
                 TakeSize(settings.Width(), settings.Height(), settings.PixelAspectRatio(), true);

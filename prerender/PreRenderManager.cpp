@@ -1,6 +1,7 @@
 #include "prerender/PreRenderManager.h"
 
 #include "common/AsyncTaskQueue.h"
+#include "common/DataType.h"
 #include "common/KespSignals.h"
 #include "common/LedraMetaTypes.h"
 #include "common/application/KespDocument.h"
@@ -32,7 +33,6 @@ namespace kesp::ui::prerender {
 
 namespace {
 
-constexpr int kCompositionKind = 1404;
 constexpr int kFieldState = 2625;
 constexpr int kFieldProgress = 2626;
 constexpr int kFieldVideo = 2627;
@@ -106,7 +106,7 @@ void PreRenderManager::Announce(const std::shared_ptr<ledra::CompositionAsset>& 
                                 std::initializer_list<int> fields) const
 {
     DirtyFramesShowing(m_document, asset, fields, kFieldState, kFieldVideo);
-    AnnounceAssetFields(m_document, asset, kCompositionKind, fields);
+    AnnounceAssetFields(m_document, asset, common::TypeCompositionAsset, fields);
 }
 
 void PreRenderManager::AttachCallback(const std::shared_ptr<ledra::CompositionAsset>& asset)

@@ -1,6 +1,7 @@
 #include "prerender/ProxyMediaManager.h"
 
 #include "common/AsyncTaskQueue.h"
+#include "common/DataType.h"
 #include "common/KespSignals.h"
 #include "common/LedraMetaTypes.h"
 #include "common/application/KespDocument.h"
@@ -27,7 +28,6 @@ namespace kesp::ui::proxy {
 
 namespace {
 
-constexpr int kMediaAssetKind = 1401;
 constexpr int kFieldState = 2814;
 constexpr int kFieldProgress = 2815;
 constexpr int kFieldVideo = 2816;
@@ -77,7 +77,7 @@ void ProxyMediaManager::Announce(const std::shared_ptr<ledra::MediaAsset>& asset
                                  std::initializer_list<int> fields) const
 {
     prerender::DirtyFramesShowing(m_document, asset, fields, kFieldState, kFieldVideo);
-    prerender::AnnounceAssetFields(m_document, asset, kMediaAssetKind, fields);
+    prerender::AnnounceAssetFields(m_document, asset, common::TypeMediaAsset, fields);
 }
 
 std::vector<ProxyMediaManager::TaskPtr> ProxyMediaManager::CreateProxies(const MediaAssets& assets, int quality)

@@ -1,5 +1,6 @@
 #include "projectio/ProjectIO.h"
 
+#include "common/DataType.h"
 #include "common/application/KespApplication.h"
 #include "common/application/KespDocument.h"
 #include "common/settings/EditionConstants.h"
@@ -37,7 +38,6 @@ namespace {
 constexpr int kTimelineKindKey = 11000;
 constexpr int kTimelineIdKey = 11001;
 constexpr int kNoTimeline = 1000;
-constexpr int kEditingSequenceTimeline = 1200;
 
 QString Tr(const char* text) { return QCoreApplication::translate("kesp::ui::common::ProjectIO", text); }
 
@@ -113,7 +113,7 @@ void RelinkFolderSequences(const ledra::Project& project)
 void RepairTimelineMetadata(ledra::Project& project)
 {
     ledra::ProjectMetadata& metadata = project.Metadata();
-    if (metadata.IntegerValue(project.ID(), kTimelineKindKey) == kEditingSequenceTimeline
+    if (metadata.IntegerValue(project.ID(), kTimelineKindKey) == TypeSequence
         && metadata.QvIDValue(project.ID(), kTimelineIdKey).IsNull() && project.Sequence())
         metadata.SetQvIDValue(project.ID(), kTimelineIdKey, project.Sequence()->ID());
 }

@@ -1,6 +1,7 @@
 #include "render/TimelineProxies.h"
 
 #include "common/CommonModel.h"
+#include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/TimelineModel.h"
@@ -24,10 +25,7 @@ namespace {
 using common::TreeItem;
 
 constexpr int kFieldProxyChanged = 1712;
-constexpr int kTypeSequence = 1200;
-constexpr int kTypeCompositionAsset = 1404;
 constexpr int kTypeTimelineProxy = 2204;
-constexpr int kType3DEffect = 1603;
 
 template <class T>
 std::shared_ptr<T> LockOrThrow(const std::weak_ptr<T>& reference)
@@ -117,7 +115,8 @@ void SequenceProxy::NotifyTimelineFieldChanged(int field)
 {
     const auto sequence = LockOrThrow(*m_sequence);
     const boost::any value = sequence;
-    SendFieldChange(Model(), kTypeSequence, common::DataUtilities::ObjectID(kTypeSequence, value), value, field);
+    SendFieldChange(Model(), common::TypeSequence, common::DataUtilities::ObjectID(common::TypeSequence, value), value,
+                    field);
 }
 
 void SequenceProxy::NotifyProxyChanged() { SendProxyChanged(*this); }
@@ -209,7 +208,7 @@ TimelineProxy::Matrix4f CompositionProxy::EyeMatrix(bool flat) const
 
 qvtl::QvID CompositionProxy::ObjectIdOfType(const qvtl::QvID& id, int dataType) const
 {
-    if (dataType == kType3DEffect) {
+    if (dataType == common::TypeEffect3D) {
         const auto timeline = std::dynamic_pointer_cast<common::TimelineModel>(Model());
         if (auto item = timeline ? timeline->ItemForObject(id) : nullptr) {
             const auto found = FindDownward(common::TreeItem::TopLevelItem(item), dataType);
@@ -225,8 +224,8 @@ void CompositionProxy::NotifyTimelineFieldChanged(int field)
 {
     const std::shared_ptr<ledra::AbstractAsset> composition = Composition();
     const boost::any value = composition;
-    SendFieldChange(Model(), kTypeCompositionAsset, common::DataUtilities::ObjectID(kTypeCompositionAsset, value),
-                    value, field);
+    SendFieldChange(Model(), common::TypeCompositionAsset,
+                    common::DataUtilities::ObjectID(common::TypeCompositionAsset, value), value, field);
 }
 
 void CompositionProxy::NotifyProxyChanged() { SendProxyChanged(*this); }

@@ -1,5 +1,6 @@
 #include "shell/DazezovScreen.h"
 
+#include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/SignalSlotController.h"
 #include "common/application/AnalyticsReportQueue.h"
@@ -35,9 +36,6 @@ constexpr int kTimelineKind = 11000;
 constexpr int kTimelineId = 11001;
 constexpr int kActivePanelType = 11002;
 constexpr int kScreenShown = 5202;
-constexpr int kProjectKind = 1150;
-constexpr int kSequenceTimeline = 1200;
-constexpr int kCompositionTimeline = 1404;
 
 // Whether a side runs along a layout of the orientation (see the class comment).
 bool RunsAlong(int orientation, int side)
@@ -92,7 +90,7 @@ DazezovScreen::DazezovScreen(const std::shared_ptr<WindowSystemModel>& model, QW
         auto& metadata = project->Metadata();
         if (!metadata.HasIntegerValue(project->ID(), kTimelineKind)
             || !metadata.HasQvIDValue(project->ID(), kTimelineId)) {
-            metadata.SetIntegerValue(project->ID(), kTimelineKind, kSequenceTimeline);
+            metadata.SetIntegerValue(project->ID(), kTimelineKind, common::TypeSequence);
             metadata.SetQvIDValue(project->ID(), kTimelineId,
                                   project->Sequence() ? project->Sequence()->ID() : qvtl::QvID::Null());
             PostTimelineEntries();
@@ -283,7 +281,7 @@ void DazezovScreen::PostTimelineEntries()
     if (!model || !model->Project())
         return;
     common::FieldChangeMsg message;
-    message.type = kProjectKind;
+    message.type = common::TypePanelState;
     message.id = model->Project()->ID();
     message.field = kTimelineKind;
     message.object = model->Project();
@@ -445,7 +443,7 @@ bool DazezovScreen::ReleasePanel(AbstractPanel* panel)
         if (model && model->Project()) {
             const auto& metadata = model->Project()->Metadata();
             const qvtl::QvID projectId = model->Project()->ID();
-            current = metadata.IntegerValue(projectId, kTimelineKind) == kCompositionTimeline
+            current = metadata.IntegerValue(projectId, kTimelineKind) == common::TypeCompositionAsset
                 && metadata.QvIDValue(projectId, kTimelineId) == panel->ID();
         }
         m_panelManager->CloseCompositionPanel(panel->ID());

@@ -1,5 +1,6 @@
 #include "shell/WindowSystemModel.h"
 
+#include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/KespSignals.h"
@@ -16,7 +17,6 @@ namespace kesp::ui {
 
 namespace {
 
-constexpr int kMediaAssetKind = 1401;
 constexpr int kWindowPanelTitleKind = 2202;
 
 } // namespace
@@ -133,7 +133,7 @@ void WindowSystemModel::OnBroadcastMessage(const common::Message& message)
     switch (message.Type()) {
     case 4: {
         common::FieldChangeMsg copy = static_cast<const common::FieldChangeMsg&>(message);
-        if (copy.type == kMediaAssetKind || copy.type == kWindowPanelTitleKind)
+        if (copy.type == common::TypeMediaAsset || copy.type == kWindowPanelTitleKind)
             Notify(copy);
         break;
     }

@@ -1,5 +1,6 @@
 #include "viewer/CompositionViewerPanelWidget.h"
 
+#include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/KespSignals.h"
@@ -52,7 +53,6 @@ constexpr int kToolModeKey = 4700;
 constexpr int kVisibleViewerKey = 4708;
 constexpr int kLayerViewerType = 512;
 constexpr int kDefaultTool = 1001;
-constexpr int kCameraLayerKind = 1502;
 constexpr int kViewerProxyKind = 2204;
 constexpr int kActiveViewField = 1710;
 
@@ -584,7 +584,7 @@ void CompositionViewerPanelWidget::OnMessage(const common::Message& message)
     case common::MsgInsert: {
         const auto& insert = static_cast<const common::InsertMsg&>(message);
         const auto composition = model ? model->Composition() : nullptr;
-        if (insert.type == kCameraLayerKind && composition && composition->PanelState().Layout() == 0
+        if (insert.type == common::TypeCameraLayer && composition && composition->PanelState().Layout() == 0
             && !model->IsViewerEdit()) {
             composition->PanelState().SetLayout(1);
             BuildViews();
@@ -597,7 +597,7 @@ void CompositionViewerPanelWidget::OnMessage(const common::Message& message)
         if (responder)
             responder->OnRemove(removal);
         const auto composition = model ? model->Composition() : nullptr;
-        if (removal.type == kCameraLayerKind && composition && !composition->Is3D()) {
+        if (removal.type == common::TypeCameraLayer && composition && !composition->Is3D()) {
             composition->PanelState().SetLayout(0);
             BuildViews();
         }

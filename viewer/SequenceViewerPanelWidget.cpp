@@ -1,5 +1,6 @@
 #include "viewer/SequenceViewerPanelWidget.h"
 
+#include "common/DataType.h"
 #include "common/EditingViewerData.h"
 #include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
@@ -42,7 +43,6 @@ constexpr int kToolModeKey = 4700;
 constexpr int kVisibleViewerKey = 4708;
 constexpr int kLayerViewerType = 512;
 constexpr int kDefaultTool = 1001;
-constexpr int kSequenceKind = 1200;
 constexpr int kEditingViewMode = ViewerModeEditing;
 
 /// The sequence is the current timeline: the project's keys 11000 and 11001 name it.
@@ -52,7 +52,7 @@ bool IsCurrentSequence(const std::shared_ptr<ledra::Project>& project)
         return false;
     const auto& metadata = project->Metadata();
     const auto& owner = project->ID();
-    return metadata.HasIntegerValue(owner, 11000) && metadata.IntegerValue(owner, 11000) == kSequenceKind
+    return metadata.HasIntegerValue(owner, 11000) && metadata.IntegerValue(owner, 11000) == common::TypeSequence
         && metadata.HasQvIDValue(owner, 11001) && metadata.QvIDValue(owner, 11001) == project->Sequence()->ID();
 }
 

@@ -1,5 +1,6 @@
 #include "shell/docking/DazezovLayoutMarshall.h"
 
+#include "common/DataType.h"
 #include "common/application/KespDocument.h"
 #include "common/settings/KespUserPref.h"
 #include "engines/ledra/project/Project.h"
@@ -30,8 +31,6 @@ namespace {
 
 constexpr int kCompositionPanelType = 64;
 constexpr int kEditorPanelType = 16;
-constexpr int kSequenceTimeline = 1200;
-constexpr int kCompositionTimeline = 1404;
 
 constexpr int kAcceptedPanelTypes[] = {1,    2,    4,    16,   32,   64,   128,  256,  512,  1024,
                                        2048, 2050, 2051, 2052, 2053, 2054, 2055, 2056, 2057, 2059};
@@ -286,7 +285,7 @@ DazezovLayoutMarshall::OpenCompositeShots DazezovLayoutMarshall::ReadOpenComposi
             XmlUtilities::ReadVersion(reader, 0);
             const QString typeName = QStringLiteral("TimelineType");
             const unsigned type = XmlUtilities::ReadUInt(reader, typeName);
-            if (type != kSequenceTimeline && type != kCompositionTimeline)
+            if (type != common::TypeSequence && type != common::TypeCompositionAsset)
                 throw ScreenXmlException(reader.lineNumber(), QStringLiteral("Invalid attribute value"), typeName);
             record.timelineType = int(type);
             record.timelineId = XmlUtilities::ReadQvID(reader, QStringLiteral("TimelineId"), true);
@@ -406,14 +405,14 @@ void DazezovLayoutMarshall::ApplyOpenCompositeShots(const OpenCompositeShots& op
         const qvtl::QvID projectId = project->ID();
         if (openShots.compositionIds.isEmpty()) {
             if (metadata.HasIntegerValue(projectId, kTimelineKind) && metadata.HasQvIDValue(projectId, kTimelineId)
-                && metadata.IntegerValue(projectId, kTimelineKind) == kCompositionTimeline) {
+                && metadata.IntegerValue(projectId, kTimelineKind) == common::TypeCompositionAsset) {
                 const qvtl::QvID current = metadata.QvIDValue(projectId, kTimelineId);
                 const bool shown = std::any_of(m_panels.begin(), m_panels.end(), [&](const auto& entry) {
                     return entry.second->type == kCompositionPanelType && entry.second->compositionId == current;
                 });
                 if (!shown) {
                     if (sibling) {
-                        SetTimelineEntries(kSequenceTimeline, MainSequenceID(), 16);
+                        SetTimelineEntries(common::TypeSequence, MainSequenceID(), 16);
                     } else {
                         metadata.Remove(projectId, kTimelineKind);
                         metadata.Remove(projectId, kTimelineId);
@@ -423,7 +422,7 @@ void DazezovLayoutMarshall::ApplyOpenCompositeShots(const OpenCompositeShots& op
         } else if (openShots.compositionIds.contains(openShots.timelineId)) {
             SetTimelineEntries(openShots.timelineType, openShots.timelineId, kCompositionPanelType);
         } else if (sibling) {
-            SetTimelineEntries(kSequenceTimeline, MainSequenceID(), 16);
+            SetTimelineEntries(common::TypeSequence, MainSequenceID(), 16);
         } else {
             RemoveTimelineEntries();
         }
@@ -476,7 +475,7 @@ void DazezovLayoutMarshall::FallBackToDefault(bool clearTimelineEntries)
     const auto model = std::shared_ptr<WindowSystemModel>(m_model);
     if (clearTimelineEntries) {
         if (m_productEdition == kSiblingEdition)
-            SetTimelineEntries(kSequenceTimeline, MainSequenceID(), 16);
+            SetTimelineEntries(common::TypeSequence, MainSequenceID(), 16);
         else
             RemoveTimelineEntries();
     }
@@ -489,12 +488,12 @@ void DazezovLayoutMarshall::LoadFromModel()
 {
     const auto model = std::shared_ptr<WindowSystemModel>(m_model);
     if (m_productEdition == kSiblingEdition && !common::KespUserPref::SerializeScreenLayout())
-        SetTimelineEntries(kSequenceTimeline, MainSequenceID(), 16);
+        SetTimelineEntries(common::TypeSequence, MainSequenceID(), 16);
     try {
         OpenCompositeShots openShots;
         const qvtl::QvID current = model->CurrentTimelineID();
         if (!current.IsNull()) {
-            openShots.timelineType = kCompositionTimeline;
+            openShots.timelineType = common::TypeCompositionAsset;
             openShots.timelineId = current;
             openShots.compositionIds = {current};
         } else if (model->ScreenLayout().isEmpty()) {

@@ -1065,8 +1065,9 @@ TEST_F(TreeDragMarkTest, TheMarkStandsAtTheRowUnderThePointerAtEveryMoveAcrossAS
     for (const QPoint& at : points) {
         Move(at);
         const int y = check(at, "before the scroll");
-        if (last >= 0 && std::abs(last - y) > 3)
+        if (last >= 0 && std::abs(last - y) > 3) {
             EXPECT_NE(ShownAt(last + 1), mark) << "the mark left its old place";
+        }
         last = y;
     }
 
@@ -1082,8 +1083,9 @@ TEST_F(TreeDragMarkTest, TheMarkStandsAtTheRowUnderThePointerAtEveryMoveAcrossAS
     const int after = check(still, "after the scroll");
     ASSERT_GT(std::abs(after - scrolledCopy), 3);
     EXPECT_NE(ShownAt(scrolledCopy + 1), mark) << "no scrolled copy of the mark";
-    if (std::abs(after - last) > 3)
+    if (std::abs(after - last) > 3) {
         EXPECT_NE(ShownAt(last + 1), mark);
+    }
     // And the moves go on as before, also after the window moved on the screen.
     Move(points[0]);
     check(points[0], "a move after the scroll");

@@ -1,5 +1,6 @@
 #include "viewer/actions/ViewerActions.h"
 
+#include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/RemoveMsg.h"
@@ -35,7 +36,6 @@ namespace kesp::ui::viewer {
 
 namespace {
 
-constexpr int kCameraLayerKind = 1502;
 constexpr int kSetScreenCode = 1012;
 
 int Code(const QAction* action)
@@ -570,7 +570,7 @@ void ViewerActions::OnMessage(const common::Message& message)
     case common::MsgRemove: {
         const int kind = message.Type() == common::MsgInsert ? static_cast<const common::InsertMsg&>(message).type
                                                              : static_cast<const common::RemoveMsg&>(message).type;
-        if (kind == kCameraLayerKind && d->timelineProxy)
+        if (kind == common::TypeCameraLayer && d->timelineProxy)
             RefreshAll();
         break;
     }

@@ -1,6 +1,7 @@
 #include "viewer/camera/ActiveCameraController.h"
 
 #include "common/CommonModel.h"
+#include "common/DataType.h"
 #include "common/NearlyEqual.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/core/Enumerations.h"
@@ -28,7 +29,6 @@ using Matrix4 = qvtl::matl::QvMatrix<4, 4, float>;
 constexpr float kRadians = 0.017453292f;
 constexpr float kDegrees = 57.295776f;
 constexpr double kOrbitPerPixel = 3.14159265358979323846 / 900.0;
-constexpr int kCameraLayerKind = 1502;
 
 Point3 Plus(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Point3 Minus(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -115,7 +115,7 @@ std::shared_ptr<PropertyModifier> ActiveCameraController::Make(const Edit& edit,
     const Modifiers* caches[] = {&m_positionModifiers, &m_targetModifiers, &m_rotationXModifiers, &m_rotationYModifiers,
                                  &m_rotationZModifiers};
     const char* key = kKeys[std::find(std::begin(caches), std::end(caches), cache) - std::begin(caches)];
-    return PropertyModifier::CreateForObject(key, LabelOf(key), edit.layer->ID(), kCameraLayerKind, Proxy());
+    return PropertyModifier::CreateForObject(key, LabelOf(key), edit.layer->ID(), common::TypeCameraLayer, Proxy());
 }
 
 void ActiveCameraController::Fetch(const Edit& edit, std::initializer_list<Modifiers*> caches)
@@ -213,7 +213,7 @@ void ActiveCameraController::ZoomCamera(int, int dy, int phase)
     const auto& properties = *edit.layer->Properties();
     const auto modifier =
         PropertyModifier::CreateForObject("zoom", QCoreApplication::translate("ActiveCameraController", "Zoom"),
-                                          edit.layer->ID(), kCameraLayerKind, Proxy());
+                                          edit.layer->ID(), common::TypeCameraLayer, Proxy());
     float lo = -std::numeric_limits<float>::max();
     float hi = std::numeric_limits<float>::max();
     if (properties.HasRange("zoom")) {

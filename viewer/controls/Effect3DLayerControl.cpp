@@ -1,6 +1,7 @@
 #include "viewer/controls/Effect3DLayerControl.h"
 
 #include "common/CommonModel.h"
+#include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/PropertyChangeMsg.h"
 #include "common/rows/TreeItem.h"
@@ -30,10 +31,6 @@ namespace kesp::ui::viewer {
 
 namespace {
 
-constexpr int kEmitter = 1700;
-constexpr int kEmitterShape = 1701;
-constexpr int kDeflectorShape = 1800;
-constexpr int kForceShape = 1801;
 constexpr int kDeflectorsGroup = 2106;
 constexpr int kForcesGroup = 2107;
 
@@ -116,7 +113,7 @@ bool Effect3DLayerControl::AddParticleShapes(const std::shared_ptr<ledra::Abstra
     };
     for (const auto& shape : emitterShapes) {
         // A mobile emitter's shape gets no handle.
-        if (!held(shape->ParentID(), kEmitter))
+        if (!held(shape->ParentID(), common::TypeEmitter))
             continue;
         if (shape->TypeCode() == pyxa::EmitterShapeLayer && HasNoLayer(shape->Properties()))
             continue;
@@ -126,14 +123,14 @@ bool Effect3DLayerControl::AddParticleShapes(const std::shared_ptr<ledra::Abstra
         const auto shape = deflector ? deflector->Shape() : nullptr;
         if (!shape || (shape->TypeCode() == pyxa::DeflectorShapeLayer && HasNoLayer(shape->Properties())))
             continue;
-        if (held(shape->ID(), kDeflectorShape))
+        if (held(shape->ID(), common::TypeDeflectorShape))
             add(shape);
     }
     for (const auto& force : forces) {
         const auto shape = force ? force->Shape() : nullptr;
         if (!shape || shape->TypeCode() == pyxa::ForceShapeGlobal)
             continue;
-        if (held(shape->ID(), kForceShape))
+        if (held(shape->ID(), common::TypeForceShape))
             add(shape);
     }
     return true;
@@ -210,7 +207,7 @@ void Effect3DLayerControl::onFieldChange(const common::FieldChangeMsg& message)
 
 void Effect3DLayerControl::onPropertyChange(const common::PropertyChangeMsg& message)
 {
-    if (message.type != kEmitterShape && message.type != kDeflectorShape)
+    if (message.type != common::TypeEmitterShape && message.type != common::TypeDeflectorShape)
         return;
     const auto proxy = TimelineProxy();
     const auto model = proxy ? proxy->Model() : nullptr;

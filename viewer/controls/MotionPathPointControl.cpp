@@ -1,6 +1,7 @@
 #include "viewer/controls/MotionPathPointControl.h"
 
 #include "common/CommonModel.h"
+#include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/TimelineModel.h"
@@ -35,7 +36,6 @@ namespace kesp::ui::viewer {
 
 namespace {
 
-constexpr int kClipKind = 1203;
 constexpr int kKeyFrameKind = 2300;
 constexpr int kPropertyRowKind = 2111;
 constexpr int kFieldSpatialType = 4006;
@@ -80,7 +80,7 @@ MotionPathPointControl::MotionPathPointControl(const std::shared_ptr<TimelineObj
 
 MotionPathPointControl::~MotionPathPointControl() { RemoveAllChildren(); }
 
-bool MotionPathPointControl::IsClip() const { return ObjectKind() == kClipKind; }
+bool MotionPathPointControl::IsClip() const { return ObjectKind() == common::TypeVisualClip; }
 
 Control::Point3 MotionPathPointControl::KeyFramePoint(const ledra::PropertyValue& value) const
 {

@@ -3,6 +3,7 @@
 #include "commands/SetFieldCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/CommonModel.h"
+#include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/NearlyEqual.h"
@@ -26,7 +27,6 @@ namespace kesp::ui::viewer {
 
 namespace {
 
-constexpr int kClipKind = 1203;
 constexpr int kKeyFrameKind = 2300;
 constexpr int kFieldSpatialType = 4006;
 constexpr int kFieldIncoming = 4008;
@@ -87,7 +87,7 @@ Control::Point3 MotionPathPointHandleControl::KeyFramePoint() const
     const auto keyFrame = m_keyFrame.lock();
     if (!keyFrame)
         return Point3{0, 0, 0};
-    if (ObjectKind() == kClipKind) {
+    if (ObjectKind() == common::TypeVisualClip) {
         const auto& p = boost::get<qvtl::matl::QvPoint<2, float>>(keyFrame->Value());
         return Point3{p.x, p.y, 0.0f};
     }
@@ -181,7 +181,7 @@ bool MotionPathPointHandleControl::mouseDrag(const MouseState& state)
     const Point3 e{v.x + offset.x, v.y + offset.y, v.z + offset.z};
     const Vector3 d = DragDelta3D(state.previousX, state.previousY, state.x, state.y, e);
     Vector3 n{e.x + d.x - v.x, e.y + d.y - v.y, e.z + d.z - v.z};
-    if (ObjectKind() == kClipKind)
+    if (ObjectKind() == common::TypeVisualClip)
         n.z = 0.0f;
     SetOffset(m_side, n);
     const qvtl::QvID id = common::DataUtilities::ObjectID(kKeyFrameKind, keyFrame);

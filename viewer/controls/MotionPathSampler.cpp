@@ -1,5 +1,6 @@
 #include "viewer/controls/MotionPathSampler.h"
 
+#include "common/DataType.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/PropertyManager.h"
@@ -17,7 +18,6 @@ namespace kesp::ui::viewer {
 
 namespace {
 
-constexpr int kClipKind = 1203;
 constexpr int kMaxDepth = 16;
 constexpr int kShortestSpanMs = 10;
 
@@ -55,7 +55,7 @@ MotionPathSampler::Point3 MotionPathSampler::PointAtTime(int time) const
     Point3 v{0.0f, 0.0f, 0.0f};
     if (!IsLayerKind(m_context.kind) && m_context.properties && m_context.positionName) {
         const ledra::PropertyValue value = m_context.properties->ValueAtTime(m_context.positionName, false, time);
-        if (m_context.kind == kClipKind) {
+        if (m_context.kind == common::TypeVisualClip) {
             const auto& p = boost::get<qvtl::matl::QvPoint<2, float>>(value);
             v = Point3{p.x, p.y, 0.0f};
         } else {

@@ -1,6 +1,7 @@
 #include "viewer/controls/SelectedParts.h"
 
 #include "common/CommonModel.h"
+#include "common/DataType.h"
 #include "common/rows/TreeItem.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -26,8 +27,6 @@
 namespace kesp::ui::viewer {
 
 namespace {
-
-constexpr int kAnyKind = 1000;
 
 // Every selected row identifier, over all kinds.
 template <typename F>
@@ -62,7 +61,7 @@ void ForEachSelectedUnder(const common::CommonModel& model, const qvtl::QvID& to
 template <typename T>
 std::shared_ptr<T> ObjectOf(const common::CommonModel& model, const qvtl::QvID& id)
 {
-    return boost::any_cast<std::shared_ptr<T>>(model.Object(id, kAnyKind));
+    return boost::any_cast<std::shared_ptr<T>>(model.Object(id, common::TypeNone));
 }
 
 /// The model's object of a kind; null when the model holds none.

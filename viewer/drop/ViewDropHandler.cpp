@@ -1,5 +1,6 @@
 #include "viewer/drop/ViewDropHandler.h"
 
+#include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/AbstractAsset.h"
@@ -16,7 +17,6 @@ namespace kesp::ui::viewer {
 namespace {
 
 constexpr int kFieldIs3D = 1705;
-constexpr int kCompositionAssetType = 1404;
 
 } // namespace
 
@@ -105,7 +105,7 @@ void ViewDropHandler::OnDrop()
     }
     common::FieldChangeMsg message;
     message.broadcast = true;
-    message.type = kCompositionAssetType;
+    message.type = common::TypeCompositionAsset;
     message.id = shot->ID();
     message.object = std::shared_ptr<ledra::AbstractAsset>(shot);
     message.field = kFieldIs3D;

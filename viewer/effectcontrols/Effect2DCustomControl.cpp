@@ -1,6 +1,7 @@
 #include "viewer/effectcontrols/Effect2DCustomControl.h"
 
 #include "common/CommonModel.h"
+#include "common/DataType.h"
 #include "common/KespSignals.h"
 #include "common/ScopedCall.h"
 #include "common/application/KespDocument.h"
@@ -48,7 +49,6 @@ using Matrix4f = qvtl::matl::QvMatrix4_32f;
 using Point3d = qvtl::matl::QvPoint<3, double>;
 
 constexpr int kBehaviourEffect = ledra::EffectInstance::BehaviorEffect;
-constexpr int kVisualClipKind = 1203;
 
 qvtl::QvID IdOf(const std::shared_ptr<ledra::EffectInstance>& effect)
 {
@@ -322,7 +322,7 @@ void Effect2DCustomControl::ResolveReferenceLayer(ledra::EffectInstance& effect,
     if (!id || id->IsNull())
         return;
     std::shared_ptr<TimelineObject> reference;
-    if (Object()->DataType() == kVisualClipKind) {
+    if (Object()->DataType() == common::TypeVisualClip) {
         const auto model = proxy->Model();
         const auto& sequence = model && model->Project() ? model->Project()->Sequence() : nullptr;
         if (const auto clip = sequence ? sequence->FindVisualObjectByID(*id) : nullptr)
