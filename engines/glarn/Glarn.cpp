@@ -65,6 +65,8 @@
 #include <deque>
 #include <future>
 #include <stdexcept>
+#include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -79,6 +81,22 @@ const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 /// Pictures larger than this on a side, or than kMaxPictureBytes, are not loaded.
 constexpr int kMaxPictureSide = 16384;
 constexpr qint64 kMaxPictureBytes = 512ll * 1024 * 1024;
+
+/// The picture of the file, premultiplied RGBA; a null image for a file that cannot be read or
+/// is too large. Safe on any thread.
+QImage ReadPicture(const std::wstring& path)
+{
+    QImageReader reader(QString::fromStdWString(path));
+    const QSize size = reader.size();
+    if (size.isValid()
+        && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide
+            || qint64(size.width()) * size.height() * 4 > kMaxPictureBytes))
+        return {};
+    const QImage image = reader.read();
+    if (image.isNull() || image.width() > kMaxPictureSide || image.height() > kMaxPictureSide)
+        return {};
+    return image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+}
 /// Composite shots nested deeper than this draw nothing there.
 constexpr int kMaxNesting = 16;
 
@@ -2938,15 +2956,11 @@ std::shared_ptr<Glarn::PixelData> Glarn::ImagePixels(const std::wstring& path)
     if (found != m_pixels.end())
         return found->second;
     auto data = std::make_shared<PixelData>();
-    QImageReader reader(QString::fromStdWString(path));
-    const QSize size = reader.size();
-    const bool sizeKnown = size.isValid();
-    if (!sizeKnown
-        || (size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide
-            && qint64(size.width()) * size.height() * 4 <= kMaxPictureBytes)) {
-        QImage image = reader.read();
-        if (!image.isNull() && image.width() <= kMaxPictureSide && image.height() <= kMaxPictureSide)
-            data->image = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    if (const auto ahead = m_picturesAhead.find(path); ahead != m_picturesAhead.end()) {
+        data->image = ahead->second.get();
+        m_picturesAhead.erase(ahead);
+    } else {
+        data->image = ReadPicture(path);
     }
     if (!data->image.isNull()) {
         data->texture = std::make_shared<qvtl::gl::QvTexture>(
@@ -2957,14 +2971,53 @@ std::shared_ptr<Glarn::PixelData> Glarn::ImagePixels(const std::wstring& path)
     return data;
 }
 
+void Glarn::ReadPicturesAhead(const ledra::CompositionAsset& composition)
+{
+    if (!m_project)
+        return;
+    // As many as the machine runs at once, the first ones the walk meets: a shot of many
+    // pictures reads the rest when they are drawn.
+    const std::size_t most = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
+    std::vector<const ledra::CompositionAsset*> shots{&composition};
+    std::unordered_set<qvtl::QvID> seen{composition.ID()};
+    for (std::size_t next = 0; next < shots.size() && m_picturesAhead.size() < most; ++next) {
+        for (const auto& layer : shots[next]->Layers()) {
+            if (!layer || layer->Type() != ledra::LayerType_Asset)
+                continue;
+            const auto asset = m_project->Assets().GetByID(static_cast<const ledra::AssetLayer&>(*layer).AssetID());
+            if (!asset || asset->IsOffline())
+                continue;
+            if (asset->Type() == ledra::AssetType_Composition) {
+                // Each shot once, however often it is nested, and no deeper than a render goes.
+                if (shots.size() <= std::size_t(kMaxNesting) && seen.insert(asset->ID()).second)
+                    shots.push_back(static_cast<const ledra::CompositionAsset*>(asset.get()));
+                continue;
+            }
+            if (asset->Type() != ledra::AssetType_Image)
+                continue;
+            const std::wstring& path = static_cast<const ledra::ImageAsset&>(*asset).Filename();
+            if (m_pixels.count(path) || m_picturesAhead.count(path))
+                continue;
+            m_picturesAhead.emplace(path, std::async(std::launch::async, ReadPicture, path));
+            if (m_picturesAhead.size() >= most)
+                break;
+        }
+    }
+}
+
 void Glarn::ClearInternalCaches()
 {
+    m_picturesAhead.clear();
     m_pixels.clear();
     m_videoFrames.clear();
     m_canvasCache.Clear();
 }
 
-void Glarn::RemovePixelData(const std::wstring& path) { m_pixels.erase(path); }
+void Glarn::RemovePixelData(const std::wstring& path)
+{
+    m_picturesAhead.erase(path);
+    m_pixels.erase(path);
+}
 
 void Glarn::SetOfflineMediaImage(const QImage& image)
 {
@@ -3050,6 +3103,8 @@ int Glarn::RenderFrame(const std::shared_ptr<ledra::CompositionAsset>& compositi
 {
     if (!composition)
         return 1;
+    if (m_exportTarget && !std::exchange(m_picturesStarted, true))
+        ReadPicturesAhead(*composition);
     return RenderFrameWith(composition->Width(), composition->Height(), request, second, [&] {
         return RenderCompositionInto(*composition, frame, m_frameCanvas, request.options, nullptr,
                                      request.options.backgroundColor, 0);
@@ -3092,6 +3147,7 @@ void Glarn::BeginExport()
         m_exportTarget = std::make_unique<ExportTarget>();
     // A frame an earlier export left waiting belongs to buffers that may be gone.
     m_exportTarget->DropQueued();
+    m_picturesStarted = false;
 }
 
 void Glarn::EndExport()
@@ -3101,6 +3157,9 @@ void Glarn::EndExport()
     m_exportTarget.reset();
     for (auto& entry : m_videoFrames)
         entry.second.ahead = {}; // waits for a frame still being read ahead
+    // Pictures read ahead that no frame drew are let go (waiting for their reads).
+    m_picturesAhead.clear();
+    m_picturesStarted = false;
 }
 
 bool Glarn::CollectExportFrame() { return m_exportTarget && m_exportTarget->Collect(); }

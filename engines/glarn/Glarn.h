@@ -466,6 +466,10 @@ private:
                           const std::shared_ptr<ledra::CompositionAsset>& composition,
                           const std::shared_ptr<ledra::EditorSequence>& sequence, ledra::FrameNumber frame);
     std::shared_ptr<PixelData> ImagePixels(const std::wstring& path);
+    /// Starts reading, each on a thread of its own, the pictures that the shot's layers and the
+    /// shots nested in it show and `ImagePixels` has not read yet (a few of them): an export's
+    /// first frame then waits for them side by side rather than one after another.
+    void ReadPicturesAhead(const ledra::CompositionAsset& composition);
     /// Fills `shading` from the material (its maps read through `ImagePixels`, each one used
     /// put into `held`); a map whose file cannot be read is left out.
     void ShadeWith(const ledra::Model3DMaterial& material, Model3DPainter::Shading& shading,
@@ -564,6 +568,10 @@ private:
     std::shared_ptr<qvtl::gl::QvTexture> m_offlineTexture;
     std::shared_ptr<ledra::AbstractPluginRenderer> m_renderer = std::make_shared<ledra::AbstractPluginRenderer>();
     std::map<std::wstring, std::shared_ptr<PixelData>> m_pixels;
+    /// Pictures being read by `ReadPicturesAhead`, by path, until `ImagePixels` takes them.
+    std::map<std::wstring, std::future<QImage>> m_picturesAhead;
+    /// Whether the export in progress has started reading its shot's pictures.
+    bool m_picturesStarted = false;
     std::vector<qvtl::QvID> m_nesting;
     /// The motion-blur switch of the render in progress, for the nested shots it draws.
     bool m_motionBlurSwitch = true;
