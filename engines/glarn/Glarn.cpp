@@ -65,6 +65,7 @@
 #include <deque>
 #include <future>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -97,6 +98,7 @@ QImage ReadPicture(const std::wstring& path)
         return {};
     return image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
 }
+
 /// Composite shots nested deeper than this draw nothing there.
 constexpr int kMaxNesting = 16;
 
@@ -2998,7 +3000,11 @@ void Glarn::ReadPicturesAhead(const ledra::CompositionAsset& composition)
             const std::wstring& path = static_cast<const ledra::ImageAsset&>(*asset).Filename();
             if (m_pixels.count(path) || m_picturesAhead.count(path))
                 continue;
-            m_picturesAhead.emplace(path, std::async(std::launch::async, ReadPicture, path));
+            try {
+                m_picturesAhead.emplace(path, std::async(std::launch::async, ReadPicture, path));
+            } catch (const std::system_error&) {
+                return; // no thread to spare: the pictures are read when drawn
+            }
             if (m_picturesAhead.size() >= most)
                 break;
         }
