@@ -2990,7 +2990,7 @@ void Glarn::ReadPicturesAhead(const ledra::CompositionAsset& composition)
             if (!asset || asset->IsOffline())
                 continue;
             if (asset->Type() == ledra::AssetType_Composition) {
-                // Each shot once, however often it is nested, and no deeper than a render goes.
+                // Each shot once, however often it is nested, and no more shots than a render nests.
                 if (shots.size() <= std::size_t(kMaxNesting) && seen.insert(asset->ID()).second)
                     shots.push_back(static_cast<const ledra::CompositionAsset*>(asset.get()));
                 continue;

@@ -7,7 +7,6 @@
 #include "commands/InsertKeyFrameCmd.h"
 #include "commands/MergeKeyFrameMovesCmd.h"
 #include "commands/MergePropertyCmd.h"
-#include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/ExpandMsg.h"
