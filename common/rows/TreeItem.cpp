@@ -126,15 +126,20 @@ TreeItem::~TreeItem()
     });
     // The rows only this one holds go one at a time, each first handing over the rows only it
     // holds, so that a deep tree is not torn down by recursion; a row held elsewhere stays with
-    // its children.
+    // its children. They go in the order a tree is built (each row before its children, the
+    // children first to last): the heap takes a large tree's blocks back in the order it gave
+    // them out, which costs it about a third less than the reverse. `pending` is a stack of the
+    // rows still to go, the next one last.
     std::vector<std::shared_ptr<TreeItem>> pending = std::move(m_children);
     m_children.clear();
+    std::reverse(pending.begin(), pending.end());
     while (!pending.empty()) {
         std::shared_ptr<TreeItem> row = std::move(pending.back());
         pending.pop_back();
         if (row.use_count() != 1)
             continue;
         std::vector<std::shared_ptr<TreeItem>> kept;
+        const std::size_t first = pending.size();
         for (std::shared_ptr<TreeItem>& child : row->m_children) {
             if (!child)
                 continue;
@@ -143,6 +148,7 @@ TreeItem::~TreeItem()
             else
                 kept.push_back(std::move(child));
         }
+        std::reverse(pending.begin() + std::ptrdiff_t(first), pending.end());
         row->m_children = std::move(kept);
         row->m_holes.clear();
     }

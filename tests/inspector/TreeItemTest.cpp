@@ -121,6 +121,77 @@ TEST_F(TreeItemTest, ChildOperationsKeepParentsAndRows)
     EXPECT_EQ(c->Parent(), nullptr);
 }
 
+namespace {
+
+/// A row that writes its label into `ended` when it ends.
+class EndingRow : public TreeItem {
+public:
+    EndingRow(const char* label, std::vector<std::string>& ended)
+        : TreeItem(qvtl::QvID::Generate(), TypeNone, QString::fromLatin1(label))
+        , m_ended(ended)
+    {
+    }
+    ~EndingRow() override { m_ended.push_back(Label().toStdString()); }
+
+private:
+    std::vector<std::string>& m_ended;
+};
+
+} // namespace
+
+TEST_F(TreeItemTest, ATreeEndsRowBeforeChildrenFirstToLastAndKeepsTheSubtreesHeldElsewhere)
+{
+    std::vector<std::string> ended;
+    const auto row = [&ended](const char* label) { return std::make_shared<EndingRow>(label, ended); };
+    auto root = row("root");
+    auto a = row("a"), a1 = row("a1"), a2 = row("a2"), a2x = row("a2x"), b = row("b"), b1 = row("b1"), c = row("c");
+    root->AppendChild(a);
+    a->AppendChild(a1);
+    a->AppendChild(a2);
+    a2->AppendChild(a2x);
+    root->AppendChild(b);
+    b->AppendChild(b1);
+    root->AppendChild(c);
+    // The gap a removal from the front of a long child list leaves is skipped, not taken for a row.
+    auto gone = row("gone");
+    c->AppendChild(gone);
+    for (int i = 0; i < 40; ++i)
+        c->AppendChild(MakeRow(TreeItem::RowProperty));
+    c->RemoveChild(gone);
+    gone.reset();
+    ASSERT_EQ(ended, std::vector<std::string>{"gone"});
+    ended.clear();
+    const std::weak_ptr<TreeItem> watchA2x = a2x, watchC = c;
+    a.reset(), a1.reset(), a2.reset(), a2x.reset(), b1.reset(), c.reset();
+
+    root.reset();
+    EXPECT_EQ(ended, (std::vector<std::string>{"root", "a", "a1", "a2", "a2x", "c"}));
+    EXPECT_TRUE(watchA2x.expired());
+    EXPECT_TRUE(watchC.expired());
+    // The row held elsewhere outlives the tree with its own rows, and has no parent left.
+    ASSERT_EQ(b->ChildCount(), 1);
+    EXPECT_EQ(b->ChildAt(0)->Label(), QStringLiteral("b1"));
+    EXPECT_EQ(b->ChildAt(0)->Parent(), b);
+    EXPECT_EQ(b->Parent(), nullptr);
+    b.reset();
+    EXPECT_EQ(ended, (std::vector<std::string>{"root", "a", "a1", "a2", "a2x", "c", "b", "b1"}));
+}
+
+TEST_F(TreeItemTest, AChainOfAHundredThousandRowsEndsWithoutRecursion)
+{
+    auto root = MakeRow(TreeItem::RowObject, "root");
+    std::weak_ptr<TreeItem> deepest;
+    TreeItem* last = root.get();
+    for (int i = 0; i < 100000; ++i) {
+        auto next = MakeRow(TreeItem::RowProperty);
+        deepest = next;
+        last->AppendChild(next);
+        last = next.get();
+    }
+    root.reset();
+    EXPECT_TRUE(deepest.expired());
+}
+
 TEST_F(TreeItemTest, RootAndTopLevelItem)
 {
     auto root = TreeItem::CreateRoot();
@@ -655,8 +726,9 @@ TEST_F(TreeItemTest, PositionsAgreeWithAWalkThroughRunsOfRemovalsAndRowsMovedBet
                 parent->RemoveChild(parent->Children()[random() % parent->Children().size()]);
             break;
         default:
-            if (owner)
+            if (owner) {
                 ASSERT_EQ(owner->IndexOf(row.get()), walked(owner, row.get()));
+            }
             break;
         }
         if (step % 50 == 49)
